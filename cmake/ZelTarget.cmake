@@ -1,0 +1,33 @@
+# Shared settings for every target of our own: strict warnings, Qt's safety
+# switches and the developer-build flag.
+function(zel_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
+  if(ZEL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CONTEXTLESS_CONNECT
+    $<$<CONFIG:Debug>:ZEL_DEV_BUILD=1>)
+endfunction()
+
+# A library made of every source below its folder; new files join it without
+# touching any CMake file.
+function(zel_add_library target)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(cpp_sources)
+    add_library(${target} STATIC)
+    target_sources(${target} PRIVATE ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    zel_target_settings(${target})
+  else()
+    # A layer that has no code yet still links, so the layers above it build.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()

@@ -1,0 +1,51 @@
+#include "support/test_support.h"
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace test {
+
+TempUserData::TempUserData() : _previous(platform::paths::user_data_root()) {
+    platform::paths::set_user_data_root(_dir.path());
+}
+
+TempUserData::~TempUserData() { platform::paths::set_user_data_root(_previous); }
+
+QString TempUserData::path(const QString& relative) const { return _dir.filePath(relative); }
+
+void TempUserData::write(const QString& relative, const QByteArray& bytes) const {
+    platform::write_file_atomic(path(relative), bytes);
+}
+
+QByteArray TempUserData::read(const QString& relative) const {
+    QFile file(path(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool TempUserData::exists(const QString& relative) const { return QFile::exists(path(relative)); }
+
+DevBuild::DevBuild(bool on) : _previous(platform::is_dev_build()) {
+    platform::set_dev_build(on);
+    _previous_handler = platform::set_dev_assert_handler([this](const QString& text) { _assertions.append(text); });
+}
+
+DevBuild::~DevBuild() {
+    platform::set_dev_assert_handler(std::move(_previous_handler));
+    platform::set_dev_build(_previous);
+}
+
+QString fixture(const QString& relative) { return QStringLiteral(ZEL_TEST_FIXTURES_DIR "/") + relative; }
+
+QString output_path(const QString& relative) {
+    const QString path = QStringLiteral(ZEL_TEST_OUTPUT_DIR "/") + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+}  // namespace test

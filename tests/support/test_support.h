@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "platform/dev_build.h"
+
+namespace test {
+
+// A fresh user data root for one test; the previous root comes back after.
+class TempUserData {
+public:
+    TempUserData();
+    ~TempUserData();
+    TempUserData(const TempUserData&) = delete;
+    TempUserData& operator=(const TempUserData&) = delete;
+
+    QString root() const { return _dir.path(); }
+    // `relative` below the root.
+    QString path(const QString& relative) const;
+    void write(const QString& relative, const QByteArray& bytes) const;
+    QByteArray read(const QString& relative) const;
+    bool exists(const QString& relative) const;
+
+private:
+    QTemporaryDir _dir;
+    QString _previous;
+};
+
+// Runs the test as a developer or a release build and records every debug
+// assertion instead of stopping.
+class DevBuild {
+public:
+    explicit DevBuild(bool on);
+    ~DevBuild();
+    DevBuild(const DevBuild&) = delete;
+    DevBuild& operator=(const DevBuild&) = delete;
+
+    const QStringList& assertions() const { return _assertions; }
+
+private:
+    bool _previous;
+    platform::DevAssertHandler _previous_handler;
+    QStringList _assertions;
+};
+
+// A file of tests/fixtures.
+QString fixture(const QString& relative);
+// A file under the build tree's test output folder (rendered widgets etc.).
+QString output_path(const QString& relative);
+
+}  // namespace test
