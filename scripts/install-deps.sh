@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   # translations
   gettext
+  # drawing the packaged pictures (content-src/pictures, run by hand)
+  imagemagick fonts-dejavu-core
 )
 
 missing=()
