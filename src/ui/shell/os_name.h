@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The operating system's name as the game reports it: "Android", "iOS",
+// "Windows", "macOS", "Linux" or, elsewhere, what Qt calls the kernel.
+QString os_name();

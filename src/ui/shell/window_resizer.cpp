@@ -1,0 +1,79 @@
+#include "ui/shell/window_resizer.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/log.h"
+#include "ui/shell/os_name.h"
+#include "ui/shell/window_sizing.h"
+
+namespace {
+constexpr int TICK_MS = 1000 / 60;
+}
+
+window_resizer::window_resizer(QWidget* window, const QString& platform, QObject* parent)
+    : QObject(parent), _window(window), _platform(platform.isEmpty() ? os_name() : platform) {
+    if (_window) {
+        const QSize size = _window->size();
+        if (size.height() > 0)
+            _aspect = static_cast<double>(size.width()) / size.height();
+        _previous_window_size = size;
+    }
+    _tick.setInterval(TICK_MS);
+    connect(&_tick, &QTimer::timeout, this, &window_resizer::lock_aspect_tick);
+    scale_window();
+    if (_window && !is_mobile() && !is_windows()) {
+        _window->installEventFilter(this);
+        // The first tick after the sizing sets the width from the new height.
+        _tick.start();
+    }
+}
+
+bool window_resizer::is_mobile() const {
+    return _platform == QLatin1String("Android") || _platform == QLatin1String("iOS");
+}
+
+bool window_resizer::is_windows() const { return _platform == QLatin1String("Windows"); }
+
+void window_resizer::scale_window() {
+    if (is_mobile() || !_window)
+        return;
+    QScreen* screen = _window->screen();
+    if (!screen)
+        return;
+    using namespace window_sizing;
+    const QSize window_size = _window->size();
+    const QRect usable = screen->availableGeometry();
+    platform::log::out(QStringLiteral("INFO: screen size: ") + size_text(screen->size()) + QStringLiteral(" usable rect: ") +
+                       rect_text(usable) + QStringLiteral(" window size: ") + size_text(window_size));
+    const Placement p = place(window_size, usable);
+    platform::log::out(QStringLiteral("INFO: scaled window with factor ") + QString::number(p.factor) +
+                       QStringLiteral(" new window size: ") + size_text(p.scaled));
+    _window->resize(p.size);
+    _window->move(p.position);
+    platform::log::out(QStringLiteral("INFO: window pos/size after adjustments: ") + point_text(p.position) +
+                       QStringLiteral(", ") + size_text(p.size));
+}
+
+void window_resizer::lock_aspect_tick() {
+    if (is_mobile() || is_windows() || !_window) {
+        _tick.stop();
+        return;
+    }
+    const QSize current = _window->size();
+    const QSize wanted = window_sizing::lock_aspect(current, _previous_window_size, _aspect);
+    if (wanted != current)
+        _window->resize(wanted);
+    else if (current == _previous_window_size)
+        _tick.stop();  // at rest: the next resize starts the ticks again
+    // What we asked for, not what the window manager has granted yet: a resize
+    // still in flight must not read as the player dragging the other edge.
+    _previous_window_size = wanted;
+}
+
+bool window_resizer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::Resize && !_tick.isActive())
+        _tick.start();
+    return QObject::eventFilter(watched, event);
+}
