@@ -56,10 +56,10 @@ portrait Polly_Group_Chat_Profile_Pic.png "G" '#f6d365' '#e2804a'
 # The creator-app chats: handle, initial, two colours. Their banners live with
 # the creator app's sprites; their portraits with the other profile pictures.
 creators=(
-  "example|E|#ff6a88|#6a3093"
-  "velvetvesper|V|#8e2de2|#4a00e0"
-  "sunnysage|S|#f7b733|#fc4a1a"
-  "mossandmist|M|#1d976c|#0b4f6c"
+  "example|E|#ff6a88|#6a3093|"
+  "juniper|J|#36d1dc|#1f6f9b|sea glass and sunsets"
+  "sienna|S|#f7b733|#c0392b|cosplay, sketch to shoot"
+  "odette|O|#4b2b8f|#141e30|the city after midnight"
 )
 
 # banner FILE W H FROM TO TITLE SUBTITLE
@@ -79,14 +79,15 @@ banner() {
 }
 
 for row in "${creators[@]}"; do
-  IFS='|' read -r handle initial from to <<<"$row"
+  IFS='|' read -r handle initial from to line <<<"$row"
   if [ "$handle" = example ]; then
     banner rosedrop_discovery_banner_example.jpg 720 360 "$from" "$to" "Creator name" "a short line about the creator"
     banner rosedrop_creator_banner_example.jpg 720 240 "$to" "$from" "Creator name" "the creator's profile"
   else
-    banner "rosedrop_discovery_banner_$handle.jpg" 720 360 "$from" "$to" "@$handle" "new posts every week"
-    banner "rosedrop_creator_banner_$handle.jpg" 720 240 "$to" "$from" "@$handle" "fans see everything"
-    portrait "Rosedrop_${handle}_Profile_Pic.png" "$initial" "$from" "$to"
+    name="${handle^}"
+    banner "${handle}_discovery_banner.jpg" 720 360 "$from" "$to" "$name" "$line"
+    banner "${handle}_creator_banner.jpg" 720 240 "$to" "$from" "$name" "fans see every post first"
+    portrait "${name}_Profile_Pic.png" "$initial" "$from" "$to"
   fi
 done
 
