@@ -1,0 +1,190 @@
+#include "core/chat_app/chat_app_chats_helper.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+#include <optional>
+
+#include "core/chat_app/chat_app_constants.h"
+#include "platform/atomic_file.h"
+#include "platform/dev_build.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/verbose.h"
+
+namespace {
+
+using platform::log::Stream;
+
+const QString PARSE_FAILED = QStringLiteral("loading contacts save file JSON failed!");
+
+const QJsonObject* roster_row(const QString& name) {
+    for (const QJsonObject& row : ChatAppConstants::characters()) {
+        if (row.value("name").toString() == name)
+            return &row;
+    }
+    return nullptr;
+}
+
+// A saved entry as a record of text fields. A field that is not text is
+// treated as unreadable: a roster character gets the roster's value back, any
+// other entry goes on without the field. Without a text `name` the entry
+// cannot be matched to anyone and is left out.
+std::optional<QJsonObject> read_entry(const QJsonValue& value) {
+    const QString text = QString::fromUtf8(platform::json::stringify(value));
+    if (!value.isObject() || !value.toObject().value("name").isString()) {
+        platform::log::err("ERROR: contacts save file entry " + text + " is not a character record, skipping it");
+        return std::nullopt;
+    }
+    QJsonObject entry = value.toObject();
+    const QString name = entry.value("name").toString();
+    const QJsonObject* row = roster_row(name);
+    for (const QString& key : entry.keys()) {
+        if (entry.value(key).isString())
+            continue;
+        platform::log::err("ERROR: contacts save file entry \"" + name + "\" has a field \"" + key +
+                           "\" that is not text, ignoring it");
+        if (row && row->contains(key))
+            entry.insert(key, row->value(key));
+        else
+            entry.remove(key);
+    }
+    return entry;
+}
+
+}  // namespace
+
+ChatAppChatsHelper::ChatAppChatsHelper() : _state(ChatAppConstants::characters()) {
+    load_characters_from_file();
+}
+
+QString ChatAppChatsHelper::file_path() {
+    return ChatAppConstants::save_path(FILE_NAME);
+}
+
+int ChatAppChatsHelper::get_char_index(const QString& char_name) const {
+    for (qsizetype i = 0; i < _state.size(); ++i) {
+        if (_state[i].value("name").toString().compare(char_name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+QJsonObject* ChatAppChatsHelper::get_character(const QString& char_name) {
+    for (QJsonObject& entry : _state) {
+        if (entry.value("name").toString() == char_name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const QJsonObject* ChatAppChatsHelper::get_character(const QString& char_name) const {
+    return const_cast<ChatAppChatsHelper*>(this)->get_character(char_name);
+}
+
+void ChatAppChatsHelper::update_character(const QString& char_name) {
+    const int index = get_char_index(char_name);
+    if (index < 0) {
+        platform::log::err(QStringLiteral("ERROR: couldn't update character access: doesn't exist"));
+        platform::dev_assert(false, QStringLiteral("character does not exist"));
+        return;
+    }
+    _state.move(index, 0);
+    save_characters_to_file();
+}
+
+void ChatAppChatsHelper::set_character_state(const QString& char_name, const QString& new_state) {
+    if (new_state != QLatin1String("locked") && new_state != QLatin1String("unlocked")) {
+        platform::dev_assert(false, "state must be locked or unlocked, but was: " + new_state);
+        return;
+    }
+    const int index = get_char_index(char_name);
+    if (index < 0) {
+        platform::log::err(QStringLiteral("ERROR: couldn't change character state: character doesn't exist"));
+        platform::dev_assert(false, QStringLiteral("character does not exist"));
+        return;
+    }
+    _state[index].insert("state", new_state);
+    update_character(char_name);
+}
+
+void ChatAppChatsHelper::lock_character(const QString& char_name) {
+    if (platform::is_verbose())
+        platform::log::out("INFO: locking char: " + char_name);
+    set_character_state(char_name, QStringLiteral("locked"));
+}
+
+void ChatAppChatsHelper::unlock_character(const QString& char_name) {
+    if (platform::is_verbose())
+        platform::log::out("INFO: unlocking char: " + char_name);
+    set_character_state(char_name, QStringLiteral("unlocked"));
+}
+
+bool ChatAppChatsHelper::is_character_unlocked(const QString& character) const {
+    const QJsonObject* record = get_character(character);
+    return record && record->value("state").toString() == QLatin1String("unlocked");
+}
+
+void ChatAppChatsHelper::reset() {
+    _state = ChatAppConstants::characters();
+    save_characters_to_file();
+}
+
+void ChatAppChatsHelper::save_characters_to_file() {
+    if (_state.isEmpty()) {
+        platform::log::out(QStringLiteral("INFO: no chats data to save, skipping."));
+        return;
+    }
+    QJsonArray array;
+    for (const QJsonObject& entry : _state)
+        array.append(entry);
+    QString error;
+    if (!platform::write_file_atomic(file_path(), platform::json::stringify(array), &error))
+        platform::log::err("ERROR: couldn't write the contacts list to " + file_path() + ": " + error);
+}
+
+void ChatAppChatsHelper::load_characters_from_file() {
+    const QString path = file_path();
+    if (!QFile::exists(path)) {
+        platform::log::out(QStringLiteral(
+            "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)"));
+        return;
+    }
+    QByteArray text;
+    QString error;
+    if (!platform::read_file(path, &text, &error)) {
+        platform::log::err("ERROR: couldn't read the contacts list " + path + ": " + error);
+        platform::dev_assert(false, PARSE_FAILED);
+        return;
+    }
+    const std::optional<QJsonValue> parsed = platform::json::parse(text, Stream::Err);
+    if (!parsed) {
+        platform::dev_assert(false, PARSE_FAILED);
+        return;
+    }
+    if (!parsed->isArray()) {
+        platform::log::err(QStringLiteral(
+            "ERROR: contacts save file is not a list of characters, keeping the contacts list in memory"));
+        platform::dev_assert(false, PARSE_FAILED);
+        return;
+    }
+
+    QList<QJsonObject> loaded;
+    for (const QJsonValue& value : parsed->toArray()) {
+        if (std::optional<QJsonObject> entry = read_entry(value))
+            loaded.append(std::move(*entry));
+    }
+    _state = std::move(loaded);
+
+    for (const QJsonObject& row : ChatAppConstants::characters()) {
+        if (QJsonObject* saved = get_character(row.value("name").toString())) {
+            saved->insert("dialogue", row.value("dialogue"));
+            saved->insert("image", row.value("image"));
+            continue;
+        }
+        _state.append(row);
+        platform::log::out(QStringLiteral("INFO: appended missing character to saved contacts list"));
+        if (platform::is_verbose())
+            platform::log::out(QString::fromUtf8(platform::json::stringify(row)));
+    }
+}
