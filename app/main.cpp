@@ -1,11 +1,11 @@
 #include "platform/dev_build.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/scene_tree.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QWidget>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -36,14 +36,13 @@ int main(int argc, char* argv[]) {
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
     ui::theme::apply(app);
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("PhoneWindow"));
-    window.setWindowTitle(QStringLiteral("ZEL Phone"));
-    window.setAttribute(Qt::WA_StyledBackground);
-    window.resize(540, 960);
-    window.show();
-
-    const int code = QApplication::exec();
+    int code = 0;
+    {
+        platform::SceneTree window;
+        window.setWindowTitle(QStringLiteral("ZEL Phone"));
+        window.show();
+        code = QApplication::exec();
+    }  // the screens go (and save) before the log closes
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();
     return code;

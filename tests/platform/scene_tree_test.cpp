@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/scene_tree.h"
+#include "platform/screen.h"
+#include "platform/waits.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+class RecordingScreen : public platform::Screen {
+public:
+    RecordingScreen(std::string name, Events* events) : _name(std::move(name)), _events(events) {}
+    ~RecordingScreen() override { _events->push_back(_name + " freed"); }
+
+    void on_close_request() override { _events->push_back(_name + " close"); }
+    void on_app_paused() override { _events->push_back(_name + " paused"); }
+    void on_screen_entered() override { _events->push_back(_name + " entered"); }
+    void on_screen_exited() override { _events->push_back(_name + " exited"); }
+
+    // A step that waits and then touches this screen.
+    platform::Task<> touch_later(double seconds) {
+        co_await platform::wait_seconds(seconds);
+        _events->push_back(_name + " resumed");
+    }
+
+    // The usual hand-over: prepare the next screen, make it current, go.
+    void open_next(const std::string& name) {
+        auto* next = new RecordingScreen(name, _events);
+        next->setObjectName(QString::fromStdString(name));
+        platform::SceneTree::instance()->change_screen(next);
+        _events->push_back(_name + " asked for " + name);
+    }
+
+private:
+    std::string _name;
+    Events* _events;
+};
+
+TEST(SceneTreeTest, SwitchTakesEffectAtTheEndOfTheFrameAndFreesTheOldScreen) {
+    Events events;
+    platform::SceneTree tree;
+    tree.show();
+    auto* first = new RecordingScreen("first", &events);
+    tree.change_screen(first);
+    EXPECT_EQ(tree.current_screen(), nullptr) << "not before the end of the frame";
+    QTRY_COMPARE(tree.current_screen(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->geometry(), tree.viewport()->rect());
+
+    events.clear();
+    QPointer<platform::Screen> old = first;
+    first->open_next("second");
+    EXPECT_EQ(tree.current_screen(), first) << "the caller keeps running on a whole screen";
+    QTRY_VERIFY(old.isNull());
+    ASSERT_NE(tree.current_screen(), nullptr);
+    EXPECT_EQ(tree.current_screen()->objectName(), "second");
+    EXPECT_EQ(events, (Events{"first asked for second", "first exited", "first freed", "second entered"}));
+}
+
+TEST(SceneTreeTest, LastSwitchOfAFrameWinsAndOthersAreFreedUnseen) {
+    Events events;
+    platform::SceneTree tree;
+    tree.change_screen(new RecordingScreen("a", &events));
+    tree.change_screen(new RecordingScreen("b", &events));
+    QTRY_VERIFY(tree.current_screen() != nullptr);
+    QTest::qWait(10);
+    EXPECT_EQ(events, (Events{"a freed", "b entered"}));
+}
+
+TEST(SceneTreeTest, WaitsOfAReplacedScreenNeverResume) {
+    platform::clock::set_time_scale(0.01);
+    Events events;
+    platform::SceneTree tree;
+    auto* first = new RecordingScreen("first", &events);
+    tree.change_screen(first);
+    QTRY_COMPARE(tree.current_screen(), first);
+    first->spawn(first->touch_later(1.0));
+    first->spawn(first->touch_later(0.0));
+    first->open_next("second");
+    QTest::qWait(platform::clock::timer_ms(1.0) + 50);
+    platform::clock::set_time_scale(1.0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "first resumed"), 0);
+}
+
+TEST(SceneTreeTest, CloseAndPauseReachTheCurrentScreenFirst) {
+    Events events;
+    platform::SceneTree tree;
+    QObject::connect(&tree, &platform::SceneTree::close_requested, &tree, [&events] { events.push_back("window close"); });
+    QObject::connect(&tree, &platform::SceneTree::app_paused, &tree, [&events] { events.push_back("app paused"); });
+    tree.change_screen(new RecordingScreen("chat", &events));
+    QTRY_VERIFY(tree.current_screen() != nullptr);
+    tree.show();
+    events.clear();
+    tree.notify_app_paused();
+    tree.notify_app_paused();  // a second notice without a resume is the same pause
+    tree.notify_app_resumed();
+    tree.close();
+    EXPECT_EQ(events, (Events{"chat paused", "app paused", "chat close", "window close"}));
+}
+
+TEST(SceneTreeTest, OverlaysStayAboveAcrossSwitchesAndTheViewportKeepsNineBySixteen) {
+    Events events;
+    platform::SceneTree tree;
+    tree.show();
+    auto* popup = new QLabel(QStringLiteral("popup"));
+    tree.add_overlay(popup);
+    tree.change_screen(new RecordingScreen("one", &events));
+    QTRY_VERIFY(tree.current_screen() != nullptr);
+    static_cast<RecordingScreen*>(tree.current_screen())->open_next("two");
+    QTRY_COMPARE(tree.current_screen()->objectName(), "two");
+
+    const auto children = tree.viewport()->children();
+    EXPECT_GT(children.indexOf(popup), children.indexOf(tree.current_screen())) << "overlay drawn above the screen";
+    EXPECT_EQ(popup->geometry(), tree.viewport()->rect());
+
+    tree.resize(1000, 960);
+    QTRY_COMPARE(tree.viewport()->size(), QSize(540, 960));
+    EXPECT_EQ(tree.viewport()->x(), 230);
+    EXPECT_EQ(popup->size(), QSize(540, 960)) << "a filling overlay follows the viewport";
+    EXPECT_EQ(tree.current_screen()->size(), QSize(540, 960));
+    delete popup;
+    EXPECT_TRUE(tree.overlays().isEmpty());
+}
+
+}  // namespace
