@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/gallery/unlockable_images_counter.h"
+#include "core/version_config.h"
+#include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "support/test_support.h"
+
+using Pairs = QList<std::pair<QString, QString>>;
+using Counts = QList<std::pair<QString, int>>;
+
+namespace {
+
+const QStringList ROSTER = {"tutorial", "cathryn", "amber", "rachel", "rachel's_bull", "group_polly's_lamp_chat",
+                            "lilith"};
+
+QString image(const QString& name) { return "asset://assets/images/" + name; }
+
+QString read_text(const QString& path) {
+    QByteArray bytes;
+    platform::read_file(path, &bytes);
+    return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+TEST(UnlockableImagesCounter, ListsScriptsRecursivelySortedWithoutDeveloperFiles) {
+    const QString root = test::fixture("catalogue");
+    UnlockableImagesCounter counter(root, ROSTER, {});
+    const QString dir = root + "/assets/dialogue/";
+    // dev_ files are left out wherever they are, but a dev_ folder is walked;
+    // hidden files and other suffixes (also upper-case ones) never count.
+    EXPECT_EQ(counter._read_dialogue_file_paths(),
+              (QStringList{dir + "amber_chapter_1.dialogue", dir + "dev_sub/cathryn_chapter_2.dialogue",
+                           dir + "polly_group_chat_chapter_1.dialogue", dir + "rachel_bull_chapter_1.dialogue",
+                           dir + "rachel_chapter_1.dialogue", dir + "stranger.dialogue", dir + "tutorial.dialogue"}));
+}
+
+TEST(UnlockableImagesCounter, CharacterIdComesFromTheFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"cathryn_chapter_1.dialogue", "cathryn"},
+        {"tutorial.dialogue", "tutorial"},
+        {"rosedrop-mia_chapter_1.dialogue", "rosedrop-mia"},
+        {"polly_group_chat_chapter_1.dialogue", "group_polly's_lamp_chat"},
+        {"rachel_bull_chapter_2.dialogue", "rachel's_bull"},
+        {"rachel_chapter_1.dialogue", "rachel"},
+        {"anna.part_two_chapter.dialogue", "anna"},
+    };
+    for (const auto& [file, id] : cases)
+        EXPECT_EQ(UnlockableImagesCounter::character_id_from_file_name(file), id) << file;
+}
+
+TEST(UnlockableImagesCounter, ScanAppliesEveryLineRule) {
+    UnlockableImagesCounter counter(test::fixture("catalogue"), ROSTER, {});
+    const UnlockableImagesCounter::Catalogue catalogue = counter.scan();
+
+    // Quotes are dropped; comments, upper-case words and the no-unlock and
+    // pixelated prefixes add nothing; of two media on a line only the last
+    // counts; a path met again keeps its first place and takes the character of
+    // the later-sorting file.
+    const Pairs expected = {
+        {image("Shared.jpg"), "rachel"},
+        {image("A1.jpg"), "amber"},
+        {image("C2.jpg"), "cathryn"},
+        {"asset://assets/audio/P1.mp3", "group_polly's_lamp_chat"},
+        {image("B1.jpg"), "rachel's_bull"},
+        {"asset://assets/video/R1.ogv", "rachel"},
+        {image("S1.jpg"), "stranger"},
+        {image("T1.jpg"), "tutorial"},
+        {image("T2.jpg"), "tutorial"},
+        {"asset://assets/audio/Second.mp3", "tutorial"},
+        {"asset://assets/video/V.ogv", "tutorial"},
+        {image("Tail.jpg"), "tutorial"},
+    };
+    EXPECT_EQ(catalogue.path_to_char.entries(), expected);
+    EXPECT_EQ(catalogue.total, 12);
+    // A character outside the roster is in the total but in no count; roster
+    // characters without media are present with 0.
+    EXPECT_EQ(catalogue.per_char, (Counts{{"tutorial", 5},
+                                          {"cathryn", 1},
+                                          {"amber", 1},
+                                          {"rachel", 2},
+                                          {"rachel's_bull", 1},
+                                          {"group_polly's_lamp_chat", 1},
+                                          {"lilith", 0}}));
+}
+
+TEST(UnlockableImagesCounter, MissingDialogueFolderGivesAnEmptyCatalogue) {
+    QTemporaryDir dir;
+    const QString unit = dir.filePath("out/unlockable_images_constant.cpp");
+    UnlockableImagesCounter counter(dir.path(), {"tutorial", "rachel"}, unit);
+    platform::log::Capture capture;
+    EXPECT_EQ(counter.update_unlockable_media_count(), 0);
+    EXPECT_FALSE(counter.last_write_failed());
+    ASSERT_EQ(capture.texts(platform::log::Stream::Out),
+              QStringList{"ERROR: An error occurred when trying to access the path: " + dir.path() +
+                          "/assets/dialogue/"});
+    EXPECT_TRUE(read_text(unit).contains(
+        "UNLOCKABLE_PER_CHAR = {{\"tutorial\",0},{\"rachel\",0}};\n"
+        "const QList<std::pair<QString, QString>> UnlockableImagesConstant::PATH_TO_CHAR = {};\n"));
+}
+
+TEST(UnlockableImagesCounter, WritesTheUnitLineByLine) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("assets/dialogue"));
+    platform::write_file_atomic(dir.filePath("assets/dialogue/rachel_chapter_1.dialogue"),
+                                "Rachel: img: \"asset://assets/images/Caf\xc3\xa9.jpg\"\n"
+                                "Rachel: audio: asset://assets/audio/R\\1.mp3\n");
+    const QString unit = dir.filePath("gen/unlockable_images_constant.cpp");
+    UnlockableImagesCounter counter(dir.path(), {"tutorial", "rachel"}, unit);
+    EXPECT_EQ(counter.update_unlockable_media_count(), 2);
+    // Non-ASCII goes out as octal bytes and backslashes are escaped, so any
+    // path a script can hold compiles back to itself.
+    EXPECT_EQ(read_text(unit),
+              "#include \"core/gallery/unlockable_images_constant.h\"\n"
+              "\n"
+              "// This file is auto generated! any changes will get overwritten!\n"
+              "\n"
+              "const int UnlockableImagesConstant::UNLOCKABLE_TOTAL = 2;\n"
+              "const QList<std::pair<QString, int>> UnlockableImagesConstant::UNLOCKABLE_PER_CHAR = "
+              "{{\"tutorial\",0},{\"rachel\",2}};\n"
+              "const QList<std::pair<QString, QString>> UnlockableImagesConstant::PATH_TO_CHAR = "
+              "{{\"asset://assets/images/Caf\\303\\251.jpg\", \"rachel\"}, {\"asset://assets/audio/R\\\\1.mp3\", "
+              "\"rachel\"}};\n");
+}
+
+TEST(UnlockableImagesCounter, FailedWriteIsReportedAndTheVersionStillReturned) {
+    QTemporaryDir dir;
+    platform::write_file_atomic(dir.filePath("blocker"), "a file where a folder should be");
+    UnlockableImagesCounter counter(test::fixture("catalogue"), ROSTER, dir.filePath("blocker/unit.cpp"));
+    platform::log::Capture capture;
+    const QString version = version_config::get_version({900, "abc1234"}, 868, counter);
+    EXPECT_EQ(version, "0.29.32 [abc1234]");
+    EXPECT_TRUE(counter.last_write_failed());
+    const QStringList errors = capture.texts(platform::log::Stream::Err);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().startsWith("Failed to save version as script. Error: ")) << errors.front().toStdString();
+    EXPECT_EQ(capture.texts(platform::log::Stream::Out), QStringList{"DEV: saved unlockable images count: 12"});
+}
+
+TEST(VersionConfig, VersionStringFromTheRevision) {
+    struct Case {
+        version_config::Revision revision;
+        int base;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{868, "76c6b09"}, 868, "0.29.0 [76c6b09]"},
+        {{900, "76c6b09"}, 868, "0.29.32 [76c6b09]"},
+        {{12, "76c6b09"}, 868, "0.29.0 [76c6b09]"},  // below the base: clamped
+        {{12, "76c6b09"}, 0, "0.29.12 [76c6b09]"},
+        {{std::nullopt, ""}, 868, "0.29.0 [unknown]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(version_config::version_string(c.revision, c.base), c.expected);
+}
+
+TEST(VersionConfig, OutsideACheckoutThereIsNoRevision) {
+    QTemporaryDir dir;
+    const version_config::Revision revision = version_config::read_revision(dir.path());
+    EXPECT_FALSE(revision.commit_count.has_value());
+    EXPECT_EQ(version_config::version_string(revision), "0.29.0 [unknown]");
+}
+
+TEST(VersionConfig, VersionUnitIsRewrittenOnlyWhenItChanges) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("version.cpp");
+    ASSERT_TRUE(version_config::write_version_unit(path, "0.29.3 [abc]"));
+    EXPECT_TRUE(read_text(path).contains("const QString Version::VERSION = QString::fromUtf8(\"0.29.3 [abc]\");\n"));
+    const QDateTime long_ago = QDateTime::fromSecsSinceEpoch(1000000000);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(long_ago, QFileDevice::FileModificationTime));
+    }
+    // Same text: not touched, so the build does not recompile for nothing.
+    EXPECT_TRUE(version_config::write_version_unit(path, "0.29.3 [abc]"));
+    EXPECT_EQ(QFileInfo(path).lastModified(), long_ago);
+    EXPECT_TRUE(version_config::write_version_unit(path, "0.29.4 [def]"));
+    EXPECT_NE(QFileInfo(path).lastModified(), long_ago);
+    EXPECT_TRUE(read_text(path).contains("0.29.4 [def]"));
+}
