@@ -1,0 +1,209 @@
+#include "core/gallery/gallery_global.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/gallery/unlockable_images_constant.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+namespace {
+
+const QString KEY_FILEPATH = QStringLiteral("filepath");
+const QString KEY_CHARACTER = QStringLiteral("character");
+const QString KEY_TYPE = QStringLiteral("type");
+const QString KEY_TIMESTAMP = QStringLiteral("timestamp");
+
+// A record's path only when it really is a text; anything else has no path.
+std::optional<QString> filepath_of(const QJsonObject& record) {
+    const QJsonValue value = record.value(KEY_FILEPATH);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+}  // namespace
+
+GalleryGlobal::GalleryGlobal()
+    : GalleryGlobal(UnlockableImagesConstant::PATH_TO_CHAR, UnlockableImagesConstant::UNLOCKABLE_TOTAL) {}
+
+GalleryGlobal::GalleryGlobal(CatalogueMap path_to_char, int unlockable_total)
+    : _path_to_char(std::move(path_to_char)), _unlockable_total(unlockable_total) {}
+
+QString GalleryGlobal::file_path() { return platform::paths::user_path(SAVE_DIR + FILE_NAME); }
+
+void GalleryGlobal::start() {
+    _load_state_from_file();
+    _remove_legacy_images();
+}
+
+GalleryGlobal::Records& GalleryGlobal::state() {
+    _index_dirty = true;
+    return _state;
+}
+
+void GalleryGlobal::_rebuild_index() const {
+    _path_index.clear();
+    for (const QJsonObject& record : _state) {
+        if (const auto path = filepath_of(record))
+            ++_path_index[*path];
+    }
+    _index_dirty = false;
+}
+
+bool GalleryGlobal::is_image_unlocked(const QString& path) const {
+    if (_index_dirty)
+        _rebuild_index();
+    return _path_index.contains(path);
+}
+
+void GalleryGlobal::unlock_media(const QString& path, const QString& character, GalleryMediaType type) {
+    // The first unlock of a path is the one that counts: its character, type
+    // and time stay, and nothing is written for a repeat.
+    if (is_image_unlocked(path))
+        return;
+    _state.prepend(QJsonObject{{KEY_FILEPATH, path},
+                               {KEY_CHARACTER, character},
+                               {KEY_TYPE, static_cast<int>(type)},
+                               {KEY_TIMESTAMP, platform::clock::unix_time()}});
+    ++_path_index[path];
+    _save_state_to_file();
+}
+
+void GalleryGlobal::unlock_image(const QString& path, const QString& character) {
+    unlock_media(path, character, GalleryMediaType::IMAGE);
+}
+
+GalleryGlobal::Records& GalleryGlobal::get_media_as_list() {
+    struct Key {
+        double timestamp;
+        QString path;
+    };
+    QList<Key> keys;
+    keys.reserve(_state.size());
+    for (const QJsonObject& record : std::as_const(_state))
+        keys.append({record.value(KEY_TIMESTAMP).toDouble(), record.value(KEY_FILEPATH).toString()});
+    QList<qsizetype> order(_state.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Newest first; equal times fall back to descending paths.
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        if (keys[a].timestamp != keys[b].timestamp)
+            return keys[a].timestamp > keys[b].timestamp;
+        return keys[a].path > keys[b].path;
+    });
+    Records sorted;
+    sorted.reserve(_state.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(_state[index]));
+    _state = std::move(sorted);
+    // The caller gets the held list and may edit it.
+    _index_dirty = true;
+    return _state;
+}
+
+QList<std::pair<QString, GalleryGlobal::Records>> GalleryGlobal::get_media_by_character() {
+    QList<std::pair<QString, Records>> groups;
+    QHash<QString, qsizetype> group_of;
+    for (const QJsonObject& record : get_media_as_list()) {
+        const QString character = record.value(KEY_CHARACTER).toString();
+        auto found = group_of.constFind(character);
+        if (found == group_of.constEnd()) {
+            found = group_of.insert(character, groups.size());
+            groups.append({character, {}});
+        }
+        groups[*found].second.append(record);
+    }
+    return groups;
+}
+
+void GalleryGlobal::reset() {
+    _state.clear();
+    _path_index.clear();
+    _index_dirty = false;
+    _save_state_to_file();
+}
+
+void GalleryGlobal::_remove_legacy_images() {
+    if (_path_to_char.isEmpty() || _path_to_char.size() < _unlockable_total) {
+        platform::log::out(QStringLiteral("ERROR: img_chars size is %1 in save file conversion! aborting!")
+                               .arg(_path_to_char.size()));
+        return;
+    }
+    QHash<QString, QString> character_of;
+    character_of.reserve(_path_to_char.size());
+    for (const auto& [path, character] : _path_to_char)
+        character_of.insert(path, character);
+
+    QList<qsizetype> legacy;
+    for (qsizetype i = 0; i < _state.size(); ++i) {
+        const auto path = filepath_of(_state[i]);
+        const auto found = path ? character_of.constFind(*path) : character_of.constEnd();
+        if (found == character_of.constEnd()) {
+            legacy.append(i);
+            continue;
+        }
+        _state[i].insert(KEY_CHARACTER, *found);
+    }
+    for (const qsizetype index : std::as_const(legacy)) {
+        platform::log::out(QStringLiteral("INFO: deleting image %1 from gallery: unknown (legacy) image!")
+                               .arg(_state[index].value(KEY_FILEPATH).toVariant().toString()));
+    }
+    for (auto it = legacy.crbegin(); it != legacy.crend(); ++it)
+        _state.removeAt(*it);
+    _index_dirty = true;
+    _save_state_to_file();
+}
+
+bool GalleryGlobal::_save_state_to_file() {
+    QJsonArray array;
+    for (const QJsonObject& record : std::as_const(_state))
+        array.append(record);
+    QString error;
+    if (!platform::write_file_atomic(file_path(), platform::json::stringify(array), &error)) {
+        platform::log::err(QStringLiteral("ERROR: couldn't save the gallery to ") + file_path() +
+                           QStringLiteral(": ") + error);
+        return false;
+    }
+    return true;
+}
+
+void GalleryGlobal::_load_state_from_file() {
+    const QString path = file_path();
+    if (!QFileInfo(path).isFile()) {
+        platform::log::out(
+            QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
+        return;
+    }
+    QByteArray text;
+    QString error;
+    if (!platform::read_file(path, &text, &error)) {
+        platform::log::out(QStringLiteral("ERROR: couldn't read the gallery save file: ") + error);
+        return;
+    }
+    const auto parsed = platform::json::parse(text, platform::log::Stream::Out);
+    if (!parsed)
+        return;
+    if (!parsed->isArray()) {
+        platform::log::out(QStringLiteral("ERROR: gallery save file is not a list of media records, ignoring it"));
+        return;
+    }
+    Records records;
+    int dropped = 0;
+    for (const QJsonValue& element : parsed->toArray()) {
+        if (element.isObject())
+            records.append(element.toObject());
+        else
+            ++dropped;
+    }
+    if (dropped > 0)
+        platform::log::out(
+            QStringLiteral("WARNING: dropped %1 gallery save entries that are not media records").arg(dropped));
+    _state = std::move(records);
+    _index_dirty = true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+enum class GalleryMediaType { IMAGE = 0, AUDIO = 1, VIDEO = 2 };
+
+// The process-wide store of unlocked media: one list of records kept in memory
+// and written whole to one file on every change. Each record is a JSON object
+// with `filepath`, `character`, `type` (a GalleryMediaType) and `timestamp`.
+class GalleryGlobal {
+public:
+    using Records = QList<QJsonObject>;
+    using CatalogueMap = QList<std::pair<QString, QString>>;
+
+    static inline const QString SAVE_DIR = QStringLiteral("virtualphone/gallery/");
+    static inline const QString FILE_NAME = QStringLiteral("unlocked_photos");
+
+    // The catalogue defaults to the one compiled into the game; tests and the
+    // save conversion may hand in another.
+    GalleryGlobal();
+    GalleryGlobal(CatalogueMap path_to_char, int unlockable_total);
+
+    // Loads the file and cleans it against the catalogue.
+    void start();
+
+    void unlock_media(const QString& path, const QString& character, GalleryMediaType type);
+    void unlock_image(const QString& path, const QString& character);
+    bool is_image_unlocked(const QString& path) const;
+
+    // Sorts the held list in place, newest first, and returns it (not a copy).
+    Records& get_media_as_list();
+    // Character id to its records, characters in the order of their newest media.
+    QList<std::pair<QString, Records>> get_media_by_character();
+
+    void reset();
+
+    void _remove_legacy_images();
+    bool _save_state_to_file();
+    void _load_state_from_file();
+
+    // The list itself, for the save conversion to edit directly.
+    Records& state();
+    const Records& state() const { return _state; }
+
+    static QString file_path();
+
+private:
+    void _rebuild_index() const;
+
+    Records _state;
+    CatalogueMap _path_to_char;
+    int _unlockable_total = 0;
+    // filepath -> number of records holding it; rebuilt after outside edits.
+    mutable QHash<QString, int> _path_index;
+    mutable bool _index_dirty = true;
+};
