@@ -24,6 +24,19 @@ function(zel_add_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     zel_target_settings(${target})
+    # AUTOMOC reruns only when a file it already knows changes, so a header
+    # that joins through the glob would never get its moc. When the list of
+    # files differs from the last configure, drop moc's stamp to force a rescan.
+    string(REPLACE ";" "\n" source_list "${sources}")
+    set(source_list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(previous_list "")
+    if(EXISTS ${source_list_file})
+      file(READ ${source_list_file} previous_list)
+    endif()
+    if(NOT previous_list STREQUAL source_list)
+      file(WRITE ${source_list_file} "${source_list}")
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
   else()
     # A layer that has no code yet still links, so the layers above it build.
     add_library(${target} INTERFACE)
