@@ -1,3 +1,4 @@
+#include "core/async_loader.h"
 #include "platform/dev_build.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
     platform::log::out(QStringLiteral("INFO: ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
     ui::theme::apply(app);
+    AsyncLoader::instance().start();
 
     int code = 0;
     {

@@ -1,0 +1,160 @@
+#include "platform/resource_loader.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+QString key_of(const QString& path, QSize size) {
+    if (!size.isValid())
+        return path;
+    return path + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+}
+
+QString suffix_of(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+Resource decode_picture(const QString&, const QString& file, QSize size) {
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    if (size.isValid()) {
+        // Fit inside the asked size, keeping the proportions; never enlarge.
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
+            reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    return Resource::from_image(reader.read());
+}
+
+Resource locate_media(const QString&, const QString& file, QSize) {
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable())
+        return {};
+    return Resource::from_media(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+}  // namespace
+
+ResourceLoader& ResourceLoader::instance() {
+    static ResourceLoader* loader = new ResourceLoader;  // lives for the whole run
+    return *loader;
+}
+
+ResourceLoader::ResourceLoader() {
+    QStringList pictures;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        pictures.append(QString::fromLatin1(format).toLower());
+    register_decoder(pictures, decode_picture);
+    register_decoder({QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("wav"),
+                      QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("m4a"), QStringLiteral("ogv"),
+                      QStringLiteral("webm"), QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("mov")},
+                     locate_media);
+}
+
+void ResourceLoader::register_decoder(const QStringList& suffixes, Decoder decoder) {
+    QMutexLocker lock(&_mutex);
+    for (const QString& suffix : suffixes)
+        _decoders.insert(suffix.toLower(), decoder);
+}
+
+ResourceLoader::Decoder ResourceLoader::decoder_for(const QString& path) const {
+    QMutexLocker lock(&_mutex);
+    return _decoders.value(suffix_of(path));
+}
+
+bool ResourceLoader::can_load(const QString& path) const {
+    const QString file = paths::resolve_asset(path);
+    return !file.isEmpty() && QFileInfo(file).isFile() && decoder_for(path);
+}
+
+void ResourceLoader::request(const QString& path, QSize size) {
+    const QString key = key_of(path, size);
+    {
+        QMutexLocker lock(&_mutex);
+        const auto it = _entries.find(key);
+        if (it != _entries.end()) {
+            ++it->requests;  // one decode answers every request of the path
+            return;
+        }
+    }
+    const QString file = paths::resolve_asset(path);
+    const Decoder decoder = decoder_for(path);
+    const bool valid = !file.isEmpty() && QFileInfo(file).isFile() && decoder;
+
+    QMutexLocker lock(&_mutex);
+    Entry& entry = _entries[key];
+    entry.requests = 1;
+    entry.status = valid ? LoadStatus::InProgress : LoadStatus::InvalidRequest;
+    if (!valid)
+        return;
+    lock.unlock();
+    _pool.start([this, key, path, file, size, decoder] { finish(key, decoder(path, file, size)); });
+}
+
+void ResourceLoader::finish(const QString& key, Resource resource) {
+    QMutexLocker lock(&_mutex);
+    const auto it = _entries.find(key);
+    if (it == _entries.end())
+        return;
+    it->status = resource ? LoadStatus::Loaded : LoadStatus::Failed;
+    if (resource.kind() == Resource::Kind::Image) {
+        ++_held_pictures;
+        _peak_held_pictures = std::max(_peak_held_pictures, _held_pictures);
+    }
+    it->resource = std::move(resource);
+}
+
+LoadStatus ResourceLoader::status(const QString& path, QSize size) const {
+    QMutexLocker lock(&_mutex);
+    const auto it = _entries.constFind(key_of(path, size));
+    return it == _entries.constEnd() ? LoadStatus::InvalidRequest : it->status;
+}
+
+Resource ResourceLoader::take(const QString& path, QSize size) {
+    QMutexLocker lock(&_mutex);
+    const auto it = _entries.find(key_of(path, size));
+    if (it == _entries.end() || it->status == LoadStatus::InProgress)
+        return {};
+    Resource resource = it->resource;
+    release_locked(it);
+    return resource;
+}
+
+void ResourceLoader::release_locked(QHash<QString, Entry>::iterator it) {
+    if (--it->requests > 0)
+        return;
+    if (it->resource.kind() == Resource::Kind::Image)
+        --_held_pictures;
+    _entries.erase(it);
+}
+
+Resource ResourceLoader::load_now(const QString& path, QSize size) {
+    const QString file = paths::resolve_asset(path);
+    const Decoder decoder = decoder_for(path);
+    if (file.isEmpty() || !decoder || !QFileInfo(file).isFile())
+        return {};
+    return decoder(path, file, size);
+}
+
+int ResourceLoader::held_pictures() const {
+    QMutexLocker lock(&_mutex);
+    return _held_pictures;
+}
+
+int ResourceLoader::peak_held_pictures() const {
+    QMutexLocker lock(&_mutex);
+    return _peak_held_pictures;
+}
+
+void ResourceLoader::reset_peak() {
+    QMutexLocker lock(&_mutex);
+    _peak_held_pictures = _held_pictures;
+}
+
+void ResourceLoader::wait_for_workers() { _pool.waitForDone(); }
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "platform/paths.h"
+#include "platform/resource_loader.h"
+
+using platform::LoadStatus;
+using platform::Resource;
+using platform::ResourceLoader;
+
+namespace {
+
+// An asset root of its own with a few small files.
+class ResourceLoaderTest : public ::testing::Test {
+protected:
+    ResourceLoaderTest() : _previous_root(platform::paths::asset_root()) {
+        platform::paths::set_asset_root(_root.path());
+        QDir(_root.path()).mkpath(QStringLiteral("assets/images"));
+        QDir(_root.path()).mkpath(QStringLiteral("assets/audio"));
+        QImage wide(400, 200, QImage::Format_RGB32);
+        wide.fill(Qt::darkCyan);
+        wide.save(_root.filePath(QStringLiteral("assets/images/wide.jpg")), "JPEG");
+        write("assets/images/broken.jpg", "not a picture at all");
+        write("assets/audio/voice.ogg", "OggS");
+        write("assets/notes.xyz", "?");
+    }
+    ~ResourceLoaderTest() override {
+        ResourceLoader::instance().wait_for_workers();
+        platform::paths::set_asset_root(_previous_root);
+    }
+
+    void write(const char* relative, const QByteArray& bytes) {
+        const QString path = _root.filePath(QString::fromLatin1(relative));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Requests and waits until the platform has an answer.
+    static LoadStatus settle(const QString& path, QSize size = {}) {
+        auto& loader = ResourceLoader::instance();
+        loader.request(path, size);
+        loader.wait_for_workers();
+        return loader.status(path, size);
+    }
+
+    QTemporaryDir _root;
+    QString _previous_root;
+};
+
+TEST_F(ResourceLoaderTest, StatusOfEachKindOfRequest) {
+    auto& loader = ResourceLoader::instance();
+    EXPECT_EQ(loader.status(QStringLiteral("asset://assets/images/wide.jpg")), LoadStatus::InvalidRequest)
+        << "never requested";
+
+    const struct {
+        const char* path;
+        LoadStatus status;
+        Resource::Kind kind;
+    } cases[] = {
+        {"asset://assets/images/wide.jpg", LoadStatus::Loaded, Resource::Kind::Image},
+        {"asset://assets/audio/voice.ogg", LoadStatus::Loaded, Resource::Kind::Media},
+        {"asset://assets/images/broken.jpg", LoadStatus::Failed, Resource::Kind::None},
+        {"asset://assets/images/missing.jpg", LoadStatus::InvalidRequest, Resource::Kind::None},
+        {"asset://assets/notes.xyz", LoadStatus::InvalidRequest, Resource::Kind::None},
+        {"asset://../outside.jpg", LoadStatus::InvalidRequest, Resource::Kind::None},
+        {"/etc/passwd", LoadStatus::InvalidRequest, Resource::Kind::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(settle(path), c.status);
+        const Resource resource = loader.take(path);
+        EXPECT_EQ(resource.kind(), c.kind);
+        EXPECT_EQ(loader.status(path), LoadStatus::InvalidRequest) << "answered requests are forgotten";
+    }
+    EXPECT_EQ(loader.held_pictures(), 0);
+}
+
+TEST_F(ResourceLoaderTest, PicturesDecodeToTheAskedSizeKeepingProportions) {
+    auto& loader = ResourceLoader::instance();
+    const QString path = QStringLiteral("asset://assets/images/wide.jpg");
+    const struct {
+        QSize asked;
+        QSize decoded;
+    } cases[] = {{{}, {400, 200}}, {{100, 100}, {100, 50}}, {{1000, 1000}, {400, 200}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.width());
+        ASSERT_EQ(settle(path, c.asked), LoadStatus::Loaded);
+        EXPECT_EQ(loader.take(path, c.asked).image().size(), c.decoded);
+        EXPECT_EQ(loader.load_now(path, c.asked).image().size(), c.decoded);
+    }
+    const QUrl voice = loader.load_now(QStringLiteral("asset://assets/audio/voice.ogg")).media_location();
+    EXPECT_TRUE(voice.isLocalFile());
+    EXPECT_TRUE(QFile::exists(voice.toLocalFile()));
+}
+
+TEST_F(ResourceLoaderTest, TwoRequestsOfOnePathShareOneAnswer) {
+    auto& loader = ResourceLoader::instance();
+    loader.reset_peak();
+    for (const char* p : {"asset://assets/images/wide.jpg", "asset://assets/images/broken.jpg"}) {
+        SCOPED_TRACE(p);
+        const QString path = QString::fromLatin1(p);
+        loader.request(path);
+        loader.request(path);
+        loader.wait_for_workers();
+        const LoadStatus status = loader.status(path);
+        const Resource first = loader.take(path);
+        EXPECT_EQ(loader.status(path), status) << "the second request still has its answer";
+        const Resource second = loader.take(path);
+        EXPECT_EQ(first.kind(), second.kind());
+        if (first.kind() == Resource::Kind::Image) {
+            EXPECT_EQ(first.image().cacheKey(), second.image().cacheKey()) << "decoded once";
+        }
+        EXPECT_EQ(loader.status(path), LoadStatus::InvalidRequest);
+    }
+    EXPECT_EQ(loader.held_pictures(), 0);
+    EXPECT_EQ(loader.peak_held_pictures(), 1);
+}
+
+struct Parsed {
+    QByteArray text;
+    bool on_worker = false;
+};
+
+TEST_F(ResourceLoaderTest, RegisteredKindsAreParsedOnAWorker) {
+    auto& loader = ResourceLoader::instance();
+    write("assets/dialogue/intro.testscript", "hello");
+    QThread* gui = QThread::currentThread();
+    loader.register_decoder({QStringLiteral("testscript")}, [gui](const QString&, const QString& file, QSize) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return Resource();
+        return Resource::from_object(std::make_shared<const Parsed>(Parsed{f.readAll(), QThread::currentThread() != gui}));
+    });
+    const QString path = QStringLiteral("asset://assets/dialogue/intro.testscript");
+    ASSERT_EQ(settle(path), LoadStatus::Loaded);
+    const auto parsed = loader.take(path).object<Parsed>();
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->text, "hello");
+    EXPECT_TRUE(parsed->on_worker);
+    EXPECT_EQ(loader.load_now(path).object<QImage>(), nullptr) << "wrong type asked: none";
+}
+
+}  // namespace
