@@ -31,13 +31,13 @@ QJsonValue value(int i) {
     }
 }
 
-// A fresh user data root holding `file` with KEYS keys.
+// A fresh user data root holding a profile file with `keys` keys.
 struct Fixture {
     QTemporaryDir root;
-    Fixture() {
+    explicit Fixture(int keys = KEYS) {
         platform::paths::set_user_data_root(root.path());
         KVStore store("virtualphone/rosedrop/profile_bench");
-        for (int i = 0; i < KEYS; ++i)
+        for (int i = 0; i < keys; ++i)
             store.write(key(i), value(i));
     }
 };
@@ -57,27 +57,29 @@ void BM_KVStoreFill(benchmark::State& state) {
 }
 BENCHMARK(BM_KVStoreFill)->Arg(100)->Arg(KEYS)->Unit(benchmark::kMillisecond);
 
-// One write into a store that already holds KEYS keys.
+// One write into a store that already holds that many keys (3 is the size of
+// the real files).
 void BM_KVStoreWriteOne(benchmark::State& state) {
-    Fixture fixture;
+    const int keys = static_cast<int>(state.range(0));
+    Fixture fixture(keys);
     KVStore store("virtualphone/rosedrop/profile_bench");
     int i = 0;
     for (auto _ : state) {
-        store.write(key(i % KEYS), value(i));
+        store.write(key(i % keys), value(i));
         ++i;
     }
 }
-BENCHMARK(BM_KVStoreWriteOne)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KVStoreWriteOne)->Arg(3)->Arg(KEYS)->Unit(benchmark::kMicrosecond);
 
-// Opening (and so loading) a file of KEYS keys.
+// Opening (and so loading) a file of that many keys.
 void BM_KVStoreOpen(benchmark::State& state) {
-    Fixture fixture;
+    Fixture fixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         KVStore store("virtualphone/rosedrop/profile_bench");
         benchmark::DoNotOptimize(store.exists(key(0)));
     }
 }
-BENCHMARK(BM_KVStoreOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KVStoreOpen)->Arg(3)->Arg(KEYS)->Unit(benchmark::kMicrosecond);
 
 // Reading every key once: alone on the file (0, lazy, in memory) or with a
 // second store open on it (1, every read reloads the file).
