@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/util_dialogue.h"
 #include "platform/paths.h"
@@ -81,4 +83,16 @@ TEST(ChatAppConstants, SaveDirIsBelowTheUserDataRoot) {
     EXPECT_EQ(ChatAppConstants::SAVE_DIR, "virtualphone/messenger/");
     EXPECT_EQ(ChatAppConstants::save_path("chat_x"),
               platform::paths::user_data_root() + "/virtualphone/messenger/chat_x");
+}
+
+TEST(ChatAppConstants, RosterPicturesShipWithTheGame) {
+    for (const QJsonObject& row : ChatAppConstants::characters()) {
+        for (const QString& key : row.keys()) {
+            const QString value = row[key].toString();
+            if (key == "dialogue" || !platform::paths::is_asset_path(value))
+                continue;
+            const QString file = platform::paths::resolve_asset(value);
+            EXPECT_TRUE(!file.isEmpty() && QFileInfo::exists(file)) << value.toStdString();
+        }
+    }
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// The whole state of one conversation: the script it is in, where it stands,
+// its variables and markers, the steps already seen, and an undo history in
+// which every step and every change is one entry. Saved as compact JSON in
+// virtualphone/messenger/chat_<chat_name>. Knows nothing of screens or of the
+// dialogue runtime: line ids and translation keys are just text to it.
+class ChatData : public QObject {
+    Q_OBJECT
+
+public:
+    // The kind of a history entry, stored as the number in its "type".
+    enum HistoryType : int {
+        MSG_SYSTEM = 0,
+        MSG_PLAYER = 1,
+        MSG_CHARACTER = 2,
+        DATA_CHANGED = 3,
+        JUMP_DIALOGUE = 4,
+        SET_MARKER = 5,
+        ON_ROLLBACK = 6,
+        CHOICE = 7,
+    };
+
+    static constexpr int SEEN_VALUE = 1;
+    static inline const QString FILE_PREFIX = QStringLiteral("chat_");
+    // The id before the first line of a script.
+    static inline const QString NULL_LINE_ID = QString();
+
+    explicit ChatData(QObject* parent = nullptr);
+
+    QString chat_name;
+    // Full asset path of the script the chat is in; empty after reset().
+    QString dialogue_file;
+    QString current_id = NULL_LINE_ID;
+    QString next_id = NULL_LINE_ID;
+    QJsonObject data_state;
+    // Marker name to the history index of the marker's own SET_MARKER entry.
+    QMap<QString, int> history_markers_state;
+    // Oldest first.
+    QList<QJsonObject> history;
+    // Seen key to the translation key the step led to (or SEEN_VALUE).
+    QMap<QString, QJsonValue> seen_ids;
+    // Set by a chapter jump, cleared by the next message or choice; not saved.
+    bool _block_jumping = false;
+
+    bool is_seen(const QString& message_id) const;
+    void set_seen(const QString& message_id, const QJsonValue& seen_value = SEEN_VALUE);
+    void set_data(const QString& key, const QJsonValue& new_value);
+    int append_message(HistoryType msg_type, const QString& translation_key);
+    int append_choice(const QString& translation_key);
+    void jump_dialogue(const QString& new_dialogue_file);
+    void set_history_marker(const QString& marker_name);
+    void add_on_rollback(const QString& func_name, const QJsonArray& args = {});
+    // Removes the last entry and undoes what it recorded; returns it. An
+    // empty history gives an empty object.
+    QJsonObject pop_history();
+    void reset();
+
+    // Both log what goes wrong and return false then; a missing file is no
+    // failure of save but leaves load with false.
+    bool save_to_file() const;
+    bool load_from_file();
+
+    // The key under which a step from `message_id` in the present script is
+    // recorded: the script's short name without the chat's name, ":", the id.
+    QString _create_seen_key(const QString& message_id) const;
+
+    QString file_path() const;
+    // The HistoryType of an entry as read from a file (7.0 is CHOICE); -1 if
+    // it has none.
+    static int entry_type(const QJsonObject& entry);
+
+signals:
+    void dialogue_file_changed(const QString& new_filepath);
+
+private:
+    QJsonObject _entry(HistoryType type) const;
+};
