@@ -17,12 +17,14 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZEL Phone, a story told on a phone."));
     parser.addHelpOption();
-    const QCommandLineOption user_data({QStringLiteral("user-data-dir")},
-                                       QStringLiteral("Keep the save in <dir> (default: ZEL_USER_DATA or the system's app data folder)."),
-                                       QStringLiteral("dir"));
-    const QCommandLineOption asset_root({QStringLiteral("asset-root")},
-                                        QStringLiteral("Read packaged content from <dir> (default: ZEL_ASSET_ROOT or the installed content)."),
-                                        QStringLiteral("dir"));
+    const QCommandLineOption user_data(
+        {QStringLiteral("user-data-dir")},
+        QStringLiteral("Keep the save in <dir> (default: ZEL_USER_DATA or the system's app data folder)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption asset_root(
+        {QStringLiteral("asset-root")},
+        QStringLiteral("Read packaged content from <dir> (default: ZEL_ASSET_ROOT or the installed content)."),
+        QStringLiteral("dir"));
     const QCommandLineOption dev({QStringLiteral("dev")}, QStringLiteral("Run as a developer build."));
     parser.addOptions({user_data, asset_root, dev});
     parser.process(app);
@@ -31,7 +33,8 @@ int main(int argc, char* argv[]) {
         platform::set_dev_build(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root));
     if (!platform::log::open_file(platform::paths::user_data_root()))
-        platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") + platform::paths::user_data_root());
+        platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
+                           platform::paths::user_data_root());
 
     platform::log::out(QStringLiteral("INFO: ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
                        QStringLiteral(", assets from ") + platform::paths::asset_root());

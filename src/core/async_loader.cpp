@@ -84,10 +84,9 @@ void AsyncLoader::poll() {
         } else {
             // Tell the platform the failure was seen, so it can forget the path.
             _backend.take(task->path, task->size);
-            const QString error_info =
-                QStringLiteral("Failed to load resource at path: %1 ").arg(task->path) +
-                (status == LoadStatus::InvalidRequest ? QStringLiteral("INVALID RESOURCE!")
-                                                      : QStringLiteral("LOAD FAILED!"));
+            const QString error_info = QStringLiteral("Failed to load resource at path: %1 ").arg(task->path) +
+                                       (status == LoadStatus::InvalidRequest ? QStringLiteral("INVALID RESOURCE!")
+                                                                             : QStringLiteral("LOAD FAILED!"));
             LoadResult result;
             result.error_info = error_info;
             task->result = result;

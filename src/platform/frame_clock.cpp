@@ -63,20 +63,21 @@ void FrameClock::update_running() {
 }
 
 void FrameClock::connectNotify(const QMetaMethod& signal) {
-    if (signal == QMetaMethod::fromSignal(&FrameClock::frame) || signal == QMetaMethod::fromSignal(&FrameClock::fixed_tick))
+    if (signal == QMetaMethod::fromSignal(&FrameClock::frame) ||
+        signal == QMetaMethod::fromSignal(&FrameClock::fixed_tick))
         QMetaObject::invokeMethod(this, &FrameClock::update_running, Qt::QueuedConnection);
 }
 
 bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window) {
         switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-            QMetaObject::invokeMethod(this, &FrameClock::update_running, Qt::QueuedConnection);
-            break;
-        default:
-            break;
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::WindowStateChange:
+                QMetaObject::invokeMethod(this, &FrameClock::update_running, Qt::QueuedConnection);
+                break;
+            default:
+                break;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -131,7 +132,9 @@ quint64 FrameClock::add_frame_waiter(std::coroutine_handle<> frame) {
     return id;
 }
 
-void FrameClock::remove_frame_waiter(quint64 id) { _frame_waiters.erase(id); }
+void FrameClock::remove_frame_waiter(quint64 id) {
+    _frame_waiters.erase(id);
+}
 
 void FrameClock::defer(QObject* context, std::function<void()> fn) {
     _deferred.push_back({context, std::move(fn)});

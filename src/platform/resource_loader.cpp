@@ -16,7 +16,9 @@ QString key_of(const QString& path, QSize size) {
     return path + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
 }
 
-QString suffix_of(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+QString suffix_of(const QString& path) {
+    return QFileInfo(path).suffix().toLower();
+}
 
 Resource decode_picture(const QString&, const QString& file, QSize size) {
     QImageReader reader(file);
@@ -155,6 +157,8 @@ void ResourceLoader::reset_peak() {
     _peak_held_pictures = _held_pictures;
 }
 
-void ResourceLoader::wait_for_workers() { _pool.waitForDone(); }
+void ResourceLoader::wait_for_workers() {
+    _pool.waitForDone();
+}
 
 }  // namespace platform

@@ -74,7 +74,7 @@ private:
     QThreadPool _pool;
     QHash<QString, Decoder> _decoders;  // suffix in lower case -> decoder
     mutable QMutex _mutex;
-    QHash<QString, Entry> _entries;     // by path and size
+    QHash<QString, Entry> _entries;  // by path and size
     int _held_pictures = 0;
     int _peak_held_pictures = 0;
 };

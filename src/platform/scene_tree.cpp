@@ -71,7 +71,9 @@ SceneTree::~SceneTree() {
     }
 }
 
-SceneTree* SceneTree::instance() { return the_tree(); }
+SceneTree* SceneTree::instance() {
+    return the_tree();
+}
 
 void SceneTree::change_screen(Screen* next) {
     if (!next || next == _current)

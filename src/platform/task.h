@@ -107,10 +107,7 @@ public:
 
     // The result of a finished Task<T> (not void), for callers outside coroutines.
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    const std::optional<U>& result() const {
-        return _handle.promise()._value;
-    }
+    requires(!std::is_void_v<U>) const std::optional<U>& result() const { return _handle.promise()._value; }
 
     auto operator co_await() noexcept {
         struct Awaiter {

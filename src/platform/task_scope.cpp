@@ -6,11 +6,15 @@ namespace platform {
 
 namespace detail {
 
-void PromiseBase::finish_in_scope(std::coroutine_handle<> self) noexcept { _scope->finished(self); }
+void PromiseBase::finish_in_scope(std::coroutine_handle<> self) noexcept {
+    _scope->finished(self);
+}
 
 }  // namespace detail
 
-TaskScope::~TaskScope() { clear(); }
+TaskScope::~TaskScope() {
+    clear();
+}
 
 void TaskScope::spawn(Task<> task) {
     auto handle = task.release();
@@ -63,6 +67,8 @@ TaskScope& scope_of(QObject* owner) {
     return (new ScopeHolder(owner))->scope;
 }
 
-void spawn(QObject* owner, Task<> task) { scope_of(owner).spawn(std::move(task)); }
+void spawn(QObject* owner, Task<> task) {
+    scope_of(owner).spawn(std::move(task));
+}
 
 }  // namespace platform

@@ -50,8 +50,12 @@ private:
 
 }  // namespace
 
-quint64 start_wait_timer(int ms, std::coroutine_handle<> frame) { return WaitTimers::instance().start(ms, frame); }
-void cancel_wait_timer(quint64 id) { WaitTimers::instance().cancel(id); }
+quint64 start_wait_timer(int ms, std::coroutine_handle<> frame) {
+    return WaitTimers::instance().start(ms, frame);
+}
+void cancel_wait_timer(quint64 id) {
+    WaitTimers::instance().cancel(id);
+}
 
 }  // namespace detail
 
@@ -69,7 +73,9 @@ NextFrame::~NextFrame() {
         FrameClock::instance().remove_frame_waiter(_id);
 }
 
-void NextFrame::await_suspend(std::coroutine_handle<> frame) { _id = FrameClock::instance().add_frame_waiter(frame); }
+void NextFrame::await_suspend(std::coroutine_handle<> frame) {
+    _id = FrameClock::instance().add_frame_waiter(frame);
+}
 
 EndOfFrame::EndOfFrame() : _guard(std::make_unique<QObject>()) {}
 EndOfFrame::~EndOfFrame() = default;

@@ -77,7 +77,9 @@ private:
     double _seconds;
     quint64 _id = 0;
 };
-inline WaitSeconds wait_seconds(double seconds) { return WaitSeconds(seconds); }
+inline WaitSeconds wait_seconds(double seconds) {
+    return WaitSeconds(seconds);
+}
 
 // Waits for the next frame of the frame clock.
 class [[nodiscard]] NextFrame {
@@ -94,7 +96,9 @@ public:
 private:
     quint64 _id = 0;
 };
-inline NextFrame next_frame() { return NextFrame(); }
+inline NextFrame next_frame() {
+    return NextFrame();
+}
 
 // Waits until the end of the current frame (after what is queued now).
 class [[nodiscard]] EndOfFrame {
@@ -112,7 +116,9 @@ private:
     // Deferred calls are bound to this object, so a destroyed wait is skipped.
     std::unique_ptr<QObject> _guard;
 };
-inline EndOfFrame end_of_frame() { return EndOfFrame(); }
+inline EndOfFrame end_of_frame() {
+    return EndOfFrame();
+}
 
 // Waits for one emission of `signal` by `sender`. Gives the signal's argument
 // (optional<T>), its arguments (optional<tuple<...>>), or for a signal without

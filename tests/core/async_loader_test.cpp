@@ -38,7 +38,8 @@ struct FakePlatform {
             },
             [this](const QString& path, QSize) {
                 QImage image(1, 1, QImage::Format_RGB32);
-                return states[path] == LoadStatus::Loaded ? platform::Resource::from_image(image) : platform::Resource();
+                return states[path] == LoadStatus::Loaded ? platform::Resource::from_image(image)
+                                                          : platform::Resource();
             },
         };
     }
@@ -50,7 +51,9 @@ struct FakePlatform {
     }
 };
 
-QString numbered(int i) { return QStringLiteral("asset://assets/images/%1.jpg").arg(i); }
+QString numbered(int i) {
+    return QStringLiteral("asset://assets/images/%1.jpg").arg(i);
+}
 
 TEST(AsyncLoaderTest, RunsCoresMinusTwoLoadsAtOnceAndQueuesTheRest) {
     const struct {
@@ -86,7 +89,8 @@ TEST(AsyncLoaderTest, CompletesInFinishingOrderAndEachFinishStartsTheOldestWaiti
     std::vector<std::shared_ptr<LoadTask>> tasks;
     for (int i = 0; i < 10; ++i) {
         tasks.push_back(loader.load_task(numbered(i)));
-        QObject::connect(tasks.back().get(), &LoadTask::completed, &loader, [&completed, i] { completed.push_back(i); });
+        QObject::connect(tasks.back().get(), &LoadTask::completed, &loader,
+                         [&completed, i] { completed.push_back(i); });
     }
     // Always finish the newer of the two that run, so the finishing order differs
     // from the request order.
@@ -193,9 +197,10 @@ TEST_F(AsyncLoaderOnDisk, FailuresRaiseFailedBeforeCompletedAndLoadGivesNone) {
 
         QObject owner;
         std::optional<platform::Resource> got;
-        platform::spawn(&owner, [](AsyncLoader* l, QString p, std::optional<platform::Resource>* out) -> platform::Task<> {
-            *out = co_await l->load(p);
-        }(&loader, path, &got));
+        platform::spawn(&owner,
+                        [](AsyncLoader* l, QString p, std::optional<platform::Resource>* out) -> platform::Task<> {
+                            *out = co_await l->load(p);
+                        }(&loader, path, &got));
         QTRY_VERIFY(got.has_value());
         EXPECT_TRUE(got->is_null());
     }

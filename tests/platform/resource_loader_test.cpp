@@ -139,7 +139,8 @@ TEST_F(ResourceLoaderTest, RegisteredKindsAreParsedOnAWorker) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             return Resource();
-        return Resource::from_object(std::make_shared<const Parsed>(Parsed{f.readAll(), QThread::currentThread() != gui}));
+        return Resource::from_object(
+            std::make_shared<const Parsed>(Parsed{f.readAll(), QThread::currentThread() != gui}));
     });
     const QString path = QStringLiteral("asset://assets/dialogue/intro.testscript");
     ASSERT_EQ(settle(path), LoadStatus::Loaded);

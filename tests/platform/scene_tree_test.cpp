@@ -96,7 +96,8 @@ TEST(SceneTreeTest, WaitsOfAReplacedScreenNeverResume) {
 TEST(SceneTreeTest, CloseAndPauseReachTheCurrentScreenFirst) {
     Events events;
     platform::SceneTree tree;
-    QObject::connect(&tree, &platform::SceneTree::close_requested, &tree, [&events] { events.push_back("window close"); });
+    QObject::connect(&tree, &platform::SceneTree::close_requested, &tree,
+                     [&events] { events.push_back("window close"); });
     QObject::connect(&tree, &platform::SceneTree::app_paused, &tree, [&events] { events.push_back("app paused"); });
     tree.change_screen(new RecordingScreen("chat", &events));
     QTRY_VERIFY(tree.current_screen() != nullptr);

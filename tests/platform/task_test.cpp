@@ -49,7 +49,9 @@ Task<int> sum_of_two(std::vector<int>* log) {
     co_return a + b;
 }
 
-Task<> store(Task<int> task, int* out) { *out = co_await std::move(task); }
+Task<> store(Task<int> task, int* out) {
+    *out = co_await std::move(task);
+}
 
 TEST_F(TaskTest, LazyTaskRunsOnlyWhenAwaitedAndComposes) {
     std::vector<int> log;
@@ -128,8 +130,7 @@ TEST_F(TaskTest, WaitsOfADestroyedOwnerNeverResume) {
         {"seconds", []() -> Task<> { co_await platform::wait_seconds(0.5); }},
         {"next frame", []() -> Task<> { co_await platform::next_frame(); }},
         {"end of frame", []() -> Task<> { co_await platform::end_of_frame(); }},
-        {"signal",
-         [&sender]() -> Task<> { (void)co_await platform::signal(&sender, &QLineEdit::textChanged); }},
+        {"signal", [&sender]() -> Task<> { (void)co_await platform::signal(&sender, &QLineEdit::textChanged); }},
         {"callback",
          [&late_done]() -> Task<> {
              co_await platform::callback<>([&late_done](std::function<void()> done) { late_done = done; });
