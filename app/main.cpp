@@ -3,6 +3,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
+#include "ui/shell/start_zel_phone.h"
+#include "ui/shell/window_resizer.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -46,6 +48,9 @@ int main(int argc, char* argv[]) {
         platform::SceneTree window;
         window.setWindowTitle(QStringLiteral("ZEL Phone"));
         window.show();
+        // Lives as long as the window, so the aspect lock holds for the whole run.
+        window_resizer resizer(&window);
+        window.change_screen(new start_zel_phone);
         code = QApplication::exec();
     }  // the screens go (and save) before the log closes
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));

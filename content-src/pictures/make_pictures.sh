@@ -97,7 +97,7 @@ done
 icon() {
   local file=$1 from=$2 to=$3
   shift 3
-  convert \( -size 192x192 -define gradient:angle=160 "gradient:$from-$to" \) \
+  convert \( -size 192x192 -define gradient:angle=160 "gradient:$from-$to" -alpha set \) \
     \( -size 192x192 xc:none -fill white -draw "roundrectangle 0,0 191,191 44,44" \) \
     -compose DstIn -composite -compose Over \
     -stroke none -fill white "$@" \

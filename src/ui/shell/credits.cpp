@@ -1,0 +1,116 @@
+#include "ui/shell/credits.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "platform/paths.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/shell/main_game.h"
+#include "ui/shell/open_link.h"
+#include "ui/shell/phone_background_image.h"
+#include "ui/shell/phone_status_bar.h"
+
+namespace {
+
+QString read_asset_text(const QString& asset_path) {
+    QFile file(platform::paths::resolve_asset(asset_path));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+QString Credits::fill_template(const QString& text, const QMap<QString, QString>& lists) {
+    // One pass, so a list that happens to contain a placeholder's text is
+    // shown as it is rather than filled in again.
+    QString filled;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype best = -1;
+        QString best_key;
+        for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+            const qsizetype at = text.indexOf(it.key(), from);
+            if (at >= 0 && (best < 0 || at < best)) {
+                best = at;
+                best_key = it.key();
+            }
+        }
+        if (best < 0)
+            break;
+        filled += QStringView(text).mid(from, best - from);
+        filled += lists.value(best_key);
+        from = best + best_key.size();
+    }
+    filled += QStringView(text).mid(from);
+    return filled;
+}
+
+QMap<QString, QString> Credits::packaged_lists() {
+    QMap<QString, QString> lists;
+    for (const char* name : {"supporters_list", "va_list", "animator_list", "translators_list"}) {
+        const QString key = QLatin1String(name);
+        QString list = read_asset_text(QStringLiteral("asset://assets/credits/") + key + QStringLiteral(".txt"));
+        while (list.endsWith(QLatin1Char('\n')))
+            list.chop(1);
+        lists.insert(QLatin1Char('{') + key + QLatin1Char('}'), list);
+    }
+    return lists;
+}
+
+Credits::Credits(QWidget* parent) : platform::Screen(parent) {
+    setObjectName(QStringLiteral("Credits"));
+    _background = new phone_background_image(this, phone_background_image::DEFAULT_PICTURE, 0.35);
+    _content = new QWidget(this);
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new phone_status_bar(_content));
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 6, 12, 6);
+    auto* back = new QPushButton(QStringLiteral("\u2039 ") + platform::tr_ctx("Back", "credits"), _content);
+    back->setObjectName(QStringLiteral("ReturnButton"));
+    back->setFlat(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 17px; border: none; padding: 6px; }"));
+    connect(back, &QPushButton::clicked, this, &Credits::_on_return_pressed);
+    header->addWidget(back);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    _text = new QTextBrowser(_content);
+    _text->setObjectName(QStringLiteral("CreditsText"));
+    _text->setOpenLinks(false);
+    _text->setFrameShape(QFrame::NoFrame);
+    _text->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: white; padding: 8px 22px; }"));
+    _text->viewport()->setAutoFillBackground(false);
+    _text->document()->setDefaultStyleSheet(QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; } h2 { font-size: 18px; }"));
+    _text->setHtml(fill_template(read_asset_text(TEMPLATE_PATH), packaged_lists()));
+    connect(_text, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& url) { _on_credits_meta_clicked(url.toString()); });
+    column->addWidget(_text, 1);
+}
+
+QString Credits::text() const { return _text->toPlainText(); }
+
+void Credits::_on_credits_meta_clicked(const QString& meta) {
+    if (meta.startsWith(QLatin1String("http")))
+        shell_links::open(meta);
+}
+
+void Credits::_on_return_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen(new main_game);
+}
+
+void Credits::resizeEvent(QResizeEvent* event) {
+    platform::Screen::resizeEvent(event);
+    _background->setGeometry(rect());
+    _content->setGeometry(rect());
+}

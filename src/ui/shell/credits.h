@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include "platform/screen.h"
+
+class QTextBrowser;
+
+// Who made the game. The text is a rich-text template from the packaged
+// content with four placeholders for the lists of supporters, voice actors,
+// animators and translators, each a plain text file of its own.
+class Credits : public platform::Screen {
+    Q_OBJECT
+
+public:
+    static inline const QString TEMPLATE_PATH = QStringLiteral("asset://assets/credits/credits.html");
+
+    // The placeholder ("{va_list}") to the text put in its place.
+    static QString fill_template(const QString& text, const QMap<QString, QString>& lists);
+    // The four lists from the packaged content; a missing file gives an empty list.
+    static QMap<QString, QString> packaged_lists();
+
+    explicit Credits(QWidget* parent = nullptr);
+
+    QString text() const;
+
+    void _on_credits_meta_clicked(const QString& meta);
+    void _on_return_pressed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* _background;
+    QWidget* _content;
+    QTextBrowser* _text;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+// One app on the home screen: a rounded picture with its name underneath.
+class home_app_icon : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int ICON_SIZE = 72;
+
+    home_app_icon(const QString& picture_asset_path, const QString& label, QWidget* parent = nullptr);
+
+    void set_picture(const QString& picture_asset_path);
+    const QString& picture_path() const { return _picture_path; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _picture_path;
+    QPixmap _picture;
+};

@@ -1,0 +1,177 @@
+#include "ui/shell/main_game.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+#include "core/chat_app/util_dialogue.h"
+#include "platform/clock.h"
+#include "platform/dev_build.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/shell/credits.h"
+#include "ui/shell/home_app_icon.h"
+#include "ui/shell/open_link.h"
+#include "ui/shell/phone_background_image.h"
+#include "ui/shell/phone_status_bar.h"
+#include "ui/shell/shell_services.h"
+
+#ifndef ZEL_COMMUNITY_LINK
+#define ZEL_COMMUNITY_LINK ""
+#endif
+
+namespace {
+
+QString icon_path(const char* name) {
+    return QStringLiteral("asset://assets/images/icons/") + QLatin1String(name) + QStringLiteral(".png");
+}
+
+}  // namespace
+
+std::map<main_game::App, main_game::ScreenFactory>& main_game::factories() {
+    static std::map<App, ScreenFactory> registered;
+    return registered;
+}
+
+void main_game::set_screen_factory(App app, ScreenFactory factory) { factories()[app] = std::move(factory); }
+
+bool main_game::creator_app_active(const QList<QJsonObject>& contacts) {
+    for (const QJsonObject& entry : contacts) {
+        if (util_dialogue::is_rosedrop_chat(entry.value(QStringLiteral("name")).toString()) &&
+            entry.value(QStringLiteral("state")).toString() == QLatin1String("unlocked"))
+            return true;
+    }
+    return false;
+}
+
+QString main_game::community_link() { return QStringLiteral(ZEL_COMMUNITY_LINK); }
+
+main_game::main_game(QWidget* parent) : platform::Screen(parent) {
+    setObjectName(QStringLiteral("MainGame"));
+    _creator_app_active = creator_app_active(shell_services::contacts());
+
+    _background = new phone_background_image(this);
+    _content = new QWidget(this);
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new phone_status_bar(_content));
+
+    auto* clock = new QLabel(_content);
+    clock->setObjectName(QStringLiteral("HomeClock"));
+    clock->setAlignment(Qt::AlignCenter);
+    clock->setText(platform::clock::now_local().toString(QStringLiteral("dddd, d MMMM")));
+    clock->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 15px; padding-top: 18px;"));
+    column->addWidget(clock);
+
+    auto* grid_holder = new QWidget(_content);
+    auto* grid = new QGridLayout(grid_holder);
+    grid->setContentsMargins(18, 28, 18, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(22);
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c, 1);
+    column->addWidget(grid_holder);
+    column->addStretch(1);
+
+    // The dock: the apps a player reaches for most, on a frosted strip.
+    auto* dock = new QWidget(_content);
+    dock->setObjectName(QStringLiteral("Dock"));
+    dock->setAttribute(Qt::WA_StyledBackground);
+    dock->setStyleSheet(QStringLiteral("QWidget#Dock { background: rgba(255,255,255,0.16); border-radius: 30px; }"));
+    auto* dock_row = new QHBoxLayout(dock);
+    dock_row->setContentsMargins(12, 12, 12, 4);
+    auto* dock_holder = new QHBoxLayout;
+    dock_holder->setContentsMargins(14, 0, 14, 18);
+    dock_holder->addWidget(dock);
+    column->addLayout(dock_holder);
+
+    struct Entry {
+        const char* object_name;
+        QString picture;
+        void (main_game::*handler)();
+    };
+    const Entry entries[] = {
+        {"MessengerButton", icon_path("messenger"), &main_game::_on_messenger_pressed},
+        {"GalleryButton", icon_path("gallery"), &main_game::_on_gallery_pressed},
+        {"CreatorAppButton", _creator_app_active ? CREATOR_ICON_ACTIVE : CREATOR_ICON_INACTIVE,
+         &main_game::_on_creator_app_pressed},
+        {"ResetButton", icon_path("reset"), &main_game::_on_reset_pressed},
+        {"CreditsButton", icon_path("credits"), &main_game::_on_credits_pressed},
+        {"CommunityButton", icon_path("community"), &main_game::_on_community_pressed},
+        {"ExitButton", icon_path("exit"), &main_game::_on_exit_pressed},
+    };
+    constexpr int DOCKED = 3;  // messenger, gallery and the creator app
+    int index = 0;
+    for (const Entry& entry : entries) {
+        const bool docked = index < DOCKED;
+        auto* button = new home_app_icon(entry.picture, QString(), docked ? dock : grid_holder);
+        button->setObjectName(QLatin1String(entry.object_name));
+        connect(button, &QAbstractButton::clicked, this, entry.handler);
+        if (docked)
+            dock_row->addWidget(button, 1, Qt::AlignHCenter);
+        else
+            grid->addWidget(button, (index - DOCKED) / 4, (index - DOCKED) % 4, Qt::AlignHCenter | Qt::AlignTop);
+        _icons.append(button);
+        ++index;
+    }
+    _retranslate();
+}
+
+void main_game::_retranslate() {
+    using platform::tr_ctx;
+    const QString labels[] = {
+        tr_ctx("Messenger", "home"),
+        tr_ctx("Gallery", "home"),
+        tr_ctx("rosedrop", "home"),
+        tr_ctx("Reset", "home"),
+        tr_ctx("Credits", "home"),
+        tr_ctx("Community", "home"),
+        tr_ctx("Exit", "home"),
+    };
+    for (int i = 0; i < _icons.size() && i < static_cast<int>(std::size(labels)); ++i)
+        _icons[i]->setText(labels[i]);
+}
+
+void main_game::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    platform::Screen::changeEvent(event);
+}
+
+void main_game::resizeEvent(QResizeEvent* event) {
+    platform::Screen::resizeEvent(event);
+    _background->setGeometry(rect());
+    _content->setGeometry(rect());
+}
+
+void main_game::_switch_to(App app) {
+    const auto found = factories().find(app);
+    if (found == factories().end() || !found->second)
+        return;
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen(found->second());
+}
+
+void main_game::_on_messenger_pressed() { _switch_to(App::Messenger); }
+void main_game::_on_gallery_pressed() { _switch_to(App::Gallery); }
+void main_game::_on_reset_pressed() { _switch_to(App::Reset); }
+
+void main_game::_on_creator_app_pressed() {
+    if (_creator_app_active || platform::is_dev_build())
+        _switch_to(App::CreatorApp);
+}
+
+void main_game::_on_credits_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen(new Credits);
+}
+
+void main_game::_on_community_pressed() { shell_links::open(community_link()); }
+
+void main_game::_on_exit_pressed() { QApplication::quit(); }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+#include <map>
+
+#include "platform/screen.h"
+
+class home_app_icon;
+class phone_background_image;
+
+// The phone's home screen of app icons. Every app returns here.
+class main_game : public platform::Screen {
+    Q_OBJECT
+
+public:
+    // Apps whose screens are built elsewhere register how to make them; an
+    // app without a registered screen does nothing when tapped.
+    enum class App { Messenger, Gallery, CreatorApp, Reset };
+    using ScreenFactory = std::function<platform::Screen*()>;
+    static void set_screen_factory(App app, ScreenFactory factory);
+
+    static inline const QString CREATOR_ICON_ACTIVE = QStringLiteral("asset://assets/images/icons/creator_app_active.png");
+    static inline const QString CREATOR_ICON_INACTIVE =
+        QStringLiteral("asset://assets/images/icons/creator_app_inactive.png");
+
+    // True when a creator-app chat of the contact list is unlocked.
+    static bool creator_app_active(const QList<QJsonObject>& contacts);
+    static QString community_link();
+
+    explicit main_game(QWidget* parent = nullptr);
+
+    bool is_creator_app_active() const { return _creator_app_active; }
+
+    void _on_messenger_pressed();
+    void _on_gallery_pressed();
+    void _on_creator_app_pressed();
+    void _on_reset_pressed();
+    void _on_credits_pressed();
+    void _on_community_pressed();
+    void _on_exit_pressed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _switch_to(App app);
+    void _retranslate();
+
+    phone_background_image* _background;
+    QWidget* _content;
+    bool _creator_app_active = false;
+    QList<home_app_icon*> _icons;
+    static std::map<App, ScreenFactory>& factories();
+};

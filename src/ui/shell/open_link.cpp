@@ -1,0 +1,26 @@
+#include "ui/shell/open_link.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace shell_links {
+namespace {
+
+std::function<void(const QString&)>& opener() {
+    static std::function<void(const QString&)> current = [](const QString& url) {
+        QDesktopServices::openUrl(QUrl(url));
+    };
+    return current;
+}
+
+}  // namespace
+
+void open(const QString& url) { opener()(url); }
+
+OpenerSwap::OpenerSwap(std::function<void(const QString&)> replacement) : _previous(std::move(opener())) {
+    opener() = std::move(replacement);
+}
+
+OpenerSwap::~OpenerSwap() { opener() = std::move(_previous); }
+
+}  // namespace shell_links

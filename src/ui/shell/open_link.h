@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Hands a link to the operating system's browser. Tests swap the opener so no
+// browser starts; the previous opener comes back when the swap ends.
+namespace shell_links {
+
+void open(const QString& url);
+
+class OpenerSwap {
+public:
+    explicit OpenerSwap(std::function<void(const QString&)> opener);
+    ~OpenerSwap();
+    OpenerSwap(const OpenerSwap&) = delete;
+    OpenerSwap& operator=(const OpenerSwap&) = delete;
+
+private:
+    std::function<void(const QString&)> _previous;
+};
+
+}  // namespace shell_links

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+// The phone's wallpaper behind a screen: the picture the player chose in the
+// gallery, or the screen's own default, dimmed so the icons and texts on top
+// stay readable. The choice is read once, when the control starts.
+class phone_background_image : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString DEFAULT_PICTURE = QStringLiteral("asset://assets/images/wallpapers/dusk.jpg");
+    static inline const QString GLOBAL_KEY = QStringLiteral("user_background_img_path");
+
+    explicit phone_background_image(QWidget* parent = nullptr, const QString& default_picture = DEFAULT_PICTURE,
+                                    double dim_factor = 0.6);
+
+    double dim_factor() const { return _dim_factor; }
+    // The full asset path shown.
+    const QString& picture_path() const { return _picture_path; }
+    // The picture scaled to the control and already dimmed, as painted.
+    QPixmap shown() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _rebuild() const;
+
+    double _dim_factor;
+    QString _picture_path;
+    QImage _picture;
+    mutable QPixmap _scaled;
+};

@@ -1,0 +1,76 @@
+#include "ui/shell/phone_status_bar.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/clock.h"
+
+phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("StatusBar"));
+    setFixedHeight(HEIGHT);
+    setAttribute(Qt::WA_TranslucentBackground);
+    _minute.setSingleShot(true);
+    connect(&_minute, &QTimer::timeout, this, [this] {
+        update();
+        _schedule_next_minute();
+    });
+}
+
+QString phone_status_bar::time_text() const { return platform::clock::now_local().toString(QStringLiteral("HH:mm")); }
+
+void phone_status_bar::_schedule_next_minute() {
+    const QTime now = platform::clock::now_local().time();
+    const int ms_left = 60000 - (now.second() * 1000 + now.msec());
+    _minute.start(ms_left + 50);
+}
+
+void phone_status_bar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _schedule_next_minute();
+}
+
+void phone_status_bar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    _minute.stop();
+}
+
+void phone_status_bar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(255, 255, 255, 235);
+    QFont font = p.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(QRect(22, 0, 80, height()), Qt::AlignVCenter | Qt::AlignLeft, time_text());
+
+    const int mid = height() / 2;
+    int x = width() - 22;
+    // battery
+    const QRectF body(x - 26, mid - 6, 23, 12);
+    p.setPen(QPen(ink, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(body, 3, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(body.right() + 1.5, mid - 2.5, 2, 5), 1, 1);
+    p.drawRoundedRect(body.adjusted(2.5, 2.5, -6, -2.5), 1.5, 1.5);
+    x -= 40;
+    // network: three arcs
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        const double r = 3.5 + i * 3.5;
+        p.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(x - r, mid + 5 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+    }
+    x -= 22;
+    // signal bars
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    for (int i = 0; i < 4; ++i) {
+        const double h = 4 + i * 2.5;
+        p.drawRoundedRect(QRectF(x - 18 + i * 5, mid + 6 - h, 3.2, h), 1, 1);
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+// The strip at the top of every phone screen: the time on the left, signal,
+// network and battery on the right. It repaints once a minute, on the minute.
+class phone_status_bar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int HEIGHT = 34;
+
+    explicit phone_status_bar(QWidget* parent = nullptr);
+
+    QString time_text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void _schedule_next_minute();
+
+    QTimer _minute;
+};

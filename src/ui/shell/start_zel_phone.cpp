@@ -1,0 +1,265 @@
+#include "ui/shell/start_zel_phone.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSlider>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+#include "core/version.h"
+#include "platform/clock.h"
+#include "platform/dev_build.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/shell/main_game.h"
+#include "ui/shell/os_name.h"
+#include "ui/shell/phone_background_image.h"
+#include "ui/shell/phone_status_bar.h"
+#include "ui/shell/shell_services.h"
+#include "ui/shell/window_sizing.h"
+#include "ui/theme.h"
+
+#ifdef Q_OS_ANDROID
+#include "core/util/util_misc.h"
+#endif
+
+using platform::log::out;
+
+QString start_zel_phone::time_zone_line(const QDateTime& local, const QString& zone_name, int offset_minutes) {
+    // Whole hours cut toward zero, always signed: +330 minutes is "+5".
+    const int hours = offset_minutes / 60;
+    const QString sign = hours < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    return QStringLiteral("INFO: %1 %2 (UTC%3%4h)")
+        .arg(local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), zone_name, sign)
+        .arg(std::abs(hours));
+}
+
+QString start_zel_phone::word_size_text(int bits) {
+    if (bits == 32)
+        return QStringLiteral("32");
+    if (bits == 64)
+        return QStringLiteral("64");
+    return QStringLiteral("unknown");
+}
+
+start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
+    : platform::Screen(parent), _home_screen(std::move(home_screen)) {
+    setObjectName(QStringLiteral("StartZelPhone"));
+    if (!_home_screen)
+        _home_screen = [] { return new main_game; };
+
+    _background = new phone_background_image(this);
+    _content = new QWidget(this);
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QWidget(_content);
+    auto* top_row = new QHBoxLayout(top);
+    top_row->setContentsMargins(0, 0, 10, 0);
+    top_row->addWidget(new phone_status_bar(top), 1);
+    _exit = new QPushButton(top);
+    _exit->setIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/exit.png"))));
+    _exit->setIconSize(QSize(30, 30));
+    _exit->setObjectName(QStringLiteral("ExitButton"));
+    _exit->setCursor(Qt::PointingHandCursor);
+    _exit->setFixedSize(34, 34);
+    _exit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    connect(_exit, &QPushButton::clicked, this, &start_zel_phone::_on_exit_button_pressed);
+    top_row->addWidget(_exit);
+    column->addWidget(top);
+
+    column->addSpacing(70);
+    _clock = new QLabel(_content);
+    _clock->setObjectName(QStringLiteral("LockClock"));
+    _clock->setAlignment(Qt::AlignCenter);
+    _clock->setStyleSheet(QStringLiteral("color: white; font-size: 84px; font-weight: 300;"));
+    column->addWidget(_clock);
+    _date = new QLabel(_content);
+    _date->setAlignment(Qt::AlignCenter);
+    _date->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 18px;"));
+    column->addWidget(_date);
+    column->addSpacing(40);
+
+    _message = new QLabel(_content);
+    _message->setObjectName(QStringLiteral("Message"));
+    _message->setAlignment(Qt::AlignCenter);
+    _message->setWordWrap(true);
+    _message->setStyleSheet(QStringLiteral("color: #ffd7d7; font-size: 17px; background: rgba(120,0,0,0.35);"
+                                           " border-radius: 14px; padding: 14px; margin: 0 28px;"));
+    _message->hide();
+    column->addWidget(_message);
+    column->addStretch(1);
+
+    _slider_hint = new QLabel(_content);
+    _slider_hint->setAlignment(Qt::AlignCenter);
+    _slider_hint->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75); font-size: 15px;"));
+    column->addWidget(_slider_hint);
+    column->addSpacing(10);
+
+    _slider = new QSlider(Qt::Horizontal, _content);
+    _slider->setObjectName(QStringLiteral("UnlockPhone"));
+    _slider->setRange(0, SLIDER_STEPS);
+    _slider->setFixedHeight(64);
+    _slider->setCursor(Qt::OpenHandCursor);
+    _slider->setStyleSheet(QStringLiteral(
+        "QSlider { margin: 0 36px; }"
+        "QSlider::groove:horizontal { height: 60px; border-radius: 30px; background: rgba(255,255,255,0.16); }"
+        "QSlider::sub-page:horizontal { border-radius: 30px; background: rgba(255,255,255,0.28); }"
+        "QSlider::handle:horizontal { width: 52px; height: 52px; margin: 4px; border-radius: 26px;"
+        " background: white; }"));
+    connect(_slider, &QSlider::valueChanged, this,
+            [this](int value) { _on_unlock_phone_value_changed(static_cast<double>(value) / SLIDER_STEPS); });
+    connect(_slider, &QSlider::sliderReleased, this, [this] {
+        if (_slider->value() >= SLIDER_STEPS)
+            return;
+        // Not far enough: the handle slides back like a real lock screen's.
+        auto* back = new QPropertyAnimation(_slider, "value", _slider);
+        back->setDuration(180);
+        back->setEndValue(0);
+        back->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+    column->addWidget(_slider);
+    column->addSpacing(22);
+
+    _version = new QLabel(_content);
+    _version->setObjectName(QStringLiteral("VersionLabel"));
+    _version->setAlignment(Qt::AlignCenter);
+    _version->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
+    column->addWidget(_version);
+    column->addSpacing(14);
+
+    const QDateTime now = platform::clock::now_local();
+    _clock->setText(now.toString(QStringLiteral("HH:mm")));
+    _date->setText(QLocale().toString(now.date(), QStringLiteral("dddd, d MMMM")));
+    _retranslate();
+}
+
+void start_zel_phone::on_screen_entered() {
+    if (!_started)
+        start_up();
+}
+
+void start_zel_phone::start_up() {
+    _started = true;
+    shell_services::Hooks& services = shell_services::hooks();
+    if (services.use_catalogue_translations)
+        services.use_catalogue_translations();
+
+    const QDateTime local = platform::clock::now_local();
+    out(time_zone_line(local, local.timeZoneAbbreviation(), local.offsetFromUtc() / 60));
+    out(QStringLiteral("INFO: running on ") + os_name() + QStringLiteral(" ") +
+        word_size_text(QSysInfo::WordSize) + QStringLiteral("-bit"));
+    const QString os_version = QSysInfo::productVersion();
+    out(QStringLiteral("INFO: OS version: ") +
+        (os_version.isEmpty() || os_version == QLatin1String("unknown") ? QStringLiteral("<empty>") : os_version));
+    platform::SceneTree* tree = platform::SceneTree::instance();
+    const QSize window_size = tree ? tree->size() : window()->size();
+    const QSize viewport_size = tree ? tree->viewport()->size() : size();
+    out(QStringLiteral("INFO: window_size: ") + window_sizing::size_text(window_size));
+    out(QStringLiteral("INFO: viewport_size: ") + window_sizing::size_text(viewport_size));
+
+    _version->setText(Version::VERSION);
+    out(QStringLiteral("INFO: running game version ") + Version::VERSION);
+
+    const shell_services::SaveStatus status =
+        services.check_save ? services.check_save() : shell_services::SaveStatus::OK;
+    switch (status) {
+    case shell_services::SaveStatus::OK:
+        out(QStringLiteral("INFO: save version OK"));
+        break;
+    case shell_services::SaveStatus::CONVERT:
+        if (services.convert_save)
+            services.convert_save();
+        break;
+    case shell_services::SaveStatus::ERROR:
+        platform::log::err(QStringLiteral("ERROR: unknown save format!"));
+        _refused = true;
+        _slider->hide();
+        _slider_hint->hide();
+        _message->show();
+        break;
+    }
+
+    out(QStringLiteral("INFO: running with locale ") + platform::TranslationServer::instance().locale());
+    if (services.load_locale)
+        services.load_locale();
+    _apply_theme_and_font();
+    _retranslate();
+
+    if (platform::is_dev_build()) {
+        platform::log::dev(QStringLiteral("running dev build"));
+        platform::log::dev(QStringLiteral("save files are saved under: \"") +
+                           QDir(platform::paths::user_data_root()).absolutePath() + QStringLiteral("\""));
+    }
+    out(QStringLiteral("INFO: start-up done"));
+    out(QString());
+}
+
+void start_zel_phone::_apply_theme_and_font() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    ui::theme::apply(*app);
+    const shell_services::Hooks& services = shell_services::hooks();
+    const QString font_file = services.font_for_locale
+                                  ? services.font_for_locale(platform::TranslationServer::instance().locale())
+                                  : QString();
+    if (font_file.isEmpty())
+        return;
+    const QString path = platform::paths::is_asset_path(font_file) ? platform::paths::resolve_asset(font_file) : font_file;
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty()) {
+        platform::log::err(QStringLiteral("WARNING: couldn't load the font ") + font_file);
+        return;
+    }
+    QFont font = QApplication::font();
+    font.setFamily(families.first());
+    QApplication::setFont(font);
+}
+
+void start_zel_phone::_retranslate() {
+    using platform::tr_ctx;
+    _slider_hint->setText(tr_ctx("slide to unlock", "start"));
+    if (_refused) {
+        _message->setText(tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
+                                 "Try downloading the latest version.",
+                                 "start"));
+    }
+}
+
+void start_zel_phone::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    platform::Screen::changeEvent(event);
+}
+
+void start_zel_phone::resizeEvent(QResizeEvent* event) {
+    platform::Screen::resizeEvent(event);
+    _background->setGeometry(rect());
+    _content->setGeometry(rect());
+}
+
+void start_zel_phone::_on_unlock_phone_value_changed(double value) {
+    if (value < 1.0 || _refused || _unlocking)
+        return;
+    _unlocking = true;
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen(_home_screen());
+#ifdef Q_OS_ANDROID
+    util_misc::_hide_android_navigation();
+#endif
+}
+
+void start_zel_phone::_on_exit_button_pressed() { QApplication::quit(); }

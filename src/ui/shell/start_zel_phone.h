@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "platform/screen.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class phone_background_image;
+
+// The locked phone the game opens on. Opening it logs the environment, checks
+// (and if need be converts) the save, loads the player's language and applies
+// the theme; dragging the slider to its end opens the home screen. A save of a
+// format this build does not know keeps the phone locked for good.
+class start_zel_phone : public platform::Screen {
+    Q_OBJECT
+
+public:
+    using ScreenFactory = std::function<platform::Screen*()>;
+
+    // The slider's positions per unit of unlock value; only its end (1) opens.
+    static constexpr int SLIDER_STEPS = 1000;
+
+    // The date and time line: "INFO: 2025-01-31T09:45:00 CET (UTC+1h)".
+    static QString time_zone_line(const QDateTime& local, const QString& zone_name, int offset_minutes);
+    // "32" or "64" from the platform's pointer size in bits, else "unknown".
+    static QString word_size_text(int bits);
+
+    // `home_screen` makes the screen that the slider opens (the home screen
+    // unless a test hands in another).
+    explicit start_zel_phone(ScreenFactory home_screen = {}, QWidget* parent = nullptr);
+
+    // The start-up sequence; runs when the screen becomes current.
+    void start_up();
+    bool is_refused() const { return _refused; }
+
+    void _on_unlock_phone_value_changed(double value);
+    void _on_exit_button_pressed();
+
+    void on_screen_entered() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _retranslate();
+    void _apply_theme_and_font();
+
+    ScreenFactory _home_screen;
+    phone_background_image* _background;
+    QWidget* _content;
+    QLabel* _clock;
+    QLabel* _date;
+    QLabel* _version;
+    QLabel* _message;
+    QLabel* _slider_hint;
+    QSlider* _slider;
+    QPushButton* _exit;
+    bool _refused = false;
+    bool _started = false;
+    bool _unlocking = false;
+};

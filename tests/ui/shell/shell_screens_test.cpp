@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+#include "core/chat_app/chat_app_constants.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/scene_tree.h"
+#include "support/test_support.h"
+#include "ui/shell/credits.h"
+#include "ui/shell/home_app_icon.h"
+#include "ui/shell/main_game.h"
+#include "ui/shell/open_link.h"
+#include "ui/shell/phone_background_image.h"
+#include "ui/shell/shell_services.h"
+#include "ui/shell/start_zel_phone.h"
+
+using platform::log::Stream;
+using shell_services::SaveStatus;
+
+namespace {
+
+// Connects the shell to in-memory services for one test and puts the real
+// hooks back afterwards.
+struct FakeServices {
+    FakeServices() : saved(shell_services::hooks()) {
+        auto& h = shell_services::hooks();
+        h = {};
+        h.contacts = [this] { return contacts; };
+        h.init_global = [this](const QString& key, const QJsonValue& value) {
+            calls << "init_global " + key;
+            if (!globals.contains(key))
+                globals.insert(key, value);
+        };
+        h.read_global = [this](const QString& key) { return globals.value(key); };
+        h.check_save = [this] {
+            calls << "check_save";
+            return status;
+        };
+        h.convert_save = [this] { calls << "convert_save"; };
+        h.load_locale = [this] { calls << "load_locale"; };
+    }
+    ~FakeServices() { shell_services::hooks() = saved; }
+
+    shell_services::Hooks saved;
+    QList<QJsonObject> contacts = ChatAppConstants::characters();
+    QJsonObject globals;
+    SaveStatus status = SaveStatus::OK;
+    QStringList calls;
+};
+
+void set_state(QList<QJsonObject>& contacts, const QString& name, const QString& state) {
+    for (QJsonObject& entry : contacts)
+        if (entry.value("name").toString() == name)
+            entry.insert("state", state);
+}
+
+}  // namespace
+
+TEST(StartZelPhone, TimeZoneHoursAreCutTowardZeroAndSigned) {
+    const QDateTime at(QDate(2025, 1, 31), QTime(9, 45, 7));
+    const std::pair<int, const char*> cases[] = {
+        {60, "(UTC+1h)"}, {330, "(UTC+5h)"}, {-300, "(UTC-5h)"}, {0, "(UTC+0h)"}, {-30, "(UTC+0h)"}};
+    for (const auto& [minutes, hours] : cases)
+        EXPECT_EQ(start_zel_phone::time_zone_line(at, "CET", minutes),
+                  QStringLiteral("INFO: 2025-01-31T09:45:07 CET ") + hours)
+            << minutes;
+    EXPECT_EQ(start_zel_phone::word_size_text(32), "32");
+    EXPECT_EQ(start_zel_phone::word_size_text(64), "64");
+    EXPECT_EQ(start_zel_phone::word_size_text(16), "unknown");
+}
+
+TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
+    test::TempUserData user;
+    FakeServices services;
+    platform::SceneTree tree;
+    auto* start = new start_zel_phone([] { return new main_game; });
+    tree.change_screen(start);
+    platform::log::Capture log;
+    QCoreApplication::processEvents();  // the screen becomes current and starts up
+    ASSERT_EQ(tree.current_screen(), start);
+
+    const QStringList out = log.texts(Stream::Out);
+    ASSERT_EQ(out.size(), 10);
+    EXPECT_TRUE(out[0].startsWith("INFO: ") && out[0].contains(" (UTC")) << out[0].toStdString();
+    EXPECT_TRUE(out[1].startsWith("INFO: running on ") && out[1].endsWith("-bit"));
+    EXPECT_TRUE(out[2].startsWith("INFO: OS version: "));
+    EXPECT_EQ(out[3], "INFO: window_size: (540, 960)");
+    EXPECT_TRUE(out[4].startsWith("INFO: viewport_size: ("));
+    EXPECT_TRUE(out[5].startsWith("INFO: running game version "));
+    EXPECT_EQ(out[6], "INFO: save version OK");
+    EXPECT_TRUE(out[7].startsWith("INFO: running with locale "));
+    EXPECT_EQ(out[out.size() - 2], "INFO: start-up done");
+    EXPECT_EQ(out.last(), "");
+    EXPECT_EQ(services.calls, (QStringList{"init_global user_background_img_path", "check_save", "load_locale"}));
+    EXPECT_FALSE(start->findChild<QLabel*>("VersionLabel")->text().isEmpty());
+
+    auto* slider = start->findChild<QSlider*>("UnlockPhone");
+    ASSERT_FALSE(slider->isHidden());
+    slider->setValue(start_zel_phone::SLIDER_STEPS - 1);
+    EXPECT_EQ(tree.pending_screen(), nullptr);
+    slider->setValue(start_zel_phone::SLIDER_STEPS);
+    EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr);
+}
+
+TEST(StartZelPhone, OlderSavesAreConvertedBeforeTheLocaleLoads) {
+    test::TempUserData user;
+    FakeServices services;
+    services.status = SaveStatus::CONVERT;
+    start_zel_phone start([] { return new main_game; });
+    platform::log::Capture log;
+    start.start_up();
+    EXPECT_EQ(services.calls.mid(1), (QStringList{"check_save", "convert_save", "load_locale"}));
+    EXPECT_FALSE(log.contains("INFO: save version OK"));
+    EXPECT_FALSE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
+}
+
+TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
+    test::TempUserData user;
+    FakeServices services;
+    services.status = SaveStatus::ERROR;
+    platform::SceneTree tree;
+    auto* start = new start_zel_phone([] { return new main_game; });
+    tree.change_screen(start);
+    platform::log::Capture log;
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(start->is_refused());
+    EXPECT_EQ(log.texts(Stream::Err), QStringList{"ERROR: unknown save format!"});
+    EXPECT_TRUE(start->findChild<QSlider*>("UnlockPhone")->isHidden());
+    EXPECT_EQ(start->findChild<QLabel*>("Message")->text(),
+              "Unknown save format!\nDid you start an older version of the Game?\nTry downloading the latest version.");
+    EXPECT_TRUE(services.calls.contains("load_locale"));  // the message still shows in the player's language
+    EXPECT_TRUE(log.contains("INFO: start-up done"));
+    start->_on_unlock_phone_value_changed(1.0);
+    EXPECT_EQ(tree.pending_screen(), nullptr);
+}
+
+TEST(MainGame, CreatorAppIsActiveOnlyForAnUnlockedCreatorChat) {
+    QList<QJsonObject> contacts = ChatAppConstants::characters();
+    EXPECT_FALSE(main_game::creator_app_active(contacts));
+    set_state(contacts, "rosedrop-odette", "dev");
+    EXPECT_FALSE(main_game::creator_app_active(contacts));
+    set_state(contacts, "tutorial", "unlocked");
+    EXPECT_FALSE(main_game::creator_app_active(contacts));
+    set_state(contacts, "dev_rosedrop-testing", "unlocked");
+    EXPECT_TRUE(main_game::creator_app_active(contacts));
+}
+
+TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
+    test::TempUserData user;
+    FakeServices services;
+    int creator_opened = 0;
+    main_game::set_screen_factory(main_game::App::CreatorApp, [&] {
+        ++creator_opened;
+        return new platform::Screen;
+    });
+    for (const bool dev : {false, true}) {
+        test::DevBuild build(dev);
+        platform::SceneTree tree;
+        auto* home = new main_game;
+        tree.change_screen(home);
+        QCoreApplication::processEvents();
+        auto* creator = home->findChild<home_app_icon*>("CreatorAppButton");
+        EXPECT_EQ(creator->picture_path(), main_game::CREATOR_ICON_INACTIVE);
+        creator->click();
+        EXPECT_EQ(creator_opened, dev ? 1 : 0) << dev;
+        home->findChild<home_app_icon*>("MessengerButton")->click();  // no contacts screen registered: nothing
+        if (!dev) {
+            EXPECT_EQ(tree.pending_screen(), nullptr);
+        }
+        home->findChild<home_app_icon*>("CreditsButton")->click();
+        EXPECT_NE(qobject_cast<Credits*>(tree.pending_screen()), nullptr);
+    }
+
+    set_state(services.contacts, "rosedrop-juniper", "unlocked");
+    platform::SceneTree tree;
+    auto* home = new main_game;
+    tree.change_screen(home);
+    QCoreApplication::processEvents();
+    auto* creator = home->findChild<home_app_icon*>("CreatorAppButton");
+    EXPECT_EQ(creator->picture_path(), main_game::CREATOR_ICON_ACTIVE);
+    creator->click();
+    EXPECT_EQ(creator_opened, 2);
+    main_game::set_screen_factory(main_game::App::CreatorApp, {});
+
+    QStringList opened;
+    shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+    home->findChild<home_app_icon*>("CommunityButton")->click();
+    EXPECT_EQ(opened, QStringList{main_game::community_link()});
+    EXPECT_TRUE(main_game::community_link().startsWith("http"));
+}
+
+TEST(PhoneBackground, InitialisesTheGlobalAndDimsTheDefaultPicture) {
+    FakeServices services;
+    phone_background_image background;
+    EXPECT_TRUE(services.globals.contains("user_background_img_path"));
+    EXPECT_TRUE(services.globals.value("user_background_img_path").isNull());
+    EXPECT_EQ(background.picture_path(), phone_background_image::DEFAULT_PICTURE);
+    EXPECT_DOUBLE_EQ(background.dim_factor(), 0.6);
+
+    // A 1:1 size so the picture is drawn unscaled at its centre column.
+    QImage source(platform::paths::resolve_asset(phone_background_image::DEFAULT_PICTURE));
+    ASSERT_FALSE(source.isNull());
+    background.resize(source.size());
+    QCoreApplication::processEvents();
+    const QImage shown = background.shown().toImage();
+    for (const QPoint at : {QPoint(10, 10), QPoint(270, 480), QPoint(500, 900)}) {
+        const QColor original = source.pixelColor(at), dimmed = shown.pixelColor(at);
+        EXPECT_NEAR(dimmed.red(), original.red() * 0.6, 1.5);
+        EXPECT_NEAR(dimmed.green(), original.green() * 0.6, 1.5);
+        EXPECT_NEAR(dimmed.blue(), original.blue() * 0.6, 1.5);
+        EXPECT_EQ(dimmed.alpha(), 255);
+    }
+}
+
+TEST(PhoneBackground, ShowsTheChosenPictureAndKeepsTheDefaultForABrokenOne) {
+    FakeServices services;
+    services.globals.insert("user_background_img_path", "asset://assets/images/wallpapers/lagoon.jpg");
+    EXPECT_EQ(phone_background_image().picture_path(), "asset://assets/images/wallpapers/lagoon.jpg");
+    services.globals.insert("user_background_img_path", "asset://assets/images/missing.jpg");
+    EXPECT_EQ(phone_background_image().picture_path(), phone_background_image::DEFAULT_PICTURE);
+}
+
+TEST(Credits, PlaceholdersAreFilledWhereverTheyStand) {
+    const QMap<QString, QString> lists{{"{supporters_list}", "Ann\nBo"},
+                                       {"{va_list}", "Rachel - Kim"},
+                                       {"{animator_list}", "{va_list}"},
+                                       {"{translators_list}", "Luc (fr)"}};
+    struct Case {
+        const char* text;
+        const char* filled;
+    };
+    const Case cases[] = {
+        {"<p>{supporters_list}</p><p>{va_list}</p>", "<p>Ann\nBo</p><p>Rachel - Kim</p>"},
+        {"{translators_list} and {translators_list}", "Luc (fr) and Luc (fr)"},
+        {"no lists {other}", "no lists {other}"},
+        {"{animator_list}!", "{va_list}!"},  // filled once, not again
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Credits::fill_template(c.text, lists), c.filled) << c.text;
+}
+
+TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
+    test::TempUserData user;
+    FakeServices services;
+    QStringList opened;
+    shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+    platform::SceneTree tree;
+    auto* credits = new Credits;
+    tree.change_screen(credits);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(credits->text().contains("Japanese (ja)"));
+    EXPECT_FALSE(credits->text().contains("{va_list}"));
+    credits->_on_credits_meta_clicked("https://example.org/a");
+    credits->_on_credits_meta_clicked("discord");
+    credits->_on_credits_meta_clicked("mailto:team@example.org");
+    EXPECT_EQ(opened, QStringList{"https://example.org/a"});
+    credits->_on_return_pressed();
+    EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr);
+}
