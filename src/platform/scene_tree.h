@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "platform/screen.h"
@@ -41,6 +42,15 @@ public:
     // Takes ownership of `next`; the last call in a frame wins (earlier
     // pending screens are freed without ever becoming current).
     void change_screen(Screen* next);
+
+    // Screens that scripts and notifications name by path (the `change_scene`
+    // command): each screen folder registers its factory at start-up.
+    using ScreenFactory = std::function<Screen*()>;
+    static void register_screen(const QString& scene_path, ScreenFactory factory);
+    static bool has_screen(const QString& scene_path);
+    // Makes a new screen of `scene_path` current at the end of the frame; false,
+    // logged, and nothing changes for a path without a screen.
+    bool change_screen_to(const QString& scene_path);
 
     // The 9:16 area the screen and the overlays live in.
     QWidget* viewport() const { return _viewport; }

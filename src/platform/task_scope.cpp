@@ -21,15 +21,18 @@ void TaskScope::spawn(Task<> task) {
     if (!handle)
         return;
     auto& promise = handle.promise();
-    if (promise._started || handle.done()) {
-        // Already running elsewhere: nothing for a scope to own safely.
-        handle.destroy();
+    if (handle.done() || promise._continuation || promise._scope) {
+        // Finished, or already awaited or owned elsewhere: that owner frees it.
+        if (handle.done())
+            handle.destroy();
         return;
     }
     promise._scope = this;
-    promise._started = true;
     _frames.push_back(handle);
-    handle.resume();
+    if (!promise._started) {
+        promise._started = true;
+        handle.resume();
+    }
 }
 
 void TaskScope::clear() {

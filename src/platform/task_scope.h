@@ -25,6 +25,7 @@ public:
     TaskScope(const TaskScope&) = delete;
     TaskScope& operator=(const TaskScope&) = delete;
 
+    // Starts `task`, or adopts it if it was started eagerly and still runs.
     void spawn(Task<> task);
     // Destroys every suspended task of the scope.
     void clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/screen.h"
 #include "platform/waits.h"
@@ -76,6 +77,19 @@ TEST(SceneTreeTest, LastSwitchOfAFrameWinsAndOthersAreFreedUnseen) {
     QTRY_VERIFY(tree.current_screen() != nullptr);
     QTest::qWait(10);
     EXPECT_EQ(events, (Events{"a freed", "b entered"}));
+}
+
+TEST(SceneTreeTest, ScreensNamedByPath) {
+    Events events;
+    platform::SceneTree tree;
+    platform::SceneTree::register_screen(QStringLiteral("asset://scenes/test_home"),
+                                         [&events] { return new RecordingScreen("home", &events); });
+    platform::log::Capture log;
+    EXPECT_FALSE(tree.change_screen_to(QStringLiteral("asset://scenes/nowhere")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ERROR: no screen at asset://scenes/nowhere")));
+    EXPECT_TRUE(tree.change_screen_to(QStringLiteral("asset://scenes/test_home")));
+    QTRY_VERIFY(tree.current_screen() != nullptr);
+    EXPECT_EQ(events, (Events{"home entered"}));
 }
 
 TEST(SceneTreeTest, WaitsOfAReplacedScreenNeverResume) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QObject>
 #include <QTest>
@@ -81,6 +82,30 @@ TEST_F(TaskTest, EagerTaskAwaitedBeforeOrAfterItFinished) {
         QTRY_COMPARE(result, 7);
         EXPECT_EQ(log.size(), 1u) << "an eager task runs once, however it is awaited";
     }
+}
+
+TEST_F(TaskTest, ScopeAdoptsAnEagerTaskAndDropsItWithTheOwner) {
+    std::vector<int> log;
+    auto make = [](std::vector<int>* out) -> Task<> {
+        Sentinel alive;
+        co_await platform::wait_seconds(1.0);
+        out->push_back(1);
+    };
+    Task<> kept = make(&log);
+    kept.start();
+    Task<> dropped = make(&log);
+    dropped.start();
+    QObject owner;
+    platform::spawn(&owner, std::move(kept));
+    {
+        QObject doomed;
+        platform::spawn(&doomed, std::move(dropped));
+    }
+    EXPECT_EQ(Sentinel::alive, 1);
+    QTRY_COMPARE(log.size(), 1u);
+    QTest::qWait(platform::clock::timer_ms(1.0) + 20);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(Sentinel::alive, 0);
 }
 
 TEST_F(TaskTest, ShorterWaitsFinishFirst) {
@@ -210,16 +235,21 @@ TEST(FrameClockTest, FramesRunOnlyWhileSomebodyWaitsOrListens) {
 
     int ticks = 0;
     double seen = 0;
+    QElapsedTimer listened;
     {
         QObject listener;
         QObject::connect(&clock, &platform::FrameClock::fixed_tick, &listener, [&ticks] { ++ticks; });
         QObject::connect(&clock, &platform::FrameClock::frame, &listener, [&seen](double delta) { seen += delta; });
+        listened.start();
         QTest::qWait(500);
     }
-    // Loose bounds: the fixed tick follows elapsed time, whatever the timer's jitter.
-    EXPECT_GT(ticks, 15);
-    EXPECT_LE(ticks, 35);
-    EXPECT_GT(seen, 0.2);
+    // The fixed tick follows elapsed time, whatever the timer's jitter: never
+    // ahead of it, and behind by little more than a frame unless the machine stalls.
+    const double elapsed = static_cast<double>(listened.nsecsElapsed()) / 1e9;
+    EXPECT_LE(ticks, elapsed / platform::FrameClock::FIXED_STEP + 1);
+    EXPECT_GE(ticks, elapsed / platform::FrameClock::FIXED_STEP / 2);
+    EXPECT_LE(seen, elapsed + 0.001);
+    EXPECT_GT(seen, elapsed / 2);
     QTest::qWait(60);
     EXPECT_FALSE(clock.running());
 }
