@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "dialogue/diagnostic.h"
+
+namespace dialogue {
+
+// The id before a script's first line.
+inline const QString NULL_LINE_ID;
+// Where every path that leaves the script ends up. No line or response has it,
+// and it is not valid for has_line, so a choice that leads here is stale.
+inline const QString END_LINE_ID = QStringLiteral("$end");
+
+// One node of an expression, stored flat in the script.
+struct Expr {
+    enum class Kind { Literal, List, Call, Not, Negate, And, Or, Binary };
+    enum class Op { Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge };
+    Kind kind = Kind::Literal;
+    Op op = Op::Add;
+    QJsonValue literal;
+    QString name;               // command name of a call
+    std::vector<int> children;  // operands, list elements or call arguments
+    int line = 0;
+    int column = 0;
+};
+
+struct Response {
+    QString id;
+    QString speaker;
+    QString text;
+    QString translation_key;
+    bool explicit_key = false;
+    int condition = -1;  // Expr index, -1 when always offered
+    int body = -1;       // first node of the indented body, -1 when it has none
+    int line = 0;
+    int column = 0;
+};
+
+struct Node {
+    enum class Kind { Line, Choice, Do, If, Goto, End };
+    static constexpr int END = -1;
+
+    Kind kind = Kind::Line;
+    int line = 0;
+    int column = 0;
+    int next = END;  // what follows once this node is done
+    QString section;
+
+    // Line (and the id of a choice)
+    QString id;
+    QString speaker;
+    QString text;
+    QString translation_key;
+    bool explicit_key = false;
+    QList<QPair<QString, QString>> tags;
+    int choice = -1;  // the choice node that belongs to this line
+
+    // Choice
+    std::vector<Response> responses;
+    int owner = -1;  // the line this choice follows, -1 for a bare group
+
+    // Do (its call) and Goto (its target)
+    int expr = -1;
+    QString target;
+    int target_node = END;
+    bool target_found = false;
+
+    // If: conditions (-1 for else) and where each branch starts
+    std::vector<QPair<int, int>> branches;
+};
+
+struct Section {
+    QString name;
+    int line = 0;
+    int start = Node::END;  // first node, or whatever follows an empty section
+};
+
+// One loaded dialogue file. It never changes after loading, so one script can
+// serve any number of conversations at the same time.
+class DialogueScript {
+public:
+    // Where an id leads.
+    struct Place {
+        enum class Kind { Line, AfterLine, Response, AfterResponse, Choice };
+        Kind kind = Kind::Line;
+        int node = Node::END;
+        int response = -1;
+    };
+
+    const QString& file() const { return _file; }
+    const Diagnostics& diagnostics() const { return _diagnostics; }
+    bool has_errors() const { return dialogue::has_errors(_diagnostics); }
+
+    // True for every line and response id, and for the ids the runtime hands
+    // out as a line's or response's next_id.
+    bool has_line(const QString& id) const;
+    const Place* place(const QString& id) const;
+
+    const std::vector<Node>& nodes() const { return _nodes; }
+    const std::vector<Expr>& exprs() const { return _exprs; }
+    const std::vector<Section>& sections() const { return _sections; }
+    int start() const { return _start; }
+    // The first line in the file, -1 when the script has none.
+    int first_line() const;
+
+    // Where a node leads once it is passed: a choice's position for a line
+    // with one, else the next node.
+    int after_line(int line_node) const;
+    int after_response(int choice_node, int response) const;
+    QString next_id_of_line(int line_node) const;
+    QString next_id_of_response(int choice_node, int response) const;
+    QString tag_value(int line_node, const QString& name) const;
+
+private:
+    friend class ScriptBuilder;
+    QString _file;
+    Diagnostics _diagnostics;
+    std::vector<Node> _nodes;
+    std::vector<Expr> _exprs;
+    std::vector<Section> _sections;
+    QHash<QString, Place> _places;
+    int _start = Node::END;
+};
+
+using ScriptPtr = std::shared_ptr<const DialogueScript>;
+
+}  // namespace dialogue

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace dialogue {
+
+// One player option, its text already translated.
+struct ResponseRecord {
+    QString id;
+    QString next_id;
+    QString text;
+    QString character;  // empty when the response is not shown as a message
+    QString translation_key;
+};
+
+// One line to show, its text already translated. A record with an empty text
+// only carries responses: it offers a choice again without a second message.
+struct LineRecord {
+    QString id;
+    QString next_id;
+    QString text;
+    QString character;
+    QString translation_key;
+    QList<ResponseRecord> responses;
+    QList<QPair<QString, QString>> tags;
+
+    QString tag_value(const QString& name) const {
+        for (const auto& [tag, value] : tags)
+            if (tag == name)
+                return value;
+        return {};
+    }
+};
+
+}  // namespace dialogue
