@@ -768,9 +768,10 @@ int ScriptBuilder::expr_primary(int depth) {
         }
         if (word == u"and" || word == u"or" || word == u"not")
             return expr_fail(QStringLiteral("expr"), QStringLiteral("expected a value before '%1'").arg(word));
+        const qsizetype word_start = _pos;
         _pos = i;
         if (!peek(u"(")) {
-            _pos -= word.size();
+            _pos = word_start;
             return expr_fail(QStringLiteral("name"),
                              QStringLiteral("unknown name '%1': values come from commands, e.g. read(\"%1\")").arg(word));
         }

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "dialogue/dialogue.h"
+#include "qt_print.h"
+
+using namespace dialogue;
+
+namespace {
+
+// Every line and response id of a script, keyed by its text.
+QHash<QString, QString> ids_by_text(const ScriptPtr& s) {
+    QHash<QString, QString> out;
+    for (const Node& n : s->nodes()) {
+        if (n.kind == Node::Kind::Line)
+            out.insert(n.speaker + u':' + n.text, n.id);
+        for (const Response& r : n.responses)
+            out.insert(QStringLiteral("-") + r.text, r.id);
+    }
+    return out;
+}
+
+const QString BASE = QStringLiteral(
+    "Rachel: Hi!\n"
+    "Rachel: How are you?\n"
+    "- Player: Fine.\n"
+    "    Rachel: Good.\n"
+    "- Player: Tired.\n"
+    "section later\n"
+    "Rachel: Bye.\n"
+    "Rachel: Bye.\n");
+
+QStringList codes(const ScriptPtr& s) {
+    QStringList out;
+    for (const Diagnostic& d : s->diagnostics())
+        out << QStringLiteral("%1:%2").arg(d.line).arg(d.code);
+    return out;
+}
+
+}  // namespace
+
+TEST(DialogueIds, UniqueValidAndDistinctFromTheEndId) {
+    const ScriptPtr s = parse_script(BASE, "t");
+    ASSERT_FALSE(s->has_errors());
+    QSet<QString> seen;
+    for (const Node& n : s->nodes()) {
+        QStringList ids;
+        if (n.kind == Node::Kind::Line)
+            ids << n.id;
+        for (const Response& r : n.responses)
+            ids << r.id;
+        for (const QString& id : ids) {
+            EXPECT_FALSE(id.isEmpty());
+            EXPECT_NE(id, END_LINE_ID);
+            EXPECT_TRUE(s->has_line(id)) << id.toStdString();
+            EXPECT_FALSE(seen.contains(id)) << "duplicate " << id.toStdString();
+            seen.insert(id);
+        }
+    }
+    EXPECT_EQ(seen.size(), 7);  // two identical "Bye." lines still get two ids
+    EXPECT_FALSE(s->has_line(END_LINE_ID));
+    EXPECT_FALSE(s->has_line(NULL_LINE_ID));
+}
+
+TEST(DialogueIds, StayWhenOtherLinesAreAddedRemovedOrEdited) {
+    const QHash<QString, QString> before = ids_by_text(parse_script(BASE, "t"));
+    const struct {
+        const char* what;
+        QString source;
+        QStringList changed;  // texts whose ids may change
+    } edits[] = {
+        {"line inserted at the top", QStringLiteral("Rachel: New opener.\n") + BASE, {}},
+        {"line removed", QString(BASE).remove(QStringLiteral("Rachel: Hi!\n")), {"Rachel:Hi!"}},
+        {"line edited", QString(BASE).replace(QStringLiteral("How are you?"), QStringLiteral("How have you been?")),
+         {"Rachel:How are you?"}},
+        {"response added", QString(BASE).replace(QStringLiteral("- Player: Tired.\n"),
+                                                 QStringLiteral("- Player: Tired.\n- Player: Hungry.\n")), {}},
+        {"mutation and condition added",
+         QString(BASE).replace(QStringLiteral("section later\n"),
+                               QStringLiteral("do write(\"x\", 1)\nif read(\"x\"):\n    Rachel: Extra.\nsection later\n")),
+         {}},
+        {"section added in between",
+         QString(BASE).replace(QStringLiteral("section later\n"), QStringLiteral("section middle\nRachel: Mid.\nsection later\n")),
+         {}},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        const ScriptPtr s = parse_script(e.source, "t");
+        ASSERT_FALSE(s->has_errors()) << s->diagnostics().first().to_string().toStdString();
+        const QHash<QString, QString> after = ids_by_text(s);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!e.changed.contains(it.key())) {
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+            }
+        }
+    }
+}
+
+TEST(DialogueIds, ExplicitIdsOverrideAndKeysKeepIdsThroughTextEdits) {
+    const ScriptPtr a = parse_script(QStringLiteral("A: Hello [id=greeting]\nA: Old words [key=k1]\n"), "t");
+    const ScriptPtr b = parse_script(QStringLiteral("A: Hello again [id=greeting]\nA: New words [key=k1]\n"), "t");
+    EXPECT_EQ(a->nodes()[0].id, "greeting");
+    EXPECT_EQ(b->nodes()[0].id, "greeting");
+    EXPECT_EQ(a->nodes()[1].id, b->nodes()[1].id);
+}
+
+TEST(DialogueScript, ErrorsLeaveAScriptWithoutLines) {
+    const ScriptPtr s = parse_script(QStringLiteral("A: fine\n  A: indented\n"), "broken.dialogue");
+    EXPECT_TRUE(s->has_errors());
+    EXPECT_TRUE(s->nodes().empty());
+    EXPECT_EQ(s->first_line(), -1);
+    DialogueRuntime rt;
+    EXPECT_FALSE(rt.line_at(s, NULL_LINE_ID, {}));
+    const Diagnostic& d = s->diagnostics().first();
+    EXPECT_EQ(d.to_string(), "broken.dialogue:2:3: error indent: unexpected indentation");
+}
+
+TEST(DialogueScript, WarningsAboutFlowAndCommands) {
+    const CommandSignatures commands{{"write", Arity{2, 2}}, {"read", Arity{1, 1}}};
+    ParseOptions options;
+    options.commands = &commands;
+    const struct {
+        const char* what;
+        const char* source;
+        QStringList expected;
+    } cases[] = {
+        {"jump to a missing section", "A: hi\ngoto nowhere\n", {"2:missing-section"}},
+        {"section nobody reaches", "A: hi\nend\nsection lost\nA: never\n", {"3:unreachable"}},
+        {"fall-through reaches a section", "A: hi\nsection next\nA: there\n", {}},
+        {"response into the end", "A: pick\n- One\n    A: fine\n- Two\n", {"4:response-ends"}},
+        {"response through a mutation into the end", "A: pick\n- One\n    do write(\"a\", 1)\nA: ok\n", {}},
+        {"unknown command and wrong count", "do wirte(\"a\", 1)\ndo read()\nA: x\n", {"1:unknown-command", "2:arity"}},
+        {"too many responses", "A: pick\n- 1\n- 2\n- 3\n- 4\n- 5\n- 6\n- 7\nA: after\n", {"8:many-responses"}},
+        {"unknown tag", "A: I love you [heart]\n", {"1:unknown-tag"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptPtr s = parse_script(QString::fromUtf8(c.source), "t", options);
+        EXPECT_FALSE(s->has_errors());
+        EXPECT_EQ(codes(s), c.expected);
+    }
+}
+
+TEST(DialogueScript, CrLfAndTabsParseLikeUnixText) {
+    const ScriptPtr s = parse_script(QStringLiteral("A: pick\r\n- One\r\n\tA: one\r\n- Two\r\nA: after\r\n"), "t");
+    ASSERT_FALSE(s->has_errors()) << s->diagnostics().first().to_string().toStdString();
+    DialogueRuntime rt;
+    const auto line = rt.line_at(s, NULL_LINE_ID, {});
+    ASSERT_EQ(line->responses.size(), 2);
+    std::optional<LineRecord> one;
+    rt.next_line(s, line->responses[0].next_id, {}, Mode::SKIP_MUTATIONS,
+                 [&](std::optional<LineRecord> r) { one = std::move(r); });
+    EXPECT_EQ(one->text, "one");
+}

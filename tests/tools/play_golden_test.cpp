@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "support/test_support.h"
+#include "zel-dialogue/dialogue_tool.h"
+
+namespace {
+
+struct Outcome {
+    int code = 0;
+    QString out;
+    QString err;
+};
+
+Outcome run_tool(const QStringList& args) {
+    Outcome o;
+    QTextStream out(&o.out), err(&o.err);
+    o.code = dialogue_tool::run(args, out, err);
+    out.flush();
+    err.flush();
+    return o;
+}
+
+// The arguments a script's first line asks for: "# play: --choose 2,1".
+QStringList play_args(const QString& source) {
+    const QString first = source.section(u'\n', 0, 0);
+    if (!first.startsWith(u"# play:"))
+        return {};
+    return first.mid(7).split(u' ', Qt::SkipEmptyParts);
+}
+
+QString transcript(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString source = QString::fromUtf8(f.readAll());
+    const Outcome o = run_tool(QStringList{"play"} + play_args(source) + QStringList{path});
+    QString text = o.out;
+    if (!o.err.isEmpty())
+        text += QStringLiteral("-- stderr\n") + o.err;
+    text += QStringLiteral("-- exit %1\n").arg(o.code);
+    return text.replace(QFileInfo(path).absolutePath() + u'/', QString());
+}
+
+}  // namespace
+
+// Every script in fixtures/dialogue is played and compared with the transcript
+// next to it. ZEL_UPDATE_GOLDEN=1 rewrites the transcripts instead.
+TEST(PlayGolden, EveryScriptMatchesItsTranscript) {
+    const QDir dir(test::fixture("dialogue"));
+    const QStringList scripts = dir.entryList({"*.dialogue"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(scripts.isEmpty());
+    const bool update = qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN");
+    for (const QString& name : scripts) {
+        SCOPED_TRACE(name.toStdString());
+        const QString actual = transcript(dir.filePath(name));
+        const QString golden_path = dir.filePath(QFileInfo(name).completeBaseName() + ".out");
+        QFile golden(golden_path);
+        if (update) {
+            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+            golden.write(actual.toUtf8());
+            continue;
+        }
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "no transcript " << golden_path.toStdString();
+        EXPECT_EQ(QString::fromUtf8(golden.readAll()).toStdString(), actual.toStdString());
+    }
+}

@@ -1,0 +1,59 @@
+#include "zel-dialogue/dialogue_tool.h"
+
+#include <QFile>
+
+namespace dialogue_tool {
+
+const QList<Subcommand>& subcommands() {
+    static const QList<Subcommand> list{
+        {"lint", "FILE... [--asset-root DIR]", "report every error and warning as file:line:col", lint},
+        {"play", "FILE [--choose 2,1,3] [--set key=value]...", "play a script in the terminal", play},
+        {"pot", "FILE... [-o OUT]", "write a translation template of the scripts' texts", pot},
+        {"tag", "FILE...", "write explicit translation keys into lines that lack one", tag},
+    };
+    return list;
+}
+
+namespace {
+void print_help(QTextStream& out) {
+    out << "usage: zel-dialogue COMMAND [ARGS]\n\ncommands:\n";
+    for (const Subcommand& s : subcommands())
+        out << "  " << s.name << ' ' << s.usage << "\n      " << s.summary << '\n';
+    out << "\nzel-dialogue COMMAND --help shows the usage of one command.\n";
+}
+}  // namespace
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.isEmpty()) {
+        err << "zel-dialogue: missing command (try --help)\n";
+        return EXIT_USAGE;
+    }
+    if (args.first() == u"--help" || args.first() == u"-h") {
+        print_help(out);
+        return 0;
+    }
+    for (const Subcommand& s : subcommands()) {
+        if (s.name != args.first())
+            continue;
+        const QStringList rest = args.mid(1);
+        if (rest.contains(u"--help") || rest.contains(u"-h")) {
+            out << "usage: zel-dialogue " << s.name << ' ' << s.usage << "\n  " << s.summary << '\n';
+            return 0;
+        }
+        return s.run(rest, out, err);
+    }
+    err << "zel-dialogue: unknown command " << args.first() << " (try --help)\n";
+    return EXIT_USAGE;
+}
+
+bool read_text(const QString& path, QString* text, QTextStream& err) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "zel-dialogue: cannot read " << path << ": " << file.errorString() << '\n';
+        return false;
+    }
+    *text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+}  // namespace dialogue_tool

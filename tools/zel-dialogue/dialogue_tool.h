@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace dialogue_tool {
+
+// One subcommand of zel-dialogue. A new one joins by adding a row to
+// subcommands().
+struct Subcommand {
+    QString name;
+    QString usage;    // arguments after the name
+    QString summary;  // one line for --help
+    std::function<int(const QStringList& args, QTextStream& out, QTextStream& err)> run;
+};
+
+const QList<Subcommand>& subcommands();
+
+// `args` without the program name. Exit codes: 0 fine, 1 the scripts have
+// errors, 2 bad usage or unreadable input.
+int run(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// Subcommands, also reachable one by one for tests.
+int lint(const QStringList& args, QTextStream& out, QTextStream& err);
+int play(const QStringList& args, QTextStream& out, QTextStream& err);
+int pot(const QStringList& args, QTextStream& out, QTextStream& err);
+int tag(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// Shared by the subcommands.
+constexpr int EXIT_SCRIPT_ERRORS = 1;
+constexpr int EXIT_USAGE = 2;
+bool read_text(const QString& path, QString* text, QTextStream& err);
+
+}  // namespace dialogue_tool

@@ -1,0 +1,16 @@
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "zel-dialogue/dialogue_tool.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const int code = dialogue_tool::run(app.arguments().mid(1), out, err);
+    out.flush();
+    err.flush();
+    return code;
+}

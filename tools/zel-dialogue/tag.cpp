@@ -1,0 +1,69 @@
+#include <QFileInfo>
+#include <QSet>
+
+#include "dialogue/parser.h"
+#include "platform/atomic_file.h"
+#include "zel-dialogue/dialogue_tool.h"
+#include "zel-dialogue/texts.h"
+
+namespace dialogue_tool {
+
+// A key made of the file's name and the line's id is unique across every
+// script that shares a catalogue, and stays with the line from now on, so a
+// later change of its words keeps its translations.
+int tag(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList files;
+    for (const QString& a : args) {
+        if (a.startsWith(u"-")) {
+            err << "zel-dialogue tag: unknown option " << a << '\n';
+            return EXIT_USAGE;
+        }
+        files << a;
+    }
+    if (files.isEmpty()) {
+        err << "zel-dialogue tag: no script given\n";
+        return EXIT_USAGE;
+    }
+    bool errors = false;
+    for (const QString& file : files) {
+        QString source;
+        if (!read_text(file, &source, err))
+            return EXIT_USAGE;
+        const dialogue::ScriptPtr script = dialogue::parse_script(source, file);
+        if (script->has_errors()) {
+            for (const dialogue::Diagnostic& d : script->diagnostics())
+                if (d.severity == dialogue::Severity::Error)
+                    err << d.to_string() << '\n';
+            errors = true;
+            continue;
+        }
+        const QString stem = QFileInfo(file).completeBaseName();
+        QHash<int, QString> keys;  // source line -> key to add
+        for (const ScriptText& t : translatable_texts(*script))
+            if (!t.explicit_key)
+                keys.insert(t.line, stem + u'.' + t.id);
+        if (keys.isEmpty()) {
+            out << file << ": nothing to tag\n";
+            continue;
+        }
+        // Lines keep their own line breaks; only the tag is added at the end.
+        QStringList lines = source.split(u'\n');
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            QString& l = lines[it.key() - 1];
+            const bool cr = l.endsWith(u'\r');
+            QString body = cr ? l.chopped(1) : l;
+            while (!body.isEmpty() && body.back().isSpace())
+                body.chop(1);
+            l = body + QStringLiteral(" [key=") + it.value() + u']' + (cr ? QStringLiteral("\r") : QString());
+        }
+        QString problem;
+        if (!platform::write_file_atomic(file, lines.join(u'\n').toUtf8(), &problem)) {
+            err << "zel-dialogue tag: cannot write " << file << ": " << problem << '\n';
+            return EXIT_USAGE;
+        }
+        out << file << ": tagged " << keys.size() << " line(s)\n";
+    }
+    return errors ? EXIT_SCRIPT_ERRORS : 0;
+}
+
+}  // namespace dialogue_tool
