@@ -958,7 +958,7 @@ void ScriptBuilder::check_flow() {
                    QStringLiteral("section %1 is never reached").arg(section.name));
     }
 
-    // Which nodes can run into the end of the script without showing anything.
+    // Which nodes can run into the end of the script without showing or doing anything.
     std::vector<char> ends(count, 0);
     auto leads_to_end = [&](int i) { return i == Node::END || ends[i]; };
     for (int pass = 0, changed = 1; changed && pass < 1000; ++pass) {
@@ -969,9 +969,10 @@ void ScriptBuilder::check_flow() {
             const Node& n = nodes[i];
             bool v = false;
             switch (n.kind) {
+            // A mutation on the way is fine: it may jump to another chapter.
             case Node::Kind::Line:
-            case Node::Kind::Choice: break;
-            case Node::Kind::Do: v = leads_to_end(n.next); break;
+            case Node::Kind::Choice:
+            case Node::Kind::Do: break;
             case Node::Kind::If:
                 for (const auto& b : n.branches)
                     v = v || leads_to_end(b.second);
@@ -995,7 +996,7 @@ void ScriptBuilder::check_flow() {
             const Response& resp = n.responses[r];
             if (leads_to_end(_script->after_response(i, static_cast<int>(r))))
                 report(Severity::Warning, resp.line, resp.column, QStringLiteral("response-ends"),
-                       QStringLiteral("this response runs into the end of the script without a line; "
+                       QStringLiteral("this response runs into the end of the script without a line or a command; "
                                       "the game would offer the same choice again"));
             if (r == MAX_RESPONSES)
                 report(Severity::Warning, resp.line, resp.column, QStringLiteral("many-responses"),

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "dialogue/parser.h"
+#include "zel-dialogue/dialogue_tool.h"
+
+namespace {
+
+struct Outcome {
+    int code = 0;
+    QString out;
+    QString err;
+};
+
+Outcome run_tool(const QStringList& args) {
+    Outcome o;
+    QTextStream out(&o.out), err(&o.err);
+    o.code = dialogue_tool::run(args, out, err);
+    out.flush();
+    err.flush();
+    return o;
+}
+
+class DialogueTool : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& text) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    QString read(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
+    write("assets/images/there.jpg", "x");
+    const QString warn = write("warn.dialogue",
+                               "Rachel: img: \"asset://assets/images/there.jpg\"\n"
+                               "Rachel: img: \"asset://assets/images/missing.jpg\"\n"
+                               "do write_global(\"a\")\n"
+                               "do jump_chapter(\"asset://x.dialogue\")\n"
+                               "do unlock_characterr(\"amber\")\n"
+                               "Rachel: pick\n"
+                               "- Player: Yes\n");
+    Outcome o = run_tool({"lint", warn, "--asset-root", dir.path()});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    const QStringList lines = o.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << o.out.toStdString();
+    EXPECT_EQ(lines[0], warn + ":2:1: warning missing-media: no file asset://assets/images/missing.jpg under the asset root");
+    EXPECT_EQ(lines[1], warn + ":3:4: warning arity: write_global takes 2 argument(s), not 1");
+    EXPECT_TRUE(lines[2].startsWith(warn + ":5:4: warning unknown-command:"));
+    EXPECT_TRUE(lines[3].startsWith(warn + ":7:1: warning response-ends:"));
+
+    const QString bad = write("bad.dialogue", "Rachel: hi\nif read(\"x\")\n    Rachel: no colon\n");
+    o = run_tool({"lint", warn, bad});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.out.contains(bad + ":2:13: error missing-colon: a condition ends with ':'")) << o.out.toStdString();
+}
+
+TEST_F(DialogueTool, BadUsageGivesOneLineAndExitTwo) {
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"lint"},
+        {"lint", dir.filePath("absent.dialogue")},
+        {"lint", "--asset-root"},
+        {"play", "--choose", "x", "f"},
+        {"play", "--set", "novalue", "f"},
+        {"pot", "--bogus"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Outcome o = run_tool(args);
+        EXPECT_EQ(o.code, 2);
+        EXPECT_EQ(o.err.count(u'\n'), 1) << o.err.toStdString();
+        EXPECT_TRUE(o.err.startsWith("zel-dialogue")) << o.err.toStdString();
+    }
+    EXPECT_EQ(run_tool({"--help"}).code, 0);
+    EXPECT_TRUE(run_tool({"play", "--help"}).out.contains("--choose"));
+}
+
+TEST_F(DialogueTool, PlayRejectsAChoiceThatIsNotOffered) {
+    const QString f = write("c.dialogue", "A: pick\n- one\n    A: 1\n- two\n    A: 2\n");
+    const Outcome o = run_tool({"play", f, "--choose", "3"});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err, "zel-dialogue play: response 3 is not offered; there are 2\n");
+}
+
+TEST_F(DialogueTool, PotListsKeysWithReferencesAndSpeakerComments) {
+    const QString a = write("a.dialogue",
+                            "Rachel: Hi \"you\"\n"
+                            "Rachel: img: \"asset://assets/images/x.jpg\"\n"
+                            "Rachel: Words [key=rachel_words]\n"
+                            "- Player: Hi \"you\"\n"
+                            "    : Narration\n");
+    const QString b = write("b.dialogue", "Amber: Hi \"you\"\n");
+    const Outcome o = run_tool({"pot", a, b});
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    const QString expected = QStringLiteral(
+                                 "#. Rachel\n#. Player\n#. Amber\n#: %1:1 %1:4 %2:1\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n\n"
+                                 "#. Rachel: Words\n#: %1:3\nmsgid \"rachel_words\"\nmsgstr \"\"\n\n"
+                                 "#: %1:5\nmsgid \"Narration\"\nmsgstr \"\"\n")
+                                 .arg(a, b);
+    EXPECT_TRUE(o.out.endsWith(expected)) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains("msgid \"\"\nmsgstr \"\"\n"));
+    EXPECT_TRUE(o.out.contains("\"Content-Type: text/plain; charset=UTF-8\\n\"\n"));
+    EXPECT_FALSE(o.out.contains("img:"));
+}
+
+TEST_F(DialogueTool, TagWritesKeysThatSurviveTextEdits) {
+    const QString f = write("rachel_chapter_1.dialogue",
+                            "# intro\r\n"
+                            "Rachel: Hello there   \r\n"
+                            "Rachel: Kept [key=own]\r\n"
+                            "Rachel: img: \"asset://assets/images/x.jpg\"\r\n"
+                            "- Player: Hi\r\n"
+                            "    Rachel: Bye\r\n");
+    Outcome o = run_tool({"tag", f});
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    const QString tagged = read(f);
+    const QStringList lines = tagged.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], "# intro");
+    EXPECT_TRUE(lines[1].startsWith("Rachel: Hello there [key=rachel_chapter_1._.")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Rachel: Kept [key=own]");
+    EXPECT_EQ(lines[3], "Rachel: img: \"asset://assets/images/x.jpg\"");
+    EXPECT_TRUE(lines[4].startsWith("- Player: Hi [key=rachel_chapter_1."));
+    EXPECT_TRUE(lines[5].startsWith("    Rachel: Bye [key=rachel_chapter_1."));
+
+    // Tagging again finds nothing to do, and an edited text keeps its key.
+    EXPECT_TRUE(run_tool({"tag", f}).out.contains("nothing to tag"));
+    const QString edited = QString(tagged).replace("Hello there", "Hello, you");
+    const auto before = dialogue::parse_script(tagged, f);
+    const auto after = dialogue::parse_script(edited, f);
+    EXPECT_EQ(before->nodes()[0].translation_key, after->nodes()[0].translation_key);
+    EXPECT_EQ(before->nodes()[0].id, after->nodes()[0].id);
+    EXPECT_EQ(after->nodes()[0].text, "Hello, you");
+}
