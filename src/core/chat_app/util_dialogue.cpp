@@ -70,4 +70,10 @@ QString rosedrop_chat_to_char_name(const QString& chat_name) {
     return display_capitalize(chat_trim_rosedrop_prefix(chat_trim_affixes(chat_name)));
 }
 
+bool line_id_valid(const QString& line_id, const dialogue::ScriptPtr& script) {
+    if (line_id == dialogue::NULL_LINE_ID)
+        return true;
+    return script && script->has_line(line_id);
+}
+
 }  // namespace util_dialogue

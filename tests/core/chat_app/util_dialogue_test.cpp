@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/chat_app/util_dialogue.h"
+#include "dialogue/parser.h"
 #include "platform/log.h"
 
 using platform::log::Stream;
@@ -70,4 +71,20 @@ TEST(UtilDialogue, RosedropCharacterName) {
     EXPECT_EQ(util_dialogue::rosedrop_chat_to_char_name("tutorial"), "");
     EXPECT_EQ(capture.texts(Stream::Err),
               QStringList{"ERROR: given chat name in rosedrop_chat_name_to_char_name MUST have the rosedrop prefix!"});
+}
+
+TEST(UtilDialogue, LineIdValid) {
+    const dialogue::ScriptPtr script = dialogue::parse_script(QStringLiteral("A: one\n- pick\n    A: two\n"), "t");
+    const dialogue::ScriptPtr broken = dialogue::parse_script(QStringLiteral("  A: indented\n"), "t");
+    const QString line = script->nodes().front().id;
+    const QString response = script->nodes()[1].responses.front().id;
+    EXPECT_TRUE(util_dialogue::line_id_valid(line, script));
+    EXPECT_TRUE(util_dialogue::line_id_valid(response, script));
+    EXPECT_TRUE(util_dialogue::line_id_valid(QString(), script));
+    EXPECT_TRUE(util_dialogue::line_id_valid(QString(), broken));
+    EXPECT_TRUE(util_dialogue::line_id_valid(QString(), nullptr));
+    EXPECT_FALSE(util_dialogue::line_id_valid(line, broken));
+    EXPECT_FALSE(util_dialogue::line_id_valid(line, nullptr));
+    EXPECT_FALSE(util_dialogue::line_id_valid(dialogue::END_LINE_ID, script));
+    EXPECT_FALSE(util_dialogue::line_id_valid(QStringLiteral("gone"), script));
 }
