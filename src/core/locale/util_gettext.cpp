@@ -1,11 +1,11 @@
 #include "core/locale/util_gettext.h"
 
+#include "core/util/util_misc.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
@@ -31,24 +31,6 @@ QString quoted_text(const QString& line) {
     const qsizetype start = line.indexOf(QLatin1Char('"'));
     const qsizetype end = line.lastIndexOf(QLatin1Char('"'));
     return end > start ? line.mid(start + 1, end - start - 1) : QString();
-}
-
-int run_in_login_shell(const QString& command, QStringList& output) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-#ifdef Q_OS_WIN
-    process.start(QStringLiteral("cmd.exe"), {QStringLiteral("/C"), command});
-#else
-    process.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("$SHELL -l -c '") + command + QLatin1Char('\'')});
-#endif
-    if (!process.waitForStarted(-1))
-        return -1;
-    process.waitForFinished(-1);
-    output.append(QString::fromLocal8Bit(process.readAll()));
-    if (process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
 }
 
 QString read_language_header(const QString& readable_path, const QString& shown_path) {
@@ -136,7 +118,7 @@ QString clean_header_paths(QStringList& entries) {
 bool is_gettext_installed(const CommandRunner& run) {
     QStringList output;
     const int code = run ? run(QStringLiteral("msginit --version"), output)
-                         : run_in_login_shell(QStringLiteral("msginit --version"), output);
+                         : util_misc::execute_command(QStringLiteral("msginit"), {QStringLiteral("--version")}, &output);
     if (code == 0) {
         platform::log::out(QStringLiteral("found gettext installation"));
         return true;

@@ -33,7 +33,7 @@ QString entry_set_translation(const QString& entry, const QString& translation);
 QString clean_header_paths(QStringList& entries);
 
 // Runs a command line and appends its output; answers the exit code. Tests
-// pass their own; by default the command runs in the user's login shell.
+// pass their own; by default util_misc::execute_command runs the program.
 using CommandRunner = std::function<int(const QString& command, QStringList& output)>;
 bool is_gettext_installed(const CommandRunner& run = {});
 
