@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "core/dialogue_resources.h"
 #include "platform/waits.h"
 
 using platform::LoadStatus;
 
 AsyncLoader::Backend AsyncLoader::platform_backend() {
+    dialogue_resources::register_with_loader();
     auto& loader = platform::ResourceLoader::instance();
     return {
         [&loader](const QString& path, QSize size) { loader.request(path, size); },

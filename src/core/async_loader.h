@@ -50,7 +50,8 @@ class AsyncLoader : public QObject {
     Q_OBJECT
 
 public:
-    // What the service needs of the platform's background loader.
+    // What the service needs of the platform's background loader. The
+    // platform's own also reads dialogue scripts.
     struct Backend {
         std::function<void(const QString& path, QSize size)> request;
         std::function<platform::LoadStatus(const QString& path, QSize size)> status;

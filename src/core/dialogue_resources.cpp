@@ -1,0 +1,34 @@
+#include "core/dialogue_resources.h"
+
+#include <QFile>
+
+#include "dialogue/parser.h"
+#include "platform/resource_loader.h"
+
+namespace dialogue_resources {
+
+namespace {
+
+platform::Resource parse(const QString& path, const QString& file, QSize) {
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    return platform::Resource::from_object(dialogue::load_script(QString::fromUtf8(source.readAll()), path));
+}
+
+}  // namespace
+
+void register_with_loader() {
+    platform::ResourceLoader::instance().register_decoder({QString::fromLatin1(SUFFIX)}, parse);
+}
+
+dialogue::ScriptPtr script_of(const platform::Resource& resource) {
+    return resource.object<dialogue::DialogueScript>();
+}
+
+dialogue::ScriptPtr load_now(const QString& asset_path) {
+    register_with_loader();
+    return script_of(platform::ResourceLoader::instance().load_now(asset_path));
+}
+
+}  // namespace dialogue_resources

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/async_loader.h"
+#include "core/dialogue_resources.h"
+#include "platform/paths.h"
+#include "platform/task_scope.h"
+
+namespace {
+
+class DialogueResources : public ::testing::Test {
+protected:
+    DialogueResources() : _previous_root(platform::paths::asset_root()) {
+        platform::paths::set_asset_root(_root.path());
+        QDir(_root.path()).mkpath(QStringLiteral("assets/dialogue"));
+        write("good", "Rachel: Hey, you made it!\nRachel: Second line.\n");
+        write("broken", "if\n");
+    }
+    ~DialogueResources() override {
+        platform::ResourceLoader::instance().wait_for_workers();
+        platform::paths::set_asset_root(_previous_root);
+    }
+    void write(const char* name, const QByteArray& text) {
+        QFile file(_root.filePath(QStringLiteral("assets/dialogue/%1.dialogue").arg(QString::fromLatin1(name))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QTemporaryDir _root;
+    QString _previous_root;
+};
+
+TEST_F(DialogueResources, ScriptsLoadInTheBackgroundAndAtOnce) {
+    AsyncLoader loader;
+    loader.start(4);
+    QObject owner;
+    std::optional<platform::Resource> good;
+    std::optional<platform::Resource> broken;
+    auto load_into = [](AsyncLoader* l, QString path, std::optional<platform::Resource>* out) -> platform::Task<> {
+        *out = co_await l->load(path);
+    };
+    platform::spawn(&owner, load_into(&loader, QStringLiteral("asset://assets/dialogue/good.dialogue"), &good));
+    platform::spawn(&owner, load_into(&loader, QStringLiteral("asset://assets/dialogue/broken.dialogue"), &broken));
+    QTRY_VERIFY(good.has_value() && broken.has_value());
+
+    const dialogue::ScriptPtr script = dialogue_resources::script_of(*good);
+    ASSERT_NE(script, nullptr);
+    EXPECT_FALSE(script->has_errors());
+    EXPECT_GE(script->first_line(), 0);
+    EXPECT_EQ(script->file(), QStringLiteral("asset://assets/dialogue/good.dialogue"));
+
+    const dialogue::ScriptPtr with_errors = dialogue_resources::script_of(*broken);
+    ASSERT_NE(with_errors, nullptr) << "a script with errors still loads";
+    EXPECT_TRUE(with_errors->has_errors());
+    EXPECT_LT(with_errors->first_line(), 0);
+
+    const dialogue::ScriptPtr at_once =
+        dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/good.dialogue"));
+    ASSERT_NE(at_once, nullptr);
+    EXPECT_EQ(at_once->nodes().size(), script->nodes().size());
+    EXPECT_EQ(dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/missing.dialogue")), nullptr);
+}
+
+}  // namespace
