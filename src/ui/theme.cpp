@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace ui::theme {
 namespace {
@@ -26,6 +27,33 @@ QString theme_file(const QString& name) {
 
 }  // namespace
 
+QString expand_colors(const QString& style_sheet) {
+    static const QRegularExpression name(QStringLiteral("@([A-Za-z_][A-Za-z0-9_]*)"));
+    QString expanded;
+    expanded.reserve(style_sheet.size());
+    qsizetype last = 0;
+    for (auto it = name.globalMatch(style_sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        expanded += QStringView(style_sheet).mid(last, match.capturedStart() - last);
+        const auto found = colors().constFind(match.captured(1));
+        if (found != colors().constEnd()) {
+            const QColor& c = *found;
+            expanded += c.alpha() == 255 ? c.name(QColor::HexRgb)
+                                         : QStringLiteral("rgba(%1, %2, %3, %4)")
+                                               .arg(c.red())
+                                               .arg(c.green())
+                                               .arg(c.blue())
+                                               .arg(c.alpha());
+        } else {
+            platform::log::err(QStringLiteral("WARNING: theme style sheet names unknown colour ") + match.captured(0));
+            expanded += match.captured(0);
+        }
+        last = match.capturedEnd();
+    }
+    expanded += QStringView(style_sheet).mid(last);
+    return expanded;
+}
+
 void apply(QApplication& app) {
     QByteArray bytes;
     if (platform::read_file(theme_file(QStringLiteral("colors.json")), &bytes)) {
@@ -44,7 +72,7 @@ void apply(QApplication& app) {
         platform::log::err(QStringLiteral("WARNING: theme colours not found, using the built-in ones"));
     }
     if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes))
-        app.setStyleSheet(QString::fromUtf8(bytes));
+        app.setStyleSheet(expand_colors(QString::fromUtf8(bytes)));
     else
         platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
 }

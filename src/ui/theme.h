@@ -15,6 +15,11 @@ namespace ui::theme {
 // dark defaults stay.
 void apply(QApplication& app);
 
+// The style sheet with every "@name" of a theme colour replaced by that colour,
+// so phone.qss names colours instead of repeating them. Unknown names are
+// logged and left as they are.
+QString expand_colors(const QString& style_sheet);
+
 // A named colour of the theme ("background", "accent", ...); `fallback` when the
 // theme has no such name.
 QColor color(const QString& name, const QColor& fallback = QColor());

@@ -1,0 +1,94 @@
+#include "ui/chat_app/bubble_picture.h"
+
+#include "platform/paths.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+
+namespace {
+
+// Until a picture arrives the part keeps a calm placeholder of this shape.
+constexpr double PLACEHOLDER_RATIO = 4.0 / 3.0;
+constexpr int PREFERRED_WIDTH = 300;
+constexpr int PLAY_SYMBOL_SIZE = 64;
+constexpr double CORNER_RADIUS = 14.0;
+
+QPixmap play_symbol_pixmap(int size) {
+    QSvgRenderer renderer(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg"))));
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+BubblePicture::BubblePicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Media"));
+    // Taps belong to the bubble, which tells a tap from a scroll.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    _play_symbol = new QLabel(this);
+    _play_symbol->setObjectName(QStringLiteral("PlaySymbol"));
+    _play_symbol->setPixmap(play_symbol_pixmap(PLAY_SYMBOL_SIZE));
+    _play_symbol->setFixedSize(PLAY_SYMBOL_SIZE, PLAY_SYMBOL_SIZE);
+    _play_symbol->hide();
+}
+
+void BubblePicture::set_picture(const QImage& picture) {
+    _picture = picture;
+    _scaled = QImage();
+    updateGeometry();
+    update();
+}
+
+void BubblePicture::set_play_symbol_visible(bool visible) { _play_symbol->setVisible(visible); }
+
+int BubblePicture::heightForWidth(int width) const {
+    const double ratio = _picture.isNull() ? PLACEHOLDER_RATIO : static_cast<double>(_picture.width()) / _picture.height();
+    // Very tall pictures are cropped to a portrait frame rather than filling the chat.
+    return static_cast<int>(width / std::max(ratio, 0.6));
+}
+
+QSize BubblePicture::sizeHint() const {
+    const int width = _picture.isNull() ? PREFERRED_WIDTH : std::min(PREFERRED_WIDTH, std::max(_picture.width(), 120));
+    return {width, heightForWidth(width)};
+}
+
+QSize BubblePicture::minimumSizeHint() const { return {120, heightForWidth(120)}; }
+
+void BubblePicture::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _scaled = QImage();
+    _play_symbol->move((width() - _play_symbol->width()) / 2, (height() - _play_symbol->height()) / 2);
+}
+
+void BubblePicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(rect()), CORNER_RADIUS, CORNER_RADIUS);
+    painter.setClipPath(rounded);
+    if (_picture.isNull()) {
+        painter.fillRect(rect(), ui::theme::color(QStringLiteral("picture_placeholder"), QColor(0x2a, 0x2e, 0x37)));
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = (QSizeF(size()) * ratio).toSize();
+    if (_scaled.isNull() || _scaled.size() != target) {
+        // Fill the frame and crop the overflow, centred.
+        const QImage filled = _picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        _scaled = filled.copy((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
+                              target.width(), target.height());
+        _scaled.setDevicePixelRatio(ratio);
+    }
+    painter.drawImage(QPoint(0, 0), _scaled);
+}

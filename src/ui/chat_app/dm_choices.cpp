@@ -1,0 +1,204 @@
+#include "ui/chat_app/dm_choices.h"
+
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QHash<QString, int>& numbers() {
+    static const QHash<QString, int> table{
+        {QStringLiteral("Reset"), -1},       {QStringLiteral("Disabled"), -1},    {QStringLiteral("Advance"), 0},
+        {QStringLiteral("Response1"), 1},    {QStringLiteral("Response2"), 2},    {QStringLiteral("Response3"), 3},
+        {QStringLiteral("Response5"), 5},    {QStringLiteral("Response1-1"), 1},  {QStringLiteral("Response1-2"), 2},
+        {QStringLiteral("Response2-1"), 3},  {QStringLiteral("Response2-2"), 4},  {QStringLiteral("Response3-1"), 5},
+        {QStringLiteral("Response3-2"), 6},
+    };
+    return table;
+}
+
+QStringList shown_for(int amount) {
+    switch (amount) {
+    case -2:
+        return {QStringLiteral("Reset")};
+    case -1:
+        return {QStringLiteral("Disabled")};
+    case 0:
+        return {QStringLiteral("Advance")};
+    case 1:
+        return {QStringLiteral("Response1")};
+    case 2:
+        return {QStringLiteral("Response1"), QStringLiteral("Response2")};
+    case 3:
+        return {QStringLiteral("Response1"), QStringLiteral("Response2"), QStringLiteral("Response3")};
+    case 4:
+        return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
+                QStringLiteral("Response2-2")};
+    case 5:
+        return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
+                QStringLiteral("Response2-2"), QStringLiteral("Response5")};
+    case 6:
+        return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
+                QStringLiteral("Response2-2"), QStringLiteral("Response3-1"), QStringLiteral("Response3-2")};
+    default:
+        return {};
+    }
+}
+
+// Responses can be a sentence long; the caption wraps inside the button rather
+// than widening the panel past the phone's edge.
+class WrappingButton : public QPushButton {
+public:
+    WrappingButton() {
+        _caption = new QLabel(this);
+        _caption->setObjectName(QStringLiteral("Caption"));
+        _caption->setWordWrap(true);
+        _caption->setAlignment(Qt::AlignCenter);
+        _caption->setTextFormat(Qt::PlainText);
+        _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(PADDING_X, PADDING_Y, PADDING_X, PADDING_Y);
+        box->addWidget(_caption);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void set_caption(const QString& caption) {
+        _caption->setText(caption);
+        setAccessibleName(caption);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return std::max(MIN_HEIGHT, _caption->heightForWidth(width - 2 * PADDING_X) + 2 * PADDING_Y);
+    }
+    QSize sizeHint() const override {
+        const QSize text = _caption->sizeHint();
+        return {text.width() + 2 * PADDING_X, std::max(MIN_HEIGHT, text.height() + 2 * PADDING_Y)};
+    }
+    QSize minimumSizeHint() const override { return {60, MIN_HEIGHT}; }
+
+private:
+    static constexpr int PADDING_X = 14;
+    static constexpr int PADDING_Y = 8;
+    static constexpr int MIN_HEIGHT = 44;
+    QLabel* _caption = nullptr;
+};
+
+}  // namespace
+
+const QStringList& dm_choices::control_names() {
+    static const QStringList names{
+        QStringLiteral("Reset"),       QStringLiteral("Disabled"),    QStringLiteral("Advance"),
+        QStringLiteral("Response1"),   QStringLiteral("Response2"),   QStringLiteral("Response3"),
+        QStringLiteral("Response5"),   QStringLiteral("Response1-1"), QStringLiteral("Response1-2"),
+        QStringLiteral("Response2-1"), QStringLiteral("Response2-2"), QStringLiteral("Response3-1"),
+        QStringLiteral("Response3-2"),
+    };
+    return names;
+}
+
+int dm_choices::response_number(const QString& control_name) { return numbers().value(control_name, -1); }
+
+dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Choices"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto make_control = [this](const QString& name, QWidget* inside) {
+        auto* control = new QWidget(this);
+        control->setObjectName(name);
+        auto* box = new QVBoxLayout(control);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(inside);
+        control->hide();
+        _controls.append(control);
+        return control;
+    };
+    auto make_button = [this, make_control](const QString& name, const QString& role) {
+        auto* button = new WrappingButton;
+        button->setObjectName(name + QStringLiteral("Button"));
+        button->setProperty("role", role);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+        QWidget* control = make_control(name, button);
+        const int number = response_number(name);
+        if (name == QStringLiteral("Reset"))
+            connect(button, &QPushButton::clicked, this, &dm_choices::reset_pressed);
+        else
+            connect(button, &QPushButton::clicked, this, [this, number] { emit reply_pressed(number); });
+        return control;
+    };
+
+    QWidget* reset = make_button(QStringLiteral("Reset"), QStringLiteral("reset"));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))->set_caption(tr("Restart conversation"));
+    auto* waiting = new QLabel(QStringLiteral("•  •  •"));
+    waiting->setObjectName(QStringLiteral("DisabledLabel"));
+    waiting->setAlignment(Qt::AlignCenter);
+    QWidget* disabled = make_control(QStringLiteral("Disabled"), waiting);
+    QWidget* advance = make_button(QStringLiteral("Advance"), QStringLiteral("advance"));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(tr("Continue"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(8);
+    column->addWidget(reset);
+    column->addWidget(disabled);
+    column->addWidget(advance);
+    for (const char* name : {"Response1", "Response2", "Response3"})
+        column->addWidget(make_button(QString::fromLatin1(name), QStringLiteral("response")));
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    grid->addWidget(make_button(QStringLiteral("Response1-1"), QStringLiteral("response")), 0, 0);
+    grid->addWidget(make_button(QStringLiteral("Response1-2"), QStringLiteral("response")), 0, 1);
+    grid->addWidget(make_button(QStringLiteral("Response2-1"), QStringLiteral("response")), 1, 0);
+    grid->addWidget(make_button(QStringLiteral("Response2-2"), QStringLiteral("response")), 1, 1);
+    grid->addWidget(make_button(QStringLiteral("Response3-1"), QStringLiteral("response")), 2, 0);
+    grid->addWidget(make_button(QStringLiteral("Response3-2"), QStringLiteral("response")), 2, 1);
+    // The fifth response stands alone, centred under the first two rows.
+    grid->addWidget(make_button(QStringLiteral("Response5"), QStringLiteral("response")), 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+}
+
+QWidget* dm_choices::_control(const QString& name) const {
+    for (QWidget* control : _controls)
+        if (control->objectName() == name)
+            return control;
+    return nullptr;
+}
+
+QPushButton* dm_choices::_button_of(const QString& name) const {
+    QWidget* control = _control(name);
+    return control ? control->findChild<QPushButton*>() : nullptr;
+}
+
+void dm_choices::show_buttons(int amount, const QStringList& response_texts) {
+    for (QWidget* control : _controls)
+        control->hide();
+    for (const QString& name : shown_for(amount)) {
+        const int number = response_number(name);
+        if (number >= 1) {
+            const qsizetype index = number - 1;
+            static_cast<WrappingButton*>(_button_of(name))
+                ->set_caption(index < response_texts.size() ? response_texts.at(index) : QString());
+        }
+        _control(name)->show();
+    }
+}
+
+QPushButton* dm_choices::shown_button(int number) const {
+    for (QWidget* control : _controls) {
+        if (control->isHidden() || response_number(control->objectName()) != number)
+            continue;
+        if (number == -1)
+            return nullptr;
+        return control->findChild<QPushButton*>();
+    }
+    return nullptr;
+}

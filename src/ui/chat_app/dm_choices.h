@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QPushButton;
+
+// The panel under the conversation: the player's responses, or one continue,
+// restart or waiting control. Only the controls of the last show_buttons call
+// are visible.
+class dm_choices : public QWidget {
+    Q_OBJECT
+public:
+    explicit dm_choices(QWidget* parent = nullptr);
+
+    // -2 restart, -1 waiting, 0 continue, 1 to 6 that many responses with
+    // `response_texts` in order; any other amount shows nothing.
+    void show_buttons(int amount, const QStringList& response_texts = {});
+
+    // The visible button that sends response `number` (0: continue), or null;
+    // for the input actions of the conversation screen.
+    QPushButton* shown_button(int number) const;
+
+    // The thirteen controls, by name.
+    static const QStringList& control_names();
+    // The response number a control's button sends (0 for Advance, -1 for
+    // Reset and Disabled).
+    static int response_number(const QString& control_name);
+
+signals:
+    // Continue (0) or response 1 to 6.
+    void reply_pressed(int id);
+    void reset_pressed();
+
+private:
+    QWidget* _control(const QString& name) const;
+    QPushButton* _button_of(const QString& name) const;
+    QList<QWidget*> _controls;
+};

@@ -1,0 +1,91 @@
+#include "ui/chat_app/dm_jump_popup.h"
+
+#include "ui/chat_app/chat_app_dm_interface.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host) {
+    setObjectName(QStringLiteral("JumpPopup"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    _card = new QWidget(this);
+    _card->setObjectName(QStringLiteral("PopupCard"));
+    _card->setAttribute(Qt::WA_StyledBackground);
+    _card->setMaximumWidth(420);
+    auto* title = new QLabel(tr("Jump back to this message?"), _card);
+    title->setObjectName(QStringLiteral("PopupTitle"));
+    title->setWordWrap(true);
+    auto* body = new QLabel(tr("Everything after it will be undone."), _card);
+    body->setObjectName(QStringLiteral("PopupText"));
+    body->setWordWrap(true);
+    _no = new QPushButton(tr("Cancel"), _card);
+    _no->setObjectName(QStringLiteral("ButtonNo"));
+    _no->setProperty("role", QStringLiteral("secondary"));
+    _yes = new QPushButton(tr("Jump back"), _card);
+    _yes->setObjectName(QStringLiteral("ButtonYes"));
+    _yes->setProperty("role", QStringLiteral("primary"));
+    for (QPushButton* button : {_no, _yes}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(44);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(_no, 1);
+    buttons->addWidget(_yes, 1);
+    auto* card_column = new QVBoxLayout(_card);
+    card_column->setContentsMargins(22, 20, 22, 18);
+    card_column->setSpacing(10);
+    card_column->addWidget(title);
+    card_column->addWidget(body);
+    card_column->addSpacing(6);
+    card_column->addLayout(buttons);
+
+    auto* centre = new QVBoxLayout(this);
+    centre->setContentsMargins(28, 0, 28, 0);
+    centre->addStretch(1);
+    centre->addWidget(_card, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+
+    connect(_no, &QPushButton::clicked, this, &QWidget::hide);
+    if (host) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+    hide();
+}
+
+void dm_jump_popup::show_popup(int history_index, ChatAppDMInterface* chat_app_dm) {
+    // Only the latest tapped bubble may be rolled back to.
+    disconnect(_yes, &QPushButton::clicked, nullptr, nullptr);
+    connect(_yes, &QPushButton::clicked, this, [chat_app_dm, history_index] {
+        if (chat_app_dm)
+            chat_app_dm->roll_back_to_history_index(history_index);
+    });
+    connect(_yes, &QPushButton::clicked, this, &QWidget::hide);
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    show();
+    raise();
+}
+
+bool dm_jump_popup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+// The popup is modal: nothing under it takes a tap while it is up.
+void dm_jump_popup::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void dm_jump_popup::mouseReleaseEvent(QMouseEvent* event) {
+    // A tap on the dimmed backdrop is a change of mind.
+    if (event->button() == Qt::LeftButton && !_card->geometry().contains(event->position().toPoint()))
+        hide();
+    event->accept();
+}

@@ -1,0 +1,312 @@
+#include "ui/chat_app/msg_bubble_generic.h"
+
+#include "core/util/util_video_names.h"
+#include "ui/chat_app/bubble_picture.h"
+#include "ui/gallery/pixelate_effect.h"
+#include "ui/gallery/voice_message_bar.h"
+#include "ui/media_loading.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* kind_name(msg_bubble_generic::Kind kind) {
+    switch (kind) {
+    case msg_bubble_generic::SYSTEM:
+        return "system";
+    case msg_bubble_generic::PLAYER:
+        return "player";
+    case msg_bubble_generic::CHARACTER:
+        break;
+    }
+    return "character";
+}
+
+// How much of the row a bubble may take; system lines may run wider.
+double width_share(msg_bubble_generic::Kind kind) { return kind == msg_bubble_generic::SYSTEM ? 0.9 : 0.78; }
+
+constexpr int FRAME_PADDING_X = 14;
+constexpr int FRAME_PADDING_Y = 9;
+constexpr int VOICE_WIDTH = 260;
+
+// Names come from chat ids and script speakers ("polly's_lamp_chat",
+// "room6xy"): break camel case and digit runs into words, then capitalise each.
+QString display_capitalisation(const QString& text) {
+    const auto at = [&](qsizetype i) { return i < text.size() ? text.at(i) : QChar(); };
+    QString marked;
+    marked.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar current = text.at(i);
+        if (i > 0) {
+            const QChar previous = text.at(i - 1);
+            const QChar next = at(i + 1);
+            const bool lower_then_upper = previous.isLower() && current.isUpper();
+            const bool acronym_end = (previous.isUpper() || previous.isDigit()) && current.isUpper() && next.isLower();
+            const bool digit_then_word = previous.isDigit() && current.isLower() && next.isLower();
+            const bool letter_then_digit = previous.isLetter() && current.isDigit();
+            if (lower_then_upper || acronym_end || digit_then_word || letter_then_digit)
+                marked.append(QLatin1Char('_'));
+        }
+        marked.append(current);
+    }
+    const QStringList words =
+        marked.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList capitalised;
+    capitalised.reserve(words.size());
+    for (const QString& word : words)
+        capitalised.append(word.left(1).toUpper() + word.mid(1));
+    return capitalised.join(QLatin1Char(' '));
+}
+
+double font_pixel_size(const QFont& font) {
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    // 72 points to the inch at the logical 96 dots per inch.
+    return font.pointSizeF() * 96.0 / 72.0;
+}
+
+}  // namespace
+
+msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
+    setObjectName(QStringLiteral("MsgBubble"));
+    setProperty("kind", QString::fromLatin1(kind_name(kind)));
+
+    _frame = new QFrame(this);
+    _frame->setObjectName(QStringLiteral("Bubble"));
+    _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
+    auto* parts = new QVBoxLayout(_frame);
+    parts->setContentsMargins(FRAME_PADDING_X, FRAME_PADDING_Y, FRAME_PADDING_X, FRAME_PADDING_Y);
+    parts->setSpacing(3);
+
+    _name = new QLabel(_frame);
+    _name->setObjectName(QStringLiteral("NameLabel"));
+    _name->setTextFormat(Qt::PlainText);
+    _name->hide();
+    parts->addWidget(_name);
+
+    _text = new QLabel(_frame);
+    _text->setObjectName(QStringLiteral("TextLabel"));
+    _text->setProperty("kind", QString::fromLatin1(kind_name(kind)));
+    // Script lines are shown as written; markup in them is not interpreted.
+    _text->setTextFormat(Qt::PlainText);
+    _text->setWordWrap(true);
+    _text->setAlignment(kind == SYSTEM ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    parts->addWidget(_text);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 3, 12, 3);
+    row->setSpacing(0);
+    if (kind != CHARACTER)
+        row->addStretch(1);
+    row->addWidget(_frame, 0);
+    if (kind != PLAYER)
+        row->addStretch(1);
+}
+
+int msg_bubble_generic::emoji_scale(const QString& text) {
+    static const QRegularExpression emoji_only(QStringLiteral(
+        "^(?!.*\\p{Nd}(?!\\p{Emoji_Component}))[\\p{Emoji}\\p{Emoji_Modifier}\\p{Emoji_Component}]+$"));
+    static const QRegularExpression joiners(QStringLiteral("[\\p{Emoji_Modifier}\\p{Emoji_Component}\\x{200D}]"));
+    const QString trimmed = text.trimmed();
+    if (!emoji_only.match(trimmed).hasMatch())
+        return 1;
+    const QString base = QString(trimmed).remove(joiners);
+    return base.toUcs4().size() == 1 ? SINGLE_EMOJI_SCALE : EMOJI_ONLY_SCALE;
+}
+
+QColor msg_bubble_generic::name_color(const QString& name) {
+    qint64 hash = 0;
+    const QList<uint> code_points = name.toUcs4();
+    for (qsizetype i = 0; i < code_points.size(); ++i)
+        hash += static_cast<qint64>(code_points[i]) * (i + 1) * 38;
+    const double hue = static_cast<double>(hash % 359) / 359.0;
+    // (x mod 40) / 100, brought below 0.2 by the remainder after 0.2, is
+    // (x mod 20) / 100; integers keep 0.17 from turning into 0.1699….
+    const double saturation = 0.55 + static_cast<double>(((hash >> 8) % 40) % 20) / 100.0;
+    const double value = 0.8 + static_cast<double>((hash >> 16) % 20) / 100.0;
+    return QColor::fromHsvF(static_cast<float>(hue), static_cast<float>(saturation), static_cast<float>(value), 1.0f);
+}
+
+void msg_bubble_generic::set_text(const QString& new_text) {
+    _show_part(Part::TEXT);
+    _text->setText(new_text);
+    const int factor = emoji_scale(new_text);
+    if (factor != 1) {
+        // A style sheet of the label's own, so only this bubble grows; the
+        // theme decides the base size.
+        _text->setStyleSheet(QString());
+        _text->ensurePolished();
+        const double size = font_pixel_size(_text->font()) * factor;
+        _text->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::lround(size)));
+        _frame->setProperty("emoji", true);
+    } else if (!_text->styleSheet().isEmpty()) {
+        _text->setStyleSheet(QString());
+    }
+    _update_width();
+}
+
+void msg_bubble_generic::show_character_name(const QString& new_character_name) {
+    const QString display = display_capitalisation(new_character_name.toLower());
+    _name->setText(QCoreApplication::translate("characters", display.toUtf8().constData()));
+    _name->setStyleSheet(QStringLiteral("color: %1;").arg(name_color(new_character_name).name()));
+    _name->show();
+    _update_width();
+}
+
+void msg_bubble_generic::set_image(const QString& new_img_path, bool async_loading) {
+    img_path = new_img_path;
+    _ensure_media();
+    _show_part(Part::MEDIA);
+    if (!async_loading) {
+        _media->set_picture(ui::media::load_picture(new_img_path));
+        return;
+    }
+    _media->set_picture(QImage());
+    const QString requested = new_img_path;
+    ui::media::load_picture_async(new_img_path, this, [this, requested](const QImage& picture) {
+        if (img_path == requested)
+            _media->set_picture(picture);
+    });
+}
+
+void msg_bubble_generic::set_image_pixelate(bool pixelate) {
+    _ensure_media();
+    if (pixelate) {
+        if (!qobject_cast<PixelateEffect*>(_media->graphicsEffect()))
+            _media->setGraphicsEffect(new PixelateEffect(_media));
+    } else {
+        _media->setGraphicsEffect(nullptr);
+    }
+}
+
+void msg_bubble_generic::set_audio_message(const QString& audio_path) {
+    _ensure_voice();
+    _show_part(Part::VOICE);
+    ui::media::load_clip_async(audio_path, this, [this](const QUrl& clip) { _voice->set_clip(clip); });
+}
+
+void msg_bubble_generic::set_video(const QString& new_video_path) {
+    video_path = new_video_path;
+    set_image(util_video_names::get_thumb_path(new_video_path), false);
+    _media->set_play_symbol_visible(true);
+}
+
+void msg_bubble_generic::_show_part(Part part) {
+    _text->setVisible(part == Part::TEXT);
+    if (_media)
+        _media->setVisible(part == Part::MEDIA);
+    if (_voice)
+        _voice->setVisible(part == Part::VOICE);
+    // Pictures fill the frame up to its rounded edge; text sits in padding.
+    auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
+    if (part == Part::MEDIA)
+        parts->setContentsMargins(4, _name->isVisible() ? FRAME_PADDING_Y : 4, 4, 4);
+    else
+        parts->setContentsMargins(FRAME_PADDING_X, FRAME_PADDING_Y, FRAME_PADDING_X, FRAME_PADDING_Y);
+    _frame->setProperty("part", part == Part::TEXT ? "text" : part == Part::MEDIA ? "media" : "voice");
+}
+
+void msg_bubble_generic::_ensure_media() {
+    if (_media)
+        return;
+    _media = new BubblePicture(_frame);
+    _media->hide();
+    static_cast<QVBoxLayout*>(_frame->layout())->addWidget(_media);
+}
+
+void msg_bubble_generic::_ensure_voice() {
+    if (_voice)
+        return;
+    _voice = new VoiceMessageBar(_frame);
+    _voice->setObjectName(QStringLiteral("VoiceMessage"));
+    _voice->setFixedWidth(VOICE_WIDTH);
+    audio_play = _voice->audio_play;
+    audio_pause = _voice->audio_pause;
+    _voice->hide();
+    static_cast<QVBoxLayout*>(_frame->layout())->addWidget(_voice);
+}
+
+void msg_bubble_generic::_update_width() {
+    const int row_margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const int available = width() > row_margins ? width() - row_margins : 0;
+    const int max_frame = static_cast<int>(available * width_share(_kind));
+    if (max_frame <= 0)
+        return;
+    _frame->setMaximumWidth(max_frame);
+    if (_media && _media->isVisibleTo(this))
+        _media->setMaximumWidth(max_frame - 8);
+    if (!_text->isVisibleTo(this))
+        return;
+    // A short line gets a snug bubble; a long one wraps at the widest bubble.
+    _text->ensurePolished();
+    _name->ensurePolished();
+    const int max_text = max_frame - 2 * FRAME_PADDING_X;
+    const QFontMetrics metrics(_text->font());
+    int natural = 0;
+    for (const QString& line : _text->text().split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line));
+    if (_name->isVisibleTo(this))
+        natural = std::max(natural, QFontMetrics(_name->font()).horizontalAdvance(_name->text()));
+    _text->setFixedWidth(std::clamp(natural + 2, 1, std::max(1, max_text)));
+}
+
+void msg_bubble_generic::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _update_width();
+}
+
+bool msg_bubble_generic::_within_press_radius(const QPointF& position) const {
+    return _press_position && QLineF(*_press_position, position).length() <= press_radius;
+}
+
+void msg_bubble_generic::mousePressEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if ((button != Qt::LeftButton && button != Qt::RightButton) || (_voice && _voice->isVisible())) {
+        event->ignore();
+        return;
+    }
+    if (!_frame->geometry().contains(event->position().toPoint())) {
+        _press_position.reset();
+        event->ignore();
+        return;
+    }
+    _press_position = event->position();
+    event->accept();
+}
+
+void msg_bubble_generic::mouseReleaseEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if ((button != Qt::LeftButton && button != Qt::RightButton) || (_voice && _voice->isVisible())) {
+        event->ignore();
+        return;
+    }
+    const bool tap = _within_press_radius(event->position());
+    _press_position.reset();
+    event->accept();
+    if (!tap)
+        return;
+    if (!img_path.isEmpty() && button == Qt::LeftButton) {
+        if (!video_path.isEmpty())
+            emit video_triggered(video_path);
+        else
+            emit image_triggered(img_path);
+        return;
+    }
+    emit jump_back_triggered(history_index);
+}
+
+void msg_bubble_generic::mouseMoveEvent(QMouseEvent* event) {
+    // A drag is a scroll of the list, never a tap.
+    if (_press_position && !_within_press_radius(event->position()))
+        _press_position.reset();
+    event->ignore();
+}

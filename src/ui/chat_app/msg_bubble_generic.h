@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QIcon>
+#include <QPoint>
+
+#include <optional>
+
+class BubblePicture;
+class QLabel;
+class VoiceMessageBar;
+
+// One shown message of a conversation: text, a picture or video thumbnail, or
+// a voice message, in the layout of its kind (a centred system line, the
+// player's bubble on the right, a character's on the left). It holds no
+// conversation state: the controller fills it and listens to its taps.
+class msg_bubble_generic : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { SYSTEM = 0, PLAYER = 1, CHARACTER = 2 };
+
+    static constexpr int EMOJI_ONLY_SCALE = 2;
+    static constexpr int SINGLE_EMOJI_SCALE = 3;
+
+    explicit msg_bubble_generic(Kind kind, QWidget* parent = nullptr);
+
+    int get_type() const { return _kind; }
+
+    void set_text(const QString& new_text);
+    void show_character_name(const QString& new_character_name);
+    void set_image(const QString& new_img_path, bool async_loading = false);
+    void set_image_pixelate(bool pixelate);
+    void set_audio_message(const QString& audio_path);
+    void set_video(const QString& new_video_path);
+
+    // The factor by which set_text grows a text: 1, EMOJI_ONLY_SCALE or
+    // SINGLE_EMOJI_SCALE.
+    static int emoji_scale(const QString& text);
+    // The colour a speaker's name is shown in; the same name has the same
+    // colour in every chat.
+    static QColor name_color(const QString& name);
+
+    int history_index = -1;
+    QString img_path;
+    QString video_path;
+    int press_radius = 10;
+    QIcon audio_play;
+    QIcon audio_pause;
+
+    QLabel* text_label() const { return _text; }
+    QLabel* name_label() const { return _name; }
+    BubblePicture* media() const { return _media; }
+    VoiceMessageBar* voice_message() const { return _voice; }
+    // The rounded frame that carries the parts (the rest of the row is margin).
+    QFrame* frame() const { return _frame; }
+
+signals:
+    void jump_back_triggered(int history_index);
+    void image_triggered(const QString& img_path);
+    void video_triggered(const QString& video_path);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Part { TEXT, MEDIA, VOICE };
+    void _show_part(Part part);
+    void _ensure_media();
+    void _ensure_voice();
+    void _update_width();
+    bool _within_press_radius(const QPointF& position) const;
+
+    Kind _kind;
+    QFrame* _frame = nullptr;
+    QLabel* _name = nullptr;
+    QLabel* _text = nullptr;
+    // Media and voice parts are built on first use: most bubbles are text and
+    // a long chat holds many of them.
+    BubblePicture* _media = nullptr;
+    VoiceMessageBar* _voice = nullptr;
+    std::optional<QPointF> _press_position;
+};

@@ -1,0 +1,151 @@
+#include "ui/chat_app/notification_popup.h"
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "ui/chat_app/chat_app_dm_interface.h"
+#include "ui/media_loading.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+
+namespace {
+
+constexpr int MARGIN = 10;
+constexpr int ICON_SIZE = 40;
+const QString CHAT_TARGET_PREFIX = QStringLiteral("chatapp:");
+
+}  // namespace
+
+notification_popup::notification_popup(QWidget* host) : QFrame(host) {
+    setObjectName(QStringLiteral("NotificationPopup"));
+    setCursor(Qt::PointingHandCursor);
+
+    _icon = new QLabel(this);
+    _icon->setObjectName(QStringLiteral("Icon"));
+    _icon->setFixedSize(ICON_SIZE, ICON_SIZE);
+    _icon->setScaledContents(true);
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _label = new QLabel(this);
+    _label->setObjectName(QStringLiteral("Label"));
+    _label->setWordWrap(true);
+    _label->setTextFormat(Qt::PlainText);
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 16, 10);
+    row->setSpacing(12);
+    row->addWidget(_icon, 0, Qt::AlignVCenter);
+    row->addWidget(_label, 1);
+
+    _slide_in = new QPropertyAnimation(this, "pos", this);
+    _slide_in->setObjectName(QStringLiteral("slide_in"));
+    _slide_in->setEasingCurve(QEasingCurve::OutCubic);
+    _slide_out = new QPropertyAnimation(this, "pos", this);
+    _slide_out->setObjectName(QStringLiteral("slide_out"));
+    _slide_out->setEasingCurve(QEasingCurve::InCubic);
+    _timer = new QTimer(this);
+    _timer->setObjectName(QStringLiteral("Timer"));
+    _timer->setSingleShot(true);
+
+    connect(_slide_in, &QPropertyAnimation::finished, this,
+            [this] { _timer->start(platform::clock::timer_ms(SHOWN_SECONDS)); });
+    connect(_timer, &QTimer::timeout, this, [this] {
+        _slide_out->setDuration(platform::clock::timer_ms(SLIDE_SECONDS));
+        _slide_out->setStartValue(pos());
+        _slide_out->setEndValue(_hidden_position());
+        _slide_out->start();
+    });
+    connect(_slide_out, &QPropertyAnimation::finished, this, &QWidget::hide);
+
+    if (host)
+        host->installEventFilter(this);
+    _place();
+    hide();
+}
+
+void notification_popup::show_notification(const QString& text, const QString& icon_path, const QString& new_scene_target) {
+    _label->setText(text);
+    if (!icon_path.isEmpty())
+        _icon->setPixmap(QPixmap::fromImage(ui::media::load_picture(icon_path)));
+    scene_target = new_scene_target;
+
+    // A new notification starts its whole sequence again, whatever state the
+    // previous one was in.
+    _timer->stop();
+    _slide_out->stop();
+    _slide_in->stop();
+    _place();
+    _slide_in->setDuration(platform::clock::timer_ms(SLIDE_SECONDS));
+    _slide_in->setStartValue(_hidden_position());
+    _slide_in->setEndValue(_shown_position());
+    move(_hidden_position());
+    show();
+    raise();
+    _slide_in->start();
+}
+
+QPoint notification_popup::_shown_position() const { return {MARGIN, MARGIN}; }
+
+QPoint notification_popup::_hidden_position() const { return {MARGIN, -height() - MARGIN}; }
+
+void notification_popup::_place() {
+    if (!parentWidget())
+        return;
+    const int width = parentWidget()->width() - 2 * MARGIN;
+    if (width <= 0)
+        return;
+    resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());
+}
+
+bool notification_popup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        _place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void notification_popup::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    _press_position = event->position();
+    event->accept();
+}
+
+void notification_popup::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (!_press_position || QLineF(*_press_position, event->position()).length() > TAP_RADIUS)
+        return;
+    _press_position.reset();
+    _open_scene_target();
+}
+
+void notification_popup::_open_scene_target() {
+    if (scene_target.isEmpty()) {
+        platform::log::out(QStringLiteral("INFO: notification pressed, no scene target"));
+        return;
+    }
+    platform::log::out(QStringLiteral("INFO: notification pressed, scene target: ") + scene_target);
+    if (!chat_app_dm_node) {
+        platform::log::err(
+            QStringLiteral("ERROR: could not find ChattAppDMs scene (parent), aborting loading of scene target."));
+        return;
+    }
+    // Either call replaces the conversation screen, and this popup with it:
+    // nothing of `this` is touched after it.
+    ChatAppDMInterface* screen = chat_app_dm_node;
+    const QString target = scene_target;
+    if (target.startsWith(CHAT_TARGET_PREFIX)) {
+        screen->save_chat();
+        screen->open_chat(target.mid(CHAT_TARGET_PREFIX.size()).trimmed());
+        return;
+    }
+    screen->change_scene(target);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+#include <QTimer>
+
+#include <optional>
+
+class ChatAppDMInterface;
+class QLabel;
+class QPropertyAnimation;
+
+// The banner that scripts raise at the top of the conversation. It slides in,
+// stays three seconds and slides out; a tap on it can open another chat
+// ("chatapp:<chat name>") or another screen.
+class notification_popup : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr double SHOWN_SECONDS = 3.0;
+    static constexpr double SLIDE_SECONDS = 0.3;
+    static constexpr int TAP_RADIUS = 10;
+
+    // Lives at the top of `host` and follows its width; created hidden.
+    explicit notification_popup(QWidget* host);
+
+    void show_notification(const QString& text, const QString& icon_path = QString(), const QString& new_scene_target = QString());
+
+    QString scene_target;
+    // The conversation screen that acts on taps; set by that screen.
+    ChatAppDMInterface* chat_app_dm_node = nullptr;
+
+    QLabel* label() const { return _label; }
+    QLabel* icon() const { return _icon; }
+    QPropertyAnimation* slide_in() const { return _slide_in; }
+    QPropertyAnimation* slide_out() const { return _slide_out; }
+    QTimer* timer() const { return _timer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void _open_scene_target();
+    void _place();
+    QPoint _shown_position() const;
+    QPoint _hidden_position() const;
+
+    std::optional<QPointF> _press_position;
+    QLabel* _label = nullptr;
+    QLabel* _icon = nullptr;
+    QPropertyAnimation* _slide_in = nullptr;
+    QPropertyAnimation* _slide_out = nullptr;
+    QTimer* _timer = nullptr;
+};

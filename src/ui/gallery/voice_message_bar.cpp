@@ -1,0 +1,139 @@
+#include "ui/gallery/voice_message_bar.h"
+
+#include "platform/paths.h"
+#include "ui/gallery/clip_player.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+QIcon sprite(const QString& name) {
+    return QIcon(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/") + name)));
+}
+
+constexpr int FRAME_MS = 16;
+
+}  // namespace
+
+VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("VoiceMsgContainer"));
+    audio_play = sprite(QStringLiteral("audio_play.svg"));
+    audio_pause = sprite(QStringLiteral("audio_pause.svg"));
+
+    _player = ClipPlayer::create(this);
+    _button = new QToolButton(this);
+    _button->setObjectName(QStringLiteral("AudioButton"));
+    _button->setIconSize(QSize(28, 28));
+    _button->setCursor(Qt::PointingHandCursor);
+    _slider = new QSlider(Qt::Horizontal, this);
+    _slider->setObjectName(QStringLiteral("AudioSlider"));
+    _slider->setRange(0, 100);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 4, 10, 4);
+    row->setSpacing(8);
+    row->addWidget(_button);
+    row->addWidget(_slider, 1);
+    _show_icon(audio_play);
+
+    _frame_timer.setInterval(FRAME_MS);
+    connect(_button, &QToolButton::clicked, this, &VoiceMessageBar::_on_audio_button_pressed);
+    connect(_slider, &QSlider::sliderPressed, this, &VoiceMessageBar::_on_audio_slider_drag_started);
+    connect(_player, &ClipPlayer::finished, this, &VoiceMessageBar::_on_clip_finished);
+    connect(&_frame_timer, &QTimer::timeout, this, &VoiceMessageBar::_on_frame);
+    _slider->installEventFilter(this);
+}
+
+bool VoiceMessageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _slider && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            // On a phone the whole track is the handle: a touch anywhere on it
+            // moves the handle there and starts a drag.
+            QStyleOptionSlider option;
+            option.initFrom(_slider);
+            option.minimum = _slider->minimum();
+            option.maximum = _slider->maximum();
+            option.orientation = _slider->orientation();
+            const QRect groove = _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, _slider);
+            const QRect handle = _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, _slider);
+            const int span = std::max(1, groove.width() - handle.width());
+            const int x = static_cast<int>(press->position().x()) - groove.x() - handle.width() / 2;
+            _slider->setValue(QStyle::sliderValueFromPosition(_slider->minimum(), _slider->maximum(), x, span));
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void VoiceMessageBar::set_clip(const QUrl& location) {
+    _player->stop();
+    _player->set_source(location);
+    reset();
+}
+
+void VoiceMessageBar::reset() {
+    _frame_timer.stop();
+    _player->stop();
+    _player->set_position(0);
+    _slider->setValue(0);
+    _show_icon(audio_play);
+}
+
+void VoiceMessageBar::_on_audio_button_pressed() {
+    if (_player->is_playing()) {
+        _player->pause();
+        _frame_timer.stop();
+        _show_icon(audio_play);
+        return;
+    }
+    if (!_player->has_source())
+        return;
+    _player->set_position(_player->length() * _slider->value() / 100.0);
+    _player->play();
+    _frame_timer.start();
+    _show_icon(audio_pause);
+}
+
+void VoiceMessageBar::_on_audio_slider_drag_started() {
+    if (_player->is_playing())
+        _player->pause();
+    _frame_timer.stop();
+    _show_icon(audio_play);
+}
+
+void VoiceMessageBar::_on_clip_finished() {
+    _frame_timer.stop();
+    _show_icon(audio_play);
+    _player->set_position(0);
+    _slider->setValue(0);
+    emit clip_finished();
+}
+
+void VoiceMessageBar::_on_frame() {
+    if (!_player->is_playing()) {
+        // Stopped from outside (the viewer closed, another item shown).
+        _frame_timer.stop();
+        _show_icon(audio_play);
+        return;
+    }
+    if (_slider->isSliderDown())
+        return;
+    const double length = _player->length();
+    if (length <= 0)
+        return;
+    _slider->setValue(static_cast<int>(std::lround(_player->position() / length * 100.0)));
+}
+
+void VoiceMessageBar::_show_icon(const QIcon& icon) { _button->setIcon(icon); }
+
+// The bar takes the presses on its background, so a tap beside the button
+// neither closes the viewer nor counts as a tap on the bubble.
+void VoiceMessageBar::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void VoiceMessageBar::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "ui/gallery/media_viewer.h"
+#include "ui/gallery/voice_message_bar.h"
+#include "ui_test_helpers.h"
+
+namespace {
+
+class MediaViewerTest : public ::testing::Test {
+protected:
+    MediaViewerTest() : viewer(&host) {
+        host.resize(540, 960);
+        host.show();
+        video = static_cast<test::FakeClipPlayer*>(viewer.video_player());
+        audio = static_cast<test::FakeClipPlayer*>(viewer.audio_player());
+    }
+
+    QSlider* slider() const { return viewer.findChild<QSlider*>(QStringLiteral("AudioSlider")); }
+    QToolButton* button() const { return viewer.findChild<QToolButton*>(QStringLiteral("AudioButton")); }
+    bool shows_play_icon() const { return button()->icon().cacheKey() == viewer.voice_bar()->audio_play.cacheKey(); }
+    bool shows_pause_icon() const { return button()->icon().cacheKey() == viewer.voice_bar()->audio_pause.cacheKey(); }
+    bool part_visible(const char* name) const { return viewer.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
+
+    void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(&viewer, button, {}, from);
+        QTest::mouseRelease(&viewer, button, {}, to);
+    }
+
+    test::TempAssets assets;
+    test::FakePlayers players;
+    QWidget host;
+    MediaViewer viewer;
+    test::FakeClipPlayer* video = nullptr;
+    test::FakeClipPlayer* audio = nullptr;
+};
+
+TEST_F(MediaViewerTest, EachModeShowsItsParts) {
+    EXPECT_TRUE(viewer.isHidden());
+    const QString picture = assets.picture("assets/images/Rachel04.jpg", {120, 90}, Qt::red, Qt::blue);
+    viewer.show_image(picture);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.geometry(), host.rect());
+    EXPECT_EQ(viewer.mode(), MediaViewer::Mode::PICTURE);
+    EXPECT_EQ(viewer.current_media_path(), picture);
+    EXPECT_EQ(viewer.shown_picture().size(), QSize(120, 90));
+    EXPECT_TRUE(part_visible("PictureArea"));
+    EXPECT_FALSE(part_visible("VideoArea"));
+    EXPECT_FALSE(part_visible("VoiceMsgContainer"));
+
+    const QString clip = assets.file("assets/video/clip.ogv");
+    viewer.show_video(clip);
+    EXPECT_EQ(viewer.mode(), MediaViewer::Mode::VIDEO);
+    EXPECT_FALSE(part_visible("PictureArea"));
+    EXPECT_TRUE(part_visible("VideoArea"));
+    EXPECT_FALSE(part_visible("VoiceMsgContainer"));
+    EXPECT_TRUE(video->is_playing());
+
+    viewer.show_audio(assets.file("assets/audio/voice.ogg"));
+    EXPECT_EQ(viewer.mode(), MediaViewer::Mode::AUDIO);
+    EXPECT_TRUE(part_visible("PictureArea"));
+    EXPECT_FALSE(part_visible("VideoArea"));
+    EXPECT_TRUE(part_visible("VoiceMsgContainer"));
+    EXPECT_FALSE(viewer.shown_picture().isNull());
+    EXPECT_FALSE(video->is_playing());
+}
+
+TEST_F(MediaViewerTest, AMissingPictureStillOpens) {
+    viewer.show_image(QStringLiteral("asset://assets/images/missing.jpg"));
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.shown_picture().isNull());
+}
+
+TEST_F(MediaViewerTest, TapsCloseAndSwipesAskForNeighbours) {
+    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    QSignalSpy next(&viewer, &MediaViewer::next_image_request);
+    QSignalSpy prev(&viewer, &MediaViewer::prev_image_request);
+    struct Case {
+        const char* name;
+        QPoint offset;
+        Qt::MouseButton button;
+        const char* outcome;  // "closed", "next", "prev" or "nothing"
+    };
+    const QList<Case> cases{
+        {"in place", {0, 0}, Qt::LeftButton, "closed"},
+        {"10 px apart", {6, 8}, Qt::LeftButton, "closed"},
+        {"11 px apart, short sideways", {11, 0}, Qt::LeftButton, "nothing"},
+        {"49 px to the right", {49, 0}, Qt::LeftButton, "nothing"},
+        {"50 px to the right", {50, 0}, Qt::LeftButton, "prev"},
+        {"50 px to the left", {-50, 0}, Qt::LeftButton, "next"},
+        {"long vertical drag", {10, 300}, Qt::LeftButton, "nothing"},
+        {"right button in place", {0, 0}, Qt::RightButton, "nothing"},
+    };
+    for (const Case& c : cases) {
+        viewer.show_image(picture);
+        next.clear();
+        prev.clear();
+        drag({270, 480}, QPoint(270, 480) + c.offset, c.button);
+        const QString outcome = viewer.isHidden() ? "closed" : next.size() ? "next" : prev.size() ? "prev" : "nothing";
+        EXPECT_EQ(outcome, QString::fromLatin1(c.outcome)) << c.name;
+        EXPECT_LE(next.size() + prev.size(), 1) << c.name;
+        if (next.size()) {
+            EXPECT_EQ(next.at(0).at(0).toString(), picture);
+        }
+        if (prev.size()) {
+            EXPECT_EQ(prev.at(0).at(0).toString(), picture);
+        }
+    }
+}
+
+TEST_F(MediaViewerTest, NeighbourRequestsStopBothPlayersFirst) {
+    const QString clip = assets.file("assets/video/clip.ogv");
+    assets.file("assets/video/clip_audio.ogg");
+    viewer.show_video(clip);
+    ASSERT_TRUE(video->is_playing());
+    ASSERT_TRUE(audio->is_playing());
+    bool stopped_when_asked = false;
+    QObject::connect(&viewer, &MediaViewer::next_image_request, &viewer,
+                     [&] { stopped_when_asked = !video->is_playing() && !audio->is_playing(); });
+    drag({400, 480}, {300, 480});
+    EXPECT_TRUE(stopped_when_asked);
+}
+
+TEST_F(MediaViewerTest, ArrowKeysAskOncePerPress) {
+    viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
+    QSignalSpy next(&viewer, &MediaViewer::next_image_request);
+    QSignalSpy prev(&viewer, &MediaViewer::prev_image_request);
+    QTest::keyClick(&viewer, Qt::Key_Right);
+    QTest::keyClick(&viewer, Qt::Key_Left);
+    QTest::keyClick(&viewer, Qt::Key_Left);
+    QTest::keyPress(&viewer, Qt::Key_Left, {}, -1);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&viewer, &repeat);
+    EXPECT_EQ(next.size(), 1);
+    EXPECT_EQ(prev.size(), 3);
+    viewer.close_viewer();
+    QTest::keyClick(&viewer, Qt::Key_Right);
+    EXPECT_EQ(next.size(), 1);
+}
+
+TEST_F(MediaViewerTest, VideoPlaysWithItsOwnTrackOnly) {
+    const QString with_track = assets.file("assets/video/a.ogv");
+    assets.file("assets/video/a_audio.ogg");
+    const QString wav = assets.file("assets/video/a_audio.wav");
+    const QString silent = assets.file("assets/video/b.ogv");
+    video->frame_size = QSize(1920, 1080);
+    viewer.show_video(with_track);
+    EXPECT_TRUE(video->is_playing());
+    EXPECT_TRUE(audio->is_playing());
+    EXPECT_TRUE(audio->source().toLocalFile().endsWith(QStringLiteral("a_audio.wav"))) << audio->source().toString().toStdString();
+    EXPECT_NEAR(viewer.video_aspect_ratio(), 16.0 / 9.0, 1e-9);
+
+    video->frame_size = QSize(1080, 1920);
+    viewer.show_video(silent);
+    EXPECT_TRUE(video->is_playing());
+    EXPECT_FALSE(audio->has_source());
+    EXPECT_FALSE(audio->is_playing());
+    emit video->video_size_changed(QSize(1080, 1920));
+    EXPECT_NEAR(viewer.video_aspect_ratio(), 9.0 / 16.0, 1e-9);
+    (void)wav;
+}
+
+TEST_F(MediaViewerTest, VideoLoopsWithItsTrackInStep) {
+    viewer.show_video(assets.file("assets/video/a.ogv"));
+    assets.file("assets/video/b_audio.mp3");
+    viewer.show_video(assets.file("assets/video/b.ogv"));
+    audio->set_position(5.5);
+    video->play_to_end();
+    EXPECT_TRUE(video->is_playing());
+    EXPECT_EQ(video->played_from.last(), 0.0);
+    EXPECT_TRUE(audio->is_playing());
+    EXPECT_EQ(audio->played_from.last(), 0.0);
+    viewer.close_viewer();
+    EXPECT_FALSE(video->is_playing());
+    EXPECT_FALSE(audio->is_playing());
+    EXPECT_TRUE(viewer.isHidden());
+}
+
+TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
+    const QString clip = assets.file("assets/audio/voice.ogg");
+    viewer.show_audio(clip);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(shows_play_icon());
+    EXPECT_EQ(slider()->value(), 0);
+    // Before the clip has arrived the button does nothing.
+    button()->click();
+    EXPECT_EQ(audio->plays, 0);
+    QTRY_VERIFY(audio->has_source());
+    EXPECT_FALSE(audio->is_playing());
+
+    slider()->setValue(50);
+    button()->click();
+    ASSERT_TRUE(audio->is_playing());
+    EXPECT_DOUBLE_EQ(audio->played_from.last(), 4.0);
+    EXPECT_TRUE(shows_pause_icon());
+
+    audio->set_position(6.0);
+    QTRY_COMPARE(slider()->value(), 75);
+
+    button()->click();
+    EXPECT_FALSE(audio->is_playing());
+    EXPECT_TRUE(shows_play_icon());
+
+    // A drag of the slider pauses; only the button plays again, from the slider.
+    button()->click();
+    QTest::mousePress(slider(), Qt::LeftButton, {}, QPoint(slider()->width() / 4, slider()->height() / 2));
+    EXPECT_FALSE(audio->is_playing());
+    EXPECT_TRUE(shows_play_icon());
+    QTest::mouseRelease(slider(), Qt::LeftButton, {}, QPoint(slider()->width() / 4, slider()->height() / 2));
+    EXPECT_FALSE(audio->is_playing());
+    EXPECT_NEAR(slider()->value(), 25, 6);
+    const int chosen = slider()->value();
+    button()->click();
+    EXPECT_DOUBLE_EQ(audio->played_from.last(), 8.0 * chosen / 100.0);
+    button()->click();
+
+    button()->click();
+    audio->play_to_end();
+    EXPECT_EQ(slider()->value(), 0);
+    EXPECT_EQ(audio->position(), 0.0);
+    EXPECT_TRUE(shows_play_icon());
+}
+
+TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {
+    viewer.show_audio(assets.file("assets/audio/first.ogg"));
+    viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
+    QTest::qWait(50);
+    EXPECT_FALSE(audio->has_source());
+
+    viewer.show_audio(assets.file("assets/audio/first.ogg"));
+    viewer.show_audio(QStringLiteral("asset://assets/audio/missing.ogg"));
+    QTest::qWait(50);
+    EXPECT_FALSE(audio->has_source());
+    button()->click();
+    EXPECT_EQ(audio->plays, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With Qt Multimedia's own players, whatever backend the system has (none on
+// a headless machine): showing and closing must neither crash nor hang.
+TEST(MediaViewerRealPlayers, ShowAndCloseWithoutPlayableMedia) {
+    test::TempAssets assets;
+    QWidget host;
+    host.resize(540, 960);
+    host.show();
+    MediaViewer viewer(&host);
+    viewer.show_video(assets.file("assets/video/broken.ogv", "not a video"));
+    viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));
+    viewer.show_audio(assets.file("assets/audio/broken.ogg", "not audio"));
+    QTest::qWait(100);
+    viewer.voice_bar()->button()->click();
+    viewer.close_viewer();
+    EXPECT_TRUE(viewer.isHidden());
+}
+
+}  // namespace

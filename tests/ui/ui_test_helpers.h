@@ -1,0 +1,153 @@
+#pragma once
+
+// Shared pieces of the widget tests: a temporary asset root with generated
+// pictures, a scripted media player, and a recorder for the conversation
+// screen's side of the widgets.
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "platform/paths.h"
+#include "ui/chat_app/chat_app_dm_interface.h"
+#include "ui/gallery/clip_player.h"
+
+namespace test {
+
+// A fresh asset root for one test, with the packaged sprites copied in so
+// widgets find their icons; the previous root comes back after.
+class TempAssets {
+public:
+    TempAssets() : _previous(platform::paths::asset_root()) {
+        const QDir sprites(_previous + QStringLiteral("/assets/sprites"));
+        QDir().mkpath(_dir.filePath(QStringLiteral("assets/sprites")));
+        for (const QString& name : sprites.entryList(QDir::Files))
+            QFile::copy(sprites.filePath(name), _dir.filePath(QStringLiteral("assets/sprites/") + name));
+        platform::paths::set_asset_root(_dir.path());
+    }
+    ~TempAssets() { platform::paths::set_asset_root(_previous); }
+    TempAssets(const TempAssets&) = delete;
+    TempAssets& operator=(const TempAssets&) = delete;
+
+    // Writes `relative` (below the root) and gives its full asset path.
+    QString file(const QString& relative, const QByteArray& bytes = "x") const {
+        const QString path = _dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return platform::paths::asset(relative);
+    }
+    // A generated picture: a diagonal gradient with a disc, so pixelation and
+    // rounded corners show.
+    QString picture(const QString& relative, QSize size, QColor from, QColor to) const {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        painter.fillRect(image.rect(), gradient);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.setPen(Qt::NoPen);
+        const int r = std::min(size.width(), size.height()) / 4;
+        painter.drawEllipse(QPoint(size.width() / 3, size.height() / 2), r, r);
+        painter.end();
+        const QString path = _dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        image.save(path);
+        return platform::paths::asset(relative);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QString _previous;
+};
+
+// A media player that does what it is told at once and plays to the end when
+// the test says so.
+class FakeClipPlayer : public ClipPlayer {
+public:
+    using ClipPlayer::ClipPlayer;
+
+    void set_source(const QUrl& location) override {
+        _source = location;
+        playing = false;
+        current_position = 0;
+        clip_length = location.isEmpty() ? 0 : default_length;
+    }
+    QUrl source() const override { return _source; }
+    void play() override {
+        if (_source.isEmpty())
+            return;
+        playing = true;
+        ++plays;
+        played_from.append(current_position);
+    }
+    void pause() override { playing = false; }
+    void stop() override {
+        playing = false;
+        ++stops;
+    }
+    void set_position(double seconds) override { current_position = seconds; }
+    double position() const override { return current_position; }
+    double length() const override { return clip_length; }
+    bool is_playing() const override { return playing; }
+    QSize video_size() const override { return frame_size; }
+
+    void play_to_end() {
+        playing = false;
+        current_position = clip_length;
+        emit finished();
+    }
+
+    static inline double default_length = 8.0;
+    bool playing = false;
+    double current_position = 0;
+    double clip_length = 0;
+    int plays = 0;
+    int stops = 0;
+    QList<double> played_from;
+    QSize frame_size;
+
+private:
+    QUrl _source;
+};
+
+// Every widget made while it lives gets FakeClipPlayers; `made` lists them in
+// creation order.
+class FakePlayers {
+public:
+    FakePlayers() {
+        ClipPlayer::set_factory([this](QObject* parent) {
+            auto* player = new FakeClipPlayer(parent);
+            made.append(player);
+            return player;
+        });
+    }
+    ~FakePlayers() { ClipPlayer::set_factory({}); }
+    FakePlayers(const FakePlayers&) = delete;
+    FakePlayers& operator=(const FakePlayers&) = delete;
+
+    QList<FakeClipPlayer*> made;
+};
+
+// Writes down what the widgets ask of the conversation screen, in order.
+class RecordingChatAppDM : public ChatAppDMInterface {
+public:
+    void roll_back_to_history_index(int rollback_index) override {
+        calls.append(QStringLiteral("roll_back_to_history_index %1").arg(rollback_index));
+    }
+    void save_chat() override { calls.append(QStringLiteral("save_chat")); }
+    void open_chat(const QString& chat_name) override { calls.append(QStringLiteral("open_chat ") + chat_name); }
+    void change_scene(const QString& scene_target) override { calls.append(QStringLiteral("change_scene ") + scene_target); }
+
+    QStringList calls;
+};
+
+}  // namespace test
