@@ -17,6 +17,8 @@ PACKAGES=(
   gettext
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core
+  # colour emoji in chat messages (and in the rendered widget pictures of the tests)
+  fonts-noto-color-emoji
 )
 
 missing=()

@@ -12,13 +12,6 @@
 
 namespace {
 
-// Shrinks every game timer for one test.
-struct FastTime {
-    explicit FastTime(double scale) : previous(platform::clock::time_scale()) { platform::clock::set_time_scale(scale); }
-    ~FastTime() { platform::clock::set_time_scale(previous); }
-    double previous;
-};
-
 struct Screen {
     Screen() : popup(&host) {
         host.resize(540, 960);
@@ -29,7 +22,7 @@ struct Screen {
 };
 
 TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
-    FastTime fast(0.02);
+    test::FastTime fast(0.02);
     Screen s;
     QStringList sequence;
     QObject::connect(s.popup.slide_in(), &QPropertyAnimation::finished, &s.popup, [&] { sequence << "slide_in done"; });
@@ -53,7 +46,7 @@ TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
 }
 
 TEST(NotificationPopup, ANewNotificationStartsOverFromAnyState) {
-    FastTime fast(0.02);
+    test::FastTime fast(0.02);
     test::TempAssets assets;
     const QString icon = assets.picture("assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
     Screen s;

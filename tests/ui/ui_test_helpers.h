@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "ui/gallery/clip_player.h"
@@ -135,6 +136,20 @@ public:
     FakePlayers& operator=(const FakePlayers&) = delete;
 
     QList<FakeClipPlayer*> made;
+};
+
+// Shrinks every game timer while it lives.
+class FastTime {
+public:
+    explicit FastTime(double scale = 0.01) : _previous(platform::clock::time_scale()) {
+        platform::clock::set_time_scale(scale);
+    }
+    ~FastTime() { platform::clock::set_time_scale(_previous); }
+    FastTime(const FastTime&) = delete;
+    FastTime& operator=(const FastTime&) = delete;
+
+private:
+    double _previous;
 };
 
 // Writes down what the widgets ask of the conversation screen, in order.

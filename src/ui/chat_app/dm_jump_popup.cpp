@@ -9,6 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+constexpr int SIDE_MARGIN = 32;
+constexpr int MAX_CARD_WIDTH = 440;
+
+}  // namespace
+
 dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host) {
     setObjectName(QStringLiteral("JumpPopup"));
     setAttribute(Qt::WA_StyledBackground);
@@ -16,7 +25,6 @@ dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host) {
     _card = new QWidget(this);
     _card->setObjectName(QStringLiteral("PopupCard"));
     _card->setAttribute(Qt::WA_StyledBackground);
-    _card->setMaximumWidth(420);
     auto* title = new QLabel(tr("Jump back to this message?"), _card);
     title->setObjectName(QStringLiteral("PopupTitle"));
     title->setWordWrap(true);
@@ -47,7 +55,7 @@ dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host) {
     card_column->addLayout(buttons);
 
     auto* centre = new QVBoxLayout(this);
-    centre->setContentsMargins(28, 0, 28, 0);
+    centre->setContentsMargins(0, 0, 0, 0);
     centre->addStretch(1);
     centre->addWidget(_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
@@ -78,6 +86,12 @@ bool dm_jump_popup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void dm_jump_popup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Wrapped text would otherwise squeeze the card to its narrowest.
+    _card->setFixedWidth(std::clamp(width() - 2 * SIDE_MARGIN, 1, MAX_CARD_WIDTH));
 }
 
 // The popup is modal: nothing under it takes a tap while it is up.

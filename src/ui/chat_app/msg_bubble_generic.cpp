@@ -12,6 +12,7 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,9 +148,18 @@ void msg_bubble_generic::set_text(const QString& new_text) {
         _text->ensurePolished();
         const double size = font_pixel_size(_text->font()) * factor;
         _text->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::lround(size)));
-        _frame->setProperty("emoji", true);
     } else if (!_text->styleSheet().isEmpty()) {
         _text->setStyleSheet(QString());
+    }
+    // The theme lets emoji stand free, without a bubble, in a colour font.
+    const bool emoji = factor != 1;
+    if (_frame->property("emoji").toBool() != emoji) {
+        _frame->setProperty("emoji", emoji);
+        _text->setProperty("emoji", emoji);
+        for (QWidget* styled : {static_cast<QWidget*>(_frame), static_cast<QWidget*>(_text)}) {
+            styled->style()->unpolish(styled);
+            styled->style()->polish(styled);
+        }
     }
     _update_width();
 }

@@ -54,6 +54,7 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host) {
     _voice_bar = new VoiceMessageBar(this);
     _voice_bar->button()->setFocusPolicy(Qt::NoFocus);
     _voice_bar->slider()->setFocusPolicy(Qt::NoFocus);
+    _voice_bar->button()->setIconSize(QSize(52, 52));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
