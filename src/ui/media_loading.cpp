@@ -1,59 +1,30 @@
 #include "ui/media_loading.h"
 
-#include "platform/paths.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QMetaObject>
-#include <QPointer>
-#include <QThreadPool>
+#include "core/async_loader.h"
+#include "platform/resource_loader.h"
 
 namespace ui::media {
-namespace {
-
-template <typename Result>
-void run_in_background(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([guard, work = std::move(work), done = std::move(done)]() mutable {
-        Result result = work();
-        // The guard is only read on the GUI thread: the application object
-        // outlives every widget, so the call is queued there and checks then
-        // whether the widget that asked is still around.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done = std::move(done), result = std::move(result)]() {
-                if (guard)
-                    done(result);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-}  // namespace
 
 QImage load_picture(const QString& asset_path) {
-    const QString location = platform::paths::resolve_asset(asset_path);
-    if (location.isEmpty())
-        return {};
-    QImageReader reader(location);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return platform::ResourceLoader::instance().load_now(asset_path).image();
 }
 
 void load_picture_async(const QString& asset_path, QObject* context, std::function<void(const QImage&)> done) {
-    run_in_background<QImage>(context, [asset_path] { return load_picture(asset_path); }, std::move(done));
+    // The service keeps the task until its events are out; the connection ends
+    // with `context`, so a closed screen hears nothing.
+    const std::shared_ptr<LoadTask> task = AsyncLoader::instance().load_task(asset_path);
+    QObject::connect(task.get(), &LoadTask::completed, context,
+                     [done = std::move(done)](const LoadResult& result) { done(result.resource.image()); });
 }
 
 QUrl media_location(const QString& asset_path) {
-    const QString location = platform::paths::resolve_asset(asset_path);
-    if (location.isEmpty() || !QFileInfo(location).isFile())
-        return {};
-    return QUrl::fromLocalFile(location);
+    return platform::ResourceLoader::instance().load_now(asset_path).media_location();
 }
 
 void load_clip_async(const QString& asset_path, QObject* context, std::function<void(const QUrl&)> done) {
-    run_in_background<QUrl>(context, [asset_path] { return media_location(asset_path); }, std::move(done));
+    const std::shared_ptr<LoadTask> task = AsyncLoader::instance().load_task(asset_path);
+    QObject::connect(task.get(), &LoadTask::completed, context,
+                     [done = std::move(done)](const LoadResult& result) { done(result.resource.media_location()); });
 }
 
 }  // namespace ui::media

@@ -1,6 +1,7 @@
 #include "ui/chat_app/dm_jump_popup.h"
 
 #include "ui/chat_app/chat_app_dm_interface.h"
+#include "ui/overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ constexpr int MAX_CARD_WIDTH = 440;
 
 }  // namespace
 
-dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host) {
+dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host), _host(host) {
     setObjectName(QStringLiteral("JumpPopup"));
     setAttribute(Qt::WA_StyledBackground);
 
@@ -76,10 +77,7 @@ void dm_jump_popup::show_popup(int history_index, ChatAppDMInterface* chat_app_d
             chat_app_dm->roll_back_to_history_index(history_index);
     });
     connect(_yes, &QPushButton::clicked, this, &QWidget::hide);
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
-    show();
-    raise();
+    ui::overlay::show_over(this, _host, true);
 }
 
 bool dm_jump_popup::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class ChatAppDMInterface;
@@ -28,6 +29,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QPointer<QWidget> _host;
     QWidget* _card = nullptr;
     QPushButton* _yes = nullptr;
     QPushButton* _no = nullptr;

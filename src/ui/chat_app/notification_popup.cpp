@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "ui/media_loading.h"
+#include "ui/overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ const QString CHAT_TARGET_PREFIX = QStringLiteral("chatapp:");
 
 }  // namespace
 
-notification_popup::notification_popup(QWidget* host) : QFrame(host) {
+notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host) {
     setObjectName(QStringLiteral("NotificationPopup"));
     setCursor(Qt::PointingHandCursor);
 
@@ -77,13 +78,14 @@ void notification_popup::show_notification(const QString& text, const QString& i
     _timer->stop();
     _slide_out->stop();
     _slide_in->stop();
+    ui::overlay::show_over(this, _host, false);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
     _place();
     _slide_in->setDuration(platform::clock::timer_ms(SLIDE_SECONDS));
     _slide_in->setStartValue(_hidden_position());
     _slide_in->setEndValue(_shown_position());
     move(_hidden_position());
-    show();
-    raise();
     _slide_in->start();
 }
 

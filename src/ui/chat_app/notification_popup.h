@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -46,6 +47,7 @@ private:
     QPoint _shown_position() const;
     QPoint _hidden_position() const;
 
+    QPointer<QWidget> _host;
     std::optional<QPointF> _press_position;
     QLabel* _label = nullptr;
     QLabel* _icon = nullptr;

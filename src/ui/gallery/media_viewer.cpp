@@ -6,6 +6,7 @@
 #include "ui/gallery/clip_player.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
+#include "ui/overlay.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +31,7 @@ QRect fit(const QSize& content, const QRect& box) {
 
 }  // namespace
 
-MediaViewer::MediaViewer(QWidget* host) : QWidget(host) {
+MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     setObjectName(QStringLiteral("MediaViewer"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -149,10 +150,7 @@ void MediaViewer::_stop_players() {
 }
 
 void MediaViewer::_open() {
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
-    show();
-    raise();
+    ui::overlay::show_over(this, _host, true);
     setFocus(Qt::OtherFocusReason);
     update();
 }

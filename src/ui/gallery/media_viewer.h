@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -72,6 +73,7 @@ private:
     // Tells a late background load of an audio clip from the current one.
     quint64 _audio_load_id = 0;
 
+    QPointer<QWidget> _host;
     QWidget* _picture_area = nullptr;
     QWidget* _video_area = nullptr;
     QVideoWidget* _video_output = nullptr;

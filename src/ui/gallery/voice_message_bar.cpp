@@ -1,5 +1,6 @@
 #include "ui/gallery/voice_message_bar.h"
 
+#include "platform/frame_clock.h"
 #include "platform/paths.h"
 #include "ui/gallery/clip_player.h"
 
@@ -17,8 +18,6 @@ namespace {
 QIcon sprite(const QString& name) {
     return QIcon(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/") + name)));
 }
-
-constexpr int FRAME_MS = 16;
 
 }  // namespace
 
@@ -43,11 +42,9 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     row->addWidget(_slider, 1);
     _show_icon(audio_play);
 
-    _frame_timer.setInterval(FRAME_MS);
     connect(_button, &QToolButton::clicked, this, &VoiceMessageBar::_on_audio_button_pressed);
     connect(_slider, &QSlider::sliderPressed, this, &VoiceMessageBar::_on_audio_slider_drag_started);
     connect(_player, &ClipPlayer::finished, this, &VoiceMessageBar::_on_clip_finished);
-    connect(&_frame_timer, &QTimer::timeout, this, &VoiceMessageBar::_on_frame);
     _slider->installEventFilter(this);
 }
 
@@ -79,7 +76,7 @@ void VoiceMessageBar::set_clip(const QUrl& location) {
 }
 
 void VoiceMessageBar::reset() {
-    _frame_timer.stop();
+    _follow_frames(false);
     _player->stop();
     _player->set_position(0);
     _slider->setValue(0);
@@ -89,7 +86,7 @@ void VoiceMessageBar::reset() {
 void VoiceMessageBar::_on_audio_button_pressed() {
     if (_player->is_playing()) {
         _player->pause();
-        _frame_timer.stop();
+        _follow_frames(false);
         _show_icon(audio_play);
         return;
     }
@@ -97,19 +94,19 @@ void VoiceMessageBar::_on_audio_button_pressed() {
         return;
     _player->set_position(_player->length() * _slider->value() / 100.0);
     _player->play();
-    _frame_timer.start();
+    _follow_frames(true);
     _show_icon(audio_pause);
 }
 
 void VoiceMessageBar::_on_audio_slider_drag_started() {
     if (_player->is_playing())
         _player->pause();
-    _frame_timer.stop();
+    _follow_frames(false);
     _show_icon(audio_play);
 }
 
 void VoiceMessageBar::_on_clip_finished() {
-    _frame_timer.stop();
+    _follow_frames(false);
     _show_icon(audio_play);
     _player->set_position(0);
     _slider->setValue(0);
@@ -119,7 +116,7 @@ void VoiceMessageBar::_on_clip_finished() {
 void VoiceMessageBar::_on_frame() {
     if (!_player->is_playing()) {
         // Stopped from outside (the viewer closed, another item shown).
-        _frame_timer.stop();
+        _follow_frames(false);
         _show_icon(audio_play);
         return;
     }
@@ -129,6 +126,13 @@ void VoiceMessageBar::_on_frame() {
     if (length <= 0)
         return;
     _slider->setValue(static_cast<int>(std::lround(_player->position() / length * 100.0)));
+}
+
+void VoiceMessageBar::_follow_frames(bool on) {
+    if (on && !_frames)
+        _frames = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, &VoiceMessageBar::_on_frame);
+    else if (!on && _frames)
+        disconnect(_frames);
 }
 
 void VoiceMessageBar::_show_icon(const QIcon& icon) { _button->setIcon(icon); }

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 #include <QIcon>
-#include <QTimer>
+#include <QMetaObject>
 
 class ClipPlayer;
 class QSlider;
@@ -49,5 +49,6 @@ private:
     QToolButton* _button = nullptr;
     QSlider* _slider = nullptr;
     // Moves the slider along once a frame, and only while the clip plays.
-    QTimer _frame_timer;
+    void _follow_frames(bool on);
+    QMetaObject::Connection _frames;
 };
