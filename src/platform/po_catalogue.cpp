@@ -41,10 +41,12 @@ bool read_quoted(QByteArrayView text, QByteArray& out, QString& error) {
     qsizetype i = 1;
     const qsizetype n = text.size();
     while (i < n && text[i] != '"') {
-        const char c = text[i];
-        if (c != '\\') {
-            out.append(c);
-            ++i;
+        if (text[i] != '\\') {
+            qsizetype run_end = i + 1;
+            while (run_end < n && text[run_end] != '"' && text[run_end] != '\\')
+                ++run_end;
+            out.append(text.sliced(i, run_end - i));
+            i = run_end;
             continue;
         }
         if (i + 1 >= n) {
@@ -123,6 +125,9 @@ public:
             return false;
         }
         _catalogue = &catalogue;
+        // Roughly one entry per hundred bytes in exported catalogues; saves
+        // the table from growing step by step.
+        _catalogue->_messages.reserve(text.size() / 100);
         qsizetype start = 0;
         while (start <= text.size()) {
             qsizetype end = text.indexOf('\n', start);
