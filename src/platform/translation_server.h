@@ -82,7 +82,8 @@ private:
 // The short form UI code writes for a shown text. It is the keyword for
 // extracting keys from C++ sources:
 //   xgettext --keyword=tr_ctx:1,1t --keyword=tr_ctx:1,2c,2t ...
-// (one argument: the key; two: the key and its context).
+// (one argument: the key; two: the key and its context). Pass plain string
+// literals: xgettext does not look inside QStringLiteral.
 QString tr_ctx(const QString& key, const QString& context = {});
 
 }  // namespace platform
