@@ -1,0 +1,105 @@
+#include "core/chat_app/chat_app_dm_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace chat_app_dm_rules {
+
+namespace {
+
+struct Prefix {
+    QStringView text;
+    MediaKind kind;
+};
+
+// Longer prefixes can't hide behind shorter ones ("img:" is no prefix of
+// "img-no-unlock:"), so the order only mirrors how writers think of them.
+constexpr std::array<Prefix, 7> PREFIXES{{
+    {u"img:", MediaKind::IMAGE},
+    {u"img-no-unlock:", MediaKind::IMAGE_NO_UNLOCK},
+    {u"img-pixelated:", MediaKind::IMAGE_PIXELATED},
+    {u"audio:", MediaKind::AUDIO},
+    {u"audio-no-unlock:", MediaKind::AUDIO_NO_UNLOCK},
+    {u"video:", MediaKind::VIDEO},
+    {u"video-no-unlock:", MediaKind::VIDEO_NO_UNLOCK},
+}};
+
+}  // namespace
+
+SpeakerKind speaker_kind(const QString& speaker) {
+    const QString lower = speaker.toLower();
+    if (lower == u"system")
+        return KIND_SYSTEM;
+    if (lower == u"player")
+        return KIND_PLAYER;
+    return KIND_CHARACTER;
+}
+
+QString capitalize_words(const QString& text) {
+    QString out = text.toLower();
+    bool word_start = true;
+    for (QChar& c : out) {
+        if (c.isSpace()) {
+            word_start = true;
+        } else if (word_start) {
+            c = c.toUpper();
+            word_start = false;
+        }
+    }
+    return out;
+}
+
+MediaLine media_line(const QString& text) {
+    for (const Prefix& prefix : PREFIXES) {
+        if (!text.startsWith(prefix.text, Qt::CaseInsensitive))
+            continue;
+        QString path = text.mid(prefix.text.size()).trimmed();
+        if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+            path = path.mid(1, path.size() - 2);
+        return {prefix.kind, path};
+    }
+    return {};
+}
+
+std::optional<MediaUnlock> media_unlock(const QString& text) {
+    static constexpr std::array<std::pair<QStringView, int>, 3> UNLOCKING{{{u"img:", 0}, {u"audio:", 1}, {u"video:", 2}}};
+    for (const auto& [prefix, type] : UNLOCKING) {
+        if (!text.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        QString path = text.mid(prefix.size()).trimmed();
+        if (path.startsWith(u'"'))
+            path.remove(0, 1);
+        if (path.endsWith(u'"'))
+            path.chop(1);
+        return MediaUnlock{path, type};
+    }
+    return std::nullopt;
+}
+
+double auto_advance_wait(const QString& next_text, double text_speed, double bubble_pause, double min_wait) {
+    // Characters as the reader sees them: an emoji outside the basic plane is one.
+    const auto characters = static_cast<double>(next_text.toUcs4().size());
+    return std::max(characters * text_speed + bubble_pause, min_wait);
+}
+
+std::optional<BlockUntil> parse_block_until(const QString& value) {
+    const QStringList pieces = value.trimmed().split(u'.');
+    if (pieces.size() < 2 || pieces[0].isEmpty() || pieces[1].isEmpty())
+        return std::nullopt;
+    return BlockUntil{pieces[0], pieces[1]};
+}
+
+bool screen_filled(const QList<FillBubble>& newest_first, int view_height, int last_manual_advance_history_index) {
+    int sum = 0;
+    for (const FillBubble& bubble : newest_first) {
+        if (bubble.is_player)
+            return false;
+        sum += bubble.height;
+        if (sum >= view_height)
+            return bubble.history_index > last_manual_advance_history_index + 1;
+    }
+    return false;
+}
+
+}  // namespace chat_app_dm_rules

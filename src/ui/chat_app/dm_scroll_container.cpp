@@ -1,0 +1,200 @@
+#include "ui/chat_app/dm_scroll_container.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScrollBar>
+#include <QScroller>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/frame_clock.h"
+
+dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent), _list(new QWidget), _layout(new QVBoxLayout(_list)) {
+    setObjectName(QStringLiteral("ScrollContainer"));
+    _list->setObjectName(QStringLiteral("BubbleList"));
+    _layout->setSpacing(SEPARATION);
+    _layout->setContentsMargins(0, SEPARATION, 0, SEPARATION);
+    _layout->setSizeConstraint(QLayout::SetNoConstraint);
+    // We size the list ourselves (see ensure_layout), so a bubble's height is
+    // known the moment it has been added, not after the next layout pass.
+    setWidgetResizable(false);
+    setWidget(_list);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->installEventFilter(this);
+
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    connect(QScroller::scroller(viewport()), &QScroller::stateChanged, this,
+            [this](QScroller::State state) { is_scrolling = state == QScroller::Dragging; });
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { is_scrolling = true; });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { is_scrolling = false; });
+
+    set_frame_driven(true);
+}
+
+void dm_scroll_container::set_frame_driven(bool on) {
+    if (on == static_cast<bool>(_frame_connection))
+        return;
+    if (on)
+        _frame_connection = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, [this] { process_frame(); });
+    else
+        disconnect(std::exchange(_frame_connection, {}));
+}
+
+void dm_scroll_container::scroll_to_end() {
+    QTimer::singleShot(platform::clock::timer_ms(0.001), this, [this] { set_scroll_offset(content_height() - view_height()); });
+}
+
+int dm_scroll_container::view_height() const { return viewport()->height(); }
+
+int dm_scroll_container::content_height() {
+    ensure_layout();
+    return _list->height();
+}
+
+int dm_scroll_container::scroll_offset() const { return verticalScrollBar()->value(); }
+
+void dm_scroll_container::set_scroll_offset(int offset) {
+    ensure_layout();
+    verticalScrollBar()->setValue(offset);  // the scroll bar keeps it within its range
+}
+
+void dm_scroll_container::ensure_layout() {
+    if (!_layout_dirty)
+        return;
+    _layout_dirty = false;
+    const int width = viewport()->width();
+    const int height = _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width) : _layout->totalSizeHint().height();
+    _list->resize(width, height);
+    _layout->activate();
+    _layout->setGeometry(QRect(0, 0, width, height));
+}
+
+void dm_scroll_container::append_bubble(QWidget* bubble, int history_index) {
+    _layout->addWidget(bubble);
+    _bubbles.push_back({bubble, history_index});
+    _note_added();
+}
+
+void dm_scroll_container::prepend_bubble(QWidget* bubble, int history_index) {
+    _layout->insertWidget(0, bubble);
+    _bubbles.push_front({bubble, history_index});
+    _note_added();
+}
+
+void dm_scroll_container::_note_added() {
+    // Shown now rather than by the layout's deferred show, or the layout would
+    // measure it as empty.
+    (_bubbles.front().widget)->show();
+    _bubbles.back().widget->show();
+    _layout_dirty = true;
+    _peak_bubbles = std::max(_peak_bubbles, bubble_count());
+    ensure_layout();
+}
+
+void dm_scroll_container::remove_bubble(QWidget* bubble) {
+    const auto it = std::find_if(_bubbles.begin(), _bubbles.end(), [bubble](const Bubble& b) { return b.widget == bubble; });
+    if (it != _bubbles.end())
+        _take(static_cast<size_t>(it - _bubbles.begin()));
+}
+
+void dm_scroll_container::clear_bubbles() {
+    while (!_bubbles.empty())
+        _take(_bubbles.size() - 1);
+}
+
+void dm_scroll_container::_take(size_t position) {
+    QWidget* widget = _bubbles[position].widget;
+    _bubbles.erase(_bubbles.begin() + static_cast<std::ptrdiff_t>(position));
+    _layout->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+    _layout_dirty = true;
+}
+
+bool dm_scroll_container::eventFilter(QObject* watched, QEvent* event) {
+    // A bubble changed size (a picture arrived, the text wrapped anew).
+    if (watched == _list && event->type() == QEvent::LayoutRequest) {
+        _layout_dirty = true;
+        ensure_layout();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void dm_scroll_container::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    _layout_dirty = true;
+    ensure_layout();
+}
+
+int dm_scroll_container::_history_size() const { return _host ? static_cast<int>(_host->windowed_history().size()) : 0; }
+
+bool dm_scroll_container::is_history_item_visible(const QJsonObject& item) {
+    // Kinds read back from a file are reals.
+    const int type = static_cast<int>(item.value(QStringLiteral("type")).toDouble(-1));
+    return type >= 0 && type <= 2;
+}
+
+int dm_scroll_container::get_next_visible_history_index(int index) const {
+    const int size = _history_size();
+    for (int i = index + 1; i < size; ++i)
+        if (is_history_item_visible(_host->windowed_history()[i]))
+            return i;
+    return -1;
+}
+
+int dm_scroll_container::get_previous_visible_history_index(int index) const {
+    for (int i = std::min(index, _history_size()) - 1; i >= 0; --i)
+        if (is_history_item_visible(_host->windowed_history()[i]))
+            return i;
+    return -1;
+}
+
+void dm_scroll_container::process_frame() {
+    if (_bubbles.empty() || !_host)
+        return;
+
+    const int view = view_height();
+    const int content = content_height();
+    const int largest_offset = content - view;
+    const int load_margin = LOAD_MARGIN_VIEWS * view;
+
+    if (scroll_offset() >= largest_offset - load_margin && _bubbles.back().history_index < _history_size()) {
+        const int next = get_next_visible_history_index(_bubbles.back().history_index);
+        if (next != -1)
+            _host->load_bubble_from_history_index(next, false);
+    }
+
+    // The host corrects the offset for each prepended bubble only after a short
+    // wait, so the offset holds still through this loop and one frame may fill
+    // in a whole screen above at once.
+    QElapsedTimer started;
+    started.start();
+    for (int i = 0; i < MAX_PREPENDS_PER_FRAME; ++i) {
+        if (_bubbles.empty() || scroll_offset() > load_margin || _bubbles.front().history_index <= 0 || is_scrolling)
+            break;
+        const int previous = get_previous_visible_history_index(_bubbles.front().history_index);
+        if (previous == -1)
+            break;
+        _host->load_bubble_from_history_index(previous, true);
+        if (started.nsecsElapsed() / 1000 > PREPEND_BUDGET_US)
+            break;
+    }
+
+    if (_bubbles.empty())
+        return;
+    const int unload_margin = UNLOAD_MARGIN_VIEWS * view;
+    int offset = scroll_offset();
+    if (offset > unload_margin && !is_scrolling && _bubbles.size() > 1) {
+        ensure_layout();
+        const int lowered = offset - (_bubbles.front().widget->height() + SEPARATION);
+        _take(0);
+        set_scroll_offset(lowered);
+        offset = scroll_offset();
+    }
+    if (offset + unload_margin < largest_offset && _bubbles.size() > 1)
+        _take(_bubbles.size() - 1);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMetaObject>
+#include <QScrollArea>
+
+#include <deque>
+
+class QVBoxLayout;
+
+// The conversation's scroll view. It keeps only a window of the history's
+// bubbles alive: every frame it asks its host for the next shown entry when
+// the player nears the bottom, for earlier ones when the player nears the top,
+// and frees bubbles that have drifted far out of view. It never builds a
+// bubble itself; the host hands them back through append_bubble and
+// prepend_bubble, each tagged with the history index it shows.
+class dm_scroll_container : public QScrollArea {
+    Q_OBJECT
+
+public:
+    // What the windowing needs of the conversation controller.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual const QList<QJsonObject>& windowed_history() const = 0;
+        // Builds the entry's bubble and puts it into the list before it returns.
+        virtual void load_bubble_from_history_index(int index, bool prepend_instead_of_append) = 0;
+    };
+
+    static constexpr int LOAD_MARGIN_VIEWS = 6;
+    static constexpr int UNLOAD_MARGIN_VIEWS = 10;
+    static constexpr int MAX_PREPENDS_PER_FRAME = 25;
+    static constexpr qint64 PREPEND_BUDGET_US = 16000;
+    static constexpr int SEPARATION = 8;
+
+    explicit dm_scroll_container(QWidget* parent = nullptr);
+
+    void set_host(Host* host) { _host = host; }
+    // On by default: the windowing runs on every frame of the frame clock.
+    // Tests and benchmarks turn it off and call process_frame themselves.
+    void set_frame_driven(bool on);
+
+    // After a wait of 0.001 s: the offset that shows the end of the list.
+    void scroll_to_end();
+
+    // One frame of windowing.
+    void process_frame();
+
+    // True while the player drags the view (scroll bar or touch).
+    bool is_scrolling = false;
+
+    // The bubble list, oldest first.
+    QWidget* bubble_list() const { return _list; }
+    int separation() const { return SEPARATION; }
+    void append_bubble(QWidget* bubble, int history_index);
+    void prepend_bubble(QWidget* bubble, int history_index);
+    // Takes the bubble out of the list and frees it at the end of the frame.
+    void remove_bubble(QWidget* bubble);
+    void clear_bubbles();
+    int bubble_count() const { return static_cast<int>(_bubbles.size()); }
+    QWidget* bubble_at(int position) const { return _bubbles[static_cast<size_t>(position)].widget; }
+    int history_index_at(int position) const { return _bubbles[static_cast<size_t>(position)].history_index; }
+    QWidget* first_bubble() const { return _bubbles.empty() ? nullptr : _bubbles.front().widget; }
+    QWidget* last_bubble() const { return _bubbles.empty() ? nullptr : _bubbles.back().widget; }
+
+    int view_height() const;
+    // Lays the list out first if a bubble came, went or changed size.
+    int content_height();
+    int scroll_offset() const;
+    void set_scroll_offset(int offset);
+    // Brings the list's size and the scroll range up to date now.
+    void ensure_layout();
+
+    // Most bubbles held at once since the last reset (benchmarks).
+    int peak_bubble_count() const { return _peak_bubbles; }
+    void reset_peak_bubble_count() { _peak_bubbles = bubble_count(); }
+
+    static bool is_history_item_visible(const QJsonObject& item);
+    int get_next_visible_history_index(int index) const;
+    int get_previous_visible_history_index(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Bubble {
+        QWidget* widget;
+        int history_index;
+    };
+    void _note_added();
+    void _take(size_t position);
+    int _history_size() const;
+
+    Host* _host = nullptr;
+    QWidget* _list;
+    QVBoxLayout* _layout;
+    std::deque<Bubble> _bubbles;
+    bool _layout_dirty = true;
+    int _peak_bubbles = 0;
+    QMetaObject::Connection _frame_connection;
+};

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "core/chat_app/chat_app_dm_rules.h"
+
+using namespace chat_app_dm_rules;
+
+TEST(ChatAppDMRules, SpeakerKindIgnoresCaseAndDefaultsToCharacter) {
+    EXPECT_EQ(speaker_kind("System"), KIND_SYSTEM);
+    EXPECT_EQ(speaker_kind("PLAYER"), KIND_PLAYER);
+    EXPECT_EQ(speaker_kind("player "), KIND_CHARACTER);
+    EXPECT_EQ(speaker_kind(""), KIND_CHARACTER);
+    EXPECT_EQ(speaker_kind("Cathryn"), KIND_CHARACTER);
+}
+
+TEST(ChatAppDMRules, CapitalizeWords) {
+    EXPECT_EQ(capitalize_words("player"), "Player");
+    EXPECT_EQ(capitalize_words("mIA  van HELSING"), "Mia  Van Helsing");
+    EXPECT_EQ(capitalize_words(""), "");
+}
+
+TEST(ChatAppDMRules, MediaLinesByPrefix) {
+    struct Case {
+        const char* text;
+        MediaKind kind;
+        const char* path;
+        bool viewer;
+    };
+    const Case cases[] = {
+        {"img: asset://assets/images/a.png", MediaKind::IMAGE, "asset://assets/images/a.png", true},
+        {"IMG:\"asset://assets/images/a.png\"  ", MediaKind::IMAGE, "asset://assets/images/a.png", true},
+        {"Img-No-Unlock: asset://b.png", MediaKind::IMAGE_NO_UNLOCK, "asset://b.png", true},
+        {"img-pixelated:asset://c.png", MediaKind::IMAGE_PIXELATED, "asset://c.png", false},
+        {"audio: \"asset://v.ogg\"", MediaKind::AUDIO, "asset://v.ogg", false},
+        {"audio-no-unlock: asset://v.ogg", MediaKind::AUDIO_NO_UNLOCK, "asset://v.ogg", false},
+        {"video: asset://m.webm", MediaKind::VIDEO, "asset://m.webm", true},
+        {"VIDEO-NO-UNLOCK: asset://m.webm", MediaKind::VIDEO_NO_UNLOCK, "asset://m.webm", true},
+        // one quote only is part of the path, not a wrapper
+        {"img: \"asset://half.png", MediaKind::IMAGE, "\"asset://half.png", true},
+        {"look at this img: x", MediaKind::NONE, "", false},
+        {"imgs: x", MediaKind::NONE, "", false},
+    };
+    for (const Case& c : cases) {
+        const MediaLine line = media_line(QString::fromUtf8(c.text));
+        EXPECT_EQ(line.kind, c.kind) << c.text;
+        EXPECT_EQ(line.path, QString::fromUtf8(c.path)) << c.text;
+        EXPECT_EQ(line.opens_viewer(), c.viewer) << c.text;
+    }
+}
+
+TEST(ChatAppDMRules, OnlyUnlockingPrefixesUnlock) {
+    const auto image = media_unlock("IMG: \"asset://assets/images/a.png\"");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->path, "asset://assets/images/a.png");
+    EXPECT_EQ(image->gallery_type, 0);
+    EXPECT_EQ(media_unlock("audio:asset://v.ogg")->gallery_type, 1);
+    EXPECT_EQ(media_unlock("Video: asset://m.webm")->gallery_type, 2);
+    // a quote on one side only goes too
+    EXPECT_EQ(media_unlock("img: asset://x.png\"")->path, "asset://x.png");
+    EXPECT_FALSE(media_unlock("img-no-unlock: asset://a.png"));
+    EXPECT_FALSE(media_unlock("img-pixelated: asset://a.png"));
+    EXPECT_FALSE(media_unlock("video-no-unlock: asset://a.webm"));
+    EXPECT_FALSE(media_unlock("hello"));
+}
+
+TEST(ChatAppDMRules, AutoAdvanceWaitGrowsWithTheLineAhead) {
+    const auto wait = [](const QString& text) { return auto_advance_wait(text, 0.02, 0.25, 0.5); };
+    EXPECT_DOUBLE_EQ(wait(QString(10, 'a')), 0.5);
+    EXPECT_DOUBLE_EQ(wait(QString(50, 'a')), 1.25);
+    EXPECT_DOUBLE_EQ(wait(QString(100, 'a')), 2.25);
+    EXPECT_DOUBLE_EQ(wait(""), 0.5);
+    // an emoji beyond the basic plane counts once
+    EXPECT_DOUBLE_EQ(wait(QString(49, 'a') + QString::fromUtf8("\U0001F600")), 1.25);
+}
+
+TEST(ChatAppDMRules, BlockUntilNamesChatAndMarker) {
+    const auto block = parse_block_until("cathryn.met_at_cafe");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->chat_name, "cathryn");
+    EXPECT_EQ(block->marker, "met_at_cafe");
+    EXPECT_FALSE(parse_block_until("cathryn"));
+    EXPECT_FALSE(parse_block_until(".marker"));
+    EXPECT_FALSE(parse_block_until("chat."));
+    EXPECT_FALSE(parse_block_until(""));
+}
+
+TEST(ChatAppDMRules, ScreenFilledSinceTheLastPress) {
+    // history indexes 11..14 from oldest to newest, each 100 px
+    const auto bubbles = [](int oldest, int newest, int player_at = -1) {
+        QList<FillBubble> list;
+        for (int i = newest; i >= oldest; --i)
+            list.append({100, i, i == player_at});
+        return list;
+    };
+    // last press at 10: 12..14 fill 300 px -> the first unread line (11) scrolled out
+    EXPECT_TRUE(screen_filled(bubbles(11, 14), 300, 10));
+    // 11..14 are needed to fill 400 px: the first unread one is still visible
+    EXPECT_FALSE(screen_filled(bubbles(11, 14), 400, 10));
+    // a player bubble among them stops the pause
+    EXPECT_FALSE(screen_filled(bubbles(11, 14, 13), 300, 10));
+    // not filled at all
+    EXPECT_FALSE(screen_filled(bubbles(11, 14), 1000, 10));
+    EXPECT_FALSE(screen_filled({}, 100, -1));
+}

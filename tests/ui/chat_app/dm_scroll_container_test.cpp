@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+#include "ui/chat_app/dm_scroll_container.h"
+
+namespace {
+
+constexpr int BUBBLE_HEIGHT = 100;
+constexpr int MESSAGE = 2;
+constexpr int DATA_CHANGED = 3;
+constexpr int CHOICE = 7;
+
+// Stands in for the conversation controller: builds fixed-height bubbles and
+// corrects the offset for a prepended one a frame later, as the real one does
+// after its short wait.
+class FakeHost : public dm_scroll_container::Host {
+public:
+    explicit FakeHost(dm_scroll_container& view) : view(view) {}
+
+    const QList<QJsonObject>& windowed_history() const override { return history; }
+    void load_bubble_from_history_index(int index, bool prepend) override {
+        requests.push_back(index);
+        auto* bubble = new QWidget;
+        bubble->setFixedHeight(BUBBLE_HEIGHT);
+        if (prepend) {
+            view.prepend_bubble(bubble, index);
+            ++pending_corrections;
+        } else {
+            view.append_bubble(bubble, index);
+        }
+    }
+
+    // A frame: last frame's corrections land first, then the windowing runs.
+    void frame() {
+        for (; pending_corrections > 0; --pending_corrections)
+            view.set_scroll_offset(view.scroll_offset() + BUBBLE_HEIGHT + view.separation());
+        view.process_frame();
+    }
+
+    dm_scroll_container& view;
+    QList<QJsonObject> history;
+    std::vector<int> requests;
+    int pending_corrections = 0;
+};
+
+QJsonObject entry(int type) { return QJsonObject{{"type", double(type)}}; }
+
+class DmScrollContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.set_frame_driven(false);
+        view.set_host(&host);
+        view.resize(360, 640);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    // `count` entries; every third is a data entry and every tenth a choice.
+    void make_history(int count) {
+        for (int i = 0; i < count; ++i)
+            host.history.append(entry(i % 10 == 9 ? CHOICE : i % 3 == 2 ? DATA_CHANGED : MESSAGE));
+    }
+    static bool shown(const QJsonObject& e) { return dm_scroll_container::is_history_item_visible(e); }
+
+    // The list must always hold consecutive shown entries, oldest first.
+    void expect_contiguous() {
+        for (int p = 1; p < view.bubble_count(); ++p)
+            ASSERT_EQ(view.get_next_visible_history_index(view.history_index_at(p - 1)), view.history_index_at(p))
+                << "gap or disorder at position " << p;
+    }
+
+    void add_bubbles_at_end(int count) {
+        QList<int> shown_indexes;
+        for (int i = host.history.size() - 1; i >= 0 && shown_indexes.size() < count; --i)
+            if (shown(host.history[i]))
+                shown_indexes.prepend(i);
+        for (int i : shown_indexes)
+            host.load_bubble_from_history_index(i, false);
+        host.requests.clear();
+    }
+
+    int view_height() const { return view.view_height(); }
+
+    dm_scroll_container view;
+    FakeHost host{view};
+};
+
+TEST_F(DmScrollContainerTest, NextAndPreviousShownIndexesSkipDataAndChoices) {
+    host.history = {entry(0), entry(DATA_CHANGED), entry(CHOICE), entry(1), entry(5), QJsonObject{{"type", 2.0}}, entry(4)};
+    EXPECT_EQ(view.get_next_visible_history_index(0), 3);
+    EXPECT_EQ(view.get_next_visible_history_index(3), 5);
+    EXPECT_EQ(view.get_next_visible_history_index(5), -1);
+    EXPECT_EQ(view.get_previous_visible_history_index(5), 3);
+    EXPECT_EQ(view.get_previous_visible_history_index(3), 0);
+    EXPECT_EQ(view.get_previous_visible_history_index(0), -1);
+    EXPECT_FALSE(dm_scroll_container::is_history_item_visible(QJsonObject{}));
+}
+
+TEST_F(DmScrollContainerTest, ScrollingALongHistoryUpAndDownWindowsTheBubbles) {
+    make_history(3000);
+    add_bubbles_at_end(20);
+    view.set_scroll_offset(view.content_height());
+
+    // Up to the top at 3,000 px a second, then back down at the same pace.
+    constexpr int STEP = 50;
+    int peak = 0;
+    for (int frame = 0; frame < 10000 && view.scroll_offset() > 0; ++frame) {
+        view.set_scroll_offset(view.scroll_offset() - STEP);
+        host.frame();
+        peak = std::max(peak, view.bubble_count());
+        ASSERT_NO_FATAL_FAILURE(expect_contiguous());
+    }
+    EXPECT_EQ(view.history_index_at(0), 0) << "loading above reaches the first entry";
+    // Far from the bottom the newest bubbles were freed again: the list spans
+    // no more than the margins allow.
+    EXPECT_LT(view.content_height(), 17 * view_height());
+    EXPECT_LT(view.history_index_at(view.bubble_count() - 1), 2000);
+    const size_t before = host.requests.size();
+    host.frame();
+    EXPECT_EQ(host.requests.size(), before) << "nothing above entry 0";
+
+    for (int frame = 0; frame < 20000 && view.history_index_at(view.bubble_count() - 1) < 2998; ++frame) {
+        view.set_scroll_offset(view.scroll_offset() + STEP);
+        host.frame();
+        peak = std::max(peak, view.bubble_count());
+        ASSERT_NO_FATAL_FAILURE(expect_contiguous());
+    }
+    EXPECT_EQ(view.history_index_at(view.bubble_count() - 1), 2998) << "the last shown entry is back";
+    EXPECT_GT(view.history_index_at(0), 2000) << "the oldest bubbles were freed";
+    // Bubbles above the view stay within the load margin (plus one frame's
+    // batch), those below within the unload margin.
+    const int margins = dm_scroll_container::LOAD_MARGIN_VIEWS + dm_scroll_container::UNLOAD_MARGIN_VIEWS + 1;
+    EXPECT_LE(peak, margins * view_height() / BUBBLE_HEIGHT + dm_scroll_container::MAX_PREPENDS_PER_FRAME);
+}
+
+TEST_F(DmScrollContainerTest, LoadingAboveIsBoundedPerFrame) {
+    make_history(300);
+    add_bubbles_at_end(1);
+    view.set_scroll_offset(0);
+    host.frame();
+    EXPECT_EQ(host.requests.size(), size_t(dm_scroll_container::MAX_PREPENDS_PER_FRAME));
+}
+
+TEST_F(DmScrollContainerTest, NothingBelowWhenOnlyDataEntriesFollow) {
+    host.history = {entry(MESSAGE), entry(MESSAGE), entry(DATA_CHANGED), entry(5), entry(CHOICE), entry(6)};
+    host.load_bubble_from_history_index(1, false);
+    host.requests.clear();
+    for (int i = 0; i < 3; ++i)
+        host.frame();
+    // Entry 0 comes in above; nothing comes from below, not even the choice.
+    EXPECT_EQ(host.requests, std::vector<int>{0});
+    EXPECT_EQ(view.history_index_at(view.bubble_count() - 1), 1);
+}
+
+TEST_F(DmScrollContainerTest, FirstBubbleAtZeroStopsLoadingAbove) {
+    host.history = {entry(MESSAGE), entry(MESSAGE)};
+    host.load_bubble_from_history_index(0, false);
+    host.load_bubble_from_history_index(1, false);
+    host.requests.clear();
+    host.frame();
+    EXPECT_TRUE(host.requests.empty());
+}
+
+TEST_F(DmScrollContainerTest, DraggingHoldsTheTopButNotTheBottom) {
+    make_history(600);
+    add_bubbles_at_end(1);
+    for (int frame = 0; frame < 3; ++frame) {
+        view.set_scroll_offset(0);
+        host.frame();
+    }
+    const int top_index = view.history_index_at(0);
+    ASSERT_GT(top_index, 0);
+    const int bottom_count = view.bubble_count();
+
+    view.is_scrolling = true;
+    host.pending_corrections = 0;
+    view.set_scroll_offset(0);
+    host.requests.clear();
+    view.process_frame();
+    EXPECT_TRUE(host.requests.empty()) << "nothing loads above while dragging";
+    EXPECT_EQ(view.history_index_at(0), top_index);
+    EXPECT_LT(view.bubble_count(), bottom_count) << "the bottom still unloads";
+
+    // Dragged far down: nothing leaves the top, but the bottom loads.
+    view.set_scroll_offset(view.content_height());
+    host.requests.clear();
+    view.process_frame();
+    EXPECT_EQ(view.history_index_at(0), top_index);
+    EXPECT_EQ(host.requests.size(), 1u);
+}
+
+TEST_F(DmScrollContainerTest, TopBubbleLeavesOnlyBeyondTenViewsAndTheContentStaysPut) {
+    host.history.clear();
+    for (int i = 0; i < 300; ++i)
+        host.history.append(entry(MESSAGE));
+    // Bubbles 100..299, far more than 10 views; offset well inside so no loading.
+    for (int i = 100; i < 300; ++i)
+        host.load_bubble_from_history_index(i, false);
+    host.requests.clear();
+    const int margin = dm_scroll_container::UNLOAD_MARGIN_VIEWS * view_height();
+    ASSERT_GT(view.content_height() - view_height(), margin + dm_scroll_container::LOAD_MARGIN_VIEWS * view_height());
+
+    view.set_scroll_offset(margin);
+    view.process_frame();
+    EXPECT_EQ(view.history_index_at(0), 100) << "at exactly ten views it stays";
+
+    view.set_scroll_offset(margin + 1);
+    QWidget* second = view.bubble_at(1);
+    const int second_y_on_screen = second->y() - view.scroll_offset();
+    view.process_frame();
+    EXPECT_EQ(view.history_index_at(0), 101);
+    EXPECT_EQ(view.scroll_offset(), margin + 1 - BUBBLE_HEIGHT - view.separation());
+    view.ensure_layout();
+    EXPECT_EQ(second->y() - view.scroll_offset(), second_y_on_screen) << "what the player sees does not move";
+}
+
+TEST_F(DmScrollContainerTest, ScrollToEndWaitsAndHandlesShortContent) {
+    host.history = {entry(MESSAGE)};
+    host.load_bubble_from_history_index(0, false);
+    view.scroll_to_end();
+    QTest::qWait(20);
+    EXPECT_EQ(view.scroll_offset(), 0);
+
+    for (int i = 1; i < 30; ++i) {
+        host.history.append(entry(MESSAGE));
+        host.load_bubble_from_history_index(i, false);
+    }
+    view.set_scroll_offset(0);
+    view.scroll_to_end();
+    EXPECT_EQ(view.scroll_offset(), 0) << "not before the wait";
+    QTest::qWait(20);
+    EXPECT_EQ(view.scroll_offset(), view.content_height() - view_height());
+}
+
+TEST_F(DmScrollContainerTest, TheFrameClockDrivesIt) {
+    make_history(100);
+    add_bubbles_at_end(1);
+    view.set_frame_driven(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.requests.empty(), 2000);
+    view.set_frame_driven(false);
+}
+
+}  // namespace
