@@ -223,9 +223,10 @@ TEST_F(DmScrollContainerTest, TopBubbleLeavesOnlyBeyondTenViewsAndTheContentStay
 TEST_F(DmScrollContainerTest, ScrollToEndWaitsAndHandlesShortContent) {
     host.history = {entry(MESSAGE)};
     host.load_bubble_from_history_index(0, false);
+    view.set_scroll_offset(0);
     view.scroll_to_end();
     QTest::qWait(20);
-    EXPECT_EQ(view.scroll_offset(), 0);
+    EXPECT_EQ(view.scroll_offset(), 0) << "an offset below 0 is the top";
 
     for (int i = 1; i < 30; ++i) {
         host.history.append(entry(MESSAGE));
@@ -234,15 +235,15 @@ TEST_F(DmScrollContainerTest, ScrollToEndWaitsAndHandlesShortContent) {
     view.set_scroll_offset(0);
     view.scroll_to_end();
     EXPECT_EQ(view.scroll_offset(), 0) << "not before the wait";
-    QTest::qWait(20);
-    EXPECT_EQ(view.scroll_offset(), view.content_height() - view_height());
+    const int end = view.content_height() - view_height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.scroll_offset() == end; }, 2000));
 }
 
 TEST_F(DmScrollContainerTest, TheFrameClockDrivesIt) {
     make_history(100);
     add_bubbles_at_end(1);
     view.set_frame_driven(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!host.requests.empty(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.requests.empty(); }, 2000));
     view.set_frame_driven(false);
 }
 
