@@ -1,4 +1,4 @@
-#include "core/async_loader.h"
+#include "core/services.h"
 #include "platform/dev_build.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -41,7 +41,8 @@ int main(int argc, char* argv[]) {
     platform::log::out(QStringLiteral("INFO: ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
     ui::theme::apply(app);
-    AsyncLoader::instance().start();
+    // Messenger, gallery and background loader, before the first screen.
+    services::start();
 
     int code = 0;
     {
@@ -52,7 +53,8 @@ int main(int argc, char* argv[]) {
         window_resizer resizer(&window);
         window.change_screen(new start_zel_phone);
         code = QApplication::exec();
-    }  // the screens go (and save) before the log closes
+    }  // the screens go (and save) before the services and the log close
+    services::stop();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();
     return code;

@@ -10,6 +10,7 @@ const QList<Subcommand>& subcommands() {
         {"play", "FILE [--choose 2,1,3] [--set key=value]...", "play a script in the terminal", play},
         {"pot", "FILE... [-o OUT]", "write a translation template of the scripts' texts", pot},
         {"tag", "FILE...", "write explicit translation keys into lines that lack one", tag},
+        {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
     };
     return list;
 }

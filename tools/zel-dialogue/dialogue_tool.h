@@ -29,6 +29,7 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err);
 int play(const QStringList& args, QTextStream& out, QTextStream& err);
 int pot(const QStringList& args, QTextStream& out, QTextStream& err);
 int tag(const QStringList& args, QTextStream& out, QTextStream& err);
+int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // Shared by the subcommands.
 constexpr int EXIT_SCRIPT_ERRORS = 1;
