@@ -1,5 +1,8 @@
 #include "ui/chat_app/dm_choices.h"
 
+#include "platform/translation_server.h"
+
+#include <QEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
@@ -134,13 +137,11 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     };
 
     QWidget* reset = make_button(QStringLiteral("Reset"), QStringLiteral("reset"));
-    static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))->set_caption(tr("Restart conversation"));
     auto* waiting = new QLabel(QStringLiteral("•  •  •"));
     waiting->setObjectName(QStringLiteral("DisabledLabel"));
     waiting->setAlignment(Qt::AlignCenter);
     QWidget* disabled = make_control(QStringLiteral("Disabled"), waiting);
     QWidget* advance = make_button(QStringLiteral("Advance"), QStringLiteral("advance"));
-    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(tr("Continue"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
@@ -164,6 +165,19 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
+    _retranslate();
+}
+
+void dm_choices::_retranslate() {
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))
+        ->set_caption(platform::tr_ctx(QStringLiteral("Restart conversation")));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(platform::tr_ctx(QStringLiteral("Continue")));
+}
+
+void dm_choices::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    QWidget::changeEvent(event);
 }
 
 QWidget* dm_choices::_control(const QString& name) const {

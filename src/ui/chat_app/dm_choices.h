@@ -32,7 +32,11 @@ signals:
     void reply_pressed(int id);
     void reset_pressed();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void _retranslate();
     QWidget* _control(const QString& name) const;
     QPushButton* _button_of(const QString& name) const;
     QList<QWidget*> _controls;

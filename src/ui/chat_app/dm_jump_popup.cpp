@@ -1,6 +1,7 @@
 #include "ui/chat_app/dm_jump_popup.h"
 
 #include "ui/chat_app/chat_app_dm_interface.h"
+#include "platform/translation_server.h"
 #include "ui/overlay.h"
 
 #include <QEvent>
@@ -26,16 +27,16 @@ dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host), _host(host) {
     _card = new QWidget(this);
     _card->setObjectName(QStringLiteral("PopupCard"));
     _card->setAttribute(Qt::WA_StyledBackground);
-    auto* title = new QLabel(tr("Jump back to this message?"), _card);
+    auto* title = _title = new QLabel(_card);
     title->setObjectName(QStringLiteral("PopupTitle"));
     title->setWordWrap(true);
-    auto* body = new QLabel(tr("Everything after it will be undone."), _card);
+    auto* body = _body = new QLabel(_card);
     body->setObjectName(QStringLiteral("PopupText"));
     body->setWordWrap(true);
-    _no = new QPushButton(tr("Cancel"), _card);
+    _no = new QPushButton(_card);
     _no->setObjectName(QStringLiteral("ButtonNo"));
     _no->setProperty("role", QStringLiteral("secondary"));
-    _yes = new QPushButton(tr("Jump back"), _card);
+    _yes = new QPushButton(_card);
     _yes->setObjectName(QStringLiteral("ButtonYes"));
     _yes->setProperty("role", QStringLiteral("primary"));
     for (QPushButton* button : {_no, _yes}) {
@@ -61,6 +62,7 @@ dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host), _host(host) {
     centre->addWidget(_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
 
+    _retranslate();
     connect(_no, &QPushButton::clicked, this, &QWidget::hide);
     if (host) {
         host->installEventFilter(this);
@@ -78,6 +80,19 @@ void dm_jump_popup::show_popup(int history_index, ChatAppDMInterface* chat_app_d
     });
     connect(_yes, &QPushButton::clicked, this, &QWidget::hide);
     ui::overlay::show_over(this, _host, true);
+}
+
+void dm_jump_popup::_retranslate() {
+    _title->setText(platform::tr_ctx(QStringLiteral("Jump back to this message?")));
+    _body->setText(platform::tr_ctx(QStringLiteral("Everything after it will be undone.")));
+    _no->setText(platform::tr_ctx(QStringLiteral("Cancel")));
+    _yes->setText(platform::tr_ctx(QStringLiteral("Jump back")));
+}
+
+void dm_jump_popup::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    QWidget::changeEvent(event);
 }
 
 bool dm_jump_popup::eventFilter(QObject* watched, QEvent* event) {

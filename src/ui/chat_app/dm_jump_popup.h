@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ChatAppDMInterface;
+class QLabel;
 class QPushButton;
 
 // Asks whether to take the conversation back to a tapped message. It covers
@@ -25,10 +26,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void _retranslate();
+    QLabel* _title = nullptr;
+    QLabel* _body = nullptr;
     QPointer<QWidget> _host;
     QWidget* _card = nullptr;
     QPushButton* _yes = nullptr;

@@ -1,12 +1,13 @@
 #include "ui/chat_app/msg_bubble_generic.h"
 
+#include "core/chat_app/util_dialogue.h"
 #include "core/util/util_video_names.h"
+#include "platform/translation_server.h"
 #include "ui/chat_app/bubble_picture.h"
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineF>
@@ -38,35 +39,6 @@ double width_share(msg_bubble_generic::Kind kind) { return kind == msg_bubble_ge
 constexpr int FRAME_PADDING_X = 14;
 constexpr int FRAME_PADDING_Y = 9;
 constexpr int VOICE_WIDTH = 260;
-
-// Names come from chat ids and script speakers ("polly's_lamp_chat",
-// "room6xy"): break camel case and digit runs into words, then capitalise each.
-QString display_capitalisation(const QString& text) {
-    const auto at = [&](qsizetype i) { return i < text.size() ? text.at(i) : QChar(); };
-    QString marked;
-    marked.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar current = text.at(i);
-        if (i > 0) {
-            const QChar previous = text.at(i - 1);
-            const QChar next = at(i + 1);
-            const bool lower_then_upper = previous.isLower() && current.isUpper();
-            const bool acronym_end = (previous.isUpper() || previous.isDigit()) && current.isUpper() && next.isLower();
-            const bool digit_then_word = previous.isDigit() && current.isLower() && next.isLower();
-            const bool letter_then_digit = previous.isLetter() && current.isDigit();
-            if (lower_then_upper || acronym_end || digit_then_word || letter_then_digit)
-                marked.append(QLatin1Char('_'));
-        }
-        marked.append(current);
-    }
-    const QStringList words =
-        marked.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList capitalised;
-    capitalised.reserve(words.size());
-    for (const QString& word : words)
-        capitalised.append(word.left(1).toUpper() + word.mid(1));
-    return capitalised.join(QLatin1Char(' '));
-}
 
 double font_pixel_size(const QFont& font) {
     if (font.pixelSize() > 0)
@@ -139,34 +111,42 @@ QColor msg_bubble_generic::name_color(const QString& name) {
 
 void msg_bubble_generic::set_text(const QString& new_text) {
     _show_part(Part::TEXT);
-    _text->setText(new_text);
     const int factor = emoji_scale(new_text);
-    if (factor != 1) {
-        // A style sheet of the label's own, so only this bubble grows; the
-        // theme decides the base size.
-        _text->setStyleSheet(QString());
-        _text->ensurePolished();
-        const double size = font_pixel_size(_text->font()) * factor;
-        _text->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::lround(size)));
-    } else if (!_text->styleSheet().isEmpty()) {
-        _text->setStyleSheet(QString());
-    }
-    // The theme lets emoji stand free, without a bubble, in a colour font.
     const bool emoji = factor != 1;
+    // The theme lets emoji stand free, without a bubble, in a colour font.
     if (_frame->property("emoji").toBool() != emoji) {
         _frame->setProperty("emoji", emoji);
         _text->setProperty("emoji", emoji);
         for (QWidget* styled : {static_cast<QWidget*>(_frame), static_cast<QWidget*>(_text)}) {
+            if (!styled->testAttribute(Qt::WA_WState_Polished))
+                continue;  // the first polish reads the new property anyway
             styled->style()->unpolish(styled);
             styled->style()->polish(styled);
         }
     }
+    // A few emoji never need wrapping, and an unwrapped label measures its
+    // text once instead of at every layout pass (colour emoji are costly to
+    // measure).
+    _text->setWordWrap(!emoji);
+    if (emoji) {
+        _text->setMinimumWidth(0);
+        _text->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    if (!_text->styleSheet().isEmpty())
+        _text->setStyleSheet(QString());
+    if (emoji) {
+        // A style sheet of the label's own, so only this bubble grows; the
+        // theme decides the base size.
+        _text->ensurePolished();
+        const double size = font_pixel_size(_text->font()) * factor;
+        _text->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::lround(size)));
+    }
+    _text->setText(new_text);
     _update_width();
 }
 
 void msg_bubble_generic::show_character_name(const QString& new_character_name) {
-    const QString display = display_capitalisation(new_character_name.toLower());
-    _name->setText(QCoreApplication::translate("characters", display.toUtf8().constData()));
+    _name->setText(platform::tr_ctx(util_dialogue::display_capitalize(new_character_name.toLower()), QStringLiteral("characters")));
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(name_color(new_character_name).name()));
     _name->show();
     _update_width();
@@ -254,7 +234,7 @@ void msg_bubble_generic::_update_width() {
     _frame->setMaximumWidth(max_frame);
     if (_media && _media->isVisibleTo(this))
         _media->setMaximumWidth(max_frame - 8);
-    if (!_text->isVisibleTo(this))
+    if (!_text->isVisibleTo(this) || !_text->wordWrap())
         return;
     // A short line gets a snug bubble; a long one wraps at the widest bubble.
     _text->ensurePolished();

@@ -3,6 +3,7 @@
 #include "core/util/util_video_names.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/translation_server.h"
 #include "ui/gallery/clip_player.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
@@ -47,11 +48,12 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _video_output = new QVideoWidget(_video_area);
     _video_output->setObjectName(QStringLiteral("VideoFrame"));
     _video_output->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _video_error = new QLabel(tr("This video can't be played."), _video_area);
+    _video_error = new QLabel(_video_area);
     _video_error->setObjectName(QStringLiteral("VideoError"));
     _video_error->setAlignment(Qt::AlignCenter);
     _video_error->hide();
 
+    _retranslate();
     _voice_bar = new VoiceMessageBar(this);
     _voice_bar->button()->setFocusPolicy(Qt::NoFocus);
     _voice_bar->slider()->setFocusPolicy(Qt::NoFocus);
@@ -246,6 +248,14 @@ void MediaViewer::paintEvent(QPaintEvent*) {
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(fit(_picture.size(), box), _picture);
+}
+
+void MediaViewer::_retranslate() { _video_error->setText(platform::tr_ctx(QStringLiteral("This video can't be played."))); }
+
+void MediaViewer::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    QWidget::changeEvent(event);
 }
 
 void MediaViewer::resizeEvent(QResizeEvent* event) {

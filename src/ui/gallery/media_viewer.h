@@ -54,6 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void _enter_mode(Mode mode, const QString& path);
@@ -63,6 +64,7 @@ private:
     void _on_video_finished();
     void _on_video_size_changed(QSize size);
     void _layout_video();
+    void _retranslate();
 
     Mode _mode = Mode::PICTURE;
     QString _current_media_path;
