@@ -88,8 +88,9 @@ void UnlockableImagesCounter::_list_directory(const QString& dir_path, QStringLi
         return;
     visited->append(canonical);
 
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
+    // Regular files and folders only: a pipe named like a script would block
+    // the build forever.
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
         if (entry.isDir()) {

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "core/gallery/unlockable_images_counter.h"
 #include "core/version_config.h"
 #include "platform/atomic_file.h"
@@ -41,6 +45,17 @@ TEST(UnlockableImagesCounter, ListsScriptsRecursivelySortedWithoutDeveloperFiles
                            dir + "polly_group_chat_chapter_1.dialogue", dir + "rachel_bull_chapter_1.dialogue",
                            dir + "rachel_chapter_1.dialogue", dir + "stranger.dialogue", dir + "tutorial.dialogue"}));
 }
+
+#ifdef Q_OS_UNIX
+TEST(UnlockableImagesCounter, APipeNamedLikeAScriptIsNotOpened) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("assets/dialogue"));
+    platform::write_file_atomic(dir.filePath("assets/dialogue/rachel_chapter_1.dialogue"), "Rachel: img: asset://r.jpg\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("assets/dialogue/amber_chapter_1.dialogue")).constData(), 0600), 0);
+    UnlockableImagesCounter counter(dir.path(), {"rachel"}, {});
+    EXPECT_EQ(counter.scan().total, 1);  // and it returns at all
+}
+#endif
 
 TEST(UnlockableImagesCounter, CharacterIdComesFromTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
