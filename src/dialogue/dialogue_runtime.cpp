@@ -74,7 +74,7 @@ std::optional<LineRecord> DialogueRuntime::line_at(const ScriptPtr& script, cons
             return std::nullopt;
         return line_record(*script, first, commands);
     }
-    const DialogueScript::Place* place = script->place(id);
+    const std::optional<DialogueScript::Place> place = script->place(id);
     if (!place)
         return std::nullopt;
     using Kind = DialogueScript::Place::Kind;
@@ -98,7 +98,7 @@ std::optional<ResponseRecord> DialogueRuntime::response_at(const ScriptPtr& scri
     (void)commands;
     if (!script)
         return std::nullopt;
-    const DialogueScript::Place* place = script->place(id);
+    const std::optional<DialogueScript::Place> place = script->place(id);
     if (!place || place->kind != DialogueScript::Place::Kind::Response)
         return std::nullopt;
     return response_record(*script, place->node, place->response);
@@ -197,7 +197,7 @@ void DialogueRuntime::next_line(const ScriptPtr& script, const QString& id, cons
         walk->pos = Node::END;
     } else if (id == NULL_LINE_ID) {
         walk->pos = script->start();
-    } else if (const DialogueScript::Place* place = script->place(id)) {
+    } else if (const std::optional<DialogueScript::Place> place = script->place(id)) {
         using Kind = DialogueScript::Place::Kind;
         switch (place->kind) {
         case Kind::Line:

@@ -2,11 +2,28 @@
 
 namespace dialogue {
 
-bool DialogueScript::has_line(const QString& id) const { return _places.contains(id); }
+bool DialogueScript::has_line(const QString& id) const { return place(id).has_value(); }
 
-const DialogueScript::Place* DialogueScript::place(const QString& id) const {
-    auto it = _places.constFind(id);
-    return it == _places.cend() ? nullptr : &*it;
+std::optional<DialogueScript::Place> DialogueScript::place(const QString& id) const {
+    if (!id.endsWith(u'>')) {
+        auto it = _places.constFind(id);
+        if (it == _places.cend())
+            return std::nullopt;
+        return *it;
+    }
+    auto it = _places.constFind(id.chopped(1));
+    if (it == _places.cend())
+        return std::nullopt;
+    switch (it->kind) {
+    case Place::Kind::Line: {
+        const int choice = _nodes[it->node].choice;
+        if (choice >= 0 && !_nodes[choice].responses.empty())
+            return Place{Place::Kind::Choice, choice, -1};
+        return Place{Place::Kind::AfterLine, it->node, -1};
+    }
+    case Place::Kind::Response: return Place{Place::Kind::AfterResponse, it->node, it->response};
+    default: return std::nullopt;
+    }
 }
 
 int DialogueScript::first_line() const {

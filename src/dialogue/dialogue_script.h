@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dialogue/diagnostic.h"
@@ -102,7 +103,7 @@ public:
     // True for every line and response id, and for the ids the runtime hands
     // out as a line's or response's next_id.
     bool has_line(const QString& id) const;
-    const Place* place(const QString& id) const;
+    std::optional<Place> place(const QString& id) const;
 
     const std::vector<Node>& nodes() const { return _nodes; }
     const std::vector<Expr>& exprs() const { return _exprs; }
@@ -126,6 +127,8 @@ private:
     std::vector<Node> _nodes;
     std::vector<Expr> _exprs;
     std::vector<Section> _sections;
+    // Line, response and bare choice ids; an id with '>' appended (the place
+    // after a line or response) is found through the id it extends.
     QHash<QString, Place> _places;
     int _start = Node::END;
 };

@@ -1,6 +1,5 @@
 #include "dialogue/parser.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <map>
@@ -61,34 +60,53 @@ bool starts_keyword(const QString& text, QStringView keyword) {
     return c.isSpace() || c == u':';
 }
 
-const QRegularExpression& speaker_pattern() {
-    static const QRegularExpression re(QStringLiteral("^([\\p{L}\\p{N}_][\\p{L}\\p{N}_ '.-]*?)\\s*:(?:\\s|$)"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
-const QRegularExpression& name_pattern() {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*$"));
-    return re;
-}
-
-const QRegularExpression& explicit_id_pattern() {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-    return re;
-}
-
-const QRegularExpression& tag_pattern() {
-    static const QRegularExpression re(QStringLiteral("^([a-z][a-z0-9_-]*)(?:=(.*))?$"));
-    return re;
-}
-
-quint64 fnv1a(const QByteArray& bytes) {
-    quint64 h = 1469598103934665603ULL;
-    for (char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ULL;
+// "Speaker: " at the start of `t`: the length of that prefix (the colon and
+// one blank after it), or -1. Hand-written because it runs on every line.
+int match_speaker(QStringView t, QString* name) {
+    if (t.isEmpty() || !(t[0].isLetterOrNumber() || t[0] == u'_'))
+        return -1;
+    qsizetype i = 1;
+    for (; i < t.size() && t[i] != u':'; ++i) {
+        const QChar c = t[i];
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u' ' || c == u'\'' || c == u'.' || c == u'-'))
+            return -1;
     }
-    return h;
+    if (i >= t.size() || (i + 1 < t.size() && !t[i + 1].isSpace()))
+        return -1;
+    *name = t.left(i).trimmed().toString();
+    return static_cast<int>(i + 1 < t.size() ? i + 2 : i + 1);
+}
+
+bool is_name(QStringView t) {
+    if (t.isEmpty() || !(t[0].isLetter() || t[0] == u'_') || t[0].unicode() > 127)
+        return false;
+    for (QChar c : t)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_' || c == u'-'))
+            return false;
+    return true;
+}
+
+bool is_explicit_id(QStringView t) {
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'-'))
+            return false;
+    return true;
+}
+
+// "name" or "name=value" inside a tag's brackets, name as [a-z][a-z0-9_-]*.
+bool match_tag(QStringView inner, QString* name, QString* value) {
+    const qsizetype eq = inner.indexOf(u'=');
+    const QStringView n = eq < 0 ? inner : inner.left(eq);
+    if (n.isEmpty() || n[0] < u'a' || n[0] > u'z')
+        return false;
+    for (QChar c : n)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-'))
+            return false;
+    *name = n.toString();
+    *value = eq < 0 ? QString() : inner.mid(eq + 1).trimmed().toString();
+    return true;
 }
 
 }  // namespace
@@ -207,6 +225,8 @@ private:
 
 ScriptPtr ScriptBuilder::build() {
     // Lines before the first section header form a section without a name.
+    _script->_nodes.reserve(_lines.size() + 1);
+    _script->_exprs.reserve(_lines.size() * 2);
     _script->_sections.push_back(Section{QString(), 1, Node::END});
     _section_blocks.emplace_back();
     QSet<QString> names;
@@ -216,7 +236,7 @@ ScriptPtr ScriptBuilder::build() {
             const QString name = l.text.mid(7).trimmed();
             if (l.indent > 0)
                 error(l, 0, QStringLiteral("indent"), QStringLiteral("a section header starts at the left margin"));
-            if (!name_pattern().match(name).hasMatch())
+            if (!is_name(name))
                 error(l, 0, QStringLiteral("section"),
                       QStringLiteral("a section needs a name of letters, digits, '_' and '-': section %1")
                           .arg(name.isEmpty() ? QStringLiteral("cafe_visit") : name));
@@ -346,7 +366,7 @@ void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
     }
     if (starts_keyword(t, u"goto")) {
         const QString target = t.mid(4).trimmed();
-        if (!name_pattern().match(target).hasMatch()) {
+        if (!is_name(target)) {
             error(l, 5, QStringLiteral("syntax"), QStringLiteral("goto needs a section name: goto cafe_visit"));
             return;
         }
@@ -446,10 +466,8 @@ void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
         }
     }
     if (ok) {
-        const QRegularExpressionMatch m = speaker_pattern().match(QStringView(t).mid(pos));
-        if (m.hasMatch()) {
-            r.speaker = m.captured(1);
-            pos += static_cast<int>(m.capturedEnd(0));
+        if (const int prefix = match_speaker(QStringView(t).mid(pos), &r.speaker); prefix > 0) {
+            pos += prefix;
         } else if (pos < t.size() && t[pos] == u':') {
             ++pos;
         }
@@ -499,14 +517,12 @@ void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
     if (t.startsWith(u':')) {
         pos = 1;
     } else {
-        const QRegularExpressionMatch m = speaker_pattern().match(t);
-        if (!m.hasMatch()) {
+        pos = match_speaker(t, &n.speaker);
+        if (pos < 0) {
             error(l, 0, QStringLiteral("syntax"),
                   QStringLiteral("expected 'Speaker: text', ': text' for a line without a speaker, or a keyword"));
             return;
         }
-        n.speaker = m.captured(1);
-        pos = static_cast<int>(m.capturedEnd(0));
     }
     Text text = split_tags(l, pos);
     if (text.text.isEmpty()) {
@@ -538,15 +554,12 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
         const qsizetype open = s.lastIndexOf(u'[');
         if (open < 0 || (open > 0 && s[open - 1] == u'\\'))
             break;
-        const QString inner = s.mid(open + 1, s.size() - open - 2);
-        const QRegularExpressionMatch m = tag_pattern().match(inner);
-        if (!m.hasMatch())
+        QString name, value;
+        if (!match_tag(QStringView(s).mid(open + 1, s.size() - open - 2), &name, &value))
             break;
-        const QString name = m.captured(1);
-        const QString value = m.captured(2).trimmed();
         if ((name == u"key" || name == u"id" || name == u"block-until") && value.isEmpty())
             error(l, from, QStringLiteral("tag"), QStringLiteral("the tag [%1] needs a value: [%1=...]").arg(name));
-        else if (name == u"id" && !explicit_id_pattern().match(value).hasMatch())
+        else if (name == u"id" && !is_explicit_id(value))
             error(l, from, QStringLiteral("tag"), QStringLiteral("an id is made of letters, digits, '_', '.' and '-'"));
         out.tags.prepend({name, value});
         s = s.left(open).trimmed();
@@ -836,61 +849,84 @@ void ScriptBuilder::resolve_gotos() {
 }
 
 void ScriptBuilder::assign_ids() {
-    QSet<QString> used;
-    auto reserve = [&](const QString& id, int line, int column) {
-        if (used.contains(id))
+    auto& places = _script->_places;
+    places.reserve(static_cast<qsizetype>(_script->_nodes.size()) * 2);
+    using Kind = DialogueScript::Place::Kind;
+    auto claim = [&](const QString& id, DialogueScript::Place place, int line, int column) {
+        if (places.contains(id)) {
             report(Severity::Error, line, column, QStringLiteral("dup-id"), QStringLiteral("the id %1 is used twice").arg(id));
-        used.insert(id);
+            return;
+        }
+        places.insert(id, place);
     };
-    for (Node& n : _script->_nodes) {
+    for (size_t i = 0; i < _script->_nodes.size(); ++i) {
+        Node& n = _script->_nodes[i];
         if (n.kind == Node::Kind::Line && !n.id.isEmpty())
-            reserve(n.id, n.line, n.column);
-        for (Response& r : n.responses)
-            if (!r.id.isEmpty())
-                reserve(r.id, r.line, r.column);
+            claim(n.id, {Kind::Line, static_cast<int>(i), -1}, n.line, n.column);
+        for (size_t r = 0; r < n.responses.size(); ++r)
+            if (!n.responses[r].id.isEmpty())
+                claim(n.responses[r].id, {Kind::Response, static_cast<int>(i), static_cast<int>(r)}, n.responses[r].line,
+                      n.responses[r].column);
     }
+
     // A generated id depends only on the section, the speaker and the text (or
     // explicit key) of its own line, and on how many identical lines come before
     // it in that section, so editing any other line leaves it alone.
-    QHash<QString, int> counts;
-    auto generate = [&](const QString& section, char kind, const QString& speaker, const QString& key) {
-        const QByteArray content = QByteArray(1, kind) + '\x1f' + speaker.toUtf8() + '\x1f' + key.toUtf8();
-        const QString base = (section.isEmpty() ? QStringLiteral("_") : section) + u'.' +
-                             QString::number(fnv1a(content) & 0xffffffffffffULL, 16).rightJustified(12, u'0');
-        int& count = counts[base];
+    QHash<quint64, int> counts;
+    counts.reserve(static_cast<qsizetype>(_script->_nodes.size()) * 2);
+    auto generate = [&](const QString& section, char16_t kind, const QString& speaker, const QString& key,
+                        DialogueScript::Place place) {
+        quint64 h = 1469598103934665603ULL;
+        auto mix = [&h](QStringView text) {
+            for (QChar c : text) {
+                h ^= c.unicode();
+                h *= 1099511628211ULL;
+            }
+            h ^= 0x1f;
+            h *= 1099511628211ULL;
+        };
+        mix(section);
+        mix(QStringView(&kind, 1));
+        mix(speaker);
+        mix(key);
+        static const char16_t digits[] = u"0123456789abcdef";
+        char16_t hex[12];
+        for (int d = 11, v = 0; d >= 0; --d, ++v)
+            hex[d] = digits[(h >> (4 * v)) & 0xf];
+        QString base;
+        base.reserve(section.size() + 16);
+        base += section.isEmpty() ? QStringLiteral("_") : section;
+        base += u'.';
+        base += QStringView(hex, 12);
+        int& count = counts[h];
         QString id;
         do {
             ++count;
             id = count == 1 ? base : base + u'~' + QString::number(count);
-        } while (used.contains(id));
-        used.insert(id);
+        } while (places.contains(id));
+        places.insert(id, place);
         return id;
     };
-    for (Node& n : _script->_nodes) {
-        if (n.kind == Node::Kind::Line && n.id.isEmpty())
-            n.id = generate(n.section, 'l', n.speaker, n.translation_key);
-        for (Response& r : n.responses)
-            if (r.id.isEmpty())
-                r.id = generate(n.section, 'r', r.speaker, r.translation_key);
-    }
-    auto& places = _script->_places;
-    using Kind = DialogueScript::Place::Kind;
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
-        const int index = static_cast<int>(i);
-        if (n.kind == Node::Kind::Line) {
-            places.insert(n.id, {Kind::Line, index, -1});
-            if (n.choice < 0)
-                places.insert(n.id + u'>', {Kind::AfterLine, index, -1});
-        } else if (n.kind == Node::Kind::Choice) {
-            if (n.responses.empty())
-                continue;
-            n.id = n.owner >= 0 ? _script->_nodes[n.owner].id + u'>' : n.responses.front().id + u'?';
-            places.insert(n.id, {Kind::Choice, index, -1});
-            for (size_t r = 0; r < n.responses.size(); ++r) {
-                places.insert(n.responses[r].id, {Kind::Response, index, static_cast<int>(r)});
-                places.insert(n.responses[r].id + u'>', {Kind::AfterResponse, index, static_cast<int>(r)});
-            }
+        if (n.kind == Node::Kind::Line && n.id.isEmpty())
+            n.id = generate(n.section, u'l', n.speaker, n.translation_key, {Kind::Line, static_cast<int>(i), -1});
+        for (size_t r = 0; r < n.responses.size(); ++r) {
+            Response& resp = n.responses[r];
+            if (resp.id.isEmpty())
+                resp.id = generate(n.section, u'r', resp.speaker, resp.translation_key,
+                                   {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
+        }
+    }
+    for (size_t i = 0; i < _script->_nodes.size(); ++i) {
+        Node& n = _script->_nodes[i];
+        if (n.kind != Node::Kind::Choice || n.responses.empty())
+            continue;
+        if (n.owner >= 0) {
+            n.id = _script->_nodes[n.owner].id + u'>';
+        } else {
+            n.id = n.responses.front().id + u'?';
+            places.insert(n.id, {Kind::Choice, static_cast<int>(i), -1});
         }
     }
 }

@@ -1,0 +1,105 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "dialogue/dialogue.h"
+
+namespace {
+
+// A chapter of about `lines` source lines in the shape writers use: talk,
+// choices with bodies, conditions and mutations, in sections that jump on.
+QString generated_script(int lines) {
+    QString s;
+    int written = 0;
+    int section = 0;
+    auto add = [&](const QString& line) {
+        s += line;
+        s += u'\n';
+        ++written;
+    };
+    while (written < lines) {
+        add(QStringLiteral("section part_%1").arg(section));
+        for (int i = 0; i < 8; ++i)
+            add(QStringLiteral("Rachel: Line %1 of part %2, about as long as a chat message is.").arg(i).arg(section));
+        add(QStringLiteral("do write(\"seen_%1\", read(\"count\") + 1)").arg(section));
+        add(QStringLiteral("Rachel: So, what do you say? [key=rachel.q%1]").arg(section));
+        add(QStringLiteral("- Player: Yes, of course."));
+        add(QStringLiteral("    Rachel: Great, number %1!").arg(section));
+        add(QStringLiteral("- [if read(\"brave\") and read(\"count\") > 2] Player: Maybe later."));
+        add(QStringLiteral("    do write(\"later\", true)"));
+        add(QStringLiteral("if read(\"count\") == %1:").arg(section % 5));
+        add(QStringLiteral("    Rachel: img: \"asset://assets/images/Rachel%1.jpg\"").arg(section));
+        add(QStringLiteral("else:"));
+        add(QStringLiteral("    Rachel: Nothing to show today."));
+        add(QStringLiteral("goto part_%1").arg(section + 1));
+        ++section;
+    }
+    add(QStringLiteral("section part_%1").arg(section));
+    add(QStringLiteral("Rachel: The end."));
+    return s;
+}
+
+struct Vars : dialogue::CommandObject {
+    QHash<QString, QJsonValue> values{{"count", 3}, {"brave", true}};
+    bool has_command(const QString& n) const override { return n == u"read" || n == u"write"; }
+    std::optional<dialogue::Arity> arity(const QString& n) const override {
+        return n == u"read" ? dialogue::Arity{1, 1} : dialogue::Arity{2, 2};
+    }
+    dialogue::CommandResult call(const QString& n, const QJsonArray& args) override {
+        if (n == u"read")
+            return values.value(args.at(0).toString());
+        values.insert(args.at(0).toString(), args.at(1));
+        return {};
+    }
+};
+
+void BM_DialogueParse(benchmark::State& state) {
+    const QString source = generated_script(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        dialogue::ScriptPtr script = dialogue::parse_script(source, QStringLiteral("bench.dialogue"));
+        if (script->has_errors())
+            state.SkipWithError("the generated script has errors");
+        benchmark::DoNotOptimize(script);
+    }
+    state.SetBytesProcessed(state.iterations() * source.size() * 2);
+}
+BENCHMARK(BM_DialogueParse)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Steps from the first line to the end, taking the first response at every
+// choice; the time is per line shown.
+void BM_DialogueNextLine(benchmark::State& state) {
+    const dialogue::ScriptPtr script = dialogue::parse_script(generated_script(10000), QStringLiteral("bench.dialogue"));
+    dialogue::DialogueRuntime runtime;
+    Vars vars;
+    const dialogue::CommandObjects commands{&vars};
+    const auto mode = state.range(0) ? dialogue::Mode::RUN_MUTATIONS : dialogue::Mode::SKIP_MUTATIONS;
+    int64_t lines = 0;
+    for (auto _ : state) {
+        QString id = dialogue::NULL_LINE_ID;
+        for (;;) {
+            std::optional<dialogue::LineRecord> line;
+            runtime.next_line(script, id, commands, mode,
+                              [&line](std::optional<dialogue::LineRecord> r) { line = std::move(r); });
+            if (!line)
+                break;
+            ++lines;
+            id = line->responses.isEmpty() ? line->next_id : line->responses.front().next_id;
+        }
+        // The end-of-dialogue notices queued by the last call of each walk.
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(lines);
+    state.counters["seconds_per_line"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DialogueNextLine)->Arg(1)->Arg(0)->ArgName("run_mutations")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
