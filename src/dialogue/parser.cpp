@@ -271,10 +271,11 @@ ScriptPtr ScriptBuilder::build() {
         resolve_gotos();
         assign_ids();
     }
-    if (!_script->has_errors()) {
-        check_commands();
+    // Commands are checked even in a broken script, so one lint run names
+    // every misspelt command at once.
+    check_commands();
+    if (!_script->has_errors())
         check_flow();
-    }
     if (_script->has_errors()) {
         _script->_nodes.clear();
         _script->_exprs.clear();
