@@ -41,10 +41,15 @@ std::unique_ptr<ChatData> load_chat(const QString& name) {
     return chat;
 }
 
+class ChatAppGlobalTest : public ::testing::Test {
+protected:
+    test::TempUserData data;
+    platform::log::Capture quiet;
+};
+
 }  // namespace
 
-TEST(ChatAppGlobal, GlobalsAreWrittenThroughCompactAndSorted) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, GlobalsAreWrittenThroughCompactAndSorted) {
     ChatAppGlobal global;
     global.write_global("user_locale", "de");
     global.write_global("b", QJsonArray{1, "x"});
@@ -68,8 +73,7 @@ TEST(ChatAppGlobal, GlobalsAreWrittenThroughCompactAndSorted) {
     EXPECT_FALSE(global.global_exists("a"));
 }
 
-TEST(ChatAppGlobal, LoadsGlobalsAtStartAndSurvivesBadFiles) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, LoadsGlobalsAtStartAndSurvivesBadFiles) {
     {
         platform::log::Capture capture;
         ChatAppGlobal fresh;
@@ -96,8 +100,7 @@ TEST(ChatAppGlobal, LoadsGlobalsAtStartAndSurvivesBadFiles) {
     }
 }
 
-TEST(ChatAppGlobal, LockingACreatorEndsTheFandomButKeepsThePictures) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, LockingACreatorEndsTheFandomButKeepsThePictures) {
     ChatAppGlobal global;
     const QString creator = "rosedrop-juniper";
     global.unlock_character(creator);
@@ -116,8 +119,7 @@ TEST(ChatAppGlobal, LockingACreatorEndsTheFandomButKeepsThePictures) {
     EXPECT_FALSE(data.exists("virtualphone/rosedrop/profile_rachel"));
 }
 
-TEST(ChatAppGlobal, CreatorPictureCommands) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, CreatorPictureCommands) {
     ChatAppGlobal global;
     global.rd_add_img_permanent("rosedrop-sienna", "asset://a.jpg");
     global.rd_add_img_permanent("rosedrop-sienna", "asset://b.jpg");
@@ -127,8 +129,7 @@ TEST(ChatAppGlobal, CreatorPictureCommands) {
     EXPECT_TRUE(CreatorProfileData("rosedrop-sienna").get_image_paths().isEmpty());
 }
 
-TEST(ChatAppGlobal, AsksTheGalleryAboutPictures) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, AsksTheGalleryAboutPictures) {
     GalleryGlobal gallery({{"asset://x.jpg", "rachel"}}, 1);
     ChatAppGlobal global(&gallery);
     EXPECT_FALSE(global.is_image_unlocked("asset://x.jpg"));
@@ -136,8 +137,7 @@ TEST(ChatAppGlobal, AsksTheGalleryAboutPictures) {
     EXPECT_TRUE(global.is_image_unlocked("asset://x.jpg"));
 }
 
-TEST(ChatAppGlobal, ReadsOtherChatsByTheirLowerCaseName) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, ReadsOtherChatsByTheirLowerCaseName) {
     save_chat_with_marker("cathryn", 2, "met");
     ChatAppGlobal global;
     EXPECT_EQ(global.read_chat("Cathryn", "after_marker"), QJsonValue(true));
@@ -152,8 +152,7 @@ TEST(ChatAppGlobal, ReadsOtherChatsByTheirLowerCaseName) {
     EXPECT_TRUE(out.contains("WARNING: could not load x from chat Nobody in read_chat mutation. returning null."));
 }
 
-TEST(ChatAppGlobal, RollbackToAMarkerCutsTheHistoryBeforeIt) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, RollbackToAMarkerCutsTheHistoryBeforeIt) {
     save_chat_with_marker("naomi", 12, "date");
     ChatAppGlobal global;
     platform::log::Capture capture;
@@ -173,8 +172,7 @@ TEST(ChatAppGlobal, RollbackToAMarkerCutsTheHistoryBeforeIt) {
     EXPECT_EQ(data.read("virtualphone/messenger/chat_naomi"), saved);
 }
 
-TEST(ChatAppGlobal, RollbackRunsTheRecordedActions) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, RollbackRunsTheRecordedActions) {
     ChatAppGlobal global;
     global.unlock_character("alice");
     global.rd_add_img_permanent("rosedrop-odette", "asset://o.jpg");
@@ -192,8 +190,7 @@ TEST(ChatAppGlobal, RollbackRunsTheRecordedActions) {
     EXPECT_TRUE(load_chat("polly")->history.isEmpty());
 }
 
-TEST(ChatAppGlobal, ChatsRollingEachOtherBackInACycleStop) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, ChatsRollingEachOtherBackInACycleStop) {
     test::DevBuild dev(true);
     for (const auto& [name, other] : {std::pair{"amber", "mabel"}, std::pair{"mabel", "amber"}}) {
         ChatData chat;
@@ -213,8 +210,7 @@ TEST(ChatAppGlobal, ChatsRollingEachOtherBackInACycleStop) {
     EXPECT_TRUE(load_chat("amber")->history.isEmpty());
 }
 
-TEST(ChatAppGlobal, DamagedChatFilesAreLeftAlone) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, DamagedChatFilesAreLeftAlone) {
     ChatAppGlobal global;
     const QString file = "virtualphone/messenger/chat_lilith";
     const QByteArray damaged[] = {
@@ -232,8 +228,7 @@ TEST(ChatAppGlobal, DamagedChatFilesAreLeftAlone) {
     }
 }
 
-TEST(ChatAppGlobal, AnswersScriptsByName) {
-    test::TempUserData data;
+TEST_F(ChatAppGlobalTest, AnswersScriptsByName) {
     ChatAppGlobal global;
     EXPECT_TRUE(global.has_command("write_global"));
     EXPECT_FALSE(global.has_command("write"));  // the open chat's command
