@@ -39,3 +39,14 @@ void init_global(const QString& key, const QJsonValue& value);
 QJsonValue read_global(const QString& key);
 
 }  // namespace shell_services
+
+class ChatAppGlobal;
+class GalleryGlobal;
+
+namespace shell_services {
+
+// Connects the contact list, the persistent globals and the save check to
+// the running services. Both must outlive the shell's screens.
+void connect_services(ChatAppGlobal& chat_app, GalleryGlobal& gallery);
+
+}  // namespace shell_services

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "core/store/kv_store.h"
+
+class ChatAppGlobal;
+class GalleryGlobal;
+
+// Decides at every start whether the save is in the current format, can be
+// brought up to date, or cannot be used, and sets up a fresh save when there is
+// none. Older saves climb a chain of steps, one per former version, each of
+// which repairs what that version left behind.
+class SaveVersionChecker {
+public:
+    enum class Status { OK, CONVERT, ERROR };
+
+    static inline const QString current_version = QStringLiteral("17");
+    static inline const QString SAVE_INFO_FILE = QStringLiteral("save_info");
+
+    SaveVersionChecker(ChatAppGlobal& chat_app, GalleryGlobal& gallery);
+
+    Status check();
+    // Only after check() answered CONVERT.
+    void convert_save();
+
+    void hard_reset_character_chat(const QString& character_name);
+    void reset_character_chat(const QString& char_name);
+    void _reset_save();
+
+    // The stored version as text, or empty when there is none.
+    QString stored_version();
+
+    // One conversion step alone: what a save of version `step` needs to look
+    // like version step + 1. convert_save runs them in a row.
+    void run_step(int step);
+
+private:
+    void _reset_chat(const QString& chat_name, const QString& log_line);
+    // Chat names of every chat save file, in alphabetical order of the files.
+    QStringList _saved_chats() const;
+    bool _messenger_dir_is_ours() const;
+    bool _save_info_damaged() const;
+
+    ChatAppGlobal& _chat_app;
+    GalleryGlobal& _gallery;
+    KVStore _save_info;
+};

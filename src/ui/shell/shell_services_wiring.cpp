@@ -1,0 +1,32 @@
+#include <memory>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
+#include "core/save/save_version_checker.h"
+#include "ui/shell/shell_services.h"
+
+namespace shell_services {
+
+void connect_services(ChatAppGlobal& chat_app, GalleryGlobal& gallery) {
+    Hooks& h = hooks();
+    h.contacts = [&chat_app] { return chat_app.chats_helper.state(); };
+    h.init_global = [&chat_app](const QString& key, const QJsonValue& value) { chat_app.init_global(key, value); };
+    h.read_global = [&chat_app](const QString& key) { return chat_app.read_global(key); };
+    // One checker per start: convert_save follows the check of the same start.
+    auto checker = std::make_shared<std::unique_ptr<SaveVersionChecker>>();
+    h.check_save = [&chat_app, &gallery, checker] {
+        *checker = std::make_unique<SaveVersionChecker>(chat_app, gallery);
+        const SaveVersionChecker::Status status = (*checker)->check();
+        if (status == SaveVersionChecker::Status::CONVERT)
+            return SaveStatus::CONVERT;
+        checker->reset();
+        return status == SaveVersionChecker::Status::OK ? SaveStatus::OK : SaveStatus::ERROR;
+    };
+    h.convert_save = [checker] {
+        if (*checker)
+            (*checker)->convert_save();
+        checker->reset();
+    };
+}
+
+}  // namespace shell_services
