@@ -2,6 +2,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
+#include "core/locale/util_locale.h"
 #include "core/save/save_version_checker.h"
 #include "ui/shell/shell_services.h"
 
@@ -22,6 +23,16 @@ void connect_services(ChatAppGlobal& chat_app, GalleryGlobal& gallery) {
         checker->reset();
         return status == SaveVersionChecker::Status::OK ? SaveStatus::OK : SaveStatus::ERROR;
     };
+    h.load_locale = [&chat_app] {
+        util_locale::StoredLocale stored;
+        if (chat_app.global_exists(QStringLiteral("user_locale"))) {
+            const QJsonValue value = chat_app.read_global(QStringLiteral("user_locale"));
+            if (value.isString())
+                stored = value.toString();
+        }
+        util_locale::check_and_load_current_locale(stored);
+    };
+    h.font_for_locale = [](const QString& locale) { return util_locale::get_locale_font(locale); };
     h.convert_save = [checker] {
         if (*checker)
             (*checker)->convert_save();
