@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
+#include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/window_resizer.h"
 #include "ui/theme.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
     ui::theme::apply(app);
     // Messenger, gallery and background loader, before the first screen.
     services::start();
+    shell_services::connect_services(services::chat_app_global(), services::gallery_global());
 
     int code = 0;
     {
