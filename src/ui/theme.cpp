@@ -9,6 +9,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui::theme {
 namespace {
 
@@ -19,6 +22,17 @@ QHash<QString, QColor>& colors() {
         {QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)},
     };
     return table;
+}
+
+double& scale_factor() {
+    static double factor = 1.0;
+    return factor;
+}
+
+// The style sheet as loaded, with colours expanded, before scaling.
+QString& loaded_sheet() {
+    static QString sheet;
+    return sheet;
 }
 
 QString theme_file(const QString& name) {
@@ -71,10 +85,43 @@ void apply(QApplication& app) {
     } else {
         platform::log::err(QStringLiteral("WARNING: theme colours not found, using the built-in ones"));
     }
-    if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes))
-        app.setStyleSheet(expand_colors(QString::fromUtf8(bytes)));
-    else
+    if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes)) {
+        loaded_sheet() = expand_colors(QString::fromUtf8(bytes));
+        app.setStyleSheet(scale_sizes(loaded_sheet(), scale_factor()));
+    } else
         platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
+}
+
+double scale() { return scale_factor(); }
+
+void set_scale(QApplication& app, double factor) {
+    if (!(factor > 0) || qFuzzyCompare(factor, scale_factor()))
+        return;
+    scale_factor() = factor;
+    if (!loaded_sheet().isEmpty())
+        app.setStyleSheet(scale_sizes(loaded_sheet(), factor));
+}
+
+int px(double logical) { return static_cast<int>(std::lround(logical * scale_factor())); }
+
+QString scale_sizes(const QString& style_sheet, double factor) {
+    if (qFuzzyCompare(factor, 1.0))
+        return style_sheet;
+    static const QRegularExpression size(QStringLiteral("(\\d+(?:\\.\\d+)?)px"));
+    QString scaled;
+    scaled.reserve(style_sheet.size());
+    qsizetype last = 0;
+    for (auto it = size.globalMatch(style_sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        scaled += QStringView(style_sheet).mid(last, match.capturedStart() - last);
+        const double value = match.captured(1).toDouble() * factor;
+        // A hairline stays visible however small the phone is drawn.
+        const long rounded = value > 0 ? std::max(1L, std::lround(value)) : 0L;
+        scaled += QString::number(rounded) + QStringLiteral("px");
+        last = match.capturedEnd();
+    }
+    scaled += QStringView(style_sheet).mid(last);
+    return scaled;
 }
 
 QColor color(const QString& name, const QColor& fallback) { return colors().value(name, fallback); }

@@ -20,6 +20,18 @@ void apply(QApplication& app);
 // logged and left as they are.
 QString expand_colors(const QString& style_sheet);
 
+// The phone is laid out for a logical 540 x 960 window. When the window shows
+// it larger or smaller, the window calls set_scale with the factor (for
+// instance the phone area's height / 960): every size in the style sheet is
+// multiplied by it and the style sheet is applied again, so each widget gets
+// QEvent::StyleChange and takes its own sizes from px() anew.
+double scale();
+void set_scale(QApplication& app, double factor);
+// `logical` pixels of the 540 x 960 layout at the present scale.
+int px(double logical);
+// The style sheet with every "<n>px" multiplied by `factor`, rounded.
+QString scale_sizes(const QString& style_sheet, double factor);
+
 // A named colour of the theme ("background", "accent", ...); `fallback` when the
 // theme has no such name.
 QColor color(const QString& name, const QColor& fallback = QColor());

@@ -4,6 +4,7 @@
 // pictures, a scripted media player, and a recorder for the conversation
 // screen's side of the widgets.
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "platform/paths.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "ui/gallery/clip_player.h"
+#include "ui/theme.h"
 
 namespace test {
 
@@ -150,6 +152,21 @@ public:
 
 private:
     double _previous;
+};
+
+// The packaged theme on the application while it lives (scale 1 again after).
+class ThemedApp {
+public:
+    ThemedApp() : _previous(qApp->styleSheet()) { ui::theme::apply(*qApp); }
+    ~ThemedApp() {
+        ui::theme::set_scale(*qApp, 1.0);
+        qApp->setStyleSheet(_previous);
+    }
+    ThemedApp(const ThemedApp&) = delete;
+    ThemedApp& operator=(const ThemedApp&) = delete;
+
+private:
+    QString _previous;
 };
 
 // Writes down what the widgets ask of the conversation screen, in order.

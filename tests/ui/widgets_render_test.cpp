@@ -20,15 +20,6 @@
 // was drawn: the pictures are the point.
 namespace {
 
-class ThemedApp {
-public:
-    ThemedApp() : _previous(qApp->styleSheet()) { ui::theme::apply(*qApp); }
-    ~ThemedApp() { qApp->setStyleSheet(_previous); }
-
-private:
-    QString _previous;
-};
-
 void save(QWidget& widget, const QString& name) {
     widget.ensurePolished();
     QApplication::processEvents();
@@ -71,7 +62,7 @@ struct Conversation {
 };
 
 TEST(WidgetsRender, EveryKindToAPicture) {
-    ThemedApp theme;
+    test::ThemedApp theme;
     test::TempAssets assets;
     test::FakePlayers players;
     const QString photo = assets.picture("assets/images/photo.jpg", {640, 480}, QColor(0xf5, 0x9e, 0x0b), QColor(0xdb, 0x27, 0x77));
@@ -144,6 +135,14 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     viewer.show_audio(voice);
     QTest::qWait(50);
     save(host, QStringLiteral("viewer_audio"));
+    // The same conversation in a window drawn at twice the logical size.
+    ui::theme::set_scale(*qApp, 2.0);
+    text.screen.resize(1080, 1920);
+    QApplication::processEvents();
+    save(text.screen, QStringLiteral("conversation_text_scale_2"));
+    ui::theme::set_scale(*qApp, 1.0);
+    text.screen.resize(540, 960);
+
     // No frames come from a scripted player; a video that cannot be opened
     // shows what the viewer has to say about it.
     viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));

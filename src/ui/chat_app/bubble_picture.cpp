@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@ namespace {
 // Until a picture arrives the part keeps a calm placeholder of this shape.
 constexpr double PLACEHOLDER_RATIO = 4.0 / 3.0;
 constexpr int PREFERRED_WIDTH = 300;
+constexpr int MIN_WIDTH = 120;
 constexpr int PLAY_SYMBOL_SIZE = 64;
 constexpr double CORNER_RADIUS = 14.0;
 
@@ -38,9 +40,24 @@ BubblePicture::BubblePicture(QWidget* parent) : QWidget(parent) {
     setSizePolicy(policy);
     _play_symbol = new QLabel(this);
     _play_symbol->setObjectName(QStringLiteral("PlaySymbol"));
-    _play_symbol->setPixmap(play_symbol_pixmap(PLAY_SYMBOL_SIZE));
-    _play_symbol->setFixedSize(PLAY_SYMBOL_SIZE, PLAY_SYMBOL_SIZE);
     _play_symbol->hide();
+    _apply_metrics();
+}
+
+void BubblePicture::_apply_metrics() {
+    const int side = ui::theme::px(PLAY_SYMBOL_SIZE);
+    if (_play_symbol->width() == side && !_play_symbol->pixmap().isNull())
+        return;
+    _play_symbol->setPixmap(play_symbol_pixmap(side));
+    _play_symbol->setFixedSize(side, side);
+    _play_symbol->move((width() - side) / 2, (height() - side) / 2);
+    updateGeometry();
+}
+
+void BubblePicture::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
 }
 
 void BubblePicture::set_picture(const QImage& picture) {
@@ -59,11 +76,12 @@ int BubblePicture::heightForWidth(int width) const {
 }
 
 QSize BubblePicture::sizeHint() const {
-    const int width = _picture.isNull() ? PREFERRED_WIDTH : std::min(PREFERRED_WIDTH, std::max(_picture.width(), 120));
+    const int preferred = ui::theme::px(PREFERRED_WIDTH);
+    const int width = _picture.isNull() ? preferred : std::min(preferred, std::max(_picture.width(), ui::theme::px(MIN_WIDTH)));
     return {width, heightForWidth(width)};
 }
 
-QSize BubblePicture::minimumSizeHint() const { return {120, heightForWidth(120)}; }
+QSize BubblePicture::minimumSizeHint() const { return {ui::theme::px(MIN_WIDTH), heightForWidth(ui::theme::px(MIN_WIDTH))}; }
 
 void BubblePicture::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -75,7 +93,8 @@ void BubblePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()), CORNER_RADIUS, CORNER_RADIUS);
+    const double radius = CORNER_RADIUS * ui::theme::scale();
+    rounded.addRoundedRect(QRectF(rect()), radius, radius);
     painter.setClipPath(rounded);
     if (_picture.isNull()) {
         painter.fillRect(rect(), ui::theme::color(QStringLiteral("picture_placeholder"), QColor(0x2a, 0x2e, 0x37)));

@@ -26,8 +26,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void _apply_metrics();
     QImage _picture;
     // Scaled copy for the current size, so a scroll does not rescale.
     mutable QImage _scaled;

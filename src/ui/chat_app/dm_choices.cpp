@@ -1,6 +1,7 @@
 #include "ui/chat_app/dm_choices.h"
 
 #include "platform/translation_server.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -64,8 +65,8 @@ public:
         _caption->setTextFormat(Qt::PlainText);
         _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(PADDING_X, PADDING_Y, PADDING_X, PADDING_Y);
         box->addWidget(_caption);
+        _apply_metrics();
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -77,15 +78,24 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        return std::max(MIN_HEIGHT, _caption->heightForWidth(width - 2 * PADDING_X) + 2 * PADDING_Y);
+        return std::max(px(MIN_HEIGHT), _caption->heightForWidth(width - 2 * px(PADDING_X)) + 2 * px(PADDING_Y));
     }
     QSize sizeHint() const override {
         const QSize text = _caption->sizeHint();
-        return {text.width() + 2 * PADDING_X, std::max(MIN_HEIGHT, text.height() + 2 * PADDING_Y)};
+        return {text.width() + 2 * px(PADDING_X), std::max(px(MIN_HEIGHT), text.height() + 2 * px(PADDING_Y))};
     }
-    QSize minimumSizeHint() const override { return {60, MIN_HEIGHT}; }
+    QSize minimumSizeHint() const override { return {px(60), px(MIN_HEIGHT)}; }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::StyleChange)
+            _apply_metrics();
+    }
 
 private:
+    static int px(int logical) { return ui::theme::px(logical); }
+    void _apply_metrics() { layout()->setContentsMargins(px(PADDING_X), px(PADDING_Y), px(PADDING_X), px(PADDING_Y)); }
     static constexpr int PADDING_X = 14;
     static constexpr int PADDING_Y = 8;
     static constexpr int MIN_HEIGHT = 44;
@@ -144,16 +154,14 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     QWidget* advance = make_button(QStringLiteral("Advance"), QStringLiteral("advance"));
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 12);
-    column->setSpacing(8);
+
     column->addWidget(reset);
     column->addWidget(disabled);
     column->addWidget(advance);
     for (const char* name : {"Response1", "Response2", "Response3"})
         column->addWidget(make_button(QString::fromLatin1(name), QStringLiteral("response")));
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(8);
+    auto* grid = _grid = new QGridLayout;
     grid->addWidget(make_button(QStringLiteral("Response1-1"), QStringLiteral("response")), 0, 0);
     grid->addWidget(make_button(QStringLiteral("Response1-2"), QStringLiteral("response")), 0, 1);
     grid->addWidget(make_button(QStringLiteral("Response2-1"), QStringLiteral("response")), 1, 0);
@@ -166,6 +174,7 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     _retranslate();
+    _apply_metrics();
 }
 
 void dm_choices::_retranslate() {
@@ -174,9 +183,17 @@ void dm_choices::_retranslate() {
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(platform::tr_ctx(QStringLiteral("Continue")));
 }
 
+void dm_choices::_apply_metrics() {
+    layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(10), ui::theme::px(12), ui::theme::px(12));
+    layout()->setSpacing(ui::theme::px(8));
+    _grid->setSpacing(ui::theme::px(8));
+}
+
 void dm_choices::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
     QWidget::changeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QGridLayout;
 class QPushButton;
 
 // The panel under the conversation: the player's responses, or one continue,
@@ -37,7 +38,9 @@ protected:
 
 private:
     void _retranslate();
+    void _apply_metrics();
     QWidget* _control(const QString& name) const;
     QPushButton* _button_of(const QString& name) const;
     QList<QWidget*> _controls;
+    QGridLayout* _grid = nullptr;
 };

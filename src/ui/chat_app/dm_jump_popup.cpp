@@ -3,6 +3,7 @@
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "platform/translation_server.h"
 #include "ui/overlay.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,21 +40,15 @@ dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host), _host(host) {
     _yes = new QPushButton(_card);
     _yes->setObjectName(QStringLiteral("ButtonYes"));
     _yes->setProperty("role", QStringLiteral("primary"));
-    for (QPushButton* button : {_no, _yes}) {
+    for (QPushButton* button : {_no, _yes})
         button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(44);
-    }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    auto* buttons = _buttons = new QHBoxLayout;
     buttons->addWidget(_no, 1);
     buttons->addWidget(_yes, 1);
     auto* card_column = new QVBoxLayout(_card);
-    card_column->setContentsMargins(22, 20, 22, 18);
-    card_column->setSpacing(10);
     card_column->addWidget(title);
     card_column->addWidget(body);
-    card_column->addSpacing(6);
     card_column->addLayout(buttons);
 
     auto* centre = new QVBoxLayout(this);
@@ -63,6 +58,7 @@ dm_jump_popup::dm_jump_popup(QWidget* host) : QWidget(host), _host(host) {
     centre->addStretch(1);
 
     _retranslate();
+    _apply_metrics();
     connect(_no, &QPushButton::clicked, this, &QWidget::hide);
     if (host) {
         host->installEventFilter(this);
@@ -89,9 +85,21 @@ void dm_jump_popup::_retranslate() {
     _yes->setText(platform::tr_ctx(QStringLiteral("Jump back")));
 }
 
+void dm_jump_popup::_apply_metrics() {
+    using ui::theme::px;
+    for (QPushButton* button : {_no, _yes})
+        button->setMinimumHeight(px(44));
+    _buttons->setSpacing(px(10));
+    _card->layout()->setContentsMargins(px(22), px(20), px(22), px(18));
+    _card->layout()->setSpacing(px(10));
+    _card->setFixedWidth(std::clamp(width() - 2 * px(SIDE_MARGIN), 1, px(MAX_CARD_WIDTH)));
+}
+
 void dm_jump_popup::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
     QWidget::changeEvent(event);
 }
 
@@ -104,7 +112,7 @@ bool dm_jump_popup::eventFilter(QObject* watched, QEvent* event) {
 void dm_jump_popup::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Wrapped text would otherwise squeeze the card to its narrowest.
-    _card->setFixedWidth(std::clamp(width() - 2 * SIDE_MARGIN, 1, MAX_CARD_WIDTH));
+    _card->setFixedWidth(std::clamp(width() - 2 * ui::theme::px(SIDE_MARGIN), 1, ui::theme::px(MAX_CARD_WIDTH)));
 }
 
 // The popup is modal: nothing under it takes a tap while it is up.

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class ChatAppDMInterface;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -32,6 +33,8 @@ protected:
 
 private:
     void _retranslate();
+    void _apply_metrics();
+    QBoxLayout* _buttons = nullptr;
     QLabel* _title = nullptr;
     QLabel* _body = nullptr;
     QPointer<QWidget> _host;

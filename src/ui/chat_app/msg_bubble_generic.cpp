@@ -7,7 +7,9 @@
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
+#include "ui/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineF>
@@ -57,8 +59,6 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _frame->setObjectName(QStringLiteral("Bubble"));
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     auto* parts = new QVBoxLayout(_frame);
-    parts->setContentsMargins(FRAME_PADDING_X, FRAME_PADDING_Y, FRAME_PADDING_X, FRAME_PADDING_Y);
-    parts->setSpacing(3);
 
     _name = new QLabel(_frame);
     _name->setObjectName(QStringLiteral("NameLabel"));
@@ -76,13 +76,53 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     parts->addWidget(_text);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 3, 12, 3);
     row->setSpacing(0);
     if (kind != CHARACTER)
         row->addStretch(1);
     row->addWidget(_frame, 0);
     if (kind != PLAYER)
         row->addStretch(1);
+    _apply_metrics();
+}
+
+// Sizes of the 540 x 960 layout, at the theme's present scale.
+void msg_bubble_generic::_apply_metrics() {
+    layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(3), ui::theme::px(12), ui::theme::px(3));
+    auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
+    parts->setSpacing(ui::theme::px(3));
+    if (_media && _media->isVisibleTo(this)) {
+        const int edge = ui::theme::px(4);
+        parts->setContentsMargins(edge, _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge, edge);
+    } else {
+        parts->setContentsMargins(ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y),
+                                  ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y));
+    }
+    if (_voice)
+        _voice->setFixedWidth(ui::theme::px(VOICE_WIDTH));
+}
+
+void msg_bubble_generic::_apply_text_scale() {
+    if (!_text->styleSheet().isEmpty())
+        _text->setStyleSheet(QString());
+    if (_text_scale == 1)
+        return;
+    // A style sheet of the label's own, so only this bubble grows; the theme
+    // decides the base size.
+    _text->ensurePolished();
+    const double size = font_pixel_size(_text->font()) * _text_scale;
+    _text->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::lround(size)));
+}
+
+void msg_bubble_generic::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::StyleChange || _restyling)
+        return;
+    // The theme was applied anew (a new scale): sizes of our own follow it.
+    _restyling = true;
+    _apply_metrics();
+    _apply_text_scale();
+    _update_width();
+    _restyling = false;
 }
 
 int msg_bubble_generic::emoji_scale(const QString& text) {
@@ -132,15 +172,8 @@ void msg_bubble_generic::set_text(const QString& new_text) {
         _text->setMinimumWidth(0);
         _text->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    if (!_text->styleSheet().isEmpty())
-        _text->setStyleSheet(QString());
-    if (emoji) {
-        // A style sheet of the label's own, so only this bubble grows; the
-        // theme decides the base size.
-        _text->ensurePolished();
-        const double size = font_pixel_size(_text->font()) * factor;
-        _text->setStyleSheet(QStringLiteral("font-size: %1px;").arg(std::lround(size)));
-    }
+    _text_scale = factor;
+    _apply_text_scale();
     _text->setText(new_text);
     _update_width();
 }
@@ -196,13 +229,9 @@ void msg_bubble_generic::_show_part(Part part) {
         _media->setVisible(part == Part::MEDIA);
     if (_voice)
         _voice->setVisible(part == Part::VOICE);
-    // Pictures fill the frame up to its rounded edge; text sits in padding.
-    auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
-    if (part == Part::MEDIA)
-        parts->setContentsMargins(4, _name->isVisible() ? FRAME_PADDING_Y : 4, 4, 4);
-    else
-        parts->setContentsMargins(FRAME_PADDING_X, FRAME_PADDING_Y, FRAME_PADDING_X, FRAME_PADDING_Y);
     _frame->setProperty("part", part == Part::TEXT ? "text" : part == Part::MEDIA ? "media" : "voice");
+    // Pictures fill the frame up to its rounded edge; text sits in padding.
+    _apply_metrics();
 }
 
 void msg_bubble_generic::_ensure_media() {
@@ -218,11 +247,11 @@ void msg_bubble_generic::_ensure_voice() {
         return;
     _voice = new VoiceMessageBar(_frame);
     _voice->setObjectName(QStringLiteral("VoiceMessage"));
-    _voice->setFixedWidth(VOICE_WIDTH);
     audio_play = _voice->audio_play;
     audio_pause = _voice->audio_pause;
     _voice->hide();
     static_cast<QVBoxLayout*>(_frame->layout())->addWidget(_voice);
+    _apply_metrics();
 }
 
 void msg_bubble_generic::_update_width() {
@@ -239,7 +268,7 @@ void msg_bubble_generic::_update_width() {
     // A short line gets a snug bubble; a long one wraps at the widest bubble.
     _text->ensurePolished();
     _name->ensurePolished();
-    const int max_text = max_frame - 2 * FRAME_PADDING_X;
+    const int max_text = max_frame - 2 * ui::theme::px(FRAME_PADDING_X);
     const QFontMetrics metrics(_text->font());
     int natural = 0;
     for (const QString& line : _text->text().split(QLatin1Char('\n')))

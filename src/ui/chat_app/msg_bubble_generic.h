@@ -65,6 +65,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Part { TEXT, MEDIA, VOICE };
@@ -72,6 +73,8 @@ private:
     void _ensure_media();
     void _ensure_voice();
     void _update_width();
+    void _apply_metrics();
+    void _apply_text_scale();
     bool _within_press_radius(const QPointF& position) const;
 
     Kind _kind;
@@ -83,4 +86,6 @@ private:
     BubblePicture* _media = nullptr;
     VoiceMessageBar* _voice = nullptr;
     std::optional<QPointF> _press_position;
+    int _text_scale = 1;
+    bool _restyling = false;
 };

@@ -5,6 +5,7 @@
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "ui/media_loading.h"
 #include "ui/overlay.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,7 +28,6 @@ notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host
 
     _icon = new QLabel(this);
     _icon->setObjectName(QStringLiteral("Icon"));
-    _icon->setFixedSize(ICON_SIZE, ICON_SIZE);
     _icon->setScaledContents(true);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     _label = new QLabel(this);
@@ -36,8 +36,6 @@ notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host
     _label->setTextFormat(Qt::PlainText);
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 16, 10);
-    row->setSpacing(12);
     row->addWidget(_icon, 0, Qt::AlignVCenter);
     row->addWidget(_label, 1);
 
@@ -63,6 +61,7 @@ notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host
 
     if (host)
         host->installEventFilter(this);
+    _apply_metrics();
     _place();
     hide();
 }
@@ -89,14 +88,29 @@ void notification_popup::show_notification(const QString& text, const QString& i
     _slide_in->start();
 }
 
-QPoint notification_popup::_shown_position() const { return {MARGIN, MARGIN}; }
+void notification_popup::_apply_metrics() {
+    using ui::theme::px;
+    _icon->setFixedSize(px(ICON_SIZE), px(ICON_SIZE));
+    layout()->setContentsMargins(px(14), px(10), px(16), px(10));
+    layout()->setSpacing(px(12));
+}
 
-QPoint notification_popup::_hidden_position() const { return {MARGIN, -height() - MARGIN}; }
+void notification_popup::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
+}
+
+QPoint notification_popup::_shown_position() const { return {ui::theme::px(MARGIN), ui::theme::px(MARGIN)}; }
+
+QPoint notification_popup::_hidden_position() const {
+    return {ui::theme::px(MARGIN), -height() - ui::theme::px(MARGIN)};
+}
 
 void notification_popup::_place() {
     if (!parentWidget())
         return;
-    const int width = parentWidget()->width() - 2 * MARGIN;
+    const int width = parentWidget()->width() - 2 * ui::theme::px(MARGIN);
     if (width <= 0)
         return;
     resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height());

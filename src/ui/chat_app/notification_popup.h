@@ -38,12 +38,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void _open_scene_target();
     void _place();
+    void _apply_metrics();
     QPoint _shown_position() const;
     QPoint _hidden_position() const;
 

@@ -8,6 +8,7 @@
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
 #include "ui/overlay.h"
+#include "ui/theme.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,15 +58,14 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _voice_bar = new VoiceMessageBar(this);
     _voice_bar->button()->setFocusPolicy(Qt::NoFocus);
     _voice_bar->slider()->setFocusPolicy(Qt::NoFocus);
-    _voice_bar->button()->setIconSize(QSize(52, 52));
+    _voice_bar->set_icon_size(52);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(_picture_area, 1);
     column->addWidget(_video_area, 1);
-    auto* bar_row = new QHBoxLayout;
-    bar_row->setContentsMargins(32, 16, 32, 64);
+    auto* bar_row = _bar_row = new QHBoxLayout;
     bar_row->addWidget(_voice_bar);
     column->addLayout(bar_row);
 
@@ -79,6 +79,7 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
             _video_error->show();
     });
 
+    _apply_metrics();
     _audio_placeholder = ui::media::load_picture(platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
 
     if (host) {
@@ -252,9 +253,15 @@ void MediaViewer::paintEvent(QPaintEvent*) {
 
 void MediaViewer::_retranslate() { _video_error->setText(platform::tr_ctx(QStringLiteral("This video can't be played."))); }
 
+void MediaViewer::_apply_metrics() {
+    _bar_row->setContentsMargins(ui::theme::px(32), ui::theme::px(16), ui::theme::px(32), ui::theme::px(64));
+}
+
 void MediaViewer::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
     QWidget::changeEvent(event);
 }
 

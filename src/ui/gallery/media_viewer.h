@@ -8,6 +8,7 @@
 #include <optional>
 
 class ClipPlayer;
+class QBoxLayout;
 class QLabel;
 class QVideoWidget;
 class VoiceMessageBar;
@@ -65,6 +66,7 @@ private:
     void _on_video_size_changed(QSize size);
     void _layout_video();
     void _retranslate();
+    void _apply_metrics();
 
     Mode _mode = Mode::PICTURE;
     QString _current_media_path;
@@ -77,6 +79,7 @@ private:
 
     QPointer<QWidget> _host;
     QWidget* _picture_area = nullptr;
+    QBoxLayout* _bar_row = nullptr;
     QWidget* _video_area = nullptr;
     QVideoWidget* _video_output = nullptr;
     QLabel* _video_error = nullptr;

@@ -3,7 +3,9 @@
 #include "platform/frame_clock.h"
 #include "platform/paths.h"
 #include "ui/gallery/clip_player.h"
+#include "ui/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QSlider>
@@ -29,17 +31,15 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     _player = ClipPlayer::create(this);
     _button = new QToolButton(this);
     _button->setObjectName(QStringLiteral("AudioButton"));
-    _button->setIconSize(QSize(28, 28));
     _button->setCursor(Qt::PointingHandCursor);
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setObjectName(QStringLiteral("AudioSlider"));
     _slider->setRange(0, 100);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 4, 10, 4);
-    row->setSpacing(8);
     row->addWidget(_button);
     row->addWidget(_slider, 1);
+    _apply_metrics();
     _show_icon(audio_play);
 
     connect(_button, &QToolButton::clicked, this, &VoiceMessageBar::_on_audio_button_pressed);
@@ -67,6 +67,23 @@ bool VoiceMessageBar::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void VoiceMessageBar::set_icon_size(int logical) {
+    _icon_size = logical;
+    _apply_metrics();
+}
+
+void VoiceMessageBar::_apply_metrics() {
+    layout()->setContentsMargins(ui::theme::px(6), ui::theme::px(4), ui::theme::px(10), ui::theme::px(4));
+    layout()->setSpacing(ui::theme::px(8));
+    _button->setIconSize(QSize(ui::theme::px(_icon_size), ui::theme::px(_icon_size)));
+}
+
+void VoiceMessageBar::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
 }
 
 void VoiceMessageBar::set_clip(const QUrl& location) {

@@ -20,6 +20,8 @@ public:
     // Stops what plays and hands over the new clip; an empty location leaves the
     // bar without a clip, and the button then does nothing.
     void set_clip(const QUrl& location);
+    // The button's icon, in pixels of the 540 x 960 layout.
+    void set_icon_size(int logical);
     // Slider and position back to 0, the play icon shown, playback stopped.
     void reset();
 
@@ -35,6 +37,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -44,6 +47,8 @@ private:
     void _on_clip_finished();
     void _on_frame();
     void _show_icon(const QIcon& icon);
+    void _apply_metrics();
+    int _icon_size = 28;
 
     ClipPlayer* _player = nullptr;
     QToolButton* _button = nullptr;
