@@ -4,13 +4,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/frame_clock.h"
 #include "platform/log.h"
 #include "ui/shell/os_name.h"
 #include "ui/shell/window_sizing.h"
-
-namespace {
-constexpr int TICK_MS = 1000 / 60;
-}
 
 window_resizer::window_resizer(QWidget* window, const QString& platform, QObject* parent)
     : QObject(parent), _window(window), _platform(platform.isEmpty() ? os_name() : platform) {
@@ -20,13 +17,11 @@ window_resizer::window_resizer(QWidget* window, const QString& platform, QObject
             _aspect = static_cast<double>(size.width()) / size.height();
         _previous_window_size = size;
     }
-    _tick.setInterval(TICK_MS);
-    connect(&_tick, &QTimer::timeout, this, &window_resizer::lock_aspect_tick);
     scale_window();
     if (_window && !is_mobile() && !is_windows()) {
         _window->installEventFilter(this);
         // The first tick after the sizing sets the width from the new height.
-        _tick.start();
+        _start_ticks();
     }
 }
 
@@ -58,7 +53,7 @@ void window_resizer::scale_window() {
 
 void window_resizer::lock_aspect_tick() {
     if (is_mobile() || is_windows() || !_window) {
-        _tick.stop();
+        _stop_ticks();
         return;
     }
     const QSize current = _window->size();
@@ -66,14 +61,26 @@ void window_resizer::lock_aspect_tick() {
     if (wanted != current)
         _window->resize(wanted);
     else if (current == _previous_window_size)
-        _tick.stop();  // at rest: the next resize starts the ticks again
+        _stop_ticks();  // at rest: the next resize starts the ticks again
     // What we asked for, not what the window manager has granted yet: a resize
     // still in flight must not read as the player dragging the other edge.
     _previous_window_size = wanted;
 }
 
 bool window_resizer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _window && event->type() == QEvent::Resize && !_tick.isActive())
-        _tick.start();
+    if (watched == _window && event->type() == QEvent::Resize)
+        _start_ticks();
     return QObject::eventFilter(watched, event);
+}
+
+void window_resizer::_start_ticks() {
+    if (!_tick)
+        _tick = connect(&platform::FrameClock::instance(), &platform::FrameClock::fixed_tick, this,
+                        &window_resizer::lock_aspect_tick);
+}
+
+void window_resizer::_stop_ticks() {
+    if (_tick)
+        disconnect(_tick);
+    _tick = {};
 }

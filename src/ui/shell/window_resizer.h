@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QTimer>
+#include <QMetaObject>
 
 class QWidget;
 
@@ -12,7 +12,7 @@ class QWidget;
 // window's proportions while the player drags its edges (not on Windows, where
 // the system's own resizing fights back). On phones it does nothing.
 //
-// The lock samples the window at the 60 Hz tick, but only while the window is
+// The lock samples the window at the frame clock's 60 Hz tick, but only while the window is
 // being resized: a window at rest costs no timer at all.
 class window_resizer : public QObject {
     Q_OBJECT
@@ -31,15 +31,19 @@ public:
 
     double aspect() const { return _aspect; }
     QSize previous_window_size() const { return _previous_window_size; }
-    bool lock_running() const { return _tick.isActive(); }
+    bool lock_running() const { return static_cast<bool>(_tick); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _start_ticks();
+    void _stop_ticks();
+
     QPointer<QWidget> _window;
     double _aspect = 9.0 / 16.0;
     QSize _previous_window_size;
     QString _platform;
-    QTimer _tick;
+    // To the frame clock's fixed 60 Hz tick while the window is being resized.
+    QMetaObject::Connection _tick;
 };
