@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -263,4 +264,18 @@ TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
     EXPECT_EQ(opened, QStringList{"https://example.org/a"});
     credits->_on_return_pressed();
     EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr);
+}
+
+TEST(StartZelPhone, ADeveloperBuildSaysSoAndWhereTheSaveIs) {
+    test::TempUserData user;
+    FakeServices services;
+    test::DevBuild dev(true);
+    start_zel_phone start([] { return new main_game; });
+    platform::log::Capture log;
+    start.start_up();
+    const QStringList out = log.texts(Stream::Out);
+    const qsizetype done = out.indexOf("INFO: start-up done");
+    ASSERT_GE(done, 2);
+    EXPECT_EQ(out[done - 2], "DEV: running dev build");
+    EXPECT_EQ(out[done - 1], "DEV: save files are saved under: \"" + QDir(user.root()).absolutePath() + "\"");
 }
