@@ -27,7 +27,7 @@ public:
     static constexpr int MAX_RESPONSES = 6;
     // A walk that passes this many statements without finding a line is
     // taken for a loop without lines and stopped.
-    static constexpr int MAX_STEPS = 100000;
+    static constexpr int MAX_STEPS = 10000;
 
     using LineCallback = std::function<void(std::optional<LineRecord>)>;
     using MutationObserver = std::function<void(const QString& name, const QJsonArray& args)>;

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int TAB_WIDTH = 4;
 constexpr int MAX_EXPR_DEPTH = 64;
+// Long chains such as 1 + 1 + ... nest to the left; evaluating them recurses.
+constexpr size_t MAX_EXPR_NODES = 1000;
 constexpr int MAX_RESPONSES = 6;
 constexpr int MAX_NESTING = 100;
 
@@ -168,6 +170,8 @@ private:
     int expr_unary(int depth);
     int expr_primary(int depth);
     int add_expr(Expr e) {
+        if (_script->_exprs.size() - _expr_start >= MAX_EXPR_NODES)
+            return expr_fail(QStringLiteral("expr"), QStringLiteral("expression too long"));
         _script->_exprs.push_back(std::move(e));
         return static_cast<int>(_script->_exprs.size()) - 1;
     }
@@ -221,6 +225,7 @@ private:
     const QString* _text = nullptr;
     qsizetype _pos = 0;
     bool _expr_failed = false;
+    size_t _expr_start = 0;
 };
 
 ScriptPtr ScriptBuilder::build() {
@@ -576,6 +581,7 @@ int ScriptBuilder::parse_expression(const SrcLine& l, int& pos) {
     _text = &l.text;
     _pos = pos;
     _expr_failed = false;
+    _expr_start = _script->_exprs.size();
     const int e = expr_or(0);
     skip_blanks();
     pos = static_cast<int>(_pos);

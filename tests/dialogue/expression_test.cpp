@@ -118,4 +118,9 @@ TEST(DialogueExpressions, DeepNestingIsAnErrorNotACrash) {
     const ScriptPtr s = parse_script(QStringLiteral("do show(%1)\n").arg(deep), "e");
     ASSERT_TRUE(s->has_errors());
     EXPECT_EQ(s->diagnostics().first().message, "expression nested too deeply");
+
+    QStringList terms(20000, QStringLiteral("1"));
+    const ScriptPtr chain = parse_script(QStringLiteral("do show(%1)\n").arg(terms.join(" + ")), "e");
+    ASSERT_TRUE(chain->has_errors());
+    EXPECT_EQ(chain->diagnostics().first().message, "expression too long");
 }

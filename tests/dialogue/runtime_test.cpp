@@ -268,3 +268,16 @@ TEST(DialogueRuntime, TagsAndBlockUntil) {
     EXPECT_EQ(line->tag_value("block-until"), "cathryn.met_at_cafe");
     EXPECT_EQ(line->tag_value("other"), "");
 }
+
+TEST(DialogueRuntime, AWaitThatOutlivesItsRuntimeNeverAnswers) {
+    ScriptPtr s = parse(QStringLiteral("do wait()\nA: after\n"));
+    Recorder rec;
+    bool called = false;
+    {
+        DialogueRuntime rt;
+        rt.next_line(s, NULL_LINE_ID, {&rec}, Mode::RUN_MUTATIONS, [&](std::optional<LineRecord>) { called = true; });
+    }
+    ASSERT_TRUE(rec.waiting);
+    rec.waiting->finish();
+    EXPECT_FALSE(called);
+}
