@@ -4,6 +4,7 @@
 
 #include "core/async_loader.h"
 #include "core/chat_app/chat_app_global.h"
+#include "core/dialogue_setup.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/log.h"
 
@@ -37,6 +38,8 @@ void start() {
     if (started())
         return;
     Running& r = running();
+    // Scripts may load from here on, in the background too.
+    dialogue_setup::install();
     r.gallery = std::make_unique<GalleryGlobal>();
     r.chat_app = std::make_unique<ChatAppGlobal>(r.gallery.get());
     r.gallery->start();
