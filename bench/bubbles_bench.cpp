@@ -26,7 +26,8 @@ QString line(int i) {
 }
 
 msg_bubble_generic::Kind kind(int i) {
-    return i % 11 == 0 ? msg_bubble_generic::SYSTEM : (i % 3 == 0 ? msg_bubble_generic::PLAYER : msg_bubble_generic::CHARACTER);
+    return i % 11 == 0 ? msg_bubble_generic::SYSTEM
+                       : (i % 3 == 0 ? msg_bubble_generic::PLAYER : msg_bubble_generic::CHARACTER);
 }
 
 // Builds `count` text bubbles in a phone-wide list and lays them out, as a

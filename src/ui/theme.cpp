@@ -52,12 +52,10 @@ QString expand_colors(const QString& style_sheet) {
         const auto found = colors().constFind(match.captured(1));
         if (found != colors().constEnd()) {
             const QColor& c = *found;
-            expanded += c.alpha() == 255 ? c.name(QColor::HexRgb)
-                                         : QStringLiteral("rgba(%1, %2, %3, %4)")
-                                               .arg(c.red())
-                                               .arg(c.green())
-                                               .arg(c.blue())
-                                               .arg(c.alpha());
+            expanded +=
+                c.alpha() == 255
+                    ? c.name(QColor::HexRgb)
+                    : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
         } else {
             platform::log::err(QStringLiteral("WARNING: theme style sheet names unknown colour ") + match.captured(0));
             expanded += match.captured(0);
@@ -79,7 +77,8 @@ void apply(QApplication& app) {
                 if (c.isValid())
                     colors().insert(it.key(), c);
                 else
-                    platform::log::err(QStringLiteral("WARNING: theme colour ") + it.key() + QStringLiteral(" is not a colour"));
+                    platform::log::err(QStringLiteral("WARNING: theme colour ") + it.key() +
+                                       QStringLiteral(" is not a colour"));
             }
         }
     } else {
@@ -92,7 +91,9 @@ void apply(QApplication& app) {
         platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
 }
 
-double scale() { return scale_factor(); }
+double scale() {
+    return scale_factor();
+}
 
 void set_scale(QApplication& app, double factor) {
     if (!(factor > 0) || qFuzzyCompare(factor, scale_factor()))
@@ -102,7 +103,9 @@ void set_scale(QApplication& app, double factor) {
         app.setStyleSheet(scale_sizes(loaded_sheet(), factor));
 }
 
-int px(double logical) { return static_cast<int>(std::lround(logical * scale_factor())); }
+int px(double logical) {
+    return static_cast<int>(std::lround(logical * scale_factor()));
+}
 
 QString scale_sizes(const QString& style_sheet, double factor) {
     if (qFuzzyCompare(factor, 1.0))
@@ -124,6 +127,8 @@ QString scale_sizes(const QString& style_sheet, double factor) {
     return scaled;
 }
 
-QColor color(const QString& name, const QColor& fallback) { return colors().value(name, fallback); }
+QColor color(const QString& name, const QColor& fallback) {
+    return colors().value(name, fallback);
+}
 
 }  // namespace ui::theme

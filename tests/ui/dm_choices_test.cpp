@@ -25,9 +25,8 @@ QString caption(const dm_choices& choices, const QString& control) {
     return label ? label->text() : QStringLiteral("<no caption>");
 }
 
-const QStringList texts{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
-                        QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six"),
-                        QStringLiteral("seven")};
+const QStringList texts{QStringLiteral("one"),  QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+                        QStringLiteral("five"), QStringLiteral("six"), QStringLiteral("seven")};
 
 TEST(DmChoices, ShowButtonsForEveryAmount) {
     const QList<std::pair<int, QStringList>> table{
@@ -77,9 +76,9 @@ TEST(DmChoices, CaptionsFollowTheResponseNumbers) {
 
 TEST(DmChoices, EachButtonSendsItsNumber) {
     const QList<std::pair<QString, int>> table{
-        {"Advance", 0},     {"Response1", 1},   {"Response2", 2},   {"Response3", 3},   {"Response5", 5},
-        {"Response1-1", 1}, {"Response1-2", 2}, {"Response2-1", 3}, {"Response2-2", 4}, {"Response3-1", 5},
-        {"Response3-2", 6},
+        {"Advance", 0},     {"Response1", 1},   {"Response2", 2},   {"Response3", 3},
+        {"Response5", 5},   {"Response1-1", 1}, {"Response1-2", 2}, {"Response2-1", 3},
+        {"Response2-2", 4}, {"Response3-1", 5}, {"Response3-2", 6},
     };
     dm_choices choices;
     choices.resize(540, 300);

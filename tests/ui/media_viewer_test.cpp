@@ -24,7 +24,9 @@ protected:
     QToolButton* button() const { return viewer.findChild<QToolButton*>(QStringLiteral("AudioButton")); }
     bool shows_play_icon() const { return button()->icon().cacheKey() == viewer.voice_bar()->audio_play.cacheKey(); }
     bool shows_pause_icon() const { return button()->icon().cacheKey() == viewer.voice_bar()->audio_pause.cacheKey(); }
-    bool part_visible(const char* name) const { return viewer.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
+    bool part_visible(const char* name) const {
+        return viewer.findChild<QWidget*>(QString::fromLatin1(name))->isVisible();
+    }
 
     void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mousePress(&viewer, button, {}, from);
@@ -151,7 +153,8 @@ TEST_F(MediaViewerTest, VideoPlaysWithItsOwnTrackOnly) {
     viewer.show_video(with_track);
     EXPECT_TRUE(video->is_playing());
     EXPECT_TRUE(audio->is_playing());
-    EXPECT_TRUE(audio->source().toLocalFile().endsWith(QStringLiteral("a_audio.wav"))) << audio->source().toString().toStdString();
+    EXPECT_TRUE(audio->source().toLocalFile().endsWith(QStringLiteral("a_audio.wav")))
+        << audio->source().toString().toStdString();
     EXPECT_NEAR(viewer.video_aspect_ratio(), 16.0 / 9.0, 1e-9);
 
     video->frame_size = QSize(1080, 1920);

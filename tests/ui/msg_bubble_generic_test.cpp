@@ -30,7 +30,10 @@ TEST(MsgBubbleEmoji, ScaleOfEachKindOfText) {
         {"flag of two regional indicators", QStringLiteral("\U0001F1E9\U0001F1EA"), 2},
         {"keycap digit", QStringLiteral("1\uFE0F\u20E3"), 2},
         {"lone digit", QStringLiteral("7"), 1},
-        {"digit after an emoji", QStringLiteral("\U0001F600" "7"), 1},
+        {"digit after an emoji",
+         QStringLiteral("\U0001F600"
+                        "7"),
+         1},
         {"white space around", QStringLiteral("  \U0001F44D\n "), 3},
         {"text with an emoji", QStringLiteral("ok \U0001F44D"), 1},
         {"plain text", QStringLiteral("hello"), 1},

@@ -27,7 +27,8 @@ TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
     QStringList sequence;
     QObject::connect(s.popup.slide_in(), &QPropertyAnimation::finished, &s.popup, [&] { sequence << "slide_in done"; });
     QObject::connect(s.popup.timer(), &QTimer::timeout, &s.popup, [&] { sequence << "timer"; });
-    QObject::connect(s.popup.slide_out(), &QPropertyAnimation::finished, &s.popup, [&] { sequence << "slide_out done"; });
+    QObject::connect(s.popup.slide_out(), &QPropertyAnimation::finished, &s.popup,
+                     [&] { sequence << "slide_out done"; });
     EXPECT_TRUE(s.popup.isHidden());
 
     s.popup.show_notification(QStringLiteral("Cathryn is online"));
@@ -75,10 +76,16 @@ struct TargetCase {
 TEST(NotificationPopup, TapsOpenTheTarget) {
     const QList<TargetCase> cases{
         {"no target", "", true, {}, "INFO: notification pressed, no scene target"},
-        {"a chat, blanks trimmed", "chatapp: rachel ", true, {"save_chat", "open_chat rachel"},
+        {"a chat, blanks trimmed",
+         "chatapp: rachel ",
+         true,
+         {"save_chat", "open_chat rachel"},
          "INFO: notification pressed, scene target: chatapp: rachel "},
         {"a screen", "gallery", true, {"change_scene gallery"}, "INFO: notification pressed, scene target: gallery"},
-        {"no conversation screen", "gallery", false, {},
+        {"no conversation screen",
+         "gallery",
+         false,
+         {},
          "ERROR: could not find ChattAppDMs scene (parent), aborting loading of scene target."},
     };
     for (const TargetCase& c : cases) {

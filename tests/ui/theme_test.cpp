@@ -21,7 +21,8 @@ TEST(Theme, StyleSheetNamesColoursOfTheTable) {
 }
 
 TEST(Theme, SizesScaleAndHairlinesStay) {
-    const QString sheet = QStringLiteral("a { font-size: 16px; margin: 0px; border: 1px solid; width: 1.5px; } b { x: 12 }");
+    const QString sheet =
+        QStringLiteral("a { font-size: 16px; margin: 0px; border: 1px solid; width: 1.5px; } b { x: 12 }");
     EXPECT_EQ(ui::theme::scale_sizes(sheet, 1.0), sheet);
     EXPECT_EQ(ui::theme::scale_sizes(sheet, 2.0),
               QStringLiteral("a { font-size: 32px; margin: 0px; border: 2px solid; width: 3px; } b { x: 12 }"));

@@ -177,7 +177,9 @@ public:
     }
     void save_chat() override { calls.append(QStringLiteral("save_chat")); }
     void open_chat(const QString& chat_name) override { calls.append(QStringLiteral("open_chat ") + chat_name); }
-    void change_scene(const QString& scene_target) override { calls.append(QStringLiteral("change_scene ") + scene_target); }
+    void change_scene(const QString& scene_target) override {
+        calls.append(QStringLiteral("change_scene ") + scene_target);
+    }
 
     QStringList calls;
 };

@@ -65,12 +65,15 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     test::ThemedApp theme;
     test::TempAssets assets;
     test::FakePlayers players;
-    const QString photo = assets.picture("assets/images/photo.jpg", {640, 480}, QColor(0xf5, 0x9e, 0x0b), QColor(0xdb, 0x27, 0x77));
-    const QString portrait = assets.picture("assets/images/portrait.jpg", {480, 640}, QColor(0x10, 0xb9, 0x81), QColor(0x1e, 0x3a, 0x8a));
+    const QString photo =
+        assets.picture("assets/images/photo.jpg", {640, 480}, QColor(0xf5, 0x9e, 0x0b), QColor(0xdb, 0x27, 0x77));
+    const QString portrait =
+        assets.picture("assets/images/portrait.jpg", {480, 640}, QColor(0x10, 0xb9, 0x81), QColor(0x1e, 0x3a, 0x8a));
     assets.picture("assets/video/beach_thumb.jpg", {640, 360}, QColor(0x38, 0xbd, 0xf8), QColor(0xfd, 0xe6, 0x8a));
     const QString video = assets.file("assets/video/beach.ogv");
     const QString voice = assets.file("assets/audio/hello.ogg");
-    const QString icon = assets.picture("assets/images/rachel_icon.png", {64, 64}, QColor(0xa7, 0x8b, 0xfa), QColor(0x4c, 0x1d, 0x95));
+    const QString icon =
+        assets.picture("assets/images/rachel_icon.png", {64, 64}, QColor(0xa7, 0x8b, 0xfa), QColor(0x4c, 0x1d, 0x95));
 
     Conversation text;
     text.add(msg_bubble_generic::SYSTEM)->set_text(QStringLiteral("Rachel joined the chat"));
@@ -78,15 +81,17 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     named->show_character_name(QStringLiteral("Rachel"));
     named->set_text(QStringLiteral("Hey! Are you coming to the cafe tonight?"));
     text.add(msg_bubble_generic::PLAYER)->set_text(QStringLiteral("Yes"));
-    text.add(msg_bubble_generic::PLAYER)->set_text(QStringLiteral(
-        "I might be a little late, the bus was cancelled again and I have to walk the whole way there."));
+    text.add(msg_bubble_generic::PLAYER)
+        ->set_text(QStringLiteral(
+            "I might be a little late, the bus was cancelled again and I have to walk the whole way there."));
     auto* other = text.add(msg_bubble_generic::CHARACTER);
     other->show_character_name(QStringLiteral("Cathryn"));
     other->set_text(QStringLiteral("No rush. We saved you a seat by the window, the one with the plants."));
     text.add(msg_bubble_generic::CHARACTER)->set_text(QStringLiteral("\U0001F44D"));
     text.add(msg_bubble_generic::PLAYER)->set_text(QStringLiteral("\U0001F602\U0001F602"));
     text.add(msg_bubble_generic::SYSTEM)->set_text(QStringLiteral("Today 18:42"));
-    text.choices->show_buttons(2, {QStringLiteral("On my way!"), QStringLiteral("Can we meet somewhere else instead?")});
+    text.choices->show_buttons(2,
+                               {QStringLiteral("On my way!"), QStringLiteral("Can we meet somewhere else instead?")});
     text.screen.show();
     save(text.screen, QStringLiteral("conversation_text"));
 
@@ -102,14 +107,18 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     QTest::qWait(50);
     save(media.screen, QStringLiteral("conversation_media"));
 
-    const QStringList six{QStringLiteral("Sure"), QStringLiteral("Not today"), QStringLiteral("Who else is coming?"),
-                          QStringLiteral("Maybe later"), QStringLiteral("I'd rather stay home and read"),
+    const QStringList six{QStringLiteral("Sure"),
+                          QStringLiteral("Not today"),
+                          QStringLiteral("Who else is coming?"),
+                          QStringLiteral("Maybe later"),
+                          QStringLiteral("I'd rather stay home and read"),
                           QStringLiteral("Ask me tomorrow")};
     for (int amount : {-2, 0, 3, 4, 5, 6}) {
         dm_choices choices;
         choices.setAttribute(Qt::WA_StyledBackground);
         choices.show_buttons(amount, six);
-        choices.resize(540, choices.heightForWidth(540) > 0 ? choices.heightForWidth(540) : choices.sizeHint().height());
+        choices.resize(540,
+                       choices.heightForWidth(540) > 0 ? choices.heightForWidth(540) : choices.sizeHint().height());
         choices.show();
         save(choices, QStringLiteral("choices_%1").arg(amount));
     }
@@ -122,7 +131,8 @@ TEST(WidgetsRender, EveryKindToAPicture) {
 
     test::FastTime fast;
     notification_popup notification(&text.screen);
-    notification.show_notification(QStringLiteral("Cathryn sent you a picture"), icon, QStringLiteral("chatapp:cathryn"));
+    notification.show_notification(QStringLiteral("Cathryn sent you a picture"), icon,
+                                   QStringLiteral("chatapp:cathryn"));
     QTRY_VERIFY(notification.timer()->isActive());
     save(text.screen, QStringLiteral("notification"));
 

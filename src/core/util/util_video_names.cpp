@@ -26,8 +26,9 @@ QString first_packaged(const QString& base, const QStringList& extensions) {
 }  // namespace
 
 QString get_thumb_path(const QString& video_path) {
-    return first_packaged(base_of(video_path) + QStringLiteral("_thumb"),
-                          {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"), QStringLiteral(".webp")});
+    return first_packaged(
+        base_of(video_path) + QStringLiteral("_thumb"),
+        {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"), QStringLiteral(".webp")});
 }
 
 QString get_audio_path(const QString& video_path) {

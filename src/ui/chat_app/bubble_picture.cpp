@@ -19,7 +19,8 @@ constexpr int PLAY_SYMBOL_SIZE = 64;
 constexpr double CORNER_RADIUS = 14.0;
 
 QPixmap play_symbol_pixmap(int size) {
-    QSvgRenderer renderer(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg"))));
+    QSvgRenderer renderer(
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg"))));
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     if (renderer.isValid()) {
@@ -67,21 +68,27 @@ void BubblePicture::set_picture(const QImage& picture) {
     update();
 }
 
-void BubblePicture::set_play_symbol_visible(bool visible) { _play_symbol->setVisible(visible); }
+void BubblePicture::set_play_symbol_visible(bool visible) {
+    _play_symbol->setVisible(visible);
+}
 
 int BubblePicture::heightForWidth(int width) const {
-    const double ratio = _picture.isNull() ? PLACEHOLDER_RATIO : static_cast<double>(_picture.width()) / _picture.height();
+    const double ratio =
+        _picture.isNull() ? PLACEHOLDER_RATIO : static_cast<double>(_picture.width()) / _picture.height();
     // Very tall pictures are cropped to a portrait frame rather than filling the chat.
     return static_cast<int>(width / std::max(ratio, 0.6));
 }
 
 QSize BubblePicture::sizeHint() const {
     const int preferred = ui::theme::px(PREFERRED_WIDTH);
-    const int width = _picture.isNull() ? preferred : std::min(preferred, std::max(_picture.width(), ui::theme::px(MIN_WIDTH)));
+    const int width =
+        _picture.isNull() ? preferred : std::min(preferred, std::max(_picture.width(), ui::theme::px(MIN_WIDTH)));
     return {width, heightForWidth(width)};
 }
 
-QSize BubblePicture::minimumSizeHint() const { return {ui::theme::px(MIN_WIDTH), heightForWidth(ui::theme::px(MIN_WIDTH))}; }
+QSize BubblePicture::minimumSizeHint() const {
+    return {ui::theme::px(MIN_WIDTH), heightForWidth(ui::theme::px(MIN_WIDTH))};
+}
 
 void BubblePicture::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -16,10 +16,10 @@ namespace {
 
 const QHash<QString, int>& numbers() {
     static const QHash<QString, int> table{
-        {QStringLiteral("Reset"), -1},       {QStringLiteral("Disabled"), -1},    {QStringLiteral("Advance"), 0},
-        {QStringLiteral("Response1"), 1},    {QStringLiteral("Response2"), 2},    {QStringLiteral("Response3"), 3},
-        {QStringLiteral("Response5"), 5},    {QStringLiteral("Response1-1"), 1},  {QStringLiteral("Response1-2"), 2},
-        {QStringLiteral("Response2-1"), 3},  {QStringLiteral("Response2-2"), 4},  {QStringLiteral("Response3-1"), 5},
+        {QStringLiteral("Reset"), -1},      {QStringLiteral("Disabled"), -1},   {QStringLiteral("Advance"), 0},
+        {QStringLiteral("Response1"), 1},   {QStringLiteral("Response2"), 2},   {QStringLiteral("Response3"), 3},
+        {QStringLiteral("Response5"), 5},   {QStringLiteral("Response1-1"), 1}, {QStringLiteral("Response1-2"), 2},
+        {QStringLiteral("Response2-1"), 3}, {QStringLiteral("Response2-2"), 4}, {QStringLiteral("Response3-1"), 5},
         {QStringLiteral("Response3-2"), 6},
     };
     return table;
@@ -27,29 +27,29 @@ const QHash<QString, int>& numbers() {
 
 QStringList shown_for(int amount) {
     switch (amount) {
-    case -2:
-        return {QStringLiteral("Reset")};
-    case -1:
-        return {QStringLiteral("Disabled")};
-    case 0:
-        return {QStringLiteral("Advance")};
-    case 1:
-        return {QStringLiteral("Response1")};
-    case 2:
-        return {QStringLiteral("Response1"), QStringLiteral("Response2")};
-    case 3:
-        return {QStringLiteral("Response1"), QStringLiteral("Response2"), QStringLiteral("Response3")};
-    case 4:
-        return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
-                QStringLiteral("Response2-2")};
-    case 5:
-        return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
-                QStringLiteral("Response2-2"), QStringLiteral("Response5")};
-    case 6:
-        return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
-                QStringLiteral("Response2-2"), QStringLiteral("Response3-1"), QStringLiteral("Response3-2")};
-    default:
-        return {};
+        case -2:
+            return {QStringLiteral("Reset")};
+        case -1:
+            return {QStringLiteral("Disabled")};
+        case 0:
+            return {QStringLiteral("Advance")};
+        case 1:
+            return {QStringLiteral("Response1")};
+        case 2:
+            return {QStringLiteral("Response1"), QStringLiteral("Response2")};
+        case 3:
+            return {QStringLiteral("Response1"), QStringLiteral("Response2"), QStringLiteral("Response3")};
+        case 4:
+            return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
+                    QStringLiteral("Response2-2")};
+        case 5:
+            return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
+                    QStringLiteral("Response2-2"), QStringLiteral("Response5")};
+        case 6:
+            return {QStringLiteral("Response1-1"), QStringLiteral("Response1-2"), QStringLiteral("Response2-1"),
+                    QStringLiteral("Response2-2"), QStringLiteral("Response3-1"), QStringLiteral("Response3-2")};
+        default:
+            return {};
     }
 }
 
@@ -115,7 +115,9 @@ const QStringList& dm_choices::control_names() {
     return names;
 }
 
-int dm_choices::response_number(const QString& control_name) { return numbers().value(control_name, -1); }
+int dm_choices::response_number(const QString& control_name) {
+    return numbers().value(control_name, -1);
+}
 
 dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Choices"));
@@ -180,7 +182,8 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
 void dm_choices::_retranslate() {
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))
         ->set_caption(platform::tr_ctx(QStringLiteral("Restart conversation")));
-    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(platform::tr_ctx(QStringLiteral("Continue")));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))
+        ->set_caption(platform::tr_ctx(QStringLiteral("Continue")));
 }
 
 void dm_choices::_apply_metrics() {

@@ -116,7 +116,9 @@ void dm_jump_popup::resizeEvent(QResizeEvent* event) {
 }
 
 // The popup is modal: nothing under it takes a tap while it is up.
-void dm_jump_popup::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void dm_jump_popup::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void dm_jump_popup::mouseReleaseEvent(QMouseEvent* event) {
     // A tap on the dimmed backdrop is a change of mind.

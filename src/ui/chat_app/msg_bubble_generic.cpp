@@ -25,18 +25,20 @@ namespace {
 
 const char* kind_name(msg_bubble_generic::Kind kind) {
     switch (kind) {
-    case msg_bubble_generic::SYSTEM:
-        return "system";
-    case msg_bubble_generic::PLAYER:
-        return "player";
-    case msg_bubble_generic::CHARACTER:
-        break;
+        case msg_bubble_generic::SYSTEM:
+            return "system";
+        case msg_bubble_generic::PLAYER:
+            return "player";
+        case msg_bubble_generic::CHARACTER:
+            break;
     }
     return "character";
 }
 
 // How much of the row a bubble may take; system lines may run wider.
-double width_share(msg_bubble_generic::Kind kind) { return kind == msg_bubble_generic::SYSTEM ? 0.9 : 0.78; }
+double width_share(msg_bubble_generic::Kind kind) {
+    return kind == msg_bubble_generic::SYSTEM ? 0.9 : 0.78;
+}
 
 constexpr int FRAME_PADDING_X = 14;
 constexpr int FRAME_PADDING_Y = 9;
@@ -126,8 +128,8 @@ void msg_bubble_generic::changeEvent(QEvent* event) {
 }
 
 int msg_bubble_generic::emoji_scale(const QString& text) {
-    static const QRegularExpression emoji_only(QStringLiteral(
-        "^(?!.*\\p{Nd}(?!\\p{Emoji_Component}))[\\p{Emoji}\\p{Emoji_Modifier}\\p{Emoji_Component}]+$"));
+    static const QRegularExpression emoji_only(
+        QStringLiteral("^(?!.*\\p{Nd}(?!\\p{Emoji_Component}))[\\p{Emoji}\\p{Emoji_Modifier}\\p{Emoji_Component}]+$"));
     static const QRegularExpression joiners(QStringLiteral("[\\p{Emoji_Modifier}\\p{Emoji_Component}\\x{200D}]"));
     const QString trimmed = text.trimmed();
     if (!emoji_only.match(trimmed).hasMatch())
@@ -179,7 +181,8 @@ void msg_bubble_generic::set_text(const QString& new_text) {
 }
 
 void msg_bubble_generic::show_character_name(const QString& new_character_name) {
-    _name->setText(platform::tr_ctx(util_dialogue::display_capitalize(new_character_name.toLower()), QStringLiteral("characters")));
+    _name->setText(platform::tr_ctx(util_dialogue::display_capitalize(new_character_name.toLower()),
+                                    QStringLiteral("characters")));
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(name_color(new_character_name).name()));
     _name->show();
     _update_width();

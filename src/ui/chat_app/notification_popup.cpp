@@ -66,7 +66,8 @@ notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host
     hide();
 }
 
-void notification_popup::show_notification(const QString& text, const QString& icon_path, const QString& new_scene_target) {
+void notification_popup::show_notification(const QString& text, const QString& icon_path,
+                                           const QString& new_scene_target) {
     _label->setText(text);
     if (!icon_path.isEmpty())
         _icon->setPixmap(QPixmap::fromImage(ui::media::load_picture(icon_path)));
@@ -101,7 +102,9 @@ void notification_popup::changeEvent(QEvent* event) {
         _apply_metrics();
 }
 
-QPoint notification_popup::_shown_position() const { return {ui::theme::px(MARGIN), ui::theme::px(MARGIN)}; }
+QPoint notification_popup::_shown_position() const {
+    return {ui::theme::px(MARGIN), ui::theme::px(MARGIN)};
+}
 
 QPoint notification_popup::_hidden_position() const {
     return {ui::theme::px(MARGIN), -height() - ui::theme::px(MARGIN)};

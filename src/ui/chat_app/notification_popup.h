@@ -24,7 +24,8 @@ public:
     // Lives at the top of `host` and follows its width; created hidden.
     explicit notification_popup(QWidget* host);
 
-    void show_notification(const QString& text, const QString& icon_path = QString(), const QString& new_scene_target = QString());
+    void show_notification(const QString& text, const QString& icon_path = QString(),
+                           const QString& new_scene_target = QString());
 
     QString scene_target;
     // The conversation screen that acts on taps; set by that screen.

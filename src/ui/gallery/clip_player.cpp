@@ -11,7 +11,9 @@ ClipPlayer::Factory& factory() {
 
 }  // namespace
 
-void ClipPlayer::set_factory(Factory f) { factory() = std::move(f); }
+void ClipPlayer::set_factory(Factory f) {
+    factory() = std::move(f);
+}
 
 ClipPlayer* ClipPlayer::create(QObject* parent) {
     if (factory())

@@ -80,7 +80,8 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     });
 
     _apply_metrics();
-    _audio_placeholder = ui::media::load_picture(platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
+    _audio_placeholder =
+        ui::media::load_picture(platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
 
     if (host) {
         host->installEventFilter(this);
@@ -251,7 +252,9 @@ void MediaViewer::paintEvent(QPaintEvent*) {
     painter.drawImage(fit(_picture.size(), box), _picture);
 }
 
-void MediaViewer::_retranslate() { _video_error->setText(platform::tr_ctx(QStringLiteral("This video can't be played."))); }
+void MediaViewer::_retranslate() {
+    _video_error->setText(platform::tr_ctx(QStringLiteral("This video can't be played.")));
+}
 
 void MediaViewer::_apply_metrics() {
     _bar_row->setContentsMargins(ui::theme::px(32), ui::theme::px(16), ui::theme::px(32), ui::theme::px(64));

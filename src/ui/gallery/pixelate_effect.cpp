@@ -20,7 +20,8 @@ QImage PixelateEffect::pixelate(const QImage& image, int cells_across) {
         return image;
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int across = std::clamp(cells_across, 1, source.width());
-    const int down = std::max(1, static_cast<int>(std::lround(static_cast<double>(across) * source.height() / source.width())));
+    const int down =
+        std::max(1, static_cast<int>(std::lround(static_cast<double>(across) * source.height() / source.width())));
     // Averaging down then blowing up without smoothing gives square blocks of
     // the block's mean colour.
     QImage small = source.scaled(across, down, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)

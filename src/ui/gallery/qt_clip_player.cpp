@@ -30,7 +30,8 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     if (!backend_available()) {
         if (!warned_missing_backend()) {
             warned_missing_backend() = true;
-            platform::log::err(QStringLiteral("WARNING: media playback is not available on this system, clips stay silent"));
+            platform::log::err(
+                QStringLiteral("WARNING: media playback is not available on this system, clips stay silent"));
         }
         return;
     }
@@ -76,11 +77,17 @@ void QtClipPlayer::set_position(double seconds) {
     _player->setPosition(ms);
 }
 
-double QtClipPlayer::position() const { return _player ? static_cast<double>(_player->position()) / 1000.0 : 0.0; }
+double QtClipPlayer::position() const {
+    return _player ? static_cast<double>(_player->position()) / 1000.0 : 0.0;
+}
 
-double QtClipPlayer::length() const { return _player ? static_cast<double>(_player->duration()) / 1000.0 : 0.0; }
+double QtClipPlayer::length() const {
+    return _player ? static_cast<double>(_player->duration()) / 1000.0 : 0.0;
+}
 
-bool QtClipPlayer::is_playing() const { return _player && _player->playbackState() == QMediaPlayer::PlayingState; }
+bool QtClipPlayer::is_playing() const {
+    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
+}
 
 void QtClipPlayer::set_video_output(QVideoWidget* output) {
     if (!_player)

@@ -59,8 +59,10 @@ bool VoiceMessageBar::eventFilter(QObject* watched, QEvent* event) {
             option.minimum = _slider->minimum();
             option.maximum = _slider->maximum();
             option.orientation = _slider->orientation();
-            const QRect groove = _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, _slider);
-            const QRect handle = _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, _slider);
+            const QRect groove =
+                _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, _slider);
+            const QRect handle =
+                _slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, _slider);
             const int span = std::max(1, groove.width() - handle.width());
             const int x = static_cast<int>(press->position().x()) - groove.x() - handle.width() / 2;
             _slider->setValue(QStyle::sliderValueFromPosition(_slider->minimum(), _slider->maximum(), x, span));
@@ -147,14 +149,21 @@ void VoiceMessageBar::_on_frame() {
 
 void VoiceMessageBar::_follow_frames(bool on) {
     if (on && !_frames)
-        _frames = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, &VoiceMessageBar::_on_frame);
+        _frames =
+            connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, &VoiceMessageBar::_on_frame);
     else if (!on && _frames)
         disconnect(_frames);
 }
 
-void VoiceMessageBar::_show_icon(const QIcon& icon) { _button->setIcon(icon); }
+void VoiceMessageBar::_show_icon(const QIcon& icon) {
+    _button->setIcon(icon);
+}
 
 // The bar takes the presses on its background, so a tap beside the button
 // neither closes the viewer nor counts as a tap on the bubble.
-void VoiceMessageBar::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void VoiceMessageBar::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void VoiceMessageBar::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+void VoiceMessageBar::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}

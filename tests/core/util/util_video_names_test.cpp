@@ -69,7 +69,8 @@ TEST_F(VideoNames, NothingOutsideThePackagedContent) {
     EXPECT_EQ(util_video_names::get_thumb_path(QStringLiteral("asset://assets/video/dir.ogv")), QString());
     QTemporaryDir outside;
     QFile(outside.filePath(QStringLiteral("x_thumb.jpg"))).open(QIODevice::WriteOnly);
-    const QString climbing = QStringLiteral("asset://") + QDir(_root.path()).relativeFilePath(outside.filePath("x.ogv"));
+    const QString climbing =
+        QStringLiteral("asset://") + QDir(_root.path()).relativeFilePath(outside.filePath("x.ogv"));
     EXPECT_EQ(util_video_names::get_thumb_path(climbing), QString());
     add(QStringLiteral("plain_thumb.jpg"));
     EXPECT_EQ(util_video_names::get_thumb_path(_root.filePath(QStringLiteral("plain.ogv"))), QString());
