@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -194,6 +195,9 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
     EXPECT_EQ(audio->plays, 0);
     QTRY_VERIFY(audio->has_source());
     EXPECT_FALSE(audio->is_playing());
+    auto* time = viewer.findChild<QLabel*>(QStringLiteral("AudioTime"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->text(), QStringLiteral("0:08"));
 
     slider()->setValue(50);
     button()->click();
@@ -203,6 +207,7 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
 
     audio->set_position(6.0);
     QTRY_COMPARE(slider()->value(), 75);
+    EXPECT_EQ(time->text(), QStringLiteral("0:06"));
 
     button()->click();
     EXPECT_FALSE(audio->is_playing());
@@ -226,6 +231,7 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
     EXPECT_EQ(slider()->value(), 0);
     EXPECT_EQ(audio->position(), 0.0);
     EXPECT_TRUE(shows_play_icon());
+    EXPECT_EQ(time->text(), QStringLiteral("0:08"));
 }
 
 TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {

@@ -83,6 +83,7 @@ public:
         playing = false;
         current_position = 0;
         clip_length = location.isEmpty() ? 0 : default_length;
+        emit length_changed(clip_length);
     }
     QUrl source() const override { return _source; }
     void play() override {

@@ -47,6 +47,8 @@ signals:
     // Played to its end (not on stop or pause).
     void finished();
     void video_size_changed(QSize size);
+    // The clip's length became known (seconds).
+    void length_changed(double seconds);
     // The clip could not be opened or played.
     void failed();
 };

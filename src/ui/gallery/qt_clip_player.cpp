@@ -41,6 +41,8 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, &QtClipPlayer::_on_media_status_changed);
     connect(_player, &QMediaPlayer::errorOccurred, this, &QtClipPlayer::_on_error);
     connect(_player, &QMediaPlayer::metaDataChanged, this, &QtClipPlayer::_update_video_size);
+    connect(_player, &QMediaPlayer::durationChanged, this,
+            [this](qint64 ms) { emit length_changed(static_cast<double>(ms) / 1000.0); });
 }
 
 void QtClipPlayer::set_source(const QUrl& location) {

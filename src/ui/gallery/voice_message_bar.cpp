@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
@@ -36,15 +37,21 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     _slider->setObjectName(QStringLiteral("AudioSlider"));
     _slider->setRange(0, 100);
 
+    _time = new QLabel(this);
+    _time->setObjectName(QStringLiteral("AudioTime"));
+    _time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
     auto* row = new QHBoxLayout(this);
     row->addWidget(_button);
     row->addWidget(_slider, 1);
+    row->addWidget(_time);
     _apply_metrics();
     _show_icon(audio_play);
 
     connect(_button, &QToolButton::clicked, this, &VoiceMessageBar::_on_audio_button_pressed);
     connect(_slider, &QSlider::sliderPressed, this, &VoiceMessageBar::_on_audio_slider_drag_started);
     connect(_player, &ClipPlayer::finished, this, &VoiceMessageBar::_on_clip_finished);
+    connect(_player, &ClipPlayer::length_changed, this, [this] { _show_time(); });
     _slider->installEventFilter(this);
 }
 
@@ -88,6 +95,19 @@ void VoiceMessageBar::changeEvent(QEvent* event) {
         _apply_metrics();
 }
 
+// The clip's length while it rests, the time played while it plays.
+void VoiceMessageBar::_show_time() {
+    const double length = _player->length();
+    if (length <= 0) {
+        _time->clear();
+        return;
+    }
+    const bool running = _player->is_playing() || _slider->value() > 0;
+    const double shown = running ? std::clamp(_player->position(), 0.0, length) : length;
+    const int seconds = static_cast<int>(running ? std::floor(shown) : std::ceil(shown));
+    _time->setText(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
 void VoiceMessageBar::set_clip(const QUrl& location) {
     _player->stop();
     _player->set_source(location);
@@ -100,6 +120,7 @@ void VoiceMessageBar::reset() {
     _player->set_position(0);
     _slider->setValue(0);
     _show_icon(audio_play);
+    _show_time();
 }
 
 void VoiceMessageBar::_on_audio_button_pressed() {
@@ -129,6 +150,7 @@ void VoiceMessageBar::_on_clip_finished() {
     _show_icon(audio_play);
     _player->set_position(0);
     _slider->setValue(0);
+    _show_time();
     emit clip_finished();
 }
 
@@ -145,6 +167,7 @@ void VoiceMessageBar::_on_frame() {
     if (length <= 0)
         return;
     _slider->setValue(static_cast<int>(std::lround(_player->position() / length * 100.0)));
+    _show_time();
 }
 
 void VoiceMessageBar::_follow_frames(bool on) {

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 class ClipPlayer;
+class QLabel;
 class QSlider;
 class QToolButton;
 
@@ -48,11 +49,13 @@ private:
     void _on_frame();
     void _show_icon(const QIcon& icon);
     void _apply_metrics();
+    void _show_time();
     int _icon_size = 28;
 
     ClipPlayer* _player = nullptr;
     QToolButton* _button = nullptr;
     QSlider* _slider = nullptr;
+    QLabel* _time = nullptr;
     // Moves the slider along once a frame, and only while the clip plays.
     void _follow_frames(bool on);
     QMetaObject::Connection _frames;
