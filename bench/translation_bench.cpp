@@ -21,7 +21,8 @@ QByteArray generated_catalogue(int entries) {
             text += "msgctxt \"chat_rachel\"\n";
         if (i % 7 == 0) {
             text += "msgid \"\"\n\"Line " + n + " of the chat, \\\"quoted\\\" and long enough\\n\"\n\"to wrap.\"\n";
-            text += "msgstr \"\"\n\"Ligne " + n + " de la discussion, \\\"citée\\\" et assez longue\\n\"\n\"pour passer.\"\n";
+            text += "msgstr \"\"\n\"Ligne " + n +
+                    " de la discussion, \\\"citée\\\" et assez longue\\n\"\n\"pour passer.\"\n";
         } else {
             text += "msgid \"Line " + n + " of the chat, with a few words in it\"\n";
             text += "msgstr \"Ligne " + n + " de la discussion, avec quelques mots\"\n";

@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 QByteArrayView trimmed(QByteArrayView line) {
     qsizetype begin = 0;
@@ -56,46 +58,68 @@ bool read_quoted(QByteArrayView text, QByteArray& out, QString& error) {
         const char e = text[i + 1];
         i += 2;
         switch (e) {
-        case 'n': out.append('\n'); break;
-        case 't': out.append('\t'); break;
-        case 'r': out.append('\r'); break;
-        case 'a': out.append('\a'); break;
-        case 'b': out.append('\b'); break;
-        case 'f': out.append('\f'); break;
-        case 'v': out.append('\v'); break;
-        case '\\': out.append('\\'); break;
-        case '"': out.append('"'); break;
-        case '\'': out.append('\''); break;
-        case '?': out.append('?'); break;
-        case 'x': {
-            int value = 0;
-            int digits = 0;
-            while (i < n && digits < 2 && hex_value(text[i]) >= 0) {
-                value = value * 16 + hex_value(text[i]);
-                ++i;
-                ++digits;
-            }
-            if (digits == 0) {
-                error = QStringLiteral("\\x without hex digits");
-                return false;
-            }
-            out.append(static_cast<char>(value));
-            break;
-        }
-        default:
-            if (e >= '0' && e <= '7') {
-                int value = e - '0';
-                int digits = 1;
-                while (i < n && digits < 3 && text[i] >= '0' && text[i] <= '7') {
-                    value = value * 8 + (text[i] - '0');
+            case 'n':
+                out.append('\n');
+                break;
+            case 't':
+                out.append('\t');
+                break;
+            case 'r':
+                out.append('\r');
+                break;
+            case 'a':
+                out.append('\a');
+                break;
+            case 'b':
+                out.append('\b');
+                break;
+            case 'f':
+                out.append('\f');
+                break;
+            case 'v':
+                out.append('\v');
+                break;
+            case '\\':
+                out.append('\\');
+                break;
+            case '"':
+                out.append('"');
+                break;
+            case '\'':
+                out.append('\'');
+                break;
+            case '?':
+                out.append('?');
+                break;
+            case 'x': {
+                int value = 0;
+                int digits = 0;
+                while (i < n && digits < 2 && hex_value(text[i]) >= 0) {
+                    value = value * 16 + hex_value(text[i]);
                     ++i;
                     ++digits;
                 }
-                out.append(static_cast<char>(value & 0xff));
+                if (digits == 0) {
+                    error = QStringLiteral("\\x without hex digits");
+                    return false;
+                }
+                out.append(static_cast<char>(value));
                 break;
             }
-            error = QStringLiteral("unknown escape sequence \\%1").arg(QLatin1Char(e));
-            return false;
+            default:
+                if (e >= '0' && e <= '7') {
+                    int value = e - '0';
+                    int digits = 1;
+                    while (i < n && digits < 3 && text[i] >= '0' && text[i] <= '7') {
+                        value = value * 8 + (text[i] - '0');
+                        ++i;
+                        ++digits;
+                    }
+                    out.append(static_cast<char>(value & 0xff));
+                    break;
+                }
+                error = QStringLiteral("unknown escape sequence \\%1").arg(QLatin1Char(e));
+                return false;
         }
     }
     if (i >= n) {
@@ -266,10 +290,14 @@ private:
 
     QByteArray& target() {
         switch (_field) {
-        case Field::Context: return _entry.context;
-        case Field::Id: return _entry.id;
-        case Field::Str: return _entry.str;
-        default: return _entry.ignored;
+            case Field::Context:
+                return _entry.context;
+            case Field::Id:
+                return _entry.id;
+            case Field::Str:
+                return _entry.str;
+            default:
+                return _entry.ignored;
         }
     }
 
@@ -364,6 +392,8 @@ QString PoCatalogue::lookup(const QString& key, const QString& context) const {
     return found == _messages.constEnd() ? QString() : found.value();
 }
 
-QString PoCatalogue::header_field(const QString& name) const { return _header.value(name); }
+QString PoCatalogue::header_field(const QString& name) const {
+    return _header.value(name);
+}
 
 }  // namespace platform

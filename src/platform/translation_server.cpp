@@ -13,7 +13,9 @@ QString normalized(const QString& code) {
     return result;
 }
 
-QString language_part(const QString& normalized_code) { return normalized_code.section(QLatin1Char('_'), 0, 0); }
+QString language_part(const QString& normalized_code) {
+    return normalized_code.section(QLatin1Char('_'), 0, 0);
+}
 
 // Hands Qt's own translate() calls (standard dialogs, QObject::tr) to the
 // server. Qt's context is a class name, which our catalogues do not use; the
@@ -45,7 +47,9 @@ private:
 TranslationServer::TranslationServer(const QString& system_locale, QObject* parent)
     : QObject(parent), _locale(system_locale) {}
 
-TranslationServer::~TranslationServer() { delete _qt_translator.data(); }
+TranslationServer::~TranslationServer() {
+    delete _qt_translator.data();
+}
 
 TranslationServer& TranslationServer::instance() {
     static TranslationServer server;
@@ -168,6 +172,8 @@ QString TranslationServer::locale_name(const QString& code) {
     return name;
 }
 
-QString tr_ctx(const QString& key, const QString& context) { return TranslationServer::instance().translate(key, context); }
+QString tr_ctx(const QString& key, const QString& context) {
+    return TranslationServer::instance().translate(key, context);
+}
 
 }  // namespace platform

@@ -73,7 +73,8 @@ TEST(PoCatalogue, CrlfAndByteOrderMarkReadTheSame) {
 }
 
 TEST(PoCatalogue, WithoutHeaderItHasNoLocaleButItsMessages) {
-    const auto catalogue = platform::PoCatalogue::parse("msgid \"Yes\"\nmsgstr \"Ja\"\n\n\n\nmsgid \"No\"\nmsgstr \"Nein\"");
+    const auto catalogue =
+        platform::PoCatalogue::parse("msgid \"Yes\"\nmsgstr \"Ja\"\n\n\n\nmsgid \"No\"\nmsgstr \"Nein\"");
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->locale(), "");
     EXPECT_EQ(catalogue->lookup("Yes"), "Ja");

@@ -26,8 +26,7 @@ std::shared_ptr<const platform::PoCatalogue> catalogue(const QByteArray& locale,
 // each, the way screens do.
 class Caption : public QLabel {
 public:
-    explicit Caption(platform::TranslationServer& server, QWidget* parent = nullptr)
-        : QLabel(parent), _server(server) {
+    explicit Caption(platform::TranslationServer& server, QWidget* parent = nullptr) : QLabel(parent), _server(server) {
         setText(_server.translate("Back"));
     }
     int notices = 0;
@@ -65,10 +64,10 @@ TEST(TranslationServer, AnswersFromTheCatalogueOfTheCurrentLocaleElseTheKey) {
     const Case cases[] = {
         {"C", "Back", "", "Back"},
         {"es", "Back", "", "Atrás"},
-        {"pt_BR", "Back", "", "Voltar"},   // exact locale before the language
-        {"pt_BR", "Menu", "", "Ementa"},   // same language fills the gaps
+        {"pt_BR", "Back", "", "Voltar"},  // exact locale before the language
+        {"pt_BR", "Menu", "", "Ementa"},  // same language fills the gaps
         {"pt", "Back", "", "Recuar"},
-        {"pt_PT", "Back", "", "Voltar"},   // same language, in the order added
+        {"pt_PT", "Back", "", "Voltar"},  // same language, in the order added
         {"es", "Credits", "", "(sin idioma)"},
         {"es", "Missing", "", "Missing"},
         {"fr_FR", "Back", "button", "Retour"},

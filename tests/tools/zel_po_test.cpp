@@ -99,7 +99,8 @@ TEST(ZelPo, SetTranslationFindsOneEntryAndClearsItsFuzzyFlag) {
     po.load_file(data.path("ja.po"));
     ASSERT_EQ(po.entries.size(), 3);
     EXPECT_EQ(po.entries[1], "#: assets/dialogue/rachel.dlg\nmsgid \"See you at %s\"\nmsgstr \"また%sで\"");
-    EXPECT_EQ(po.entries[2], "#: assets/dialogue/rachel.dlg\nmsgid \"\"\n\"Two\\n\"\n\"lines\"\nmsgstr \"\"\n\"二\\n\"\n\"行\"\n");
+    EXPECT_EQ(po.entries[2],
+              "#: assets/dialogue/rachel.dlg\nmsgid \"\"\n\"Two\\n\"\n\"lines\"\nmsgstr \"\"\n\"二\\n\"\n\"行\"\n");
     EXPECT_EQ(po.get_fuzzy_count(), 0);
     EXPECT_TRUE(data.read("ja.po").endsWith("\"行\"\n"));
 }
@@ -126,7 +127,8 @@ TEST(ZelPo, SetTranslationByContextAndRefusals) {
     }
     EXPECT_EQ(data.read("fr.po"), kContexts);
 
-    const Result kept = zel_po_run({"set-translation", data.path("fr.po"), "Open", "Ouvrir", "--context=menu", "--keep-fuzzy"});
+    const Result kept =
+        zel_po_run({"set-translation", data.path("fr.po"), "Open", "Ouvrir", "--context=menu", "--keep-fuzzy"});
     EXPECT_EQ(kept.code, 0);
     POFile po;
     po.load_file(data.path("fr.po"));
@@ -143,7 +145,8 @@ TEST(ZelPo, CleanHeaderDropsUnusedSourceFiles) {
     EXPECT_EQ(cleaned.out, QStringList({data.path("ja.po") + ": 1 unused source-file lines removed"}));
     const QByteArray after = data.read("ja.po");
     EXPECT_FALSE(after.contains("removed.dlg"));
-    EXPECT_TRUE(after.startsWith("# Translation of the game into Japanese.\n# asset://assets/dialogue/rachel.dlg\n#, fuzzy\n"));
+    EXPECT_TRUE(
+        after.startsWith("# Translation of the game into Japanese.\n# asset://assets/dialogue/rachel.dlg\n#, fuzzy\n"));
 
     const Result again = zel_po_run({"clean-header", data.path("ja.po")});
     EXPECT_EQ(again.out, QStringList({data.path("ja.po") + ": 0 unused source-file lines removed"}));

@@ -107,11 +107,20 @@ QString po_escaped(const QString& text) {
     QString result;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': result += QStringLiteral("\\\\"); break;
-        case '"': result += QStringLiteral("\\\""); break;
-        case '\n': result += QStringLiteral("\\n"); break;
-        case '\t': result += QStringLiteral("\\t"); break;
-        default: result += c;
+            case '\\':
+                result += QStringLiteral("\\\\");
+                break;
+            case '"':
+                result += QStringLiteral("\\\"");
+                break;
+            case '\n':
+                result += QStringLiteral("\\n");
+                break;
+            case '\t':
+                result += QStringLiteral("\\t");
+                break;
+            default:
+                result += c;
         }
     }
     return result;
@@ -128,7 +137,8 @@ int command_fuzzy(const QStringList& arguments) {
         const auto po = load_catalogue(path, error);
         if (!po)
             return failure(error);
-        platform::log::out(QStringLiteral("%1: %2 fuzzy of %3 entries").arg(path).arg(po->get_fuzzy_count()).arg(po->entries.size()));
+        platform::log::out(
+            QStringLiteral("%1: %2 fuzzy of %3 entries").arg(path).arg(po->get_fuzzy_count()).arg(po->entries.size()));
     }
     return 0;
 }
@@ -158,8 +168,9 @@ int command_set_translation(const QStringList& arguments) {
         matches.append(i);
     }
     if (matches.isEmpty())
-        return failure(QStringLiteral("no entry with msgid \"%1\"%2 in %3")
-                           .arg(msgid, by_context ? QStringLiteral(" and msgctxt \"%1\"").arg(context) : QString(), path));
+        return failure(
+            QStringLiteral("no entry with msgid \"%1\"%2 in %3")
+                .arg(msgid, by_context ? QStringLiteral(" and msgctxt \"%1\"").arg(context) : QString(), path));
     if (matches.size() > 1)
         return failure(QStringLiteral("%1 entries with msgid \"%2\" in %3; choose one with --context")
                            .arg(matches.size())

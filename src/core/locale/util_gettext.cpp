@@ -117,13 +117,15 @@ QString clean_header_paths(QStringList& entries) {
 
 bool is_gettext_installed(const CommandRunner& run) {
     QStringList output;
-    const int code = run ? run(QStringLiteral("msginit --version"), output)
-                         : util_misc::execute_command(QStringLiteral("msginit"), {QStringLiteral("--version")}, &output);
+    const int code =
+        run ? run(QStringLiteral("msginit --version"), output)
+            : util_misc::execute_command(QStringLiteral("msginit"), {QStringLiteral("--version")}, &output);
     if (code == 0) {
         platform::log::out(QStringLiteral("found gettext installation"));
         return true;
     }
-    platform::log::out(QStringLiteral("gettext check returned exit code: %1 %2").arg(code).arg(output.join(QLatin1Char(' '))));
+    platform::log::out(
+        QStringLiteral("gettext check returned exit code: %1 %2").arg(code).arg(output.join(QLatin1Char(' '))));
     return false;
 }
 
@@ -211,7 +213,9 @@ QString get_locale_from_po(const QString& file_name) {
     return read_language_header(platform::paths::resolve_asset(path), path);
 }
 
-QString get_locale_from_po_file(const QString& file_path) { return read_language_header(file_path, file_path); }
+QString get_locale_from_po_file(const QString& file_path) {
+    return read_language_header(file_path, file_path);
+}
 
 QString get_locale_from_filename(const QString& po_file_name) {
     static const QRegularExpression pattern(
@@ -232,7 +236,9 @@ QString get_full_locale_name(const QString& locale_code) {
     return platform::TranslationServer::locale_name(locale_code);
 }
 
-QStringList get_project_locales() { return get_project_locales(platform::TranslationServer::instance()); }
+QStringList get_project_locales() {
+    return get_project_locales(platform::TranslationServer::instance());
+}
 
 QStringList get_project_locales(const platform::TranslationServer& server) {
     QStringList locales = server.loaded_locales();

@@ -46,7 +46,9 @@ bool can_open(const QString& dir_path) {
     return dir.exists() && dir.isReadable();
 }
 
-QString custom_translations_path() { return platform::paths::user_path(QLatin1String(CUSTOM_TRANSLATIONS_DIR)); }
+QString custom_translations_path() {
+    return platform::paths::user_path(QLatin1String(CUSTOM_TRANSLATIONS_DIR));
+}
 
 class Scanner {
 public:
@@ -64,7 +66,8 @@ public:
             return;
         _visited.insert(canonical);
 
-        const QFileInfoList entries = QDir(dir_path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+        const QFileInfoList entries =
+            QDir(dir_path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
         for (const QFileInfo& entry : entries) {
             const QString entry_shown = shown + QLatin1Char('/') + entry.fileName();
             if (entry.isDir()) {
@@ -176,7 +179,9 @@ QString get_locale_display_name(const QString& locale) {
     return named != LOCALE_TO_NAME.constEnd() ? named.value() : platform::TranslationServer::locale_name(locale);
 }
 
-QString get_locale_font(const QString& locale) { return LOCALE_TO_FONT.value(locale, DEFAULT_FONT); }
+QString get_locale_font(const QString& locale) {
+    return LOCALE_TO_FONT.value(locale, DEFAULT_FONT);
+}
 
 void apply_picked_locale(const QString& locale, const std::function<void(const QString&)>& store_user_locale) {
     apply_picked_locale(locale, store_user_locale, platform::TranslationServer::instance());

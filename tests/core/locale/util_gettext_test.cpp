@@ -209,12 +209,13 @@ TEST(UtilGettext, MsgidContainsString) {
         {{"Hel"}, true},
         {{"there"}, false},  // only the start of the id counts
         {{"Bye", "Hello"}, true},
-        {{"Old"}, true},     // the previous id of a fuzzy entry
-        {{"H.l+o"}, true},   // items are patterns
+        {{"Old"}, true},    // the previous id of a fuzzy entry
+        {{"H.l+o"}, true},  // items are patterns
         {{}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(util_gettext::entry_msgid_contains_string(entry, c.strings), c.found) << c.strings.join(",").toStdString();
+        EXPECT_EQ(util_gettext::entry_msgid_contains_string(entry, c.strings), c.found)
+            << c.strings.join(",").toStdString();
     EXPECT_FALSE(util_gettext::entry_msgid_contains_string("#. no id here", {}));
 }
 
@@ -316,7 +317,8 @@ TEST(UtilGettext, ProjectLocalesAreTheLoadedOnesAndEnglishSorted) {
     platform::TranslationServer server("en");
     EXPECT_EQ(util_gettext::get_project_locales(server), QStringList({"en"}));
     for (const char* locale : {"ja", "fr", "en", "fr"})
-        server.add_translation(platform::PoCatalogue::parse(QByteArray("msgid \"\"\nmsgstr \"Language: ") + locale + "\\n\"\n"));
+        server.add_translation(
+            platform::PoCatalogue::parse(QByteArray("msgid \"\"\nmsgstr \"Language: ") + locale + "\\n\"\n"));
     server.add_translation(platform::PoCatalogue::parse("msgid \"a\"\nmsgstr \"b\"\n"));
     EXPECT_EQ(util_gettext::get_project_locales(server), QStringList({"en", "fr", "ja"}));
 }

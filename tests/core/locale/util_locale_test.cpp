@@ -63,12 +63,9 @@ TEST(UtilLocale, CheckedLocaleOnlyTakesOfferedCodesExactly) {
     };
     const Case cases[] = {
         {"fr_FR", std::nullopt, "en"},  // only exact codes count
-        {"it", std::nullopt, "it"},
-        {"C", std::nullopt, "en"},
-        {"fr_FR", QString("pt_BR"), "pt_BR"},
-        {"it", QString("de"), "en"},    // its catalogue is gone
-        {"it", QString(""), "en"},
-        {"ja", QString("PT_br"), "en"},
+        {"it", std::nullopt, "it"},    {"C", std::nullopt, "en"},      {"fr_FR", QString("pt_BR"), "pt_BR"},
+        {"it", QString("de"), "en"},  // its catalogue is gone
+        {"it", QString(""), "en"},     {"ja", QString("PT_br"), "en"},
     };
     for (const Case& c : cases) {
         platform::TranslationServer server(c.system);
@@ -118,13 +115,16 @@ TEST(UtilLocale, LoadingTakesPlayersCataloguesByContentAndPackagedOnesByName) {
     const QStringList out = log.texts(Stream::Out);
     ASSERT_GE(out.size(), 4);
     EXPECT_EQ(out.first(), "INFO: cleared loaded translations");
-    EXPECT_TRUE(out.contains("INFO: language selector loaded file (internal locale match): " + files.custom("german.po")));
+    EXPECT_TRUE(
+        out.contains("INFO: language selector loaded file (internal locale match): " + files.custom("german.po")));
     EXPECT_TRUE(out.contains("INFO: language selector loaded file (internal locale match): " +
                              files.custom("nested/deeper/german_more.po")));
-    EXPECT_TRUE(out.contains("INFO: language selector loaded file (filename match): "
-                             "asset://assets/localization_export/game_de.po"));
-    EXPECT_TRUE(out.contains("INFO: language selector loaded file (filename match): "
-                             "asset://assets/localization_export/sub/extra_de.po"));
+    EXPECT_TRUE(
+        out.contains("INFO: language selector loaded file (filename match): "
+                     "asset://assets/localization_export/game_de.po"));
+    EXPECT_TRUE(
+        out.contains("INFO: language selector loaded file (filename match): "
+                     "asset://assets/localization_export/sub/extra_de.po"));
     EXPECT_EQ(out.filter("loaded file").size(), 4);
     // The players' folder is done before the packaged one.
     EXPECT_LT(out.indexOf("INFO: scanned custom translations directory"),
@@ -212,7 +212,8 @@ TEST(UtilLocale, PickingALanguageStoresItAndReloadsEvenWhenUnchanged) {
     QSignalSpy changed(&server, &platform::TranslationServer::locale_changed);
     platform::log::Capture log;
     for (int i = 0; i < 2; ++i)
-        util_locale::apply_picked_locale("tr", [&](const QString& locale) { stored.append(locale); }, server);
+        util_locale::apply_picked_locale(
+            "tr", [&](const QString& locale) { stored.append(locale); }, server);
     EXPECT_EQ(stored, QStringList({"tr", "tr"}));
     EXPECT_EQ(changed.size(), 2);
     EXPECT_EQ(log.texts(Stream::Out).filter("INFO: user set locale to tr").size(), 2);
@@ -227,8 +228,8 @@ TEST(UtilLocale, NamesAndFonts) {
         const char* name;
     };
     const Case cases[] = {
-        {"pt_BR", "Portuguese (Brazil)"}, {"zh_CN", "Chinese (Simplified)"}, {"tr", "Turkish"},
-        {"de", "German"},                 {"de_AT", "German (Austria)"},
+        {"pt_BR", "Portuguese (Brazil)"}, {"zh_CN", "Chinese (Simplified)"}, {"tr", "Turkish"}, {"de", "German"},
+        {"de_AT", "German (Austria)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(util_locale::get_locale_display_name(c.code), QString(c.name)) << c.code;
