@@ -2,9 +2,40 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
 
 #include "platform/dev_build.h"
 #include "platform/paths.h"
+
+namespace {
+
+// Qt Test's checks (QCOMPARE, QVERIFY, QTRY_*) only leave the test function
+// when they fail; outside a Qt Test run they report nothing to GoogleTest, so
+// a test using them would pass whatever happened. Qt keeps a sticky "failed"
+// flag, though: the first test that sets it fails here by name, and the
+// program's exit code says so. (CTest runs one test per process, so there
+// every such failure is caught.)
+class QtTestChecks : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (_failed_in.empty() && QTest::currentTestFailed())
+            _failed_in = std::string(info.test_suite_name()) + "." + info.name();
+    }
+    bool report() const {
+        if (_failed_in.empty())
+            return false;
+        std::fprintf(stderr, "FAILED: a Qt Test check (QCOMPARE, QVERIFY or QTRY_*) failed in %s\n",
+                     _failed_in.c_str());
+        return true;
+    }
+
+private:
+    std::string _failed_in;
+};
+
+}  // namespace
 
 // Every test program runs headless on a real event loop, in release mode unless
 // a test asks for a developer build, with a user data root of its own.
@@ -16,5 +47,8 @@ int main(int argc, char** argv) {
     platform::set_dev_build(false);
     QTemporaryDir user_data;
     platform::paths::set_user_data_root(user_data.path());
-    return RUN_ALL_TESTS();
+    auto* qt_checks = new QtTestChecks;
+    ::testing::UnitTest::GetInstance()->listeners().Append(qt_checks);  // owned by GoogleTest
+    const int result = RUN_ALL_TESTS();
+    return qt_checks->report() ? 1 : result;
 }
