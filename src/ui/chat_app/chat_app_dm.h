@@ -1,0 +1,205 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "core/chat_app/conversation_host.h"
+#include "dialogue/dialogue.h"
+#include "platform/screen.h"
+#include "platform/task.h"
+#include "ui/chat_app/chat_app_dm_interface.h"
+#include "ui/chat_app/dm_scroll_container.h"
+
+class ChatAppGlobal;
+class ChatData;
+class ChatDataCommands;
+class GalleryGlobal;
+class MediaViewer;
+class QLabel;
+class QPushButton;
+class QTimer;
+class dm_choices;
+class dm_jump_popup;
+class msg_bubble_generic;
+class notification_popup;
+class reset_popup;
+
+// The conversation screen of one chat. It walks the chat's script line by line
+// through the dialogue runtime, turns every line into a history entry and a
+// bubble, decides after each line whether to wait for the player or to go on
+// by itself, takes the player's replies, skips seen lines on request, jumps
+// back to the last choice or a tapped message, follows chapter jumps and saves
+// the chat whenever the screen goes away or the game is paused or closed.
+//
+// Several steps wait (the script's load, the runtime, timers, a frame); each
+// one checks afterwards that the chat still stands where it stood, so that
+// overlapping advances and rollbacks never show a line twice or lose one.
+class ChatAppDM : public platform::Screen,
+                  public ConversationHost,
+                  public ChatAppDMInterface,
+                  public dm_scroll_container::Host {
+    Q_OBJECT
+
+public:
+    // The process-wide services the conversation reaches. The program sets
+    // them once at start; tests set their own.
+    struct Services {
+        ChatAppGlobal* chat_app_global = nullptr;
+        GalleryGlobal* gallery_global = nullptr;
+    };
+    static void set_services(const Services& services);
+    static const Services& services();
+
+    static constexpr int INITIAL_BUBBLE_COUNT = 20;
+    static constexpr double SKIP_MODE_DELAY = 0.02;
+    static constexpr double CHAPTER_JUMP_DELAY = 0.2;
+    static constexpr double PREPEND_CORRECTION_WAIT = 0.0001;
+    static constexpr double JUMP_BACK_LONG_PRESS = 0.8;
+    // Where the back control leads.
+    static inline const QString CONTACTS_SCENE = QStringLiteral("scenes/chat_app/chat_app_contacts");
+
+    explicit ChatAppDM(QWidget* parent = nullptr);
+    ~ChatAppDM() override;
+
+    // Opens `new_chat_name`; `new_dialogue_path` (a full asset path) is the
+    // script a new or reset chat starts with.
+    virtual void initialize(const QString& new_chat_name, const QString& new_dialogue_path = QString());
+
+    platform::Task<> advance();
+    platform::Task<> show_buttons();
+    void roll_back_to_history_index(int rollback_index) override;
+    void roll_back_to_previous_history_index();
+    void roll_back_to_last_choice();
+    void load_last_bubbles();
+    void load_bubble_from_history_index(int index, bool prepend_instead_of_append = false) override;
+    msg_bubble_generic* append_bubble(const QString& text, const QString& speaker, int history_index = -1, bool scroll = true);
+    msg_bubble_generic* prepend_bubble(const QString& text, const QString& speaker, int history_index = -1);
+    platform::Task<bool> should_pause_auto_advance_due_to_ui_fill();
+
+    void _on_reply_pressed(int id = 0);
+    void _on_skip_mode_button_toggled(bool toggled_on);
+    void _on_jump_back_button_pressed();
+    void _on_jump_back_button_long_press();
+    virtual void _on_leave_pressed();
+    void _on_dialogue_file_changed(const QString& new_dialogue_filepath);
+    void _on_dialogue_ended(const dialogue::ScriptPtr& script);
+
+    // ConversationHost, for the chat's commands.
+    ChatData* chat_data() override { return _chat_data; }
+    void set_reset_button_at_end(bool enabled) override { reset_button_at_end = enabled; }
+    void show_notification(const QString& text, const QString& icon_path, const QString& scene_target) override;
+    void change_scene(const QString& scene_path) override;
+    // ChatAppDMInterface, for the widgets.
+    void save_chat() override;
+    void open_chat(const QString& chat_name) override;
+    // dm_scroll_container::Host.
+    const QList<QJsonObject>& windowed_history() const override;
+
+    // The input actions, in the order in which they are tried.
+    enum class Action {
+        ADVANCE,
+        CHOICE_1,
+        CHOICE_2,
+        CHOICE_3,
+        CHOICE_4,
+        CHOICE_5,
+        CHOICE_6,
+        JUMP_BACK,
+        RESET_CHAT,
+        TOGGLE_SKIP
+    };
+    static QString action_name(Action action);
+    // Runs the action if its condition holds; true when it ran.
+    bool trigger_action(Action action);
+
+    ChatDataCommands* chat_data_commands = nullptr;
+    dialogue::CommandObjects command_objects;
+    dialogue::ScriptPtr dialogue_resource;
+    QHash<QString, dialogue::ScriptPtr> dialogue_resources_cache;
+    std::optional<dialogue::LineRecord> dialogue_line;
+    bool is_group_chat = false;
+    bool is_dev_build = false;
+    bool auto_advance_enabled = true;
+    double auto_advance_text_speed = 0.02;
+    double auto_advance_bubble_pause = 0.25;
+    double auto_advance_min_wait = 0.5;
+    int last_manual_advance_history_index = -1;
+    bool skip_mode_enabled = false;
+    bool skip_flow = false;
+    bool reset_button_at_end = true;
+    bool should_abort_loading_bubbles = false;
+
+    // What the choices panel shows: -2 reset, -1 disabled, 0 advance, 1..6
+    // responses; none before the first decision.
+    std::optional<int> choices_state() const { return _choices_state; }
+    dm_scroll_container* scroll_container() const { return _scroll; }
+    dm_choices* choices() const { return _choices; }
+    QTimer* autoadvance_timer() const { return _autoadvance_timer; }
+    QPushButton* skip_mode_button() const { return _skip_mode_button; }
+    QPushButton* jump_back_button() const { return _jump_back_button; }
+    reset_popup* reset_popup_widget() const { return _reset_popup; }
+    dm_jump_popup* jump_popup() const { return _jump_popup; }
+    notification_popup* notification_popup_widget() const { return _notification_popup; }
+    MediaViewer* media_viewer() const { return _media_viewer; }
+    QLabel* character_name_label() const { return _character_name; }
+    dialogue::DialogueRuntime& runtime() { return _runtime; }
+    // True once the chat's script has arrived and the conversation went on.
+    bool resumed() const { return _resumed; }
+
+    void on_close_request() override { save_chat(); }
+    void on_app_paused() override { save_chat(); }
+    void on_screen_exited() override { save_chat(); }
+    void on_screen_entered() override;
+
+signals:
+    // The script arrived and the conversation goes on (tests, timing).
+    void chat_resumed();
+    // Each state the choices panel is put in, and each auto-advance wait in
+    // game seconds, so that tests can follow the conversation's pace.
+    void choices_shown(int amount);
+    void autoadvance_started(double seconds);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    QString _character_display_name() const;
+    QLabel* _title_label() const { return _character_name; }
+
+private:
+    platform::Task<> _load_and_resume();
+    platform::Task<> _reply(int id);
+    platform::Task<> _end_of_script();
+    platform::Task<std::optional<dialogue::LineRecord>> _next_line(const QString& id, dialogue::Mode mode);
+    void _show_choices(int amount, const QStringList& texts = {});
+    void _start_autoadvance(double seconds);
+    void _spawn_advance();
+    dialogue::ScriptPtr _script(const QString& path);
+    void _build_ui();
+    msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index, bool async_loading);
+    void _set_profile_picture(const QString& image_path);
+    bool _step_is_seen() const;
+
+    ChatData* _chat_data;
+    dialogue::DialogueRuntime _runtime;
+    std::optional<int> _choices_state;
+    bool _resumed = false;
+    qint64 _open_started_us = 0;
+
+    dm_scroll_container* _scroll = nullptr;
+    dm_choices* _choices = nullptr;
+    QLabel* _character_name = nullptr;
+    QLabel* _profile_picture = nullptr;
+    QPushButton* _leave_button = nullptr;
+    QPushButton* _skip_mode_button = nullptr;
+    QPushButton* _jump_back_button = nullptr;
+    QTimer* _autoadvance_timer = nullptr;
+    QTimer* _long_press_timer = nullptr;
+    reset_popup* _reset_popup = nullptr;
+    dm_jump_popup* _jump_popup = nullptr;
+    notification_popup* _notification_popup = nullptr;
+    MediaViewer* _media_viewer = nullptr;
+};

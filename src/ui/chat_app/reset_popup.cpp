@@ -1,0 +1,86 @@
+#include "ui/chat_app/reset_popup.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "ui/overlay.h"
+
+reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
+    setObjectName(QStringLiteral("ResetPopup"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    _card = new QWidget(this);
+    _card->setObjectName(QStringLiteral("PopupCard"));
+    _card->setAttribute(Qt::WA_StyledBackground);
+    auto* title = new QLabel(tr("Start this chat over?"), _card);
+    title->setObjectName(QStringLiteral("PopupTitle"));
+    title->setWordWrap(true);
+    auto* body = new QLabel(tr("Every message and choice of this chat will be undone."), _card);
+    body->setObjectName(QStringLiteral("PopupText"));
+    body->setWordWrap(true);
+    _no = new QPushButton(tr("Cancel"), _card);
+    _no->setObjectName(QStringLiteral("ButtonNo"));
+    _no->setProperty("role", QStringLiteral("secondary"));
+    _yes = new QPushButton(tr("Start over"), _card);
+    _yes->setObjectName(QStringLiteral("ButtonYes"));
+    _yes->setProperty("role", QStringLiteral("primary"));
+    for (QPushButton* button : {_no, _yes}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(44);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(_no, 1);
+    buttons->addWidget(_yes, 1);
+    auto* column = new QVBoxLayout(_card);
+    column->setContentsMargins(22, 20, 22, 18);
+    column->setSpacing(10);
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addSpacing(6);
+    column->addLayout(buttons);
+
+    auto* centre = new QVBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(_card, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+
+    connect(_no, &QPushButton::clicked, this, &QWidget::hide);
+    connect(_yes, &QPushButton::clicked, this, [this] {
+        hide();
+        emit confirmed();
+    });
+    if (host) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+    hide();
+}
+
+void reset_popup::show_popup() { ui::overlay::show_over(this, _host, true); }
+
+bool reset_popup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void reset_popup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _card->setFixedWidth(std::clamp(width() - 64, 1, 440));
+}
+
+void reset_popup::mouseReleaseEvent(QMouseEvent* event) {
+    if (!_card->geometry().contains(event->position().toPoint()))
+        hide();
+    event->accept();
+}

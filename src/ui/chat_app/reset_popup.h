@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+// Asks before a chat starts over from its first line. "ButtonYes" confirms,
+// "ButtonNo" or a tap beside the card closes it.
+class reset_popup : public QWidget {
+    Q_OBJECT
+public:
+    // Covers `host` and follows its size; created hidden.
+    explicit reset_popup(QWidget* host);
+
+    void show_popup();
+
+    QPushButton* button_yes() const { return _yes; }
+    QPushButton* button_no() const { return _no; }
+
+signals:
+    void confirmed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* _host;
+    QWidget* _card = nullptr;
+    QPushButton* _yes = nullptr;
+    QPushButton* _no = nullptr;
+};

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/chat_data.h"
+#include "core/gallery/gallery_global.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+#include "ui/chat_app/chat_app_dm.h"
+#include "ui/chat_app/dm_jump_popup.h"
+#include "ui/chat_app/msg_bubble_generic.h"
+#include "ui/chat_app/reset_popup.h"
+
+namespace {
+
+constexpr int DISABLED = -1;
+constexpr int RESET = -2;
+constexpr int ADVANCE = 0;
+
+// One conversation played through the real controller on the event loop, with
+// every game wait shrunk a hundredfold. Scripts are written into an asset root
+// of the test's own, so a test can change one between two sessions.
+class ChatAppDMTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previous_assets = platform::paths::asset_root();
+        platform::paths::set_asset_root(assets.path());
+        platform::clock::set_time_scale(0.01);
+        ChatAppDM::set_services({&global, &gallery});
+    }
+    void TearDown() override {
+        dm.reset();
+        ChatAppDM::set_services({});
+        platform::clock::set_time_scale(1.0);
+        platform::paths::set_asset_root(_previous_assets);
+    }
+
+    QString write_script(const QString& name, const QString& text) {
+        QDir(assets.path()).mkpath("assets/dialogue");
+        QFile file(assets.filePath("assets/dialogue/" + name + ".dialogue"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        return "asset://assets/dialogue/" + name + ".dialogue";
+    }
+
+    // Opens `chat` on a fresh screen (the previous one leaves and saves) and
+    // waits until the conversation stands still.
+    ChatAppDM& open(const QString& chat, const QString& script, const std::function<void(ChatAppDM&)>& setup = {}) {
+        if (dm)
+            dm->on_screen_exited();
+        dm = std::make_unique<ChatAppDM>();
+        states.clear();
+        waits.clear();
+        QObject::connect(dm.get(), &ChatAppDM::choices_shown, dm.get(), [this](int amount) { states.append(amount); });
+        QObject::connect(dm.get(), &ChatAppDM::autoadvance_started, dm.get(), [this](double s) { waits.append(s); });
+        dm->resize(360, 640);
+        if (setup)
+            setup(*dm);
+        dm->show();
+        dm->initialize(chat, script);
+        settle();
+        return *dm;
+    }
+
+    // Idle: the script is in, no step is pending, no timer runs.
+    void settle() {
+        const bool idle = QTest::qWaitFor(
+            [&] { return dm->resumed() && dm->tasks().size() == 0 && !dm->autoadvance_timer()->isActive(); }, 5000);
+        ASSERT_TRUE(idle) << "the conversation never came to rest";
+        // The dialogue-ended event and the end-of-frame reset come just after.
+        QTest::qWait(5);
+    }
+
+    QStringList bubbles() const {
+        QStringList out;
+        auto* view = dm->scroll_container();
+        for (int p = 0; p < view->bubble_count(); ++p) {
+            auto* bubble = static_cast<msg_bubble_generic*>(view->bubble_at(p));
+            out.append(bubble->img_path.isEmpty() ? bubble->text_label()->text() : "img " + bubble->img_path);
+        }
+        return out;
+    }
+    int history_size() const { return static_cast<int>(dm->chat_data()->history.size()); }
+    int state() const { return dm->choices_state().value_or(-99); }
+
+    void reply(int id) {
+        dm->_on_reply_pressed(id);
+        settle();
+    }
+
+    test::TempUserData user;
+    QTemporaryDir assets;
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    std::unique_ptr<ChatAppDM> dm;
+    QList<int> states;
+    QList<double> waits;
+
+private:
+    QString _previous_assets;
+};
+
+const char* COFFEE = R"(Rachel: Hi there!
+Rachel: Good to see you again.
+Rachel: Coffee or tea?
+- Player: Coffee, please.
+    Rachel: Strong, then.
+- Tea.
+    Rachel: Tea it is.
+Rachel: Here you go.
+Player: Thanks!
+Player: Really.
+Rachel: IMG: "asset://assets/images/cup.png"
+Rachel: img-no-unlock: asset://assets/images/saucer.png
+Rachel: img-pixelated: asset://assets/images/secret.png
+)";
+
+TEST_F(ChatAppDMTest, ANewChatPlaysThroughRepliesAndEndsWithTheResetControl) {
+    const QString script = write_script("coffee", COFFEE);
+    platform::log::Capture log;
+    open("Rachel", script);
+
+    // The first lines came by themselves and stopped at the choice.
+    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(state(), 2);
+    EXPECT_TRUE(log.contains("INFO: dialogue file: " + script + " ID: "));
+    // Pace: the wait before a line grows with the line ahead.
+    ASSERT_GE(waits.size(), 2);
+    EXPECT_DOUBLE_EQ(waits[0], 22 * 0.02 + 0.25);  // "Good to see you again."
+
+    // A response with a speaker shows as the player's bubble, then the
+    // script goes on; the next line is the player's, so it waits for a press.
+    reply(1);
+    EXPECT_EQ(bubbles().mid(3), QStringList({"Coffee, please.", "Strong, then.", "Here you go."}));
+    EXPECT_EQ(state(), ADVANCE);
+
+    // The second player line follows the first by itself; then the media and the end.
+    reply(0);
+    EXPECT_EQ(bubbles().mid(6),
+              QStringList({"Thanks!", "Really.", "img asset://assets/images/cup.png", "img asset://assets/images/saucer.png",
+                           "img asset://assets/images/secret.png"}));
+    EXPECT_EQ(state(), RESET);
+
+    // Only the plain "img:" line unlocked its picture, whatever its letter case.
+    ASSERT_EQ(gallery.state().size(), 1);
+    EXPECT_EQ(gallery.state()[0].value("filepath").toString(), "asset://assets/images/cup.png");
+    EXPECT_EQ(gallery.state()[0].value("character").toString(), "rachel");
+
+    // Reopened: the same last line, the end handling again, nothing repeated.
+    const int entries = history_size();
+    open("rachel", script);
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_EQ(bubbles().last(), "img asset://assets/images/secret.png");
+    EXPECT_EQ(bubbles().count("Hi there!"), 1);
+    EXPECT_EQ(state(), RESET);
+}
+
+TEST_F(ChatAppDMTest, AResponseWithoutSpeakerShowsNoBubble) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(2);
+    EXPECT_EQ(bubbles().mid(3, 2), QStringList({"Tea it is.", "Here you go."}));
+    EXPECT_EQ(dm->chat_data()->history.size(), 6);  // three lines, the choice, two lines
+}
+
+TEST_F(ChatAppDMTest, JumpingBackToTheLastChoiceOffersItAgain) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    dm->_on_jump_back_button_pressed();
+    settle();
+    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(history_size(), 3);
+    EXPECT_EQ(state(), 2);
+
+    // Without a choice behind it, jumping back restarts the chat.
+    dm->roll_back_to_history_index(2);  // before the question
+    settle();
+    ASSERT_EQ(state(), 2);
+    dm->roll_back_to_history_index(1);
+    settle();
+    dm->roll_back_to_last_choice();
+    settle();
+    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(history_size(), 3);
+}
+
+TEST_F(ChatAppDMTest, ConfirmingTheJumpPopupGoesOnFromTheTappedMessage) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    ASSERT_EQ(bubbles()[4], "Strong, then.");
+    const int tapped = static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(4))->history_index;
+    dm->jump_popup()->show_popup(tapped, dm.get());
+    dm->jump_popup()->button_yes()->click();
+    settle();
+    EXPECT_EQ(bubbles().mid(3), QStringList({"Coffee, please.", "Strong, then.", "Here you go."}));
+    EXPECT_EQ(bubbles().count("Strong, then."), 1);
+}
+
+TEST_F(ChatAppDMTest, ResetPopupRestartsAndSkipModeRunsThroughSeenLines) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    reply(0);
+
+    // Holding the jump-back control asks first; releasing it then does nothing.
+    dm->_on_jump_back_button_long_press();
+    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
+    dm->_on_jump_back_button_pressed();
+    EXPECT_EQ(state(), RESET);
+    waits.clear();
+    dm->reset_popup_widget()->button_yes()->click();
+    // The first line is unseen from the start; switching skip mode on while
+    // its successor waits cuts the wait short, and the replay runs at skip pace.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->autoadvance_timer()->isActive(); }, 2000));
+    dm->trigger_action(ChatAppDM::Action::TOGGLE_SKIP);
+    EXPECT_TRUE(dm->skip_mode_button()->isChecked());
+    settle();
+    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(waits, QList<double>({22 * 0.02 + 0.25, 0.001, ChatAppDM::SKIP_MODE_DELAY}));
+
+    // The seen continuation of a response skips on; the unseen one does not.
+    waits.clear();
+    reply(2);
+    EXPECT_FALSE(dm->skip_flow);
+    EXPECT_EQ(waits.value(0), 0.5) << "normal pace after the first unseen line";
+}
+
+TEST_F(ChatAppDMTest, DeveloperBuildsSkipUnseenLinesToo) {
+    test::DevBuild dev(true);
+    const QString script = write_script("coffee", COFFEE);
+    open("rachel", script, [](ChatAppDM& c) {
+        c.skip_mode_enabled = true;
+        c.skip_flow = true;
+    });
+    EXPECT_EQ(waits, QList<double>({ChatAppDM::SKIP_MODE_DELAY, ChatAppDM::SKIP_MODE_DELAY}));
+}
+
+struct EditCase {
+    const char* name;
+    const char* edited;
+    QStringList expected;
+    const char* log_line;
+};
+
+class ScriptEditedTest : public ChatAppDMTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(ScriptEditedTest, TheHistoryIsCutWhereTheScriptChanged) {
+    const char* original = "Rachel: One.\nRachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n";
+    const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
+    const QString script = write_script("edit", original);
+    open("rachel", script, manual);
+    reply(0);
+    reply(0);
+    ASSERT_EQ(bubbles(), QStringList({"One.", "Two.", "Three."}));
+
+    write_script("edit", GetParam().edited);
+    platform::log::Capture log;
+    open("rachel", script, manual);
+    EXPECT_EQ(bubbles(), GetParam().expected);
+    EXPECT_EQ(history_size(), GetParam().expected.size());
+    EXPECT_EQ(state(), ADVANCE);
+    EXPECT_TRUE(log.contains(GetParam().log_line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ScriptEditedTest,
+    ::testing::Values(
+        // same id, new key: the translation keys differ
+        EditCase{"ThirdKeyChanged", "Rachel: One.\nRachel: Two.\nRachel: Three, now. [id=three]\nRachel: Four.\n",
+                 {"One.", "Two."}, "ERROR: translation keys don't match! rolling back to previous history index"},
+        EditCase{"SecondChanged", "Rachel: One.\nRachel: Two, now.\nRachel: Three. [id=three]\nRachel: Four.\n",
+                 {"One."}, "ERROR: dialogue line not found in load_bubble_from_history_index! index: 1"},
+        EditCase{"FirstDeleted", "Rachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n", {"Two."},
+                 "ERROR: dialogue line not found in load_bubble_from_history_index! index: 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChatAppDMTest, AStaleSuccessorIsRefetched) {
+    const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
+    const QString script = write_script("stale", "Rachel: One.\nRachel: Two.\n");
+    open("rachel", script, manual);
+    // Line two goes away while the chat stands on line one.
+    write_script("stale", "Rachel: One.\nRachel: Three.\n");
+    open("rachel", script, manual);
+    reply(0);
+    EXPECT_EQ(bubbles(), QStringList({"One.", "Three."}));
+    EXPECT_EQ(history_size(), 2);
+}
+
+TEST_F(ChatAppDMTest, AScreenFullOfUnreadLinesWaitsForThePlayer) {
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QString("Rachel: Line %1 with enough words to wrap into two rows on a narrow phone screen.\n").arg(i);
+    open("rachel", write_script("long", text), [](ChatAppDM& c) { c.resize(360, 400); });
+    EXPECT_EQ(state(), ADVANCE);
+    EXPECT_LT(history_size(), 30);
+    // The line the player pressed for is still on screen after the press.
+    const int before = history_size();
+    reply(0);
+    EXPECT_GT(history_size(), before + 1);
+}
+
+TEST_F(ChatAppDMTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
+    const QString script = write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
+    open("rachel", script);
+    EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first."}));
+    EXPECT_EQ(state(), DISABLED);
+
+    ChatData other;
+    other.chat_name = "cathryn";
+    other.set_history_marker("met");
+    ASSERT_TRUE(other.save_to_file());
+    open("rachel", script);
+    EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first.", "She said yes!"}));
+}
+
+TEST_F(ChatAppDMTest, AChapterJumpAtTheEndGoesOnInTheNextScript) {
+    const QString second = write_script("second", "Rachel: Chapter two.\n");
+    const QString first = write_script("first", "Rachel: Chapter one.\ndo jump_chapter(\"" + second + "\")\n");
+    open("rachel", first);
+    EXPECT_EQ(bubbles(), QStringList({"Chapter one.", "Chapter two."}));
+    EXPECT_EQ(dm->chat_data()->dialogue_file, second);
+    EXPECT_TRUE(waits.contains(ChatAppDM::CHAPTER_JUMP_DELAY));
+    // Only the end of the second chapter offered a restart.
+    EXPECT_EQ(states.count(RESET), 1);
+    EXPECT_EQ(states.last(), RESET);
+}
+
+TEST_F(ChatAppDMTest, NoResetButtonHoldsForOneEnd) {
+    // Globals are not undone by a restart, so only the first end asks for it.
+    open("rachel", write_script("final", R"(Rachel: The end.
+if not global_exists("told"):
+    do write_global("told", true)
+    do no_reset_chat_button()
+)"));
+    EXPECT_EQ(state(), DISABLED);
+    EXPECT_TRUE(dm->reset_button_at_end);
+    dm->roll_back_to_history_index(0);
+    settle();
+    EXPECT_EQ(bubbles(), QStringList({"The end."}));
+    EXPECT_EQ(state(), RESET);
+}
+
+TEST_F(ChatAppDMTest, JumpingBackUndoesWhatTheScriptDidToOtherChats) {
+    global.chats_helper.lock_character("alice");
+    const QString script = write_script("unlock", R"(Rachel: Want to meet Alice?
+- Player: Sure.
+    do unlock_character("alice")
+    do on_rollback("lock_character", ["alice"])
+    Rachel: She's in your contacts now.
+- Player: No.
+    Rachel: Fine.
+)");
+    open("rachel", script);
+    reply(1);
+    ASSERT_TRUE(global.is_character_unlocked("alice"));
+    dm->_on_jump_back_button_pressed();
+    settle();
+    EXPECT_FALSE(global.is_character_unlocked("alice"));
+    EXPECT_EQ(state(), 2);
+}
+
+TEST_F(ChatAppDMTest, KeysDriveTheInputActions) {
+    open("rachel", write_script("coffee", COFFEE));
+    QTest::keyClick(dm.get(), Qt::Key_3);  // no third response: nothing happens
+    EXPECT_EQ(state(), 2);
+    QTest::keyClick(dm.get(), Qt::Key_1);
+    settle();
+    EXPECT_EQ(state(), ADVANCE);
+    QTest::keyClick(dm.get(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(state(), RESET);
+    QTest::keyClick(dm.get(), Qt::Key_S);
+    EXPECT_TRUE(dm->skip_mode_enabled);
+    QTest::keyClick(dm.get(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(dm->reset_popup_widget()->isVisible());
+}
+
+TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
+    open("rachel", write_script("coffee", COFFEE));
+    ASSERT_FALSE(user.exists("virtualphone/messenger/chat_rachel"));
+    dm->on_app_paused();
+    EXPECT_TRUE(user.exists("virtualphone/messenger/chat_rachel"));
+    reply(1);
+    const QByteArray paused = user.read("virtualphone/messenger/chat_rachel");
+    dm->on_close_request();
+    EXPECT_NE(user.read("virtualphone/messenger/chat_rachel"), paused);
+}
+
+}  // namespace
