@@ -3,6 +3,10 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
+#include "ui/chat_app/chat_app_contacts.h"
+#include "ui/locale/locale_select.h"
+#include "ui/scene_paths.h"
+#include "ui/shell/main_game.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/window_resizer.h"
@@ -10,6 +14,34 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
+
+namespace {
+
+// The screens that others reach by name and the apps of the home screen.
+void register_screens() {
+    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
+    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [] { return new chat_app_contacts; });
+    main_game::set_screen_factory(main_game::App::Messenger, [] { return new chat_app_contacts; });
+}
+
+// --open: go straight on from the start screen, for screenshots and checks.
+void open_after_start(platform::SceneTree& window, const QString& what) {
+    QTimer::singleShot(200, &window, [&window, what] {
+        if (what == QLatin1String("language")) {
+            locale_select::open();
+            return;
+        }
+        if (what == QLatin1String("home"))
+            window.change_screen_to(ui::scenes::MAIN_GAME);
+        else if (what == QLatin1String("contacts"))
+            window.change_screen_to(ui::scenes::CHAT_APP_CONTACTS);
+        else
+            window.change_screen_to(what);
+    });
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -29,7 +61,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Read packaged content from <dir> (default: ZEL_ASSET_ROOT or the installed content)."),
         QStringLiteral("dir"));
     const QCommandLineOption dev({QStringLiteral("dev")}, QStringLiteral("Run as a developer build."));
-    parser.addOptions({user_data, asset_root, dev});
+    const QCommandLineOption open(
+        {QStringLiteral("open")},
+        QStringLiteral("Right after start-up, open <screen>: home, contacts, language or a screen's asset path."),
+        QStringLiteral("screen"));
+    parser.addOptions({user_data, asset_root, dev, open});
     parser.process(app);
 
     if (parser.isSet(dev))
@@ -45,6 +81,7 @@ int main(int argc, char* argv[]) {
     // Messenger, gallery and background loader, before the first screen.
     services::start();
     shell_services::connect_services(services::chat_app_global(), services::gallery_global());
+    register_screens();
 
     int code = 0;
     {
@@ -54,6 +91,8 @@ int main(int argc, char* argv[]) {
         // Lives as long as the window, so the aspect lock holds for the whole run.
         window_resizer resizer(&window);
         window.change_screen(new start_zel_phone);
+        if (parser.isSet(open))
+            open_after_start(window, parser.value(open));
         code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close
     services::stop();

@@ -17,6 +17,9 @@ PACKAGES=(
   gettext
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core
+  # the packaged fonts: the default one and the Japanese one (copied into
+  # content/assets/fonts by the build)
+  fonts-ipaexfont-gothic
   # colour emoji in chat messages (and in the rendered widget pictures of the tests)
   fonts-noto-color-emoji
 )

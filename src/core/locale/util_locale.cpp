@@ -30,7 +30,7 @@ const QHash<QString, QString> LOCALE_TO_NAME = {
 };
 
 const QHash<QString, QString> LOCALE_TO_FONT = {
-    {QStringLiteral("ja"), QStringLiteral("asset://assets/fonts/NotoSansCJKjp-Regular.otf")},
+    {QStringLiteral("ja"), QStringLiteral("asset://assets/fonts/ipaexg.ttf")},
 };
 
 const QString DEFAULT_FONT = QStringLiteral("asset://assets/fonts/DejaVuSans.ttf");

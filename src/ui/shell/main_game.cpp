@@ -14,6 +14,7 @@
 #include "platform/dev_build.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/locale/locale_launcher.h"
 #include "ui/shell/credits.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/open_link.h"
@@ -120,6 +121,10 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
         _icons.append(button);
         ++index;
     }
+    // Until the player picks a language, the launcher opens the picker itself.
+    const int launcher_cell = index - DOCKED;
+    grid->addWidget(new locale_launcher(grid_holder), launcher_cell / 4, launcher_cell % 4,
+                    Qt::AlignHCenter | Qt::AlignTop);
     _retranslate();
 }
 

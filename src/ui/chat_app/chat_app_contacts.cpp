@@ -1,0 +1,151 @@
+#include "ui/chat_app/chat_app_contacts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "core/chat_app/chat_app_chats_helper.h"
+#include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/util_dialogue.h"
+#include "core/services.h"
+#include "platform/dev_build.h"
+#include "platform/log.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/chat_app/contacts_character_item.h"
+#include "ui/scene_paths.h"
+
+namespace {
+
+chat_app_contacts::ConversationOpener& conversation_opener() {
+    static chat_app_contacts::ConversationOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+void chat_app_contacts::set_conversation_opener(ConversationOpener opener) {
+    conversation_opener() = std::move(opener);
+}
+
+QList<QJsonObject> chat_app_contacts::listed_characters(const QList<QJsonObject>& contacts) {
+    QList<QJsonObject> listed;
+    const bool dev_build = platform::is_dev_build();
+    for (const QJsonObject& entry : contacts) {
+        const QString state = entry.value(QStringLiteral("state")).toString();
+        if (state != QLatin1String("unlocked") && !(dev_build && state == QLatin1String("dev")))
+            continue;
+        // Creator-app chats belong to the creator app, whatever their state.
+        if (util_dialogue::is_rosedrop_chat(entry.value(QStringLiteral("name")).toString()))
+            continue;
+        listed.append(entry);
+    }
+    return listed;
+}
+
+chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
+    : platform::Screen(parent), _chats(chats ? chats : &services::chat_app_global().chats_helper) {
+    setObjectName(QStringLiteral("ChatAppContacts"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("ContactsHeader"));
+    auto* header_column = new QVBoxLayout(header);
+    header_column->setContentsMargins(8, 10, 16, 8);
+    header_column->setSpacing(2);
+    auto* top_row = new QHBoxLayout;
+    _exit = new QPushButton(header);
+    _exit->setObjectName(QStringLiteral("ExitButton"));
+    _exit->setCursor(Qt::PointingHandCursor);
+    _exit->setFlat(true);
+    connect(_exit, &QPushButton::clicked, this, &chat_app_contacts::_on_exit_pressed);
+    top_row->addWidget(_exit);
+    top_row->addStretch(1);
+    header_column->addLayout(top_row);
+    _title = new QLabel(header);
+    _title->setObjectName(QStringLiteral("ContactsTitle"));
+    header_column->addWidget(_title);
+    column->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ContactsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A finger drags the list on touch screens; the rows tell a drag from a tap.
+    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("ContactsList"));
+    _list_layout = new QVBoxLayout(list);
+    _list_layout->setContentsMargins(0, 4, 0, 12);
+    _list_layout->setSpacing(0);
+    _list_layout->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    _build_list();
+    _retranslate();
+}
+
+void chat_app_contacts::_build_list() {
+    for (const QJsonObject& character : listed_characters(_chats->state())) {
+        auto* item = new contacts_character_item(this);
+        item->initialize(character);
+        connect(item, &contacts_character_item::pressed, this, &chat_app_contacts::_on_character_pressed);
+        _list_layout->insertWidget(_list_layout->count() - 1, item);
+        _items.append(item);
+    }
+}
+
+void chat_app_contacts::_retranslate() {
+    using platform::tr_ctx;
+    _title->setText(tr_ctx("Chats", "contacts"));
+    _exit->setText(QStringLiteral("‹ ") + tr_ctx("Home", "contacts"));
+}
+
+void chat_app_contacts::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    platform::Screen::changeEvent(event);
+}
+
+void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
+    // The row's copy may be older than the list; the list's record decides.
+    const QString name = character.value(QStringLiteral("name")).toString();
+    const QJsonObject* entry = _chats->get_character(name);
+    if (!entry) {
+        platform::log::err(QStringLiteral("ERROR: couldn't open chat: character doesn't exist: ") + name);
+        return;
+    }
+    const QString chat_name = entry->value(QStringLiteral("name")).toString();
+    const QString dialogue_path = entry->value(QStringLiteral("dialogue")).toString();
+    const ConversationOpener& opener = conversation_opener();
+    if (!opener) {
+        platform::log::err(QStringLiteral("ERROR: no conversation screen to open ") + chat_name);
+        return;
+    }
+    platform::Screen* conversation = opener(chat_name, dialogue_path);
+    if (!conversation)
+        return;
+    if (auto* tree = platform::SceneTree::instance()) {
+        // Replacing the current screen frees this one at the end of the frame.
+        tree->change_screen(conversation);
+    } else {
+        conversation->setParent(parentWidget());
+        conversation->show();
+        deleteLater();
+    }
+}
+
+void chat_app_contacts::_on_exit_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen_to(ui::scenes::MAIN_GAME);
+}

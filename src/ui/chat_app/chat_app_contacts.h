@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include "platform/screen.h"
+
+class ChatAppChatsHelper;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class contacts_character_item;
+
+// The messenger's first screen: one row per character the player may talk
+// to, the one touched last on top. Tapping a row opens its conversation.
+class chat_app_contacts : public platform::Screen {
+    Q_OBJECT
+
+public:
+    // Makes the conversation screen of a chat, initialised with the chat name
+    // and the dialogue the conversation starts with.
+    using ConversationOpener = std::function<platform::Screen*(const QString& chat_name, const QString& dialogue_path)>;
+    static void set_conversation_opener(ConversationOpener opener);
+
+    // `chats` is the contact list to show; null takes the messenger service's.
+    explicit chat_app_contacts(ChatAppChatsHelper* chats = nullptr, QWidget* parent = nullptr);
+
+    // The entries of `contacts` this screen lists, in their order.
+    static QList<QJsonObject> listed_characters(const QList<QJsonObject>& contacts);
+
+    QList<contacts_character_item*> items() const { return _items; }
+
+    void _on_character_pressed(const QJsonObject& character);
+    void _on_exit_pressed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _build_list();
+    void _retranslate();
+
+    ChatAppChatsHelper* _chats;
+    QVBoxLayout* _list_layout;
+    QLabel* _title;
+    QPushButton* _exit;
+    QList<contacts_character_item*> _items;
+};

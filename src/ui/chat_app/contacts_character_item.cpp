@@ -1,0 +1,159 @@
+#include "ui/chat_app/contacts_character_item.h"
+
+#include <cmath>
+
+#include <QEvent>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/chat_app/util_dialogue.h"
+#include "platform/paths.h"
+#include "platform/translation_server.h"
+#include "ui/theme.h"
+
+namespace {
+
+bool counts_as_tap_button(Qt::MouseButton button) { return button == Qt::LeftButton || button == Qt::RightButton; }
+
+// The middle square of a picture, so portraits and landscapes both fill the
+// circle without being squeezed.
+QImage centre_square(const QImage& image) {
+    const int side = std::min(image.width(), image.height());
+    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+}
+
+}  // namespace
+
+contacts_character_item::contacts_character_item(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ContactsCharacterItem"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(HEIGHT);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _name = new QLabel(this);
+    _name->setObjectName(QStringLiteral("ContactName"));
+    _name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _name->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; background: transparent;"));
+}
+
+void contacts_character_item::initialize(const QJsonObject& character_dict) {
+    _character = character_dict;
+    _retranslate();
+    _load_picture();
+}
+
+QString contacts_character_item::display_name() const { return _name->text(); }
+
+QSize contacts_character_item::sizeHint() const { return QSize(360, HEIGHT); }
+
+void contacts_character_item::_retranslate() {
+    const QString shown = util_dialogue::chat_to_character_name(_character.value(QStringLiteral("name")).toString());
+    _name->setText(platform::tr_ctx(shown, QStringLiteral("characters")));
+}
+
+void contacts_character_item::_load_picture() {
+    const QString path = _character.value(QStringLiteral("image")).toString();
+    QImageReader reader(platform::paths::resolve_asset(path));
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        _picture = QPixmap();
+        update();
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const int side = static_cast<int>(PICTURE_SIZE * dpr);
+    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter p(&round);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, side, side));
+    p.setClipPath(circle);
+    p.drawImage(QRect(0, 0, side, side),
+                centre_square(image).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    p.end();
+    _picture = QPixmap::fromImage(round);
+    _picture.setDevicePixelRatio(dpr);
+    update();
+}
+
+QRect contacts_character_item::_picture_rect() const {
+    return QRect(16, (height() - PICTURE_SIZE) / 2, PICTURE_SIZE, PICTURE_SIZE);
+}
+
+void contacts_character_item::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int left = _picture_rect().right() + 15;
+    _name->setGeometry(left, 0, std::max(0, width() - left - 36), height());
+}
+
+void contacts_character_item::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_held)
+        p.fillRect(rect(), ui::theme::color(QStringLiteral("surface_raised"), QColor(0x24, 0x28, 0x33)));
+
+    const QRect picture = _picture_rect();
+    if (!_picture.isNull()) {
+        p.drawPixmap(picture, _picture);
+    } else {
+        // No picture: the first letter of the name on a plain disc.
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::theme::color(QStringLiteral("picture_placeholder"), QColor(0x2a, 0x2e, 0x37)));
+        p.drawEllipse(picture);
+        QFont font = p.font();
+        font.setPixelSize(22);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(ui::theme::color(QStringLiteral("text_muted"), Qt::lightGray));
+        p.drawText(picture, Qt::AlignCenter, display_name().left(1));
+    }
+
+    // A hairline under the text, as contact lists draw it, and a chevron.
+    const QColor muted = ui::theme::color(QStringLiteral("text_muted"), Qt::gray);
+    QColor line = ui::theme::color(QStringLiteral("control_border"), QColor(0x34, 0x3a, 0x47));
+    p.setPen(QPen(line, 1));
+    p.drawLine(QPointF(_name->x(), height() - 0.5), QPointF(width(), height() - 0.5));
+    p.setPen(QPen(muted, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tip(width() - 20, height() / 2.0);
+    p.drawPolyline(QPolygonF({tip + QPointF(-6, -7), tip, tip + QPointF(-6, 7)}));
+}
+
+void contacts_character_item::mousePressEvent(QMouseEvent* event) {
+    if (!counts_as_tap_button(event->button())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _press_position = event->position().toPoint();
+    _held = true;
+    update();
+    event->accept();
+}
+
+void contacts_character_item::mouseReleaseEvent(QMouseEvent* event) {
+    if (!counts_as_tap_button(event->button()) || !_press_position) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint travelled = event->position().toPoint() - *_press_position;
+    event->accept();
+    _held = false;
+    update();
+    if (std::hypot(travelled.x(), travelled.y()) > TAP_SLOP) {
+        // The player dragged the list; the press stays remembered, as a later
+        // release near it still counts.
+        return;
+    }
+    _press_position.reset();
+    emit pressed(_character);
+}
+
+void contacts_character_item::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    QWidget::changeEvent(event);
+}

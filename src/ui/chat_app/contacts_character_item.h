@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+// One row of the contacts screen: a character's round profile picture and
+// shown name. It counts as tapped when the pointer comes up where it went
+// down, so dragging the list to scroll opens nothing.
+class contacts_character_item : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int HEIGHT = 76;
+    static constexpr int PICTURE_SIZE = 54;
+    // How far a release may lie from its press and still be a tap.
+    static constexpr int TAP_SLOP = 10;
+
+    explicit contacts_character_item(QWidget* parent = nullptr);
+
+    void initialize(const QJsonObject& character_dict);
+
+    const QJsonObject& character() const { return _character; }
+    QString display_name() const;
+    bool has_picture() const { return !_picture.isNull(); }
+
+    QSize sizeHint() const override;
+
+signals:
+    void pressed(const QJsonObject& character);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _retranslate();
+    void _load_picture();
+    QRect _picture_rect() const;
+
+    QJsonObject _character;
+    std::optional<QPoint> _press_position;
+    // Only for the highlight: a button is down on the row now.
+    bool _held = false;
+    QPixmap _picture;
+    QLabel* _name;
+};

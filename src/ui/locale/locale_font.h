@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The theme a language is shown in: the game's own theme with the language's
+// font as its default font.
+namespace ui::locale_font {
+
+// Makes the default theme the window's theme again and sets its font to the
+// locale's packaged font (the default font for a locale without its own).
+// A font file that does not load leaves the platform's font and is logged.
+void apply_theme_and_font(const QString& locale);
+
+// The family of a packaged font, loading it on first use; empty when the
+// file does not load.
+QString font_family(const QString& font_asset_path);
+
+}  // namespace ui::locale_font

@@ -1,0 +1,34 @@
+#include "ui/locale/locale_item.h"
+
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+locale_item::locale_item(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("LocaleItem"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _button = new QPushButton(this);
+    _button->setObjectName(QStringLiteral("LocaleButton"));
+    _button->setCursor(Qt::PointingHandCursor);
+    _button->setMinimumHeight(48);
+    column->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, [this] { emit locale_pressed(locale); });
+}
+
+void locale_item::set_readable_locale(const QString& text) { _button->setText(text); }
+
+void locale_item::set_selected() {
+    grab_focus_on_ready = true;
+    _button->setProperty("selected", true);
+    _button->style()->unpolish(_button);
+    _button->style()->polish(_button);
+    if (isVisible())
+        _button->setFocus(Qt::OtherFocusReason);
+}
+
+void locale_item::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (grab_focus_on_ready)
+        _button->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// The button that opens the language picker. Until the player has picked a
+// language it opens the picker by itself whenever it is shown.
+class locale_launcher : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int ICON_SIZE = 72;
+
+    explicit locale_launcher(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    void _on_pressed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _retranslate();
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class locale_item;
+
+// The language picker: one button per offered language above a dimmed
+// phone. It sits on the window's overlay layer, so a screen change behind it
+// leaves it open.
+class locale_select : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit locale_select(QWidget* parent = nullptr);
+
+    // Opens a picker above the whole window (or, without the game's window,
+    // above `fallback_host`); the one already open if there is one.
+    static locale_select* open(QWidget* fallback_host = nullptr);
+    static locale_select* open_picker();
+
+    const QList<locale_item*>& items() const { return _items; }
+
+    void _on_locale_pressed(const QString& locale);
+    void _on_back_pressed();
+
+signals:
+    void closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void _close();
+    void _retranslate();
+
+    QWidget* _card;
+    QLabel* _title;
+    QPushButton* _back;
+    QList<locale_item*> _items;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The screens other screens and scripts switch to by name (the scene tree's
+// `change_screen_to`). A folder cannot include the screens of the folders
+// above it, so it names them here; the program registers each path with its
+// screen when it starts.
+namespace ui::scenes {
+
+inline const QString MAIN_GAME = QStringLiteral("asset://scenes/main_game");
+inline const QString CHAT_APP_CONTACTS = QStringLiteral("asset://scenes/chat_app/chat_app_contacts");
+
+}  // namespace ui::scenes
