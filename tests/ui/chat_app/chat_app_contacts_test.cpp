@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+#include "core/chat_app/chat_app_chats_helper.h"
+#include "platform/po_catalogue.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "support/test_support.h"
+#include "ui/chat_app/chat_app_contacts.h"
+#include "ui/chat_app/contacts_character_item.h"
+#include "ui/scene_paths.h"
+
+namespace {
+
+QStringList shown_names(const chat_app_contacts& screen) {
+    QStringList names;
+    for (const contacts_character_item* item : screen.items())
+        names << item->display_name();
+    return names;
+}
+
+const QStringList FRESH_RELEASE = {"Tutorial", "Cathryn", "Lilith", "Naomi", "Polly", "Rachel", "Amber", "Mabel"};
+
+// Records what the contacts screen asks to open, and hands out a plain screen.
+struct OpenerRecorder {
+    OpenerRecorder() {
+        chat_app_contacts::set_conversation_opener([this](const QString& chat_name, const QString& dialogue_path) {
+            opened << chat_name + " " + dialogue_path;
+            auto* screen = new platform::Screen;
+            screen->setObjectName("Conversation");
+            return screen;
+        });
+    }
+    ~OpenerRecorder() { chat_app_contacts::set_conversation_opener({}); }
+    QStringList opened;
+};
+
+}  // namespace
+
+TEST(ChatAppContacts, ListsTheContactListsOrderForTheBuild) {
+    struct Case {
+        const char* what;
+        bool dev;
+        std::function<void(ChatAppChatsHelper&)> play;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"fresh start", false, [](ChatAppChatsHelper&) {}, FRESH_RELEASE},
+        {"fresh start, developer build", true, [](ChatAppChatsHelper&) {},
+         QStringList{"Dev Test"} + FRESH_RELEASE + QStringList{"Media Test"}},
+        {"rachel opened, then tutorial", false,
+         [](ChatAppChatsHelper& c) {
+             c.update_character("rachel");
+             c.update_character("tutorial");
+         },
+         {"Tutorial", "Rachel", "Cathryn", "Lilith", "Naomi", "Polly", "Amber", "Mabel"}},
+        {"alice unlocked while mabel was open", false,
+         [](ChatAppChatsHelper& c) {
+             c.update_character("mabel");
+             c.unlock_character("alice");
+         },
+         QStringList{"Alice", "Mabel"} + FRESH_RELEASE.mid(0, 7)},
+        {"locked ones and creator-app chats stay out", true,
+         [](ChatAppChatsHelper& c) {
+             c.lock_character("naomi");
+             c.unlock_character("rosedrop-juniper");
+             c.unlock_character("dev_rosedrop-testing");
+             c.unlock_character("group_polly's_lamp_chat");
+             c.update_character("dev_media_test");
+         },
+         {"Media Test", "Polly's Lamp Chat", "Dev Test", "Tutorial", "Cathryn", "Lilith", "Polly", "Rachel", "Amber",
+          "Mabel"}},
+    };
+    for (const Case& c : cases) {
+        test::TempUserData user;
+        test::DevBuild build(c.dev);
+        {
+            ChatAppChatsHelper chats;
+            c.play(chats);
+        }
+        // A later visit reads the list as it was saved.
+        ChatAppChatsHelper reloaded;
+        chat_app_contacts screen(&reloaded);
+        EXPECT_EQ(shown_names(screen).join(", ").toStdString(), c.expected.join(", ").toStdString()) << c.what;
+        for (const contacts_character_item* item : screen.items())
+            EXPECT_TRUE(item->has_picture()) << c.what << ": " << item->display_name().toStdString();
+    }
+}
+
+TEST(ChatAppContacts, NamesAreTranslatedAsCharacters) {
+    test::TempUserData user;
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto catalogue = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgctxt \"characters\"\nmsgid \"Polly\"\nmsgstr \"Paulette\"\n\n"
+        "msgid \"Rachel\"\nmsgstr \"without context\"\n");
+    ASSERT_NE(catalogue, nullptr);
+    const QString previous = server.locale();
+    server.add_translation(catalogue);
+    server.set_locale("fr");
+    ChatAppChatsHelper chats;
+    chat_app_contacts screen(&chats);
+    const QStringList names = shown_names(screen);
+    server.remove_translation(catalogue);
+    server.set_locale(previous);
+    EXPECT_EQ(names.value(4), "Paulette");
+    EXPECT_EQ(names.value(5), "Rachel");
+}
+
+TEST(ChatAppContacts, OnlyATapOfEitherButtonOpensTheConversation) {
+    struct Case {
+        const char* what;
+        Qt::MouseButton button;
+        QPoint release_offset;
+        bool press_first;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"primary tap", Qt::LeftButton, {0, 0}, true, true},
+        {"secondary tap", Qt::RightButton, {0, 0}, true, true},
+        {"release 10 px away", Qt::LeftButton, {6, 8}, true, true},
+        {"release 11 px away", Qt::LeftButton, {0, 11}, true, false},
+        {"middle button", Qt::MiddleButton, {0, 0}, true, false},
+        {"release without a press", Qt::LeftButton, {0, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        test::TempUserData user;
+        OpenerRecorder opener;
+        ChatAppChatsHelper chats;
+        chats.update_character("rachel");
+        chat_app_contacts screen(&chats);
+        screen.resize(400, 800);
+        screen.show();
+        contacts_character_item* row = screen.items().value(0);
+        ASSERT_NE(row, nullptr);
+        const QPoint at(100, 30);
+        if (c.press_first)
+            QTest::mousePress(row, c.button, {}, at);
+        QTest::mouseRelease(row, c.button, {}, at + c.release_offset);
+        EXPECT_EQ(opener.opened.size(), c.opens ? 1 : 0) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(opener.opened.value(0), "rachel asset://assets/dialogue/rachel_chapter_1.dialogue") << c.what;
+        }
+    }
+}
+
+TEST(ChatAppContacts, AScrollingDragKeepsThePressForALaterRelease) {
+    test::TempUserData user;
+    OpenerRecorder opener;
+    ChatAppChatsHelper chats;
+    chat_app_contacts screen(&chats);
+    screen.resize(400, 800);
+    screen.show();
+    contacts_character_item* row = screen.items().value(0);
+    QTest::mousePress(row, Qt::LeftButton, {}, {50, 30});
+    QTest::mouseRelease(row, Qt::LeftButton, {}, {50, 60});
+    EXPECT_TRUE(opener.opened.isEmpty());
+    QTest::mouseRelease(row, Qt::LeftButton, {}, {52, 31});
+    EXPECT_EQ(opener.opened, QStringList{"tutorial asset://assets/dialogue/tutorial.dialogue"});
+    QTest::mouseRelease(row, Qt::LeftButton, {}, {52, 31});
+    EXPECT_EQ(opener.opened.size(), 1) << "a tap forgets its press";
+}
+
+TEST(ChatAppContacts, OpeningReplacesTheScreenAndTheListsRecordDecides) {
+    test::TempUserData user;
+    OpenerRecorder opener;
+    ChatAppChatsHelper chats;
+    platform::SceneTree tree;
+    auto* screen = new chat_app_contacts(&chats);
+    tree.change_screen(screen);
+    QTRY_COMPARE(tree.current_screen(), screen);
+    QPointer<chat_app_contacts> contacts = screen;
+
+    // The row was filled before the list changed; the list's record is what opens.
+    QJsonObject* tutorial = chats.get_character("tutorial");
+    tutorial->insert("dialogue", "asset://assets/dialogue/tutorial_2.dialogue");
+    screen->items().value(0)->pressed(screen->items().value(0)->character());
+    EXPECT_EQ(opener.opened, QStringList{"tutorial asset://assets/dialogue/tutorial_2.dialogue"});
+    QTRY_VERIFY(contacts.isNull());
+    ASSERT_NE(tree.current_screen(), nullptr);
+    EXPECT_EQ(tree.current_screen()->objectName(), "Conversation");
+}
+
+TEST(ChatAppContacts, ExitGoesHome) {
+    test::TempUserData user;
+    ChatAppChatsHelper chats;
+    platform::SceneTree tree;
+    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] {
+        auto* home = new platform::Screen;
+        home->setObjectName("Home");
+        return home;
+    });
+    auto* screen = new chat_app_contacts(&chats);
+    tree.change_screen(screen);
+    QTRY_COMPARE(tree.current_screen(), screen);
+    screen->findChild<QPushButton*>("ExitButton")->click();
+    QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
+}

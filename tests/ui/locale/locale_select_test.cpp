@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/locale/util_locale.h"
+#include "core/services.h"
+#include "platform/log.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "support/test_support.h"
+#include "ui/locale/locale_font.h"
+#include "ui/locale/locale_item.h"
+#include "ui/locale/locale_launcher.h"
+#include "ui/locale/locale_select.h"
+
+namespace {
+
+// The messenger service on a fresh user data root, and the language, font
+// and style sheet of the application put back afterwards.
+class PickerWorld {
+public:
+    explicit PickerWorld(const QByteArray& persistent_data = {})
+        : _font(QApplication::font()),
+          _style_sheet(qApp->styleSheet()),
+          _locale(platform::TranslationServer::instance().locale()) {
+        if (!persistent_data.isEmpty())
+            user.write("virtualphone/messenger/persistent_data", persistent_data);
+        services::start();
+    }
+    ~PickerWorld() {
+        services::stop();
+        platform::TranslationServer::instance().clear();
+        platform::TranslationServer::instance().set_locale(_locale);
+        qApp->setStyleSheet(_style_sheet);
+        QApplication::setFont(_font);
+        if (locale_select* left = locale_select::open_picker())
+            delete left;
+    }
+
+    test::TempUserData user;
+
+private:
+    QFont _font;
+    QString _style_sheet;
+    QString _locale;
+};
+
+QStringList item_texts(const locale_select& picker) {
+    QStringList texts;
+    for (const locale_item* item : picker.items())
+        texts << item->locale + "=" + item->button()->text();
+    return texts;
+}
+
+locale_item* item_for(const locale_select& picker, const QString& locale) {
+    for (locale_item* item : picker.items())
+        if (item->locale == locale)
+            return item;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(LocaleSelect, OffersTheLocalesAndFocusesTheOneInUse) {
+    PickerWorld world(R"({"user_locale":"de"})");
+    world.user.write("custom_translations/deutsch.po", "msgid \"\"\nmsgstr \"Language: de\\n\"\n");
+    world.user.write("custom_translations/more/nl.po", "msgid \"\"\nmsgstr \"Language: nl\\n\"\n");
+
+    QWidget host;
+    host.resize(540, 960);
+    host.show();
+    locale_select* picker = locale_select::open(&host);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(locale_select::open(&host), picker) << "one picker at a time";
+    EXPECT_EQ(item_texts(*picker).join(", "),
+              "en=English, ru=Russian, pt_BR=Portuguese (Brazil), es=Spanish, zh_CN=Chinese (Simplified), "
+              "fr=French, ja=Japanese, it=Italian, tr=Turkish, de=German");
+    locale_item* german = item_for(*picker, "de");
+    ASSERT_NE(german, nullptr);
+    EXPECT_TRUE(german->grab_focus_on_ready);
+    EXPECT_EQ(host.focusWidget(), german->button());
+    EXPECT_FALSE(item_for(*picker, "en")->grab_focus_on_ready);
+}
+
+TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
+    PickerWorld world;
+    QWidget host;
+    host.show();
+    // Without a choice, an unoffered system locale falls back to English.
+    locale_select* picker = locale_select::open(&host);
+    EXPECT_TRUE(item_for(*picker, "en")->grab_focus_on_ready);
+
+    QPointer<locale_select> watched = picker;
+    platform::log::Capture log;
+    item_for(*picker, "ja")->button()->click();
+    EXPECT_TRUE(log.contains("INFO: user set locale to ja"));
+    EXPECT_TRUE(log.contains("INFO: cleared loaded translations"));
+    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("ja"));
+    EXPECT_TRUE(world.user.read("virtualphone/messenger/persistent_data").contains("\"user_locale\":\"ja\""));
+    EXPECT_EQ(platform::TranslationServer::instance().locale(), "ja");
+    const QString japanese = ui::locale_font::font_family(util_locale::LOCALE_TO_FONT.value("ja"));
+    ASSERT_FALSE(japanese.isEmpty()) << "the packaged Japanese font is missing";
+    EXPECT_EQ(QApplication::font().family(), japanese);
+    EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the default theme is applied again";
+    EXPECT_TRUE(QFontDatabase::families().contains(japanese));
+    QTRY_VERIFY(watched.isNull());
+    EXPECT_EQ(locale_select::open_picker(), nullptr);
+
+    // The language in use picked again still reloads and resets the font.
+    QApplication::setFont(QFont("Sans"));
+    picker = locale_select::open(&host);
+    EXPECT_TRUE(item_for(*picker, "ja")->grab_focus_on_ready);
+    log.clear();
+    item_for(*picker, "ja")->button()->click();
+    EXPECT_TRUE(log.contains("INFO: cleared loaded translations"));
+    EXPECT_EQ(QApplication::font().family(), japanese);
+
+    picker = locale_select::open(&host);
+    item_for(*picker, "fr")->button()->click();
+    EXPECT_EQ(QApplication::font().family(), ui::locale_font::font_family(util_locale::DEFAULT_FONT));
+    EXPECT_NE(QApplication::font().family(), japanese);
+}
+
+TEST(LocaleSelect, BackClosesWithoutAChange) {
+    PickerWorld world(R"({"user_locale":"it"})");
+    QWidget host;
+    host.show();
+    QPointer<locale_select> picker = locale_select::open(&host);
+    const QString locale = platform::TranslationServer::instance().locale();
+    picker->findChild<QPushButton*>("BackButton")->click();
+    QTRY_VERIFY(picker.isNull());
+    EXPECT_EQ(platform::TranslationServer::instance().locale(), locale);
+    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("it"));
+}
+
+TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
+    PickerWorld world;
+    platform::SceneTree tree;
+    tree.show();
+    auto* screen = new platform::Screen;
+    auto* launcher = new locale_launcher(screen);
+    tree.change_screen(screen);
+    EXPECT_EQ(locale_select::open_picker(), nullptr) << "not before the end of the frame";
+    QTRY_VERIFY(locale_select::open_picker() != nullptr);
+    QPointer<locale_select> picker = locale_select::open_picker();
+    EXPECT_TRUE(tree.overlays().contains(picker.data())) << "above the window, not on the screen";
+    (void)launcher;
+
+    // Another screen with a launcher neither closes the picker nor opens a second.
+    auto* next = new platform::Screen;
+    new locale_launcher(next);
+    tree.change_screen(next);
+    QTRY_COMPARE(tree.current_screen(), next);
+    QTest::qWait(20);
+    EXPECT_EQ(locale_select::open_picker(), picker.data());
+    ASSERT_FALSE(picker.isNull());
+
+    item_for(*picker, "tr")->button()->click();
+    QTRY_VERIFY(picker.isNull());
+    auto* third = new platform::Screen;
+    new locale_launcher(third);
+    tree.change_screen(third);
+    QTRY_COMPARE(tree.current_screen(), third);
+    QTest::qWait(20);
+    EXPECT_EQ(locale_select::open_picker(), nullptr) << "a language has been picked";
+
+    // Once the globals are emptied, the next launcher asks again.
+    services::chat_app_global().reset_globals();
+    auto* fourth = new platform::Screen;
+    new locale_launcher(fourth);
+    tree.change_screen(fourth);
+    QTRY_VERIFY(locale_select::open_picker() != nullptr);
+}
