@@ -554,14 +554,14 @@ void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
 }
 
 ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
-    QString s = l.text.mid(from).trimmed();
+    QStringView s = QStringView(l.text).mid(from).trimmed();
     Text out;
     while (s.endsWith(u']')) {
         const qsizetype open = s.lastIndexOf(u'[');
         if (open < 0 || (open > 0 && s[open - 1] == u'\\'))
             break;
         QString name, value;
-        if (!match_tag(QStringView(s).mid(open + 1, s.size() - open - 2), &name, &value))
+        if (!match_tag(s.mid(open + 1, s.size() - open - 2), &name, &value))
             break;
         if ((name == u"key" || name == u"id" || name == u"block-until") && value.isEmpty())
             error(l, from, QStringLiteral("tag"), QStringLiteral("the tag [%1] needs a value: [%1=...]").arg(name));
@@ -570,7 +570,9 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
         out.tags.prepend({name, value});
         s = s.left(open).trimmed();
     }
-    out.text = s.replace(QStringLiteral("\\["), QStringLiteral("["));
+    out.text = s.toString();
+    if (s.contains(u"\\["))
+        out.text.replace(QStringLiteral("\\["), QStringLiteral("["));
     return out;
 }
 
