@@ -9,6 +9,7 @@
 #include "ui/shell/main_game.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
+#include "ui/shell/theme_scaler.h"
 #include "ui/shell/window_resizer.h"
 #include "ui/theme.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char* argv[]) {
         window.show();
         // Lives as long as the window, so the aspect lock holds for the whole run.
         window_resizer resizer(&window);
+        theme_scaler scaler(window.viewport());
         window.change_screen(new start_zel_phone);
         if (parser.isSet(open))
             open_after_start(window, parser.value(open));

@@ -1,5 +1,6 @@
 #include "ui/shell/credits.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/shell/phone_status_bar.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -73,12 +75,15 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     column->addWidget(new phone_status_bar(_content));
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 6, 12, 6);
+    _sizes.on_scale([header] {
+        using ui::theme::px;
+        header->setContentsMargins(px(12), px(6), px(12), px(6));
+    });
     auto* back = new QPushButton(QStringLiteral("\u2039 ") + platform::tr_ctx("Back", "credits"), _content);
     back->setObjectName(QStringLiteral("ReturnButton"));
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 17px; border: none; padding: 6px; }"));
+    _sizes.set(back, QStringLiteral("QPushButton { color: white; font-size: 17px; border: none; padding: 6px; }"));
     connect(back, &QPushButton::clicked, this, &Credits::_on_return_pressed);
     header->addWidget(back);
     header->addStretch(1);
@@ -88,10 +93,15 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     _text->setObjectName(QStringLiteral("CreditsText"));
     _text->setOpenLinks(false);
     _text->setFrameShape(QFrame::NoFrame);
-    _text->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: white; padding: 8px 22px; }"));
+    _sizes.set(_text, QStringLiteral("QTextBrowser { background: transparent; color: white; padding: 8px 22px; }"));
     _text->viewport()->setAutoFillBackground(false);
-    _text->document()->setDefaultStyleSheet(QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; } h2 { font-size: 18px; }"));
-    _text->setHtml(fill_template(read_asset_text(TEMPLATE_PATH), packaged_lists()));
+    _sizes.on_scale([this, html = fill_template(read_asset_text(TEMPLATE_PATH), packaged_lists())] {
+        // The document takes its default style when the text is set, so both go again.
+        _text->document()->setDefaultStyleSheet(ui::theme::scale_sizes(
+            QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; } h2 { font-size: 18px; }"),
+            ui::theme::scale()));
+        _text->setHtml(html);
+    });
     connect(_text, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { _on_credits_meta_clicked(url.toString()); });
     column->addWidget(_text, 1);
@@ -113,4 +123,10 @@ void Credits::resizeEvent(QResizeEvent* event) {
     platform::Screen::resizeEvent(event);
     _background->setGeometry(rect());
     _content->setGeometry(rect());
+}
+
+void Credits::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange)
+        _sizes.reapply();
+    platform::Screen::changeEvent(event);
 }

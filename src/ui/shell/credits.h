@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/screen.h"
+#include "ui/shell/scaled_styles.h"
 
 class QTextBrowser;
 
@@ -30,9 +31,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* _background;
     QWidget* _content;
     QTextBrowser* _text;
+    scaled_styles _sizes;
 };

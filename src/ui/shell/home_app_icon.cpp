@@ -4,6 +4,11 @@
 #include <QPainter>
 
 #include "platform/paths.h"
+#include "ui/theme.h"
+
+#include <cmath>
+
+#include <QEvent>
 
 home_app_icon::home_app_icon(const QString& picture_asset_path, const QString& label, QWidget* parent)
     : QAbstractButton(parent) {
@@ -15,21 +20,39 @@ home_app_icon::home_app_icon(const QString& picture_asset_path, const QString& l
 
 void home_app_icon::set_picture(const QString& picture_asset_path) {
     _picture_path = picture_asset_path;
+    _load_picture();
+}
+
+void home_app_icon::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange) {
+        _load_picture();
+        updateGeometry();
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+void home_app_icon::_load_picture() {
+    // Decoded at the size it is shown, so the icon stays sharp at any scale.
     const qreal dpr = devicePixelRatioF();
-    QImageReader reader(platform::paths::resolve_asset(picture_asset_path));
-    reader.setScaledSize(QSize(ICON_SIZE, ICON_SIZE) * dpr);
+    QImageReader reader(platform::paths::resolve_asset(_picture_path));
+    reader.setScaledSize(QSize(ui::theme::px(ICON_SIZE), ui::theme::px(ICON_SIZE)) * dpr);
     _picture = QPixmap::fromImage(reader.read());
-    _picture.setDevicePixelRatio(dpr);
+    _picture.setDevicePixelRatio(dpr * ui::theme::scale());
     update();
 }
 
-QSize home_app_icon::sizeHint() const { return QSize(ICON_SIZE + 28, ICON_SIZE + 30); }
+QSize home_app_icon::sizeHint() const { return QSize(ui::theme::px(ICON_SIZE + 28), ui::theme::px(ICON_SIZE + 30)); }
 
 void home_app_icon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect picture_rect((width() - ICON_SIZE) / 2, 4, ICON_SIZE, ICON_SIZE);
+    // Drawn in the 540 x 960 layout's units, scaled with the phone.
+    const double s = ui::theme::scale();
+    p.scale(s, s);
+    const int width = static_cast<int>(std::lround(this->width() / s));
+    const int height = static_cast<int>(std::lround(this->height() / s));
+    const QRect picture_rect((width - ICON_SIZE) / 2, 4, ICON_SIZE, ICON_SIZE);
     // a soft shadow under the icon so light wallpapers keep its edge
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
@@ -43,8 +66,8 @@ void home_app_icon::paintEvent(QPaintEvent*) {
     QFont font = p.font();
     font.setPixelSize(13);
     p.setFont(font);
-    const QRect label_rect(0, picture_rect.bottom() + 6, width(), height() - picture_rect.bottom() - 6);
-    const QString label = p.fontMetrics().elidedText(text(), Qt::ElideRight, width());
+    const QRect label_rect(0, picture_rect.bottom() + 6, width, height - picture_rect.bottom() - 6);
+    const QString label = p.fontMetrics().elidedText(text(), Qt::ElideRight, width);
     p.setPen(QColor(0, 0, 0, 120));
     p.drawText(label_rect.translated(0, 1), Qt::AlignHCenter | Qt::AlignTop, label);
     p.setPen(Qt::white);

@@ -19,8 +19,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void _load_picture();
+
     QString _picture_path;
     QPixmap _picture;
 };

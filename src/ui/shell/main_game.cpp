@@ -21,6 +21,7 @@
 #include "ui/shell/phone_background_image.h"
 #include "ui/shell/phone_status_bar.h"
 #include "ui/shell/shell_services.h"
+#include "ui/theme.h"
 
 #ifndef ZEL_COMMUNITY_LINK
 #define ZEL_COMMUNITY_LINK ""
@@ -67,14 +68,17 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     clock->setObjectName(QStringLiteral("HomeClock"));
     clock->setAlignment(Qt::AlignCenter);
     clock->setText(platform::clock::now_local().toString(QStringLiteral("dddd, d MMMM")));
-    clock->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 15px; padding-top: 18px;"));
+    _sizes.set(clock, QStringLiteral("color: rgba(255,255,255,0.85); font-size: 15px; padding-top: 18px;"));
     column->addWidget(clock);
 
     auto* grid_holder = new QWidget(_content);
     auto* grid = new QGridLayout(grid_holder);
-    grid->setContentsMargins(18, 28, 18, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(22);
+    _sizes.on_scale([grid] {
+        using ui::theme::px;
+        grid->setContentsMargins(px(18), px(28), px(18), 0);
+        grid->setHorizontalSpacing(px(6));
+        grid->setVerticalSpacing(px(22));
+    });
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);
     column->addWidget(grid_holder);
@@ -84,11 +88,14 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     auto* dock = new QWidget(_content);
     dock->setObjectName(QStringLiteral("Dock"));
     dock->setAttribute(Qt::WA_StyledBackground);
-    dock->setStyleSheet(QStringLiteral("QWidget#Dock { background: rgba(255,255,255,0.16); border-radius: 30px; }"));
+    _sizes.set(dock, QStringLiteral("QWidget#Dock { background: rgba(255,255,255,0.16); border-radius: 30px; }"));
     auto* dock_row = new QHBoxLayout(dock);
-    dock_row->setContentsMargins(12, 12, 12, 4);
     auto* dock_holder = new QHBoxLayout;
-    dock_holder->setContentsMargins(14, 0, 14, 18);
+    _sizes.on_scale([dock_row, dock_holder] {
+        using ui::theme::px;
+        dock_row->setContentsMargins(px(12), px(12), px(12), px(4));
+        dock_holder->setContentsMargins(px(14), 0, px(14), px(18));
+    });
     dock_holder->addWidget(dock);
     column->addLayout(dock_holder);
 
@@ -146,6 +153,8 @@ void main_game::_retranslate() {
 void main_game::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _sizes.reapply();
     platform::Screen::changeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/screen.h"
+#include "ui/shell/scaled_styles.h"
 
 class home_app_icon;
 class phone_background_image;
@@ -55,4 +56,5 @@ private:
     bool _creator_app_active = false;
     QList<home_app_icon*> _icons;
     static std::map<App, ScreenFactory>& factories();
+    scaled_styles _sizes;
 };

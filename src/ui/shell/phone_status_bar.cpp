@@ -1,14 +1,18 @@
 #include "ui/shell/phone_status_bar.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 #include "platform/clock.h"
+#include "ui/theme.h"
 
 phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar"));
-    setFixedHeight(HEIGHT);
+    setFixedHeight(ui::theme::px(HEIGHT));
     setAttribute(Qt::WA_TranslucentBackground);
     _minute.setSingleShot(true);
     connect(&_minute, &QTimer::timeout, this, [this] {
@@ -35,19 +39,30 @@ void phone_status_bar::hideEvent(QHideEvent* event) {
     _minute.stop();
 }
 
+void phone_status_bar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange)
+        setFixedHeight(ui::theme::px(HEIGHT));
+    QWidget::changeEvent(event);
+}
+
 void phone_status_bar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn in the 540 x 960 layout's units, scaled with the phone.
+    const double s = ui::theme::scale();
+    p.scale(s, s);
+    const int height = static_cast<int>(std::lround(this->height() / s));
+    const int width = static_cast<int>(std::lround(this->width() / s));
     const QColor ink(255, 255, 255, 235);
     QFont font = p.font();
     font.setPixelSize(15);
     font.setBold(true);
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(QRect(22, 0, 80, height()), Qt::AlignVCenter | Qt::AlignLeft, time_text());
+    p.drawText(QRect(22, 0, 80, height), Qt::AlignVCenter | Qt::AlignLeft, time_text());
 
-    const int mid = height() / 2;
-    int x = width() - 22;
+    const int mid = height / 2;
+    int x = width - 22;
     // battery
     const QRectF body(x - 26, mid - 6, 23, 12);
     p.setPen(QPen(ink, 1.4));

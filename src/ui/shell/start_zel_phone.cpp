@@ -52,6 +52,18 @@ QString start_zel_phone::word_size_text(int bits) {
     return QStringLiteral("unknown");
 }
 
+namespace {
+
+// A gap of the 540 x 960 layout that grows and shrinks with the phone.
+void add_spacing(QVBoxLayout* column, int logical, scaled_styles& sizes) {
+    auto* gap = new QWidget(column->parentWidget());
+    gap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sizes.on_scale([gap, logical] { gap->setFixedHeight(ui::theme::px(logical)); });
+    column->addWidget(gap);
+}
+
+}  // namespace
+
 start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     : platform::Screen(parent), _home_screen(std::move(home_screen)) {
     setObjectName(QStringLiteral("StartZelPhone"));
@@ -66,36 +78,39 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
 
     auto* top = new QWidget(_content);
     auto* top_row = new QHBoxLayout(top);
-    top_row->setContentsMargins(0, 0, 10, 0);
+    _sizes.on_scale([top_row] { top_row->setContentsMargins(0, 0, ui::theme::px(10), 0); });
     top_row->addWidget(new phone_status_bar(top), 1);
     _exit = new QPushButton(top);
     _exit->setIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/exit.png"))));
-    _exit->setIconSize(QSize(30, 30));
+
     _exit->setObjectName(QStringLiteral("ExitButton"));
     _exit->setCursor(Qt::PointingHandCursor);
-    _exit->setFixedSize(34, 34);
-    _exit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    _sizes.on_scale([this] {
+        _exit->setFixedSize(ui::theme::px(34), ui::theme::px(34));
+        _exit->setIconSize(QSize(ui::theme::px(30), ui::theme::px(30)));
+    });
+    _sizes.set(_exit, QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(_exit, &QPushButton::clicked, this, &start_zel_phone::_on_exit_button_pressed);
     top_row->addWidget(_exit);
     column->addWidget(top);
 
-    column->addSpacing(70);
+    add_spacing(column, 70, _sizes);
     _clock = new QLabel(_content);
     _clock->setObjectName(QStringLiteral("LockClock"));
     _clock->setAlignment(Qt::AlignCenter);
-    _clock->setStyleSheet(QStringLiteral("color: white; font-size: 84px; font-weight: 300;"));
+    _sizes.set(_clock, QStringLiteral("color: white; font-size: 84px; font-weight: 300;"));
     column->addWidget(_clock);
     _date = new QLabel(_content);
     _date->setAlignment(Qt::AlignCenter);
-    _date->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-size: 18px;"));
+    _sizes.set(_date, QStringLiteral("color: rgba(255,255,255,0.85); font-size: 18px;"));
     column->addWidget(_date);
-    column->addSpacing(40);
+    add_spacing(column, 40, _sizes);
 
     _message = new QLabel(_content);
     _message->setObjectName(QStringLiteral("Message"));
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
-    _message->setStyleSheet(QStringLiteral("color: #ffd7d7; font-size: 17px; background: rgba(120,0,0,0.35);"
+    _sizes.set(_message, QStringLiteral("color: #ffd7d7; font-size: 17px; background: rgba(120,0,0,0.35);"
                                            " border-radius: 14px; padding: 14px; margin: 0 28px;"));
     _message->hide();
     column->addWidget(_message);
@@ -103,19 +118,18 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
 
     _slider_hint = new QLabel(_content);
     _slider_hint->setAlignment(Qt::AlignCenter);
-    _slider_hint->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.75); font-size: 15px;"));
+    _sizes.set(_slider_hint, QStringLiteral("color: rgba(255,255,255,0.75); font-size: 15px;"));
     column->addWidget(_slider_hint);
-    column->addSpacing(10);
+    add_spacing(column, 10, _sizes);
 
     _slider = new QSlider(Qt::Horizontal, _content);
     _slider->setObjectName(QStringLiteral("UnlockPhone"));
     _slider->setRange(0, SLIDER_STEPS);
-    _slider->setFixedHeight(64);
+    _sizes.on_scale([this] { _slider->setFixedHeight(ui::theme::px(64)); });
     _slider->setCursor(Qt::OpenHandCursor);
-    _slider->setStyleSheet(QStringLiteral(
+    _sizes.set(_slider, QStringLiteral(
         "QSlider { margin: 0 36px; }"
         "QSlider::groove:horizontal { height: 60px; border-radius: 30px; background: rgba(255,255,255,0.16); }"
-        "QSlider::sub-page:horizontal { border-radius: 30px; background: rgba(255,255,255,0.28); }"
         "QSlider::handle:horizontal { width: 52px; height: 52px; margin: 4px; border-radius: 26px;"
         " background: white; }"));
     connect(_slider, &QSlider::valueChanged, this,
@@ -130,14 +144,14 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
         back->start(QAbstractAnimation::DeleteWhenStopped);
     });
     column->addWidget(_slider);
-    column->addSpacing(22);
+    add_spacing(column, 22, _sizes);
 
     _version = new QLabel(_content);
     _version->setObjectName(QStringLiteral("VersionLabel"));
     _version->setAlignment(Qt::AlignCenter);
-    _version->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
+    _sizes.set(_version, QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
     column->addWidget(_version);
-    column->addSpacing(14);
+    add_spacing(column, 14, _sizes);
 
     const QDateTime now = platform::clock::now_local();
     _clock->setText(now.toString(QStringLiteral("HH:mm")));
@@ -242,6 +256,8 @@ void start_zel_phone::_retranslate() {
 void start_zel_phone::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _sizes.reapply();
     platform::Screen::changeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/screen.h"
+#include "ui/shell/scaled_styles.h"
 
 class QLabel;
 class QPushButton;
@@ -65,4 +66,5 @@ private:
     bool _refused = false;
     bool _started = false;
     bool _unlocking = false;
+    scaled_styles _sizes;
 };

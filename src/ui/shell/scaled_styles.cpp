@@ -1,0 +1,28 @@
+#include "ui/shell/scaled_styles.h"
+
+#include "ui/theme.h"
+
+void scaled_styles::set(QWidget* widget, const QString& logical) {
+    _applied_scale = ui::theme::scale();
+    _styles.append({widget, logical});
+    widget->setStyleSheet(ui::theme::scale_sizes(logical, ui::theme::scale()));
+}
+
+void scaled_styles::on_scale(std::function<void()> apply) {
+    _applied_scale = ui::theme::scale();
+    apply();
+    _metrics.append(std::move(apply));
+}
+
+void scaled_styles::reapply() {
+    const double scale = ui::theme::scale();
+    // Setting a style sheet sends StyleChange again; only a new scale needs work.
+    if (qFuzzyCompare(scale, _applied_scale))
+        return;
+    _applied_scale = scale;
+    for (const Style& style : _styles)
+        if (style.widget)
+            style.widget->setStyleSheet(ui::theme::scale_sizes(style.logical, scale));
+    for (const auto& apply : _metrics)
+        apply();
+}
