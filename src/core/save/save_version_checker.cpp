@@ -35,9 +35,10 @@ const QList<QPair<QString, QString>>& rachel_renames() {
     static const QList<QPair<QString, QString>> renames = [] {
         QList<QPair<QString, QString>> list;
         for (int old_number = 1; old_number <= 10; ++old_number)
-            list.append({platform::paths::asset(QStringLiteral("assets/images/Rachel%1.jpg").arg(old_number)),
-                         platform::paths::asset(QStringLiteral("assets/images/Rachel%1.jpg")
-                                                    .arg(old_number + 3, 2, 10, QLatin1Char('0')))});
+            list.append(
+                {platform::paths::asset(QStringLiteral("assets/images/Rachel%1.jpg").arg(old_number)),
+                 platform::paths::asset(
+                     QStringLiteral("assets/images/Rachel%1.jpg").arg(old_number + 3, 2, 10, QLatin1Char('0')))});
         return list;
     }();
     return renames;
@@ -141,7 +142,8 @@ QStringList SaveVersionChecker::_saved_chats() const {
     // Regular files only: a link named like a chat file would make a reset
     // write through it to wherever it points.
     const QFileInfoList files =
-        QDir(messenger_dir()).entryInfoList({CHAT_PREFIX + QLatin1Char('*')}, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
+        QDir(messenger_dir())
+            .entryInfoList({CHAT_PREFIX + QLatin1Char('*')}, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
     QStringList file_names;
     for (const QFileInfo& info : files)
         if (info.fileName().size() > CHAT_PREFIX.size())
@@ -167,7 +169,8 @@ void SaveVersionChecker::hard_reset_character_chat(const QString& character_name
 void SaveVersionChecker::_reset_chat(const QString& chat_name, const QString& log_line) {
     const QFileInfo file(messenger_dir() + QLatin1Char('/') + CHAT_PREFIX + chat_name);
     if (!_messenger_dir_is_ours() || file.isSymLink() || (file.exists() && !file.isFile())) {
-        platform::log::err(QStringLiteral("ERROR: couldn't reset chat ") + chat_name + QStringLiteral(": its save file is not a plain file"));
+        platform::log::err(QStringLiteral("ERROR: couldn't reset chat ") + chat_name +
+                           QStringLiteral(": its save file is not a plain file"));
         return;
     }
     ChatData chat;
@@ -185,96 +188,96 @@ void SaveVersionChecker::reset_character_chat(const QString& char_name) {
 void SaveVersionChecker::run_step(int step) {
     ChatAppChatsHelper& contacts = _chat_app.chats_helper;
     switch (step) {
-    case 1:
-        _chat_app.reset_globals();
-        if (_messenger_dir_is_ours())
-            util_filesystem::delete_files_with_prefix(messenger_dir(), CHAT_PREFIX);
-        contacts.reset();
-        break;
-    case 2: {
-        hard_reset_character_chat(QStringLiteral("rachel"));
-        contacts.reset();
-        hard_reset_character_chat(QStringLiteral("quillbee"));
-        for (QJsonObject& entry : _gallery.state()) {
-            const QString path = entry.value(QStringLiteral("filepath")).toString();
-            for (const auto& [old_path, new_path] : rachel_renames()) {
-                if (path == old_path) {
-                    entry.insert(QStringLiteral("filepath"), new_path);
-                    break;
+        case 1:
+            _chat_app.reset_globals();
+            if (_messenger_dir_is_ours())
+                util_filesystem::delete_files_with_prefix(messenger_dir(), CHAT_PREFIX);
+            contacts.reset();
+            break;
+        case 2: {
+            hard_reset_character_chat(QStringLiteral("rachel"));
+            contacts.reset();
+            hard_reset_character_chat(QStringLiteral("quillbee"));
+            for (QJsonObject& entry : _gallery.state()) {
+                const QString path = entry.value(QStringLiteral("filepath")).toString();
+                for (const auto& [old_path, new_path] : rachel_renames()) {
+                    if (path == old_path) {
+                        entry.insert(QStringLiteral("filepath"), new_path);
+                        break;
+                    }
                 }
             }
+            _gallery._save_state_to_file();
+            break;
         }
-        _gallery._save_state_to_file();
-        break;
-    }
-    case 3:
-        hard_reset_character_chat(QStringLiteral("naomi"));
-        break;
-    case 4:
-        hard_reset_character_chat(QStringLiteral("lilith"));
-        break;
-    case 5:
-        for (QJsonObject& entry : _gallery.state())
-            if (entry.value(QStringLiteral("character")) == QJsonValue(QStringLiteral("mary")))
-                entry.insert(QStringLiteral("character"), QStringLiteral("mabel"));
-        _gallery._save_state_to_file();
-        break;
-    case 6:
-        _gallery._remove_legacy_images();
-        break;
-    case 7:
-        for (QJsonObject& entry : _gallery.state())
-            entry.remove(QStringLiteral("chapter"));
-        _gallery._save_state_to_file();
-        break;
-    case 8:
-        for (const QString& chat : _saved_chats())
-            _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, 8));
-        break;
-    case 9:
-        _reset_chat(QStringLiteral("naomi"), upgrade_line(QStringLiteral("reset naomi"), 9));
-        break;
-    case 10:
-    case 12: {
-        for (const QString& chat : {QStringLiteral("alice"), QStringLiteral("cathryn")})
-            _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, step));
-        _chat_app.lock_character(QStringLiteral("alice"));
-        contacts.save_characters_to_file();
-        platform::log::out(upgrade_line(QStringLiteral("locked alice"), step));
-        if (step == 10) {
-            QJsonObject kept;
-            for (const QString& key : {QStringLiteral("user_background_img_path"), QStringLiteral("user_locale")})
-                if (_chat_app._persistent_data.contains(key))
-                    kept.insert(key, _chat_app._persistent_data.value(key));
-            _chat_app._persistent_data = kept;
-            _chat_app._save_persistent_data();
-            platform::log::out(upgrade_line(QStringLiteral("cleaned global vars"), 10));
+        case 3:
+            hard_reset_character_chat(QStringLiteral("naomi"));
+            break;
+        case 4:
+            hard_reset_character_chat(QStringLiteral("lilith"));
+            break;
+        case 5:
+            for (QJsonObject& entry : _gallery.state())
+                if (entry.value(QStringLiteral("character")) == QJsonValue(QStringLiteral("mary")))
+                    entry.insert(QStringLiteral("character"), QStringLiteral("mabel"));
+            _gallery._save_state_to_file();
+            break;
+        case 6:
+            _gallery._remove_legacy_images();
+            break;
+        case 7:
+            for (QJsonObject& entry : _gallery.state())
+                entry.remove(QStringLiteral("chapter"));
+            _gallery._save_state_to_file();
+            break;
+        case 8:
+            for (const QString& chat : _saved_chats())
+                _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, 8));
+            break;
+        case 9:
+            _reset_chat(QStringLiteral("naomi"), upgrade_line(QStringLiteral("reset naomi"), 9));
+            break;
+        case 10:
+        case 12: {
+            for (const QString& chat : {QStringLiteral("alice"), QStringLiteral("cathryn")})
+                _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, step));
+            _chat_app.lock_character(QStringLiteral("alice"));
+            contacts.save_characters_to_file();
+            platform::log::out(upgrade_line(QStringLiteral("locked alice"), step));
+            if (step == 10) {
+                QJsonObject kept;
+                for (const QString& key : {QStringLiteral("user_background_img_path"), QStringLiteral("user_locale")})
+                    if (_chat_app._persistent_data.contains(key))
+                        kept.insert(key, _chat_app._persistent_data.value(key));
+                _chat_app._persistent_data = kept;
+                _chat_app._save_persistent_data();
+                platform::log::out(upgrade_line(QStringLiteral("cleaned global vars"), 10));
+            }
+            break;
         }
-        break;
-    }
-    case 11:
-        for (const QString& chat : _saved_chats())
-            _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, 11));
-        contacts.reset();
-        platform::log::out(upgrade_line(QStringLiteral("reset contacts list"), 11));
-        break;
-    case 13:
-        platform::log::out(QStringLiteral("INFO: upgrading save to save version 14"));
-        reset_character_chat(QStringLiteral("mabel"));
-        break;
-    case 14:
-        break;
-    case 15:
-        reset_character_chat(QStringLiteral("polly"));
-        reset_character_chat(QStringLiteral("anna"));
-        _chat_app.lock_character(QStringLiteral("anna"));
-        reset_character_chat(QStringLiteral("group_polly's_lamp_chat"));
-        _chat_app.lock_character(QStringLiteral("group_polly's_lamp_chat"));
-        break;
-    case 16:
-        reset_character_chat(QStringLiteral("naomi"));
-        break;
-    default:
-        break;
+        case 11:
+            for (const QString& chat : _saved_chats())
+                _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, 11));
+            contacts.reset();
+            platform::log::out(upgrade_line(QStringLiteral("reset contacts list"), 11));
+            break;
+        case 13:
+            platform::log::out(QStringLiteral("INFO: upgrading save to save version 14"));
+            reset_character_chat(QStringLiteral("mabel"));
+            break;
+        case 14:
+            break;
+        case 15:
+            reset_character_chat(QStringLiteral("polly"));
+            reset_character_chat(QStringLiteral("anna"));
+            _chat_app.lock_character(QStringLiteral("anna"));
+            reset_character_chat(QStringLiteral("group_polly's_lamp_chat"));
+            _chat_app.lock_character(QStringLiteral("group_polly's_lamp_chat"));
+            break;
+        case 16:
+            reset_character_chat(QStringLiteral("naomi"));
+            break;
+        default:
+            break;
     }
 }

@@ -107,7 +107,9 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     column->addWidget(_text, 1);
 }
 
-QString Credits::text() const { return _text->toPlainText(); }
+QString Credits::text() const {
+    return _text->toPlainText();
+}
 
 void Credits::_on_credits_meta_clicked(const QString& meta) {
     if (meta.startsWith(QLatin1String("http")))

@@ -41,7 +41,9 @@ void home_app_icon::_load_picture() {
     update();
 }
 
-QSize home_app_icon::sizeHint() const { return QSize(ui::theme::px(ICON_SIZE + 28), ui::theme::px(ICON_SIZE + 30)); }
+QSize home_app_icon::sizeHint() const {
+    return QSize(ui::theme::px(ICON_SIZE + 28), ui::theme::px(ICON_SIZE + 30));
+}
 
 void home_app_icon::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -40,7 +40,9 @@ std::map<main_game::App, main_game::ScreenFactory>& main_game::factories() {
     return registered;
 }
 
-void main_game::set_screen_factory(App app, ScreenFactory factory) { factories()[app] = std::move(factory); }
+void main_game::set_screen_factory(App app, ScreenFactory factory) {
+    factories()[app] = std::move(factory);
+}
 
 bool main_game::creator_app_active(const QList<QJsonObject>& contacts) {
     for (const QJsonObject& entry : contacts) {
@@ -51,7 +53,9 @@ bool main_game::creator_app_active(const QList<QJsonObject>& contacts) {
     return false;
 }
 
-QString main_game::community_link() { return QStringLiteral(ZEL_COMMUNITY_LINK); }
+QString main_game::community_link() {
+    return QStringLiteral(ZEL_COMMUNITY_LINK);
+}
 
 main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     setObjectName(QStringLiteral("MainGame"));
@@ -138,13 +142,8 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
 void main_game::_retranslate() {
     using platform::tr_ctx;
     const QString labels[] = {
-        tr_ctx("Messenger", "home"),
-        tr_ctx("Gallery", "home"),
-        tr_ctx("rosedrop", "home"),
-        tr_ctx("Reset", "home"),
-        tr_ctx("Credits", "home"),
-        tr_ctx("Community", "home"),
-        tr_ctx("Exit", "home"),
+        tr_ctx("Messenger", "home"), tr_ctx("Gallery", "home"),   tr_ctx("rosedrop", "home"), tr_ctx("Reset", "home"),
+        tr_ctx("Credits", "home"),   tr_ctx("Community", "home"), tr_ctx("Exit", "home"),
     };
     for (int i = 0; i < _icons.size() && i < static_cast<int>(std::size(labels)); ++i)
         _icons[i]->setText(labels[i]);
@@ -172,9 +171,15 @@ void main_game::_switch_to(App app) {
         tree->change_screen(found->second());
 }
 
-void main_game::_on_messenger_pressed() { _switch_to(App::Messenger); }
-void main_game::_on_gallery_pressed() { _switch_to(App::Gallery); }
-void main_game::_on_reset_pressed() { _switch_to(App::Reset); }
+void main_game::_on_messenger_pressed() {
+    _switch_to(App::Messenger);
+}
+void main_game::_on_gallery_pressed() {
+    _switch_to(App::Gallery);
+}
+void main_game::_on_reset_pressed() {
+    _switch_to(App::Reset);
+}
 
 void main_game::_on_creator_app_pressed() {
     if (_creator_app_active || platform::is_dev_build())
@@ -186,6 +191,10 @@ void main_game::_on_credits_pressed() {
         tree->change_screen(new Credits);
 }
 
-void main_game::_on_community_pressed() { shell_links::open(community_link()); }
+void main_game::_on_community_pressed() {
+    shell_links::open(community_link());
+}
 
-void main_game::_on_exit_pressed() { QApplication::quit(); }
+void main_game::_on_exit_pressed() {
+    QApplication::quit();
+}

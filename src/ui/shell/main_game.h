@@ -23,7 +23,8 @@ public:
     using ScreenFactory = std::function<platform::Screen*()>;
     static void set_screen_factory(App app, ScreenFactory factory);
 
-    static inline const QString CREATOR_ICON_ACTIVE = QStringLiteral("asset://assets/images/icons/creator_app_active.png");
+    static inline const QString CREATOR_ICON_ACTIVE =
+        QStringLiteral("asset://assets/images/icons/creator_app_active.png");
     static inline const QString CREATOR_ICON_INACTIVE =
         QStringLiteral("asset://assets/images/icons/creator_app_inactive.png");
 

@@ -15,12 +15,16 @@ std::function<void(const QString&)>& opener() {
 
 }  // namespace
 
-void open(const QString& url) { opener()(url); }
+void open(const QString& url) {
+    opener()(url);
+}
 
 OpenerSwap::OpenerSwap(std::function<void(const QString&)> replacement) : _previous(std::move(opener())) {
     opener() = std::move(replacement);
 }
 
-OpenerSwap::~OpenerSwap() { opener() = std::move(_previous); }
+OpenerSwap::~OpenerSwap() {
+    opener() = std::move(_previous);
+}
 
 }  // namespace shell_links

@@ -58,7 +58,8 @@ void phone_background_image::_rebuild() const {
         painter.drawImage(area, _picture);
     }
     // Multiplying every channel by the factor is black laid over at 1 - factor.
-    painter.fillRect(canvas.rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(std::clamp(1.0 - _dim_factor, 0.0, 1.0))));
+    painter.fillRect(canvas.rect(),
+                     QColor::fromRgbF(0, 0, 0, static_cast<float>(std::clamp(1.0 - _dim_factor, 0.0, 1.0))));
     painter.end();
     _scaled = canvas;
 }

@@ -21,7 +21,9 @@ phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
     });
 }
 
-QString phone_status_bar::time_text() const { return platform::clock::now_local().toString(QStringLiteral("HH:mm")); }
+QString phone_status_bar::time_text() const {
+    return platform::clock::now_local().toString(QStringLiteral("HH:mm"));
+}
 
 void phone_status_bar::_schedule_next_minute() {
     const QTime now = platform::clock::now_local().time();

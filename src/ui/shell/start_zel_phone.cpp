@@ -111,7 +111,7 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     _sizes.set(_message, QStringLiteral("color: #ffd7d7; font-size: 17px; background: rgba(120,0,0,0.35);"
-                                           " border-radius: 14px; padding: 14px; margin: 0 28px;"));
+                                        " border-radius: 14px; padding: 14px; margin: 0 28px;"));
     _message->hide();
     column->addWidget(_message);
     column->addStretch(1);
@@ -127,11 +127,13 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     _slider->setRange(0, SLIDER_STEPS);
     _sizes.on_scale([this] { _slider->setFixedHeight(ui::theme::px(64)); });
     _slider->setCursor(Qt::OpenHandCursor);
-    _sizes.set(_slider, QStringLiteral(
-        "QSlider { margin: 0 36px; }"
-        "QSlider::groove:horizontal { height: 60px; border-radius: 30px; background: rgba(255,255,255,0.16); }"
-        "QSlider::handle:horizontal { width: 52px; height: 52px; margin: 4px; border-radius: 26px;"
-        " background: white; }"));
+    _sizes.set(
+        _slider,
+        QStringLiteral(
+            "QSlider { margin: 0 36px; }"
+            "QSlider::groove:horizontal { height: 60px; border-radius: 30px; background: rgba(255,255,255,0.16); }"
+            "QSlider::handle:horizontal { width: 52px; height: 52px; margin: 4px; border-radius: 26px;"
+            " background: white; }"));
     connect(_slider, &QSlider::valueChanged, this,
             [this](int value) { _on_unlock_phone_value_changed(static_cast<double>(value) / SLIDER_STEPS); });
     connect(_slider, &QSlider::sliderReleased, this, [this] {
@@ -172,8 +174,8 @@ void start_zel_phone::start_up() {
 
     const QDateTime local = platform::clock::now_local();
     out(time_zone_line(local, local.timeZoneAbbreviation(), local.offsetFromUtc() / 60));
-    out(QStringLiteral("INFO: running on ") + os_name() + QStringLiteral(" ") +
-        word_size_text(QSysInfo::WordSize) + QStringLiteral("-bit"));
+    out(QStringLiteral("INFO: running on ") + os_name() + QStringLiteral(" ") + word_size_text(QSysInfo::WordSize) +
+        QStringLiteral("-bit"));
     const QString os_version = QSysInfo::productVersion();
     out(QStringLiteral("INFO: OS version: ") +
         (os_version.isEmpty() || os_version == QLatin1String("unknown") ? QStringLiteral("<empty>") : os_version));
@@ -189,20 +191,20 @@ void start_zel_phone::start_up() {
     const shell_services::SaveStatus status =
         services.check_save ? services.check_save() : shell_services::SaveStatus::OK;
     switch (status) {
-    case shell_services::SaveStatus::OK:
-        out(QStringLiteral("INFO: save version OK"));
-        break;
-    case shell_services::SaveStatus::CONVERT:
-        if (services.convert_save)
-            services.convert_save();
-        break;
-    case shell_services::SaveStatus::ERROR:
-        platform::log::err(QStringLiteral("ERROR: unknown save format!"));
-        _refused = true;
-        _slider->hide();
-        _slider_hint->hide();
-        _message->show();
-        break;
+        case shell_services::SaveStatus::OK:
+            out(QStringLiteral("INFO: save version OK"));
+            break;
+        case shell_services::SaveStatus::CONVERT:
+            if (services.convert_save)
+                services.convert_save();
+            break;
+        case shell_services::SaveStatus::ERROR:
+            platform::log::err(QStringLiteral("ERROR: unknown save format!"));
+            _refused = true;
+            _slider->hide();
+            _slider_hint->hide();
+            _message->show();
+            break;
     }
 
     out(QStringLiteral("INFO: running with locale ") + platform::TranslationServer::instance().locale());
@@ -231,7 +233,8 @@ void start_zel_phone::_apply_theme_and_font() {
                                   : QString();
     if (font_file.isEmpty())
         return;
-    const QString path = platform::paths::is_asset_path(font_file) ? platform::paths::resolve_asset(font_file) : font_file;
+    const QString path =
+        platform::paths::is_asset_path(font_file) ? platform::paths::resolve_asset(font_file) : font_file;
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (families.isEmpty()) {
@@ -247,9 +250,10 @@ void start_zel_phone::_retranslate() {
     using platform::tr_ctx;
     _slider_hint->setText(tr_ctx("slide to unlock", "start"));
     if (_refused) {
-        _message->setText(tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
-                                 "Try downloading the latest version.",
-                                 "start"));
+        _message->setText(
+            tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
+                   "Try downloading the latest version.",
+                   "start"));
     }
 }
 
@@ -278,4 +282,6 @@ void start_zel_phone::_on_unlock_phone_value_changed(double value) {
 #endif
 }
 
-void start_zel_phone::_on_exit_button_pressed() { QApplication::quit(); }
+void start_zel_phone::_on_exit_button_pressed() {
+    QApplication::quit();
+}

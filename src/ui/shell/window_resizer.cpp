@@ -29,7 +29,9 @@ bool window_resizer::is_mobile() const {
     return _platform == QLatin1String("Android") || _platform == QLatin1String("iOS");
 }
 
-bool window_resizer::is_windows() const { return _platform == QLatin1String("Windows"); }
+bool window_resizer::is_windows() const {
+    return _platform == QLatin1String("Windows");
+}
 
 void window_resizer::scale_window() {
     if (is_mobile() || !_window)
@@ -40,8 +42,9 @@ void window_resizer::scale_window() {
     using namespace window_sizing;
     const QSize window_size = _window->size();
     const QRect usable = screen->availableGeometry();
-    platform::log::out(QStringLiteral("INFO: screen size: ") + size_text(screen->size()) + QStringLiteral(" usable rect: ") +
-                       rect_text(usable) + QStringLiteral(" window size: ") + size_text(window_size));
+    platform::log::out(QStringLiteral("INFO: screen size: ") + size_text(screen->size()) +
+                       QStringLiteral(" usable rect: ") + rect_text(usable) + QStringLiteral(" window size: ") +
+                       size_text(window_size));
     const Placement p = place(window_size, usable);
     platform::log::out(QStringLiteral("INFO: scaled window with factor ") + QString::number(p.factor) +
                        QStringLiteral(" new window size: ") + size_text(p.scaled));

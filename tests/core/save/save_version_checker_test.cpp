@@ -28,7 +28,10 @@ const QString PROFILE_FILE = QStringLiteral("virtualphone/rosedrop/profile_rosed
 const QStringList PLAYED = {"alice", "cathryn", "lilith", "mabel", "naomi", "polly", "quillbee", "rachel", "tutorial"};
 
 QJsonObject media(const QString& relative, const QString& character) {
-    return {{"filepath", asset(relative)}, {"character", character}, {"type", 0}, {"timestamp", 1700000000.5},
+    return {{"filepath", asset(relative)},
+            {"character", character},
+            {"type", 0},
+            {"timestamp", 1700000000.5},
             {"chapter", 1}};
 }
 
@@ -63,7 +66,8 @@ void write_old_save(const test::TempUserData& user, const QString& version) {
     user.write(MESSENGER + "persistent_data",
                R"({"user_locale":"fr","user_background_img_path":"asset://assets/images/Rachel04.jpg",)"
                R"("tutorial_done":true,"polly_met":1,"old":"x"})");
-    const QJsonArray gallery{media("assets/images/Rachel7.jpg", "rachel"), media("assets/images/Rachel10.jpg", "rachel"),
+    const QJsonArray gallery{media("assets/images/Rachel7.jpg", "rachel"),
+                             media("assets/images/Rachel10.jpg", "rachel"),
                              media("assets/images/Rachel1.jpg", "rachel"), media("assets/images/Mabel01.jpg", "mary"),
                              media("assets/images/Gone.jpg", "naomi")};
     user.write(GALLERY_FILE, QJsonDocument(gallery).toJson(QJsonDocument::Compact));
@@ -277,8 +281,9 @@ TEST(SaveVersionChecker, ResetStepsClearChatsAndLockCharacters) {
         EXPECT_FALSE(is_reset("naomi"));
         EXPECT_EQ(save.contact_state("alice"), "locked");
         EXPECT_EQ(save.front_contact(), "alice");
-        EXPECT_EQ(save.chat_app->_persistent_data,
-                  (QJsonObject{{"user_locale", "fr"}, {"user_background_img_path", "asset://assets/images/Rachel04.jpg"}}));
+        EXPECT_EQ(
+            save.chat_app->_persistent_data,
+            (QJsonObject{{"user_locale", "fr"}, {"user_background_img_path", "asset://assets/images/Rachel04.jpg"}}));
         EXPECT_EQ(QJsonDocument::fromJson(save.user.read(MESSENGER + "persistent_data")).object(),
                   save.chat_app->_persistent_data);
         EXPECT_EQ(save.log_lines("INFO: "),
@@ -320,8 +325,8 @@ TEST(SaveVersionChecker, ResetStepsClearChatsAndLockCharacters) {
         Save save;
         save.checker->run_step(13);
         EXPECT_TRUE(is_reset("mabel"));
-        EXPECT_EQ(save.log_lines("INFO: "), (QStringList{"INFO: upgrading save to save version 14",
-                                                         "INFO: reset mabel while upgrading save"}));
+        EXPECT_EQ(save.log_lines("INFO: "),
+                  (QStringList{"INFO: upgrading save to save version 14", "INFO: reset mabel while upgrading save"}));
         const auto before = snapshot(save.user);
         save.checker->run_step(14);
         EXPECT_EQ(snapshot(save.user), before);

@@ -47,11 +47,11 @@ TEST(WindowSizing, AspectLockFollowsTheDraggedEdge) {
         QSize current, previous, expected;
     };
     const Case cases[] = {
-        {{497, 884}, {497, 884}, {497, 884}},   // at rest
+        {{497, 884}, {497, 884}, {497, 884}},    // at rest
         {{497, 1000}, {497, 884}, {563, 1000}},  // lower edge: width follows (562.5 rounds up)
-        {{600, 884}, {497, 884}, {600, 1067}},  // side edge: height follows (1066.67)
+        {{600, 884}, {497, 884}, {600, 1067}},   // side edge: height follows (1066.67)
         {{700, 1000}, {497, 884}, {563, 1000}},  // both: the height wins
-        {{497, 884}, {540, 960}, {497, 884}},   // first tick after sizing: width from height
+        {{497, 884}, {540, 960}, {497, 884}},    // first tick after sizing: width from height
     };
     for (const Case& c : cases)
         EXPECT_EQ(window_sizing::lock_aspect(c.current, c.previous, aspect), c.expected)
@@ -82,8 +82,9 @@ TEST_F(WindowResizerTest, DesktopSizesCentresAndLogsOnce) {
     EXPECT_TRUE(lines[0].startsWith("INFO: screen size: "));
     EXPECT_TRUE(lines[0].contains(" usable rect: ") && lines[0].endsWith(" window size: (540, 960)"));
     EXPECT_TRUE(lines[1].startsWith("INFO: scaled window with factor "));
-    EXPECT_EQ(lines[2], QStringLiteral("INFO: window pos/size after adjustments: %1, %2")
-                            .arg(window_sizing::point_text(expected.position), window_sizing::size_text(expected.size)));
+    EXPECT_EQ(lines[2],
+              QStringLiteral("INFO: window pos/size after adjustments: %1, %2")
+                  .arg(window_sizing::point_text(expected.position), window_sizing::size_text(expected.size)));
 }
 
 TEST_F(WindowResizerTest, LockHoldsTheConfiguredRatioWhileDragging) {
