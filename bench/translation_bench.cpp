@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "core/locale/util_locale.h"
 #include "platform/atomic_file.h"
+#include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/po_catalogue.h"
 #include "platform/translation_server.h"
 
@@ -11,8 +14,9 @@ namespace {
 
 // A catalogue shaped like the exported ones: references, speaker comments,
 // a context on every fifth entry, a multi-line text on every seventh.
-QByteArray generated_catalogue(int entries) {
-    QByteArray text = "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+QByteArray generated_catalogue(int entries, const QByteArray& locale = "fr") {
+    QByteArray text =
+        "msgid \"\"\nmsgstr \"\"\n\"Language: " + locale + "\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
     for (int i = 0; i < entries; ++i) {
         const QByteArray n = QByteArray::number(i);
         text += "\n#: asset://assets/dialogue/chapter" + QByteArray::number(i % 12) + ".dlg:" + n + "\n";
@@ -60,6 +64,29 @@ void BM_Translate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_Translate);
+
+// What the start screen and the picker pay: every packaged language and a few
+// players' catalogues on disk, one language loaded.
+void BM_LoadTranslationFiles(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    QTemporaryDir user;
+    QTemporaryDir assets;
+    platform::paths::set_user_data_root(user.path());
+    platform::paths::set_asset_root(assets.path());
+    for (const QString& locale : util_locale::AVAILABLE_LOCALES)
+        platform::write_file_atomic(assets.filePath("assets/localization_export/dialogue_" + locale + ".po"),
+                                    generated_catalogue(entries, locale.toUtf8()));
+    for (const char* locale : {"de", "nl", "pl", "fr", "sv"})
+        platform::write_file_atomic(user.filePath(QStringLiteral("custom_translations/mine_%1.po").arg(locale)),
+                                    generated_catalogue(entries, locale));
+    platform::TranslationServer server("en");
+    platform::log::Capture quiet;
+    for (auto _ : state) {
+        util_locale::load_translation_files("fr", server);
+        benchmark::DoNotOptimize(util_locale::get_available_locales());
+    }
+}
+BENCHMARK(BM_LoadTranslationFiles)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
