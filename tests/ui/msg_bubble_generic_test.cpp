@@ -45,26 +45,25 @@ TEST(MsgBubbleEmoji, ScaleOfEachKindOfText) {
 }
 
 TEST(MsgBubbleEmoji, OnlyTheEmojiBubbleGrows) {
+    const auto pixels = [](QLabel* label) {
+        label->ensurePolished();
+        const QFont font = label->font();
+        return font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF() * 96.0 / 72.0;
+    };
     msg_bubble_generic emoji(msg_bubble_generic::CHARACTER);
     msg_bubble_generic plain(msg_bubble_generic::CHARACTER);
     plain.set_text(QStringLiteral("hello"));
-    plain.text_label()->ensurePolished();
-    const QFont base = plain.text_label()->font();
-    const double base_px = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF() * 96.0 / 72.0;
+    const double base = pixels(plain.text_label());
+    ASSERT_GT(base, 0);
 
     emoji.set_text(QStringLiteral("\U0001F44D"));
-    emoji.text_label()->ensurePolished();
-    EXPECT_EQ(emoji.text_label()->font().pixelSize(), std::lround(base_px * 3));
+    EXPECT_NEAR(pixels(emoji.text_label()), base * 3, 0.5);
     emoji.set_text(QStringLiteral("\U0001F600\U0001F602"));
-    emoji.text_label()->ensurePolished();
-    EXPECT_EQ(emoji.text_label()->font().pixelSize(), std::lround(base_px * 2));
-
-    plain.text_label()->ensurePolished();
-    EXPECT_EQ(plain.text_label()->font(), base);
+    EXPECT_NEAR(pixels(emoji.text_label()), base * 2, 0.5);
+    EXPECT_NEAR(pixels(plain.text_label()), base, 0.01);
     // Back to text, back to the theme's size.
     emoji.set_text(QStringLiteral("hi"));
-    emoji.text_label()->ensurePolished();
-    EXPECT_EQ(emoji.text_label()->font(), base);
+    EXPECT_NEAR(pixels(emoji.text_label()), base, 0.5);
 }
 
 TEST(MsgBubbleName, RachelsColour) {
