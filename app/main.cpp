@@ -1,3 +1,4 @@
+#include "core/chat_app/chat_app_global.h"
 #include "core/services.h"
 #include "platform/dev_build.h"
 #include "platform/log.h"
@@ -6,6 +7,8 @@
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/locale/locale_select.h"
 #include "ui/scene_paths.h"
+#include "platform/termination_signals.h"
+#include "ui/chat_app/chat_app_dm.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
@@ -24,6 +27,11 @@ void register_screens() {
     platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
     platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [] { return new chat_app_contacts; });
     main_game::set_screen_factory(main_game::App::Messenger, [] { return new chat_app_contacts; });
+    chat_app_contacts::set_conversation_opener([](const QString& chat_name, const QString& dialogue_path) {
+        auto* conversation = new ChatAppDM;
+        conversation->initialize(chat_name, dialogue_path);
+        return conversation;
+    });
 }
 
 // --open: go straight on from the start screen, for screenshots and checks.
@@ -66,7 +74,11 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("open")},
         QStringLiteral("Right after start-up, open <screen>: home, contacts, language or a screen's asset path."),
         QStringLiteral("screen"));
-    parser.addOptions({user_data, asset_root, dev, open});
+    const QCommandLineOption open_chat(
+        {QStringLiteral("open-chat")},
+        QStringLiteral("Developer aid: open the conversation of the roster chat <name> instead of the lock screen."),
+        QStringLiteral("name"));
+    parser.addOptions({user_data, asset_root, dev, open, open_chat});
     parser.process(app);
 
     if (parser.isSet(dev))
@@ -92,10 +104,26 @@ int main(int argc, char* argv[]) {
         // Lives as long as the window, so the aspect lock holds for the whole run.
         window_resizer resizer(&window);
         theme_scaler scaler(window.viewport());
-        window.change_screen(new start_zel_phone);
-        if (parser.isSet(open))
-            open_after_start(window, parser.value(open));
-        code = QApplication::exec();
+        // Stopped from a terminal, the game closes like its window: the open chat is saved.
+        platform::close_window_on_termination_signals(&window);
+        if (parser.isSet(open_chat)) {
+            const QString chat = parser.value(open_chat).toLower();
+            const QJsonObject* character = services::chat_app_global().chats_helper.get_character(chat);
+            if (character) {
+                auto* conversation = new ChatAppDM;
+                conversation->initialize(chat, character->value(QStringLiteral("dialogue")).toString());
+                window.change_screen(conversation);
+            } else {
+                platform::log::err(QStringLiteral("ERROR: no chat named ") + chat + QStringLiteral(" in the roster"));
+                code = 2;
+            }
+        } else {
+            window.change_screen(new start_zel_phone);
+            if (parser.isSet(open))
+                open_after_start(window, parser.value(open));
+        }
+        if (code == 0)
+            code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close
     services::stop();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));

@@ -20,6 +20,8 @@ PACKAGES=(
   # the packaged fonts: the default one and the Japanese one (copied into
   # content/assets/fonts by the build)
   fonts-ipaexfont-gothic
+  # voice messages and the test video of the chats (content-src/chat_media, run by hand)
+  espeak-ng ffmpeg
   # colour emoji in chat messages (and in the rendered widget pictures of the tests)
   fonts-noto-color-emoji
 )

@@ -19,6 +19,7 @@
 #include "core/chat_app/chat_data_commands.h"
 #include "core/chat_app/util_dialogue.h"
 #include "core/dialogue_resources.h"
+#include "core/services.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
@@ -35,6 +36,7 @@
 #include "ui/chat_app/reset_popup.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/media_loading.h"
+#include "ui/scene_paths.h"
 
 using dialogue::LineRecord;
 using dialogue::Mode;
@@ -72,16 +74,26 @@ QPixmap round_picture(const QImage& image, int size, qreal ratio) {
 }  // namespace
 
 void ChatAppDM::set_services(const Services& services) { g_services = services; }
-const ChatAppDM::Services& ChatAppDM::services() { return g_services; }
+
+ChatAppDM::Services ChatAppDM::services() {
+    Services out = g_services;
+    if (!out.chat_app_global)
+        out.chat_app_global = &services::chat_app_global();
+    if (!out.gallery_global)
+        out.gallery_global = &services::gallery_global();
+    return out;
+}
 
 ChatAppDM::ChatAppDM(QWidget* parent) : platform::Screen(parent), _chat_data(new ChatData(this)) {
     setObjectName(QStringLiteral("ChatAppDM"));
     dialogue_resources::register_with_loader();
     is_dev_build = platform::is_dev_build();
 
-    chat_data_commands = new ChatDataCommands(_chat_data, this, g_services.chat_app_global, this);
-    if (g_services.chat_app_global)
-        command_objects.append(g_services.chat_app_global);
+    const Services reached = services();
+    _global = reached.chat_app_global;
+    _gallery = reached.gallery_global;
+    chat_data_commands = new ChatDataCommands(_chat_data, this, _global, this);
+    command_objects.append(_global);
     command_objects.append(chat_data_commands);
     _runtime.set_translator([](const QString& key, const QString& context) { return platform::tr_ctx(key, context); });
 
@@ -183,11 +195,9 @@ void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dial
     is_group_chat = without_dev.startsWith(QStringLiteral("group_"));
     _character_name->setText(_character_display_name());
 
-    if (ChatAppGlobal* global = g_services.chat_app_global) {
-        if (const QJsonObject* character = global->chats_helper.get_character(name))
-            _set_profile_picture(character->value(QStringLiteral("image")).toString());
-        global->chats_helper.update_character(name);
-    }
+    if (const QJsonObject* character = _global->chats_helper.get_character(name))
+        _set_profile_picture(character->value(QStringLiteral("image")).toString());
+    _global->chats_helper.update_character(name);
 
     _chat_data->load_from_file();
     if (_chat_data->dialogue_file.isEmpty())
@@ -434,8 +444,8 @@ platform::Task<> ChatAppDM::advance() {
         const int kind = rules::speaker_kind(dialogue_line->character);
         const int index = _chat_data->append_message(static_cast<ChatData::HistoryType>(kind), dialogue_line->translation_key);
         append_bubble(text, dialogue_line->character, index, true);
-        if (const auto unlock = rules::media_unlock(text); unlock && g_services.gallery_global)
-            g_services.gallery_global->unlock_media(unlock->path, _chat_data->chat_name,
+        if (const auto unlock = rules::media_unlock(text))
+            _gallery->unlock_media(unlock->path, _chat_data->chat_name,
                                                     static_cast<GalleryMediaType>(unlock->gallery_type));
     }
     co_await show_buttons();
@@ -457,8 +467,7 @@ platform::Task<> ChatAppDM::show_buttons() {
     const auto moved = [&] { return _chat_data->dialogue_file != file || _chat_data->current_id != id; };
 
     if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until")))) {
-        ChatAppGlobal* global = g_services.chat_app_global;
-        if (global && !global->chat_has_marker(block->chat_name, block->marker)) {
+        if (!_global->chat_has_marker(block->chat_name, block->marker)) {
             _show_choices(-1);
             co_return;
         }
@@ -626,7 +635,7 @@ void ChatAppDM::_on_jump_back_button_pressed() {
 
 void ChatAppDM::_on_jump_back_button_long_press() { _reset_popup->show_popup(); }
 
-void ChatAppDM::_on_leave_pressed() { change_scene(CONTACTS_SCENE); }
+void ChatAppDM::_on_leave_pressed() { change_scene(ui::scenes::CHAT_APP_CONTACTS); }
 
 void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) {
     dialogue_resource = _script(new_dialogue_filepath);
@@ -660,9 +669,8 @@ void ChatAppDM::save_chat() {
 void ChatAppDM::open_chat(const QString& chat_name) {
     const QString name = chat_name.toLower();
     QString script;
-    if (ChatAppGlobal* global = g_services.chat_app_global)
-        if (const QJsonObject* character = global->chats_helper.get_character(name))
-            script = character->value(QStringLiteral("dialogue")).toString();
+    if (const QJsonObject* character = _global->chats_helper.get_character(name))
+        script = character->value(QStringLiteral("dialogue")).toString();
     save_chat();
     auto* next = new ChatAppDM;
     next->initialize(name, script);

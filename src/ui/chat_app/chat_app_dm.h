@@ -46,22 +46,20 @@ class ChatAppDM : public platform::Screen,
     Q_OBJECT
 
 public:
-    // The process-wide services the conversation reaches. The program sets
-    // them once at start; tests set their own.
+    // The process-wide services the conversation reaches: the run's own
+    // unless a test puts its own in their place (null: the run's).
     struct Services {
         ChatAppGlobal* chat_app_global = nullptr;
         GalleryGlobal* gallery_global = nullptr;
     };
     static void set_services(const Services& services);
-    static const Services& services();
+    static Services services();
 
     static constexpr int INITIAL_BUBBLE_COUNT = 20;
     static constexpr double SKIP_MODE_DELAY = 0.02;
     static constexpr double CHAPTER_JUMP_DELAY = 0.2;
     static constexpr double PREPEND_CORRECTION_WAIT = 0.0001;
     static constexpr double JUMP_BACK_LONG_PRESS = 0.8;
-    // Where the back control leads.
-    static inline const QString CONTACTS_SCENE = QStringLiteral("scenes/chat_app/chat_app_contacts");
 
     explicit ChatAppDM(QWidget* parent = nullptr);
     ~ChatAppDM() override;
@@ -184,6 +182,8 @@ private:
     bool _step_is_seen() const;
 
     ChatData* _chat_data;
+    ChatAppGlobal* _global = nullptr;
+    GalleryGlobal* _gallery = nullptr;
     dialogue::DialogueRuntime _runtime;
     std::optional<int> _choices_state;
     bool _resumed = false;
