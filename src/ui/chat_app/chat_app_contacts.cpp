@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/contacts_character_item.h"
 #include "ui/scene_paths.h"
 
@@ -127,12 +128,15 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     }
     const QString chat_name = entry->value(QStringLiteral("name")).toString();
     const QString dialogue_path = entry->value(QStringLiteral("dialogue")).toString();
-    const ConversationOpener& opener = conversation_opener();
-    if (!opener) {
-        platform::log::err(QStringLiteral("ERROR: no conversation screen to open ") + chat_name);
-        return;
+    platform::Screen* conversation = nullptr;
+    if (const ConversationOpener& opener = conversation_opener()) {
+        conversation = opener(chat_name, dialogue_path);
+    } else {
+        auto* dm = new ChatAppDM;
+        // Among other things this moves the character to the front of the list.
+        dm->initialize(chat_name, dialogue_path);
+        conversation = dm;
     }
-    platform::Screen* conversation = opener(chat_name, dialogue_path);
     if (!conversation)
         return;
     if (auto* tree = platform::SceneTree::instance()) {

@@ -21,7 +21,8 @@ class chat_app_contacts : public platform::Screen {
 
 public:
     // Makes the conversation screen of a chat, initialised with the chat name
-    // and the dialogue the conversation starts with.
+    // and the dialogue the conversation starts with. Without one the contacts
+    // screen opens a ChatAppDM; tests put their own in its place.
     using ConversationOpener = std::function<platform::Screen*(const QString& chat_name, const QString& dialogue_path)>;
     static void set_conversation_opener(ConversationOpener opener);
 

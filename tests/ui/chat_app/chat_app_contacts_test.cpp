@@ -9,11 +9,14 @@
 #include <functional>
 
 #include "core/chat_app/chat_app_chats_helper.h"
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
+#include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/contacts_character_item.h"
 #include "ui/scene_paths.h"
 
@@ -202,4 +205,30 @@ TEST(ChatAppContacts, ExitGoesHome) {
     QTRY_COMPARE(tree.current_screen(), screen);
     screen->findChild<QPushButton*>("ExitButton")->click();
     QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
+}
+
+TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
+    test::TempUserData user;
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    ChatAppDM::set_services({&global, &gallery});
+    platform::SceneTree::register_screen(ChatAppDM::CONTACTS_SCENE,
+                                         [&global] { return new chat_app_contacts(&global.chats_helper); });
+    platform::SceneTree tree;
+    auto* contacts = new chat_app_contacts(&global.chats_helper);
+    tree.change_screen(contacts);
+    QTRY_COMPARE(tree.current_screen(), contacts);
+    contacts_character_item* rachel = contacts->items().value(5);
+    ASSERT_NE(rachel, nullptr);
+    ASSERT_EQ(rachel->display_name(), "Rachel");
+    QTest::mouseClick(rachel, Qt::LeftButton, {}, {40, 30});
+
+    QTRY_VERIFY(qobject_cast<ChatAppDM*>(tree.current_screen()) != nullptr);
+    auto* conversation = qobject_cast<ChatAppDM*>(tree.current_screen());
+    EXPECT_EQ(global.chats_helper.state().value(0).value("name").toString(), "rachel");
+    conversation->_on_leave_pressed();
+    QTRY_VERIFY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
+    auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
+    EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");
+    ChatAppDM::set_services({});
 }
