@@ -181,9 +181,9 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
 
 void dm_choices::_retranslate() {
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))
-        ->set_caption(platform::tr_ctx(QStringLiteral("Restart conversation")));
+        ->set_caption(platform::tr_ctx("Restart conversation"));
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))
-        ->set_caption(platform::tr_ctx(QStringLiteral("Continue")));
+        ->set_caption(platform::tr_ctx("Continue"));
 }
 
 void dm_choices::_apply_metrics() {

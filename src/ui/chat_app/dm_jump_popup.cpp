@@ -79,10 +79,10 @@ void dm_jump_popup::show_popup(int history_index, ChatAppDMInterface* chat_app_d
 }
 
 void dm_jump_popup::_retranslate() {
-    _title->setText(platform::tr_ctx(QStringLiteral("Jump back to this message?")));
-    _body->setText(platform::tr_ctx(QStringLiteral("Everything after it will be undone.")));
-    _no->setText(platform::tr_ctx(QStringLiteral("Cancel")));
-    _yes->setText(platform::tr_ctx(QStringLiteral("Jump back")));
+    _title->setText(platform::tr_ctx("Jump back to this message?"));
+    _body->setText(platform::tr_ctx("Everything after it will be undone."));
+    _no->setText(platform::tr_ctx("Cancel"));
+    _yes->setText(platform::tr_ctx("Jump back"));
 }
 
 void dm_jump_popup::_apply_metrics() {

@@ -253,7 +253,7 @@ void MediaViewer::paintEvent(QPaintEvent*) {
 }
 
 void MediaViewer::_retranslate() {
-    _video_error->setText(platform::tr_ctx(QStringLiteral("This video can't be played.")));
+    _video_error->setText(platform::tr_ctx("This video can't be played."));
 }
 
 void MediaViewer::_apply_metrics() {

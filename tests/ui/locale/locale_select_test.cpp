@@ -103,6 +103,7 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
     EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("ja"));
     EXPECT_TRUE(world.user.read("virtualphone/messenger/persistent_data").contains("\"user_locale\":\"ja\""));
     EXPECT_EQ(platform::TranslationServer::instance().locale(), "ja");
+    EXPECT_EQ(platform::tr_ctx("Chats", "contacts"), QString::fromUtf8("トーク")) << "the packaged catalogue";
     const QString japanese = ui::locale_font::font_family(util_locale::LOCALE_TO_FONT.value("ja"));
     ASSERT_FALSE(japanese.isEmpty()) << "the packaged Japanese font is missing";
     EXPECT_EQ(QApplication::font().family(), japanese);

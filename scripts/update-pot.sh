@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Writes the translation template of the whole game, content-src/localization/zel-phone.pot:
+# the texts of the C++ screens (marked with platform::tr_ctx, or a widget's tr), the
+# character names (characters.pot, kept by hand next to the roster) and the lines of
+# the dialogue scripts (zel-dialogue pot).
+#
+#   scripts/update-pot.sh [--merge] [--build DIR]
+#
+# --merge also brings every packaged catalogue in content/assets/localization_export
+# up to date with the new template (msgmerge keeps the translations, marks changed
+# texts fuzzy and drops the ones that are gone). --build names the build tree that
+# holds zel-dialogue (default build/test; it is built there if missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+merge=0
+build=build/test
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --merge) merge=1; shift ;;
+    --build) build=$2; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "update-pot.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+for tool in xgettext msgcat msgmerge; do
+  command -v "$tool" >/dev/null || { echo "update-pot.sh: $tool is missing (apt-get install gettext)" >&2; exit 1; }
+done
+
+out=content-src/localization
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Texts of the screens. Only our own marks count: the first argument is the
+# text, a second one its context. Plain string literals only (see docs/translating.md).
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'app/*.cpp')
+xgettext --from-code=UTF-8 --language=C++ --keyword= \
+  --keyword=tr_ctx:1,1t --keyword=tr_ctx:1,2c,2t --keyword=tr:1,1t --keyword=tr:1,2c,2t \
+  --add-comments=TRANSLATORS: --sort-by-file --package-name="ZEL Phone" \
+  -o "$tmp/ui.pot" "${sources[@]}"
+
+parts=("$tmp/ui.pot" "$out/characters.pot")
+
+# Lines and responses of the dialogue scripts.
+mapfile -t scripts < <(find content/assets/dialogue -name '*.dialogue' 2>/dev/null | LC_ALL=C sort)
+if [ ${#scripts[@]} -eq 0 ]; then
+  echo "update-pot.sh: no dialogue scripts under content/assets/dialogue; the template holds the screens' texts only" >&2
+else
+  dialogue_tool="$build/tools/zel-dialogue/zel-dialogue"
+  if [ ! -x "$dialogue_tool" ]; then
+    cmake -S . -B "$build" -G Ninja >/dev/null
+    cmake --build "$build" --target zel-dialogue >/dev/null
+  fi
+  "$dialogue_tool" pot "${scripts[@]}" -o "$tmp/dialogue.pot"
+  parts+=("$tmp/dialogue.pot")
+fi
+
+# A text both in a screen and in a script keeps one entry, with both references.
+msgcat --use-first --sort-by-file -o "$out/zel-phone.pot" "${parts[@]}"
+echo "wrote $out/zel-phone.pot ($(grep -c '^msgid ' "$out/zel-phone.pot") entries, header included)"
+
+if [ "$merge" -eq 1 ]; then
+  for po in content/assets/localization_export/*.po; do
+    [ -e "$po" ] || continue
+    msgmerge --quiet --update --backup=none --no-fuzzy-matching "$po" "$out/zel-phone.pot"
+    echo "merged $po"
+  done
+fi
