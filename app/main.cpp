@@ -9,7 +9,6 @@
 #include "ui/locale/locale_select.h"
 #include "ui/scene_paths.h"
 #include "platform/termination_signals.h"
-#include "ui/chat_app/chat_app_dm.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
@@ -26,9 +25,7 @@ namespace {
 // The screens that others reach by name and the apps of the home screen.
 void register_screens() {
     platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
-    // The conversation's back control names the contacts screen its own way.
-    for (const QString& path : {ui::scenes::CHAT_APP_CONTACTS, ChatAppDM::CONTACTS_SCENE})
-        platform::SceneTree::register_screen(path, [] { return new chat_app_contacts; });
+    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [] { return new chat_app_contacts; });
     main_game::set_screen_factory(main_game::App::Messenger, [] { return new chat_app_contacts; });
     chat_app_contacts::set_conversation_opener([](const QString& chat_name, const QString& dialogue_path) {
         auto* conversation = new ChatAppDM;

@@ -212,7 +212,7 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
     ChatAppDM::set_services({&global, &gallery});
-    platform::SceneTree::register_screen(ChatAppDM::CONTACTS_SCENE,
+    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS,
                                          [&global] { return new chat_app_contacts(&global.chats_helper); });
     platform::SceneTree tree;
     auto* contacts = new chat_app_contacts(&global.chats_helper);
