@@ -42,8 +42,9 @@ xgettext --from-code=UTF-8 --language=C++ --keyword= \
 
 parts=("$tmp/ui.pot" "$out/characters.pot")
 
-# Lines and responses of the dialogue scripts.
-mapfile -t scripts < <(find content/assets/dialogue -name '*.dialogue' 2>/dev/null | LC_ALL=C sort)
+# Lines and responses of the dialogue scripts; the developers' test chats
+# ("dev_" scripts) are never shown to players and stay out.
+mapfile -t scripts < <(find content/assets/dialogue -name '*.dialogue' ! -name 'dev_*' 2>/dev/null | LC_ALL=C sort)
 if [ ${#scripts[@]} -eq 0 ]; then
   echo "update-pot.sh: no dialogue scripts under content/assets/dialogue; the template holds the screens' texts only" >&2
 else
