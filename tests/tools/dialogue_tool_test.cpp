@@ -63,6 +63,10 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     EXPECT_TRUE(lines[2].startsWith(warn + ":5:4: warning unknown-command:"));
     EXPECT_TRUE(lines[3].startsWith(warn + ":7:1: warning response-ends:"));
 
+    const QString keys = write("keys.dialogue", "A: Hello [key=k]\nA: Hello [key=k]\nA: Bye [key=k]\n");
+    o = run_tool({"lint", keys});
+    EXPECT_EQ(o.out, keys + ":3:1: warning dup-key: the key k already stands for another text at " + keys + ":1\n");
+
     const QString bad = write("bad.dialogue", "Rachel: hi\nif read(\"x\")\n    Rachel: no colon\n");
     o = run_tool({"lint", warn, bad});
     EXPECT_EQ(o.code, 1);

@@ -4,6 +4,7 @@
 #include "core/chat_app/command_table.h"
 #include "dialogue/parser.h"
 #include "zel-dialogue/dialogue_tool.h"
+#include "zel-dialogue/texts.h"
 
 namespace dialogue_tool {
 
@@ -63,6 +64,9 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     dialogue::ParseOptions options;
     options.commands = &command_table::game_commands();
     bool errors = false;
+    // Explicit keys are shared by every script of a catalogue: one key with two
+    // texts would give one of them the other's translation.
+    QHash<QString, QPair<QString, QString>> keyed;  // key -> text, where
     for (const QString& file : files) {
         QString source;
         if (!read_text(file, &source, err))
@@ -71,6 +75,17 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
         dialogue::Diagnostics found = script->diagnostics();
         if (!asset_root.isEmpty())
             check_media(*script, asset_root, found);
+        for (const ScriptText& t : translatable_texts(*script)) {
+            if (!t.explicit_key)
+                continue;
+            const QString where = QStringLiteral("%1:%2").arg(file).arg(t.line);
+            auto it = keyed.constFind(t.key);
+            if (it == keyed.cend())
+                keyed.insert(t.key, {t.text, where});
+            else if (it->first != t.text)
+                found.append({file, t.line, 1, dialogue::Severity::Warning, QStringLiteral("dup-key"),
+                              QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
+        }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;
         });
