@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/chat_app/command_table.h"
 #include "dialogue/parser.h"
 #include "platform/resource_loader.h"
 
@@ -13,7 +14,10 @@ platform::Resource parse(const QString& path, const QString& file, QSize) {
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
         return {};
-    return platform::Resource::from_object(dialogue::load_script(QString::fromUtf8(source.readAll()), path));
+    // Checked against the game's commands, so a misspelt one is logged at load.
+    dialogue::ParseOptions options;
+    options.commands = &command_table::game_commands();
+    return platform::Resource::from_object(dialogue::load_script(QString::fromUtf8(source.readAll()), path, options));
 }
 
 }  // namespace

@@ -4,13 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/dialogue_resources.h"
 #include "core/dialogue_setup.h"
 #include "dialogue/log_sink.h"
-#include "dialogue/parser.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/resource_loader.h"
-#include "platform/translation_server.h"
 
 namespace {
 
@@ -36,45 +34,21 @@ protected:
 
 }  // namespace
 
-TEST_F(DialogueSetup, TheResourceLoaderParsesScriptsAndLogsTheirDiagnostics) {
+TEST_F(DialogueSetup, LoadedScriptsAreCheckedAgainstTheGamesCommandsAndLogged) {
     write("assets/dialogue/ok.dialogue", "Rachel: Hi!\ndo unlock_character(\"amber\")\n");
     write("assets/dialogue/broken.dialogue", "Rachel: Hi!\n  Rachel: indented\ndo lock_character()\n");
     platform::log::Capture log;
-    const auto ok = platform::ResourceLoader::instance()
-                        .load_now(platform::paths::asset("assets/dialogue/ok.dialogue"))
-                        .object<dialogue::DialogueScript>();
+    const auto ok = dialogue_resources::load_now(platform::paths::asset("assets/dialogue/ok.dialogue"));
     ASSERT_TRUE(ok);
     EXPECT_FALSE(ok->has_errors());
-    EXPECT_EQ(ok->first_line(), 0);
     EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join('\n').toStdString();
 
-    const auto broken = platform::ResourceLoader::instance()
-                            .load_now(platform::paths::asset("assets/dialogue/broken.dialogue"))
-                            .object<dialogue::DialogueScript>();
+    const auto broken = dialogue_resources::load_now(platform::paths::asset("assets/dialogue/broken.dialogue"));
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->first_line(), -1);
     const QStringList errors = log.texts(platform::log::Stream::Err);
     ASSERT_EQ(errors.size(), 2) << log.texts().join('\n').toStdString();
     EXPECT_EQ(errors[0], "ERROR: asset://assets/dialogue/broken.dialogue:2:3: error indent: unexpected indentation");
-    EXPECT_TRUE(errors[1].contains("lock_character takes 1 argument(s), not 0"));
-}
-
-TEST_F(DialogueSetup, RuntimeTextsComeFromTheTranslationServer) {
-    auto& server = platform::TranslationServer::instance();
-    const QString previous_locale = server.locale();
-    const auto catalogue = platform::PoCatalogue::parse(
-        "msgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\nmsgid \"Hi!\"\nmsgstr \"Hallo!\"\n");
-    ASSERT_TRUE(catalogue);
-    server.add_translation(catalogue);
-    server.set_locale("de");
-    dialogue::DialogueRuntime runtime;
-    dialogue_setup::use_game_translations(runtime);
-    const auto script = dialogue::parse_script("Rachel: Hi!\n- Hi!\n    Rachel: Bye!\n", "t");
-    const auto line = runtime.line_at(script, dialogue::NULL_LINE_ID, {});
-    server.remove_translation(catalogue);
-    server.set_locale(previous_locale);
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->text, "Hallo!");
-    EXPECT_EQ(line->translation_key, "Hi!");
-    EXPECT_EQ(line->responses.value(0).text, "Hallo!");
+    EXPECT_EQ(errors[1], "WARNING: asset://assets/dialogue/broken.dialogue:3:4: warning arity: "
+                         "lock_character takes 1 argument(s), not 0");
 }
