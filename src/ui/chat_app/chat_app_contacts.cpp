@@ -18,7 +18,9 @@
 #include "platform/translation_server.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/contacts_character_item.h"
+#include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -56,12 +58,14 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(new phone_status_bar(this));
 
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("ContactsHeader"));
     auto* header_column = new QVBoxLayout(header);
-    header_column->setContentsMargins(8, 10, 16, 8);
-    header_column->setSpacing(2);
+    using ui::theme::px;
+    header_column->setContentsMargins(px(8), px(2), px(16), px(8));
+    header_column->setSpacing(px(2));
     auto* top_row = new QHBoxLayout;
     _exit = new QPushButton(header);
     _exit->setObjectName(QStringLiteral("ExitButton"));
@@ -86,7 +90,7 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("ContactsList"));
     _list_layout = new QVBoxLayout(list);
-    _list_layout->setContentsMargins(0, 4, 0, 12);
+    _list_layout->setContentsMargins(0, px(4), 0, px(12));
     _list_layout->setSpacing(0);
     _list_layout->addStretch(1);
     scroll->setWidget(list);

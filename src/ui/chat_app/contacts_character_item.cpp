@@ -30,12 +30,11 @@ QImage centre_square(const QImage& image) {
 contacts_character_item::contacts_character_item(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ContactsCharacterItem"));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(HEIGHT);
+    setFixedHeight(ui::theme::px(HEIGHT));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _name = new QLabel(this);
     _name->setObjectName(QStringLiteral("ContactName"));
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _name->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; background: transparent;"));
 }
 
 void contacts_character_item::initialize(const QJsonObject& character_dict) {
@@ -46,7 +45,7 @@ void contacts_character_item::initialize(const QJsonObject& character_dict) {
 
 QString contacts_character_item::display_name() const { return _name->text(); }
 
-QSize contacts_character_item::sizeHint() const { return QSize(360, HEIGHT); }
+QSize contacts_character_item::sizeHint() const { return QSize(ui::theme::px(360), ui::theme::px(HEIGHT)); }
 
 void contacts_character_item::_retranslate() {
     const QString shown = util_dialogue::chat_to_character_name(_character.value(QStringLiteral("name")).toString());
@@ -63,8 +62,9 @@ void contacts_character_item::_load_picture() {
         update();
         return;
     }
+    // Drawn at the size it is shown, so the circle stays sharp at any scale.
     const qreal dpr = devicePixelRatioF();
-    const int side = static_cast<int>(PICTURE_SIZE * dpr);
+    const int side = static_cast<int>(ui::theme::px(PICTURE_SIZE) * dpr);
     QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
     QPainter p(&round);
@@ -77,18 +77,17 @@ void contacts_character_item::_load_picture() {
                 centre_square(image).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     p.end();
     _picture = QPixmap::fromImage(round);
-    _picture.setDevicePixelRatio(dpr);
+    _picture.setDevicePixelRatio(dpr * ui::theme::scale());
     update();
 }
 
-QRect contacts_character_item::_picture_rect() const {
-    return QRect(16, (height() - PICTURE_SIZE) / 2, PICTURE_SIZE, PICTURE_SIZE);
-}
+// In the 540 x 960 layout's units, like everything painted here.
+QRect contacts_character_item::_picture_rect() const { return QRect(16, (HEIGHT - PICTURE_SIZE) / 2, PICTURE_SIZE, PICTURE_SIZE); }
 
 void contacts_character_item::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int left = _picture_rect().right() + 15;
-    _name->setGeometry(left, 0, std::max(0, width() - left - 36), height());
+    const int left = ui::theme::px(_picture_rect().right() + 15);
+    _name->setGeometry(left, 0, std::max(0, width() - left - ui::theme::px(36)), height());
 }
 
 void contacts_character_item::paintEvent(QPaintEvent*) {
@@ -96,6 +95,10 @@ void contacts_character_item::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (_held)
         p.fillRect(rect(), ui::theme::color(QStringLiteral("surface_raised"), QColor(0x24, 0x28, 0x33)));
+    const double s = ui::theme::scale();
+    p.scale(s, s);
+    const double width = this->width() / s;
+    const double height = HEIGHT;
 
     const QRect picture = _picture_rect();
     if (!_picture.isNull()) {
@@ -117,9 +120,9 @@ void contacts_character_item::paintEvent(QPaintEvent*) {
     const QColor muted = ui::theme::color(QStringLiteral("text_muted"), Qt::gray);
     QColor line = ui::theme::color(QStringLiteral("control_border"), QColor(0x34, 0x3a, 0x47));
     p.setPen(QPen(line, 1));
-    p.drawLine(QPointF(_name->x(), height() - 0.5), QPointF(width(), height() - 0.5));
+    p.drawLine(QPointF(_name->x() / s, height - 0.5), QPointF(width, height - 0.5));
     p.setPen(QPen(muted, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF tip(width() - 20, height() / 2.0);
+    const QPointF tip(width - 20, height / 2.0);
     p.drawPolyline(QPolygonF({tip + QPointF(-6, -7), tip, tip + QPointF(-6, 7)}));
 }
 
@@ -155,5 +158,9 @@ void contacts_character_item::mouseReleaseEvent(QMouseEvent* event) {
 void contacts_character_item::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange && !_character.isEmpty()) {
+        setFixedHeight(ui::theme::px(HEIGHT));
+        _load_picture();
+    }
     QWidget::changeEvent(event);
 }

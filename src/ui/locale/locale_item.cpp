@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/theme.h"
+
 locale_item::locale_item(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LocaleItem"));
     auto* column = new QVBoxLayout(this);
@@ -11,7 +13,7 @@ locale_item::locale_item(QWidget* parent) : QWidget(parent) {
     _button = new QPushButton(this);
     _button->setObjectName(QStringLiteral("LocaleButton"));
     _button->setCursor(Qt::PointingHandCursor);
-    _button->setMinimumHeight(48);
+    _button->setMinimumHeight(ui::theme::px(48));
     column->addWidget(_button);
     connect(_button, &QPushButton::clicked, this, [this] { emit locale_pressed(locale); });
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/translation_server.h"
+#include "ui/theme.h"
 #include "ui/locale/locale_select.h"
 #include "ui/locale/user_locale.h"
 
@@ -17,7 +18,9 @@ locale_launcher::locale_launcher(QWidget* parent) : QAbstractButton(parent) {
     _retranslate();
 }
 
-QSize locale_launcher::sizeHint() const { return QSize(ICON_SIZE + 28, ICON_SIZE + 30); }
+QSize locale_launcher::sizeHint() const {
+    return QSize(ui::theme::px(ICON_SIZE + 28), ui::theme::px(ICON_SIZE + 30));
+}
 
 void locale_launcher::_on_pressed() { locale_select::open(this); }
 
@@ -37,13 +40,20 @@ void locale_launcher::_retranslate() { setText(platform::tr_ctx("Language", "hom
 void locale_launcher::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        updateGeometry();  // the theme's scale changed
     QAbstractButton::changeEvent(event);
 }
 
 void locale_launcher::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF icon((width() - ICON_SIZE) / 2.0, 4, ICON_SIZE, ICON_SIZE);
+    // Drawn in the 540 x 960 layout's units, scaled with the phone, like the app icons.
+    const double s = ui::theme::scale();
+    p.scale(s, s);
+    const double width = this->width() / s;
+    const double height = this->height() / s;
+    const QRectF icon((width - ICON_SIZE) / 2.0, 4, ICON_SIZE, ICON_SIZE);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
     p.drawRoundedRect(icon.translated(0, 2), 17, 17);
@@ -78,8 +88,8 @@ void locale_launcher::paintEvent(QPaintEvent*) {
     QFont font = p.font();
     font.setPixelSize(13);
     p.setFont(font);
-    const QRectF label_rect(0, icon.bottom() + 6, width(), height() - icon.bottom() - 6);
-    const QString label = p.fontMetrics().elidedText(text(), Qt::ElideRight, width());
+    const QRectF label_rect(0, icon.bottom() + 6, width, height - icon.bottom() - 6);
+    const QString label = p.fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(width));
     p.setPen(QColor(0, 0, 0, 120));
     p.drawText(label_rect.translated(0, 1), Qt::AlignHCenter | Qt::AlignTop, label);
     p.setPen(Qt::white);

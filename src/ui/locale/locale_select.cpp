@@ -32,7 +32,8 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LocaleSelect"));
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(28, 40, 28, 40);
+    using ui::theme::px;
+    outer->setContentsMargins(px(28), px(40), px(28), px(40));
     _card = new QWidget(this);
     _card->setObjectName(QStringLiteral("LocaleCard"));
     _card->setAttribute(Qt::WA_StyledBackground);
@@ -41,8 +42,8 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
     outer->addStretch(1);
 
     auto* column = new QVBoxLayout(_card);
-    column->setContentsMargins(18, 18, 18, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(px(18), px(18), px(18), px(14));
+    column->setSpacing(px(12));
     _title = new QLabel(_card);
     _title->setObjectName(QStringLiteral("LocaleTitle"));
     _title->setAlignment(Qt::AlignCenter);
@@ -57,7 +58,7 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
     list->setObjectName(QStringLiteral("LocaleList"));
     auto* list_column = new QVBoxLayout(list);
     list_column->setContentsMargins(0, 0, 0, 0);
-    list_column->setSpacing(8);
+    list_column->setSpacing(px(8));
 
     const QString current = util_locale::get_current_locale_checked(ui::user_locale::stored());
     for (const QString& code : util_locale::get_available_locales()) {
@@ -74,7 +75,7 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
     scroll->setWidget(list);
     // The card fits its languages; a long list of players' own ones scrolls.
     constexpr int MOST_SHOWN_HEIGHT = 560;
-    scroll->setMinimumHeight(std::min(list->sizeHint().height(), MOST_SHOWN_HEIGHT));
+    scroll->setMinimumHeight(std::min(list->sizeHint().height(), px(MOST_SHOWN_HEIGHT)));
     column->addWidget(scroll, 1);
 
     _back = new QPushButton(_card);

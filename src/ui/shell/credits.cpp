@@ -14,7 +14,7 @@
 #include "ui/shell/main_game.h"
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
-#include "ui/shell/phone_status_bar.h"
+#include "ui/phone_status_bar.h"
 #include "ui/theme.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
-#include "ui/shell/phone_status_bar.h"
+#include "ui/phone_status_bar.h"
 #include "ui/shell/shell_services.h"
 #include "ui/theme.h"
 

@@ -24,7 +24,7 @@
 #include "ui/shell/main_game.h"
 #include "ui/shell/os_name.h"
 #include "ui/shell/phone_background_image.h"
-#include "ui/shell/phone_status_bar.h"
+#include "ui/phone_status_bar.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/window_sizing.h"
 #include "ui/theme.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/phone_status_bar.h"
+#include "ui/phone_status_bar.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -5,6 +5,7 @@
 
 // The strip at the top of every phone screen: the time on the left, signal,
 // network and battery on the right. It repaints once a minute, on the minute.
+// Every app's screens show it, so it sits beside the theme, not in a folder.
 class phone_status_bar : public QWidget {
     Q_OBJECT
 
