@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QCoreApplication>
 
 #include "dialogue/dialogue.h"
@@ -96,10 +98,4 @@ BENCHMARK(BM_DialogueNextLine)->Arg(1)->Arg(0)->ArgName("run_mutations")->Unit(b
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::run<QCoreApplication>(argc, argv); }
