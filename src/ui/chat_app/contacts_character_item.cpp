@@ -16,7 +16,9 @@
 
 namespace {
 
-bool counts_as_tap_button(Qt::MouseButton button) { return button == Qt::LeftButton || button == Qt::RightButton; }
+bool counts_as_tap_button(Qt::MouseButton button) {
+    return button == Qt::LeftButton || button == Qt::RightButton;
+}
 
 // The middle square of a picture, so portraits and landscapes both fill the
 // circle without being squeezed.
@@ -43,9 +45,13 @@ void contacts_character_item::initialize(const QJsonObject& character_dict) {
     _load_picture();
 }
 
-QString contacts_character_item::display_name() const { return _name->text(); }
+QString contacts_character_item::display_name() const {
+    return _name->text();
+}
 
-QSize contacts_character_item::sizeHint() const { return QSize(ui::theme::px(360), ui::theme::px(HEIGHT)); }
+QSize contacts_character_item::sizeHint() const {
+    return QSize(ui::theme::px(360), ui::theme::px(HEIGHT));
+}
 
 void contacts_character_item::_retranslate() {
     const QString shown = util_dialogue::chat_to_character_name(_character.value(QStringLiteral("name")).toString());
@@ -82,7 +88,9 @@ void contacts_character_item::_load_picture() {
 }
 
 // In the 540 x 960 layout's units, like everything painted here.
-QRect contacts_character_item::_picture_rect() const { return QRect(16, (HEIGHT - PICTURE_SIZE) / 2, PICTURE_SIZE, PICTURE_SIZE); }
+QRect contacts_character_item::_picture_rect() const {
+    return QRect(16, (HEIGHT - PICTURE_SIZE) / 2, PICTURE_SIZE, PICTURE_SIZE);
+}
 
 void contacts_character_item::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

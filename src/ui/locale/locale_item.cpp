@@ -18,7 +18,9 @@ locale_item::locale_item(QWidget* parent) : QWidget(parent) {
     connect(_button, &QPushButton::clicked, this, [this] { emit locale_pressed(locale); });
 }
 
-void locale_item::set_readable_locale(const QString& text) { _button->setText(text); }
+void locale_item::set_readable_locale(const QString& text) {
+    _button->setText(text);
+}
 
 void locale_item::set_selected() {
     grab_focus_on_ready = true;

@@ -22,7 +22,9 @@ QSize locale_launcher::sizeHint() const {
     return QSize(ui::theme::px(ICON_SIZE + 28), ui::theme::px(ICON_SIZE + 30));
 }
 
-void locale_launcher::_on_pressed() { locale_select::open(this); }
+void locale_launcher::_on_pressed() {
+    locale_select::open(this);
+}
 
 void locale_launcher::showEvent(QShowEvent* event) {
     QAbstractButton::showEvent(event);
@@ -35,7 +37,9 @@ void locale_launcher::showEvent(QShowEvent* event) {
     });
 }
 
-void locale_launcher::_retranslate() { setText(platform::tr_ctx("Language", "home")); }
+void locale_launcher::_retranslate() {
+    setText(platform::tr_ctx("Language", "home"));
+}
 
 void locale_launcher::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)

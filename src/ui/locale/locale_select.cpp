@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,7 +105,9 @@ locale_select* locale_select::open(QWidget* fallback_host) {
     return picker;
 }
 
-locale_select* locale_select::open_picker() { return open_instance(); }
+locale_select* locale_select::open_picker() {
+    return open_instance();
+}
 
 void locale_select::_on_locale_pressed(const QString& locale) {
     util_locale::apply_picked_locale(locale, ui::user_locale::store);
@@ -112,7 +115,9 @@ void locale_select::_on_locale_pressed(const QString& locale) {
     _close();
 }
 
-void locale_select::_on_back_pressed() { _close(); }
+void locale_select::_on_back_pressed() {
+    _close();
+}
 
 void locale_select::_close() {
     if (open_instance() == this)
@@ -144,4 +149,13 @@ void locale_select::paintEvent(QPaintEvent*) {
 void locale_select::mousePressEvent(QMouseEvent* event) {
     // The dimmed phone behind the card takes no taps while the picker is open.
     event->accept();
+}
+
+void locale_select::keyPressEvent(QKeyEvent* event) {
+    // Escape (and Android's back key) does what the back button does.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        _on_back_pressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

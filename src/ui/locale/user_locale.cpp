@@ -18,7 +18,9 @@ util_locale::StoredLocale stored() {
     return globals.read_global(KEY).toString();
 }
 
-bool exists() { return !services::started() || services::chat_app_global().global_exists(KEY); }
+bool exists() {
+    return !services::started() || services::chat_app_global().global_exists(KEY);
+}
 
 void store(const QString& locale) {
     if (services::started())

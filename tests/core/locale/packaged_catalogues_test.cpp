@@ -18,7 +18,9 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-size_t qHash(const Message& m, size_t seed = 0) { return ::qHash(m.context + QChar(4) + m.id, seed); }
+size_t qHash(const Message& m, size_t seed = 0) {
+    return ::qHash(m.context + QChar(4) + m.id, seed);
+}
 
 QString unquote(const QString& quoted) {
     QString text = quoted.mid(1, quoted.size() - 2);
@@ -55,7 +57,9 @@ QList<Message> template_messages(const QString& path) {
     return messages;
 }
 
-QString source_file(const QString& relative) { return QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../") + relative; }
+QString source_file(const QString& relative) {
+    return QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../") + relative;
+}
 
 }  // namespace
 

@@ -58,7 +58,8 @@ TEST(ChatAppContacts, ListsTheContactListsOrderForTheBuild) {
         {"fresh start", false, [](ChatAppChatsHelper&) {}, FRESH_RELEASE},
         {"fresh start, developer build", true, [](ChatAppChatsHelper&) {},
          QStringList{"Dev Test"} + FRESH_RELEASE + QStringList{"Media Test"}},
-        {"rachel opened, then tutorial", false,
+        {"rachel opened, then tutorial",
+         false,
          [](ChatAppChatsHelper& c) {
              c.update_character("rachel");
              c.update_character("tutorial");
@@ -70,7 +71,8 @@ TEST(ChatAppContacts, ListsTheContactListsOrderForTheBuild) {
              c.unlock_character("alice");
          },
          QStringList{"Alice", "Mabel"} + FRESH_RELEASE.mid(0, 7)},
-        {"locked ones and creator-app chats stay out", true,
+        {"locked ones and creator-app chats stay out",
+         true,
          [](ChatAppChatsHelper& c) {
              c.lock_character("naomi");
              c.unlock_character("rosedrop-juniper");

@@ -127,7 +127,7 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
     EXPECT_NE(QApplication::font().family(), japanese);
 }
 
-TEST(LocaleSelect, BackClosesWithoutAChange) {
+TEST(LocaleSelect, BackAndEscapeCloseWithoutAChange) {
     PickerWorld world(R"({"user_locale":"it"})");
     QWidget host;
     host.show();
@@ -136,6 +136,11 @@ TEST(LocaleSelect, BackClosesWithoutAChange) {
     picker->findChild<QPushButton*>("BackButton")->click();
     QTRY_VERIFY(picker.isNull());
     EXPECT_EQ(platform::TranslationServer::instance().locale(), locale);
+    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("it"));
+
+    picker = locale_select::open(&host);
+    QTest::keyClick(item_for(*picker, "it")->button(), Qt::Key_Escape);
+    QTRY_VERIFY(picker.isNull());
     EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("it"));
 }
 
