@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -23,6 +22,7 @@
 #include "platform/translation_server.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/os_name.h"
+#include "ui/locale/locale_font.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
 #include "ui/shell/shell_services.h"
@@ -233,16 +233,12 @@ void start_zel_phone::_apply_theme_and_font() {
                                   : QString();
     if (font_file.isEmpty())
         return;
-    const QString path =
-        platform::paths::is_asset_path(font_file) ? platform::paths::resolve_asset(font_file) : font_file;
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.isEmpty()) {
-        platform::log::err(QStringLiteral("WARNING: couldn't load the font ") + font_file);
+    // Shared with the language picker, which registers each font file once.
+    const QString family = ui::locale_font::font_family(font_file);
+    if (family.isEmpty())
         return;
-    }
     QFont font = QApplication::font();
-    font.setFamily(families.first());
+    font.setFamily(family);
     QApplication::setFont(font);
 }
 
