@@ -4,32 +4,37 @@
 # character names (characters.pot, kept by hand next to the roster) and the lines of
 # the dialogue scripts (zel-dialogue pot).
 #
-#   scripts/update-pot.sh [--merge] [--build DIR]
+#   scripts/update-pot.sh [--merge] [--build DIR] [--out DIR]
 #
 # --merge also brings every packaged catalogue in content/assets/localization_export
 # up to date with the new template (msgmerge keeps the translations, marks changed
 # texts fuzzy and drops the ones that are gone). --build names the build tree that
-# holds zel-dialogue (default build/test; it is built there if missing).
+# holds zel-dialogue (default build/test; it is built there if missing). --out writes
+# the template into another folder (the hand-kept characters.pot is still read from
+# content-src/localization).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 merge=0
-build=build/test
+build=$root/build/test
+out=$root/content-src/localization
 while [ $# -gt 0 ]; do
   case "$1" in
     --merge) merge=1; shift ;;
-    --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    --out) out=$(realpath -m "$2"); shift 2 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "update-pot.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 
+cd "$root"
 for tool in xgettext msgcat msgmerge; do
   command -v "$tool" >/dev/null || { echo "update-pot.sh: $tool is missing (apt-get install gettext)" >&2; exit 1; }
 done
 
-out=content-src/localization
 tmp=$(mktemp -d)
+mkdir -p "$out"
 trap 'rm -rf "$tmp"' EXIT
 
 # Texts of the screens. Only our own marks count: the first argument is the
@@ -40,7 +45,7 @@ xgettext --from-code=UTF-8 --language=C++ --keyword= \
   --add-comments=TRANSLATORS: --sort-by-file --package-name="ZEL Phone" \
   -o "$tmp/ui.pot" "${sources[@]}"
 
-parts=("$tmp/ui.pot" "$out/characters.pot")
+parts=("$tmp/ui.pot" content-src/localization/characters.pot)
 
 # Lines and responses of the dialogue scripts; the developers' test chats
 # ("dev_" scripts) are never shown to players and stay out.
