@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "core/chat_app/chat_app_constants.h"
 #include "platform/paths.h"
 #include "zel-dialogue/dialogue_tool.h"
 
@@ -74,6 +75,18 @@ TEST(PackagedScripts, EveryNamedAssetIsPackaged) {
             base.chop(4);
             EXPECT_TRUE(QFileInfo::exists(in_content(base + "_thumb.jpg"))) << base.toStdString() << " has no thumbnail";
             EXPECT_TRUE(QFileInfo::exists(in_content(base + "_audio.ogg"))) << base.toStdString() << " has no audio track";
+        }
+    }
+}
+
+TEST(PackagedScripts, EveryRosterRowStartsWithAPackagedScriptAndPicture) {
+    for (const QJsonObject& row : ChatAppConstants::characters()) {
+        const std::string name = row.value("name").toString().toStdString();
+        for (const char* field : {"dialogue", "image", "rd_discovery_banner", "rd_creator_banner"}) {
+            if (!row.contains(field))
+                continue;
+            const QString path = row.value(field).toString();
+            EXPECT_TRUE(QFileInfo::exists(in_content(path))) << name << " " << field << ": " << path.toStdString();
         }
     }
 }
