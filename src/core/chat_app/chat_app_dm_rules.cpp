@@ -63,7 +63,8 @@ MediaLine media_line(const QString& text) {
 }
 
 std::optional<MediaUnlock> media_unlock(const QString& text) {
-    static constexpr std::array<std::pair<QStringView, int>, 3> UNLOCKING{{{u"img:", 0}, {u"audio:", 1}, {u"video:", 2}}};
+    static constexpr std::array<std::pair<QStringView, int>, 3> UNLOCKING{
+        {{u"img:", 0}, {u"audio:", 1}, {u"video:", 2}}};
     for (const auto& [prefix, type] : UNLOCKING) {
         if (!text.startsWith(prefix, Qt::CaseInsensitive))
             continue;

@@ -33,9 +33,7 @@ struct MediaLine {
     bool is_audio() const { return kind == MediaKind::AUDIO || kind == MediaKind::AUDIO_NO_UNLOCK; }
     bool is_video() const { return kind == MediaKind::VIDEO || kind == MediaKind::VIDEO_NO_UNLOCK; }
     // Tapping opens the media viewer (pixelated pictures and voice messages don't).
-    bool opens_viewer() const {
-        return kind == MediaKind::IMAGE || kind == MediaKind::IMAGE_NO_UNLOCK || is_video();
-    }
+    bool opens_viewer() const { return kind == MediaKind::IMAGE || kind == MediaKind::IMAGE_NO_UNLOCK || is_video(); }
 };
 
 // What a bubble shows for `text`: the prefix is matched in any letter case,

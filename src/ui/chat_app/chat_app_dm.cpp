@@ -52,7 +52,9 @@ bool is_message_type(int type) {
     return type == ChatData::MSG_SYSTEM || type == ChatData::MSG_PLAYER || type == ChatData::MSG_CHARACTER;
 }
 
-QString entry_text(const QJsonObject& entry) { return QString::fromUtf8(platform::json::stringify(entry)); }
+QString entry_text(const QJsonObject& entry) {
+    return QString::fromUtf8(platform::json::stringify(entry));
+}
 
 QPixmap round_picture(const QImage& image, int size, qreal ratio) {
     const int pixels = qRound(size * ratio);
@@ -73,7 +75,9 @@ QPixmap round_picture(const QImage& image, int size, qreal ratio) {
 
 }  // namespace
 
-void ChatAppDM::set_services(const Services& services) { g_services = services; }
+void ChatAppDM::set_services(const Services& services) {
+    g_services = services;
+}
 
 ChatAppDM::Services ChatAppDM::services() {
     Services out = g_services;
@@ -184,7 +188,9 @@ void ChatAppDM::_build_ui() {
         button->setFocusPolicy(Qt::NoFocus);
 }
 
-void ChatAppDM::on_screen_entered() { setFocus(); }
+void ChatAppDM::on_screen_entered() {
+    setFocus();
+}
 
 void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dialogue_path) {
     QElapsedTimer elapsed;
@@ -241,9 +247,11 @@ platform::Task<> ChatAppDM::_load_and_resume() {
     if (util_dialogue::line_id_valid(_chat_data->current_id, dialogue_resource))
         dialogue_line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
     if (!dialogue_line) {
-        platform::log::out(QStringLiteral("ERROR: dialogue line is null after loading chat! ") + _chat_data->dialogue_file);
+        platform::log::out(QStringLiteral("ERROR: dialogue line is null after loading chat! ") +
+                           _chat_data->dialogue_file);
         if (!_chat_data->history.isEmpty()) {
-            platform::log::out(QStringLiteral("current bad last history item: ") + entry_text(_chat_data->history.last()));
+            platform::log::out(QStringLiteral("current bad last history item: ") +
+                               entry_text(_chat_data->history.last()));
             _resumed = true;
             roll_back_to_previous_history_index();
             emit chat_resumed();
@@ -307,8 +315,9 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
     if (type == ChatData::CHOICE) {
         const auto response = _runtime.response_at(script, id, command_objects);
         if (!response) {
-            platform::log::err(QStringLiteral("ERROR: response line not found in load_bubble_from_history_index! index: ") +
-                               QString::number(index) + u' ' + entry_text(entry));
+            platform::log::err(
+                QStringLiteral("ERROR: response line not found in load_bubble_from_history_index! index: ") +
+                QString::number(index) + u' ' + entry_text(entry));
             fail_and_roll_back();
             return;
         }
@@ -322,8 +331,9 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
         if (util_dialogue::line_id_valid(id, script))
             line = _runtime.line_at(script, id, command_objects);
         if (!line) {
-            platform::log::out(QStringLiteral("ERROR: dialogue line not found in load_bubble_from_history_index! index: ") +
-                               QString::number(index) + u' ' + entry_text(entry));
+            platform::log::out(
+                QStringLiteral("ERROR: dialogue line not found in load_bubble_from_history_index! index: ") +
+                QString::number(index) + u' ' + entry_text(entry));
             fail_and_roll_back();
             return;
         }
@@ -332,7 +342,8 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
         key = line->translation_key;
     }
     if (key != entry.value(QStringLiteral("tr_key")).toString()) {
-        platform::log::out(QStringLiteral("ERROR: translation keys don't match! rolling back to previous history index"));
+        platform::log::out(
+            QStringLiteral("ERROR: translation keys don't match! rolling back to previous history index"));
         fail_and_roll_back();
         return;
     }
@@ -342,7 +353,8 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
         append_bubble(text, speaker, index, false);
 }
 
-msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString& speaker, int history_index, bool scroll) {
+msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString& speaker, int history_index,
+                                             bool scroll) {
     msg_bubble_generic* bubble = _make_bubble(text, speaker, history_index, !scroll);
     _scroll->append_bubble(bubble, history_index);
     if (scroll)
@@ -387,14 +399,19 @@ msg_bubble_generic* ChatAppDM::prepend_bubble(const QString& text, const QString
         if (!placed)
             co_return;
         self->_scroll->ensure_layout();
-        self->_scroll->set_scroll_offset(self->_scroll->scroll_offset() + placed->height() + self->_scroll->separation());
+        self->_scroll->set_scroll_offset(self->_scroll->scroll_offset() + placed->height() +
+                                         self->_scroll->separation());
     }(this, bubble));
     return bubble;
 }
 
-const QList<QJsonObject>& ChatAppDM::windowed_history() const { return _chat_data->history; }
+const QList<QJsonObject>& ChatAppDM::windowed_history() const {
+    return _chat_data->history;
+}
 
-bool ChatAppDM::_step_is_seen() const { return _chat_data->is_seen(_chat_data->next_id); }
+bool ChatAppDM::_step_is_seen() const {
+    return _chat_data->is_seen(_chat_data->next_id);
+}
 
 void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
     _choices_state = amount;
@@ -409,13 +426,15 @@ void ChatAppDM::_start_autoadvance(double seconds) {
     emit autoadvance_started(seconds);
 }
 
-void ChatAppDM::_spawn_advance() { spawn(advance()); }
+void ChatAppDM::_spawn_advance() {
+    spawn(advance());
+}
 
 platform::Task<std::optional<LineRecord>> ChatAppDM::_next_line(const QString& id, Mode mode) {
     // The wait is a named local on purpose: g++ 12 destroys the temporaries of
     // a co_await operand twice, and a lambda's captured strings with them.
-    auto wait = platform::callback<std::optional<LineRecord>>(
-        [this, script = dialogue_resource, from = id, mode](auto done) {
+    auto wait =
+        platform::callback<std::optional<LineRecord>>([this, script = dialogue_resource, from = id, mode](auto done) {
             _runtime.next_line(script, from, command_objects, mode, std::move(done));
         });
     std::optional<LineRecord> line = co_await wait;
@@ -442,11 +461,12 @@ platform::Task<> ChatAppDM::advance() {
     if (!dialogue_line->text.isEmpty()) {
         const QString text = dialogue_line->text;
         const int kind = rules::speaker_kind(dialogue_line->character);
-        const int index = _chat_data->append_message(static_cast<ChatData::HistoryType>(kind), dialogue_line->translation_key);
+        const int index =
+            _chat_data->append_message(static_cast<ChatData::HistoryType>(kind), dialogue_line->translation_key);
         append_bubble(text, dialogue_line->character, index, true);
         if (const auto unlock = rules::media_unlock(text))
             _gallery->unlock_media(unlock->path, _chat_data->chat_name,
-                                                    static_cast<GalleryMediaType>(unlock->gallery_type));
+                                   static_cast<GalleryMediaType>(unlock->gallery_type));
     }
     co_await show_buttons();
 }
@@ -458,7 +478,8 @@ platform::Task<> ChatAppDM::show_buttons() {
         QStringList texts;
         for (const auto& response : dialogue_line->responses)
             texts.append(response.text);
-        _show_choices(static_cast<int>(std::min<qsizetype>(texts.size(), dialogue::DialogueRuntime::MAX_RESPONSES)), texts);
+        _show_choices(static_cast<int>(std::min<qsizetype>(texts.size(), dialogue::DialogueRuntime::MAX_RESPONSES)),
+                      texts);
         _scroll->scroll_to_end();
         co_return;
     }
@@ -633,9 +654,13 @@ void ChatAppDM::_on_jump_back_button_pressed() {
     _scroll->scroll_to_end();
 }
 
-void ChatAppDM::_on_jump_back_button_long_press() { _reset_popup->show_popup(); }
+void ChatAppDM::_on_jump_back_button_long_press() {
+    _reset_popup->show_popup();
+}
 
-void ChatAppDM::_on_leave_pressed() { change_scene(ui::scenes::CHAT_APP_CONTACTS); }
+void ChatAppDM::_on_leave_pressed() {
+    change_scene(ui::scenes::CHAT_APP_CONTACTS);
+}
 
 void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) {
     dialogue_resource = _script(new_dialogue_filepath);
@@ -682,45 +707,46 @@ void ChatAppDM::open_chat(const QString& chat_name) {
 
 QString ChatAppDM::action_name(Action action) {
     static const std::array<QString, 10> NAMES{
-        QStringLiteral("chat_app_advance"),   QStringLiteral("chat_app_choice_1"),  QStringLiteral("chat_app_choice_2"),
-        QStringLiteral("chat_app_choice_3"),  QStringLiteral("chat_app_choice_4"),  QStringLiteral("chat_app_choice_5"),
-        QStringLiteral("chat_app_choice_6"),  QStringLiteral("chat_app_jump_back"), QStringLiteral("chat_app_reset_chat"),
-        QStringLiteral("chat_app_toggle_skip")};
+        QStringLiteral("chat_app_advance"),    QStringLiteral("chat_app_choice_1"),
+        QStringLiteral("chat_app_choice_2"),   QStringLiteral("chat_app_choice_3"),
+        QStringLiteral("chat_app_choice_4"),   QStringLiteral("chat_app_choice_5"),
+        QStringLiteral("chat_app_choice_6"),   QStringLiteral("chat_app_jump_back"),
+        QStringLiteral("chat_app_reset_chat"), QStringLiteral("chat_app_toggle_skip")};
     return NAMES[static_cast<size_t>(action)];
 }
 
 bool ChatAppDM::trigger_action(Action action) {
     switch (action) {
-    case Action::ADVANCE:
-        if (_choices_state != 0)
-            return false;
-        _on_reply_pressed(0);
-        return true;
-    case Action::CHOICE_1:
-    case Action::CHOICE_2:
-    case Action::CHOICE_3:
-    case Action::CHOICE_4:
-    case Action::CHOICE_5:
-    case Action::CHOICE_6: {
-        const int n = static_cast<int>(action) - static_cast<int>(Action::CHOICE_1) + 1;
-        if (!_choices_state || *_choices_state < n)
-            return false;
-        _on_reply_pressed(n);
-        return true;
-    }
-    case Action::JUMP_BACK:
-        _on_jump_back_button_pressed();
-        return true;
-    case Action::RESET_CHAT:
-        _on_jump_back_button_long_press();
-        return true;
-    case Action::TOGGLE_SKIP: {
-        const bool on = !skip_mode_enabled;
-        const QSignalBlocker quiet(_skip_mode_button);
-        _skip_mode_button->setChecked(on);
-        _on_skip_mode_button_toggled(on);
-        return true;
-    }
+        case Action::ADVANCE:
+            if (_choices_state != 0)
+                return false;
+            _on_reply_pressed(0);
+            return true;
+        case Action::CHOICE_1:
+        case Action::CHOICE_2:
+        case Action::CHOICE_3:
+        case Action::CHOICE_4:
+        case Action::CHOICE_5:
+        case Action::CHOICE_6: {
+            const int n = static_cast<int>(action) - static_cast<int>(Action::CHOICE_1) + 1;
+            if (!_choices_state || *_choices_state < n)
+                return false;
+            _on_reply_pressed(n);
+            return true;
+        }
+        case Action::JUMP_BACK:
+            _on_jump_back_button_pressed();
+            return true;
+        case Action::RESET_CHAT:
+            _on_jump_back_button_long_press();
+            return true;
+        case Action::TOGGLE_SKIP: {
+            const bool on = !skip_mode_enabled;
+            const QSignalBlocker quiet(_skip_mode_button);
+            _skip_mode_button->setChecked(on);
+            _on_skip_mode_button_toggled(on);
+            return true;
+        }
     }
     return false;
 }

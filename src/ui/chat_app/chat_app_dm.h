@@ -75,7 +75,8 @@ public:
     void roll_back_to_last_choice();
     void load_last_bubbles();
     void load_bubble_from_history_index(int index, bool prepend_instead_of_append = false) override;
-    msg_bubble_generic* append_bubble(const QString& text, const QString& speaker, int history_index = -1, bool scroll = true);
+    msg_bubble_generic* append_bubble(const QString& text, const QString& speaker, int history_index = -1,
+                                      bool scroll = true);
     msg_bubble_generic* prepend_bubble(const QString& text, const QString& speaker, int history_index = -1);
     platform::Task<bool> should_pause_auto_advance_due_to_ui_fill();
 
@@ -177,7 +178,8 @@ private:
     void _spawn_advance();
     dialogue::ScriptPtr _script(const QString& path);
     void _build_ui();
-    msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index, bool async_loading);
+    msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index,
+                                     bool async_loading);
     void _set_profile_picture(const QString& image_path);
     bool _step_is_seen() const;
 

@@ -12,7 +12,8 @@
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 
-dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent), _list(new QWidget), _layout(new QVBoxLayout(_list)) {
+dm_scroll_container::dm_scroll_container(QWidget* parent)
+    : QScrollArea(parent), _list(new QWidget), _layout(new QVBoxLayout(_list)) {
     setObjectName(QStringLiteral("ScrollContainer"));
     _list->setObjectName(QStringLiteral("BubbleList"));
     _layout->setSpacing(SEPARATION);
@@ -39,23 +40,29 @@ void dm_scroll_container::set_frame_driven(bool on) {
     if (on == static_cast<bool>(_frame_connection))
         return;
     if (on)
-        _frame_connection = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, [this] { process_frame(); });
+        _frame_connection =
+            connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, [this] { process_frame(); });
     else
         disconnect(std::exchange(_frame_connection, {}));
 }
 
 void dm_scroll_container::scroll_to_end() {
-    QTimer::singleShot(platform::clock::timer_ms(0.001), this, [this] { set_scroll_offset(content_height() - view_height()); });
+    QTimer::singleShot(platform::clock::timer_ms(0.001), this,
+                       [this] { set_scroll_offset(content_height() - view_height()); });
 }
 
-int dm_scroll_container::view_height() const { return viewport()->height(); }
+int dm_scroll_container::view_height() const {
+    return viewport()->height();
+}
 
 int dm_scroll_container::content_height() {
     ensure_layout();
     return _list->height();
 }
 
-int dm_scroll_container::scroll_offset() const { return verticalScrollBar()->value(); }
+int dm_scroll_container::scroll_offset() const {
+    return verticalScrollBar()->value();
+}
 
 void dm_scroll_container::set_scroll_offset(int offset) {
     ensure_layout();
@@ -67,7 +74,8 @@ void dm_scroll_container::ensure_layout() {
         return;
     _layout_dirty = false;
     const int width = viewport()->width();
-    const int height = _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width) : _layout->totalSizeHint().height();
+    const int height =
+        _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width) : _layout->totalSizeHint().height();
     _list->resize(width, height);
     _layout->activate();
     _layout->setGeometry(QRect(0, 0, width, height));
@@ -88,15 +96,17 @@ void dm_scroll_container::prepend_bubble(QWidget* bubble, int history_index) {
 void dm_scroll_container::_note_added() {
     // Shown now rather than by the layout's deferred show, or the layout would
     // measure it as empty.
-    (_bubbles.front().widget)->show();
+    _bubbles.front().widget->show();
     _bubbles.back().widget->show();
+    // Laid out when somebody measures: one frame may add 25 bubbles above,
+    // and laying the list out after each of them would cost 25 full passes.
     _layout_dirty = true;
     _peak_bubbles = std::max(_peak_bubbles, bubble_count());
-    ensure_layout();
 }
 
 void dm_scroll_container::remove_bubble(QWidget* bubble) {
-    const auto it = std::find_if(_bubbles.begin(), _bubbles.end(), [bubble](const Bubble& b) { return b.widget == bubble; });
+    const auto it =
+        std::find_if(_bubbles.begin(), _bubbles.end(), [bubble](const Bubble& b) { return b.widget == bubble; });
     if (it != _bubbles.end())
         _take(static_cast<size_t>(it - _bubbles.begin()));
 }
@@ -130,7 +140,9 @@ void dm_scroll_container::resizeEvent(QResizeEvent* event) {
     ensure_layout();
 }
 
-int dm_scroll_container::_history_size() const { return _host ? static_cast<int>(_host->windowed_history().size()) : 0; }
+int dm_scroll_container::_history_size() const {
+    return _host ? static_cast<int>(_host->windowed_history().size()) : 0;
+}
 
 bool dm_scroll_container::is_history_item_visible(const QJsonObject& item) {
     // Kinds read back from a file are reals.

@@ -66,7 +66,9 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     hide();
 }
 
-void reset_popup::show_popup() { ui::overlay::show_over(this, _host, true); }
+void reset_popup::show_popup() {
+    ui::overlay::show_over(this, _host, true);
+}
 
 bool reset_popup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)

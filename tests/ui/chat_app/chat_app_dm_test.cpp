@@ -148,8 +148,8 @@ TEST_F(ChatAppDMTest, ANewChatPlaysThroughRepliesAndEndsWithTheResetControl) {
     // The second player line follows the first by itself; then the media and the end.
     reply(0);
     EXPECT_EQ(bubbles().mid(6),
-              QStringList({"Thanks!", "Really.", "img asset://assets/images/cup.png", "img asset://assets/images/saucer.png",
-                           "img asset://assets/images/secret.png"}));
+              QStringList({"Thanks!", "Really.", "img asset://assets/images/cup.png",
+                           "img asset://assets/images/saucer.png", "img asset://assets/images/secret.png"}));
     EXPECT_EQ(state(), RESET);
 
     // Only the plain "img:" line unlocked its picture, whatever its letter case.
@@ -271,17 +271,22 @@ TEST_P(ScriptEditedTest, TheHistoryIsCutWhereTheScriptChanged) {
     EXPECT_TRUE(log.contains(GetParam().log_line));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, ScriptEditedTest,
-    ::testing::Values(
-        // same id, new key: the translation keys differ
-        EditCase{"ThirdKeyChanged", "Rachel: One.\nRachel: Two.\nRachel: Three, now. [id=three]\nRachel: Four.\n",
-                 {"One.", "Two."}, "ERROR: translation keys don't match! rolling back to previous history index"},
-        EditCase{"SecondChanged", "Rachel: One.\nRachel: Two, now.\nRachel: Three. [id=three]\nRachel: Four.\n",
-                 {"One."}, "ERROR: dialogue line not found in load_bubble_from_history_index! index: 1"},
-        EditCase{"FirstDeleted", "Rachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n", {"Two."},
-                 "ERROR: dialogue line not found in load_bubble_from_history_index! index: 0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edits, ScriptEditedTest,
+                         ::testing::Values(
+                             // same id, new key: the translation keys differ
+                             EditCase{"ThirdKeyChanged",
+                                      "Rachel: One.\nRachel: Two.\nRachel: Three, now. [id=three]\nRachel: Four.\n",
+                                      {"One.", "Two."},
+                                      "ERROR: translation keys don't match! rolling back to previous history index"},
+                             EditCase{"SecondChanged",
+                                      "Rachel: One.\nRachel: Two, now.\nRachel: Three. [id=three]\nRachel: Four.\n",
+                                      {"One."},
+                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 1"},
+                             EditCase{"FirstDeleted",
+                                      "Rachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n",
+                                      {"Two."},
+                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatAppDMTest, AStaleSuccessorIsRefetched) {
     const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
@@ -309,7 +314,8 @@ TEST_F(ChatAppDMTest, AScreenFullOfUnreadLinesWaitsForThePlayer) {
 }
 
 TEST_F(ChatAppDMTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
-    const QString script = write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
+    const QString script =
+        write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
     open("rachel", script);
     EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first."}));
     EXPECT_EQ(state(), DISABLED);

@@ -49,7 +49,9 @@ public:
     int pending_corrections = 0;
 };
 
-QJsonObject entry(int type) { return QJsonObject{{"type", double(type)}}; }
+QJsonObject entry(int type) {
+    return QJsonObject{{"type", double(type)}};
+}
 
 class DmScrollContainerTest : public ::testing::Test {
 protected:
@@ -92,7 +94,8 @@ protected:
 };
 
 TEST_F(DmScrollContainerTest, NextAndPreviousShownIndexesSkipDataAndChoices) {
-    host.history = {entry(0), entry(DATA_CHANGED), entry(CHOICE), entry(1), entry(5), QJsonObject{{"type", 2.0}}, entry(4)};
+    host.history = {entry(0), entry(DATA_CHANGED),        entry(CHOICE), entry(1),
+                    entry(5), QJsonObject{{"type", 2.0}}, entry(4)};
     EXPECT_EQ(view.get_next_visible_history_index(0), 3);
     EXPECT_EQ(view.get_next_visible_history_index(3), 5);
     EXPECT_EQ(view.get_next_visible_history_index(5), -1);

@@ -1,0 +1,206 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/chat_data.h"
+#include "core/dialogue_resources.h"
+#include "core/gallery/gallery_global.h"
+#include "dialogue/dialogue.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "ui/chat_app/chat_app_dm.h"
+#include "ui/chat_app/dm_scroll_container.h"
+#include "ui/theme.h"
+
+namespace {
+
+// ZEL_BENCH_HISTORY_ENTRIES shortens the history for quick profiling runs.
+const int HISTORY_ENTRIES = qEnvironmentVariableIntValue("ZEL_BENCH_HISTORY_ENTRIES") > 0
+                                ? qEnvironmentVariableIntValue("ZEL_BENCH_HISTORY_ENTRIES")
+                                : 20000;
+constexpr int SCRIPT_LINES = 200;
+
+// A saved chat of HISTORY_ENTRIES entries over a script of SCRIPT_LINES lines:
+// every entry names a line the script has, so opening it checks each bubble
+// for real; every fourth entry is a variable change, which makes no bubble.
+class Setup {
+public:
+    Setup() {
+        platform::paths::set_user_data_root(_user.path());
+        platform::paths::set_asset_root(_assets.path());
+        QDir(_assets.path()).mkpath("assets/dialogue");
+        QString text;
+        for (int i = 0; i < SCRIPT_LINES; ++i) {
+            const QString speaker = i % 3 == 2 ? "Player" : "Rachel";
+            text += QString("%1: Line %2 of the long chat%3\n")
+                        .arg(speaker)
+                        .arg(i)
+                        .arg(i % 4 == 0 ? ", with a few more words so that it wraps onto a second row." : ".");
+        }
+        QFile file(_assets.filePath("assets/dialogue/long.dialogue"));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+        file.close();
+        script_path = "asset://assets/dialogue/long.dialogue";
+
+        const dialogue::ScriptPtr script = dialogue_resources::load_now(script_path);
+        dialogue::DialogueRuntime runtime;
+        std::vector<dialogue::LineRecord> lines;
+        auto line = runtime.line_at(script, dialogue::NULL_LINE_ID, {});
+        while (line) {
+            lines.push_back(*line);
+            std::optional<dialogue::LineRecord> next;
+            runtime.next_line(script, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
+                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
+            line = std::move(next);
+        }
+
+        ChatData chat;
+        chat.chat_name = "rachel";
+        chat.dialogue_file = script_path;
+        for (int i = 0; i < HISTORY_ENTRIES; ++i) {
+            if (i % 4 == 3) {
+                chat.set_data("counter", i);
+                continue;
+            }
+            const dialogue::LineRecord& l = lines[static_cast<size_t>(i) % lines.size()];
+            chat.current_id = l.id;
+            chat.next_id = l.next_id;
+            chat.append_message(l.character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
+                                l.translation_key);
+        }
+        chat.save_to_file();
+
+        global = std::make_unique<ChatAppGlobal>(&gallery);
+        ChatAppDM::set_services({global.get(), &gallery});
+    }
+
+    QString script_path;
+    GalleryGlobal gallery{{}, 0};
+    std::unique_ptr<ChatAppGlobal> global;
+
+private:
+    QTemporaryDir _user;
+    QTemporaryDir _assets;
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+std::unique_ptr<ChatAppDM> new_screen() {
+    auto dm = std::make_unique<ChatAppDM>();
+    dm->auto_advance_enabled = false;  // nothing may arrive while we measure
+    dm->resize(540, 960);
+    dm->show();
+    return dm;
+}
+
+void BM_LoadChatFileOf20000Entries(benchmark::State& state) {
+    setup();
+    for (auto _ : state) {
+        ChatData chat;
+        chat.chat_name = "rachel";
+        benchmark::DoNotOptimize(chat.load_from_file());
+    }
+}
+BENCHMARK(BM_LoadChatFileOf20000Entries)->Unit(benchmark::kMillisecond);
+
+// From initialize until the last bubbles are built and laid out.
+void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
+    Setup& s = setup();
+    platform::log::Capture quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dm = new_screen();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        dm->initialize("rachel", s.script_path);
+        dm->scroll_container()->ensure_layout();
+        benchmark::DoNotOptimize(dm->scroll_container()->content_height());
+        state.PauseTiming();
+        dm.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenChatOf20000EntriesUntilLastBubblesShown)->Unit(benchmark::kMillisecond);
+
+// The player scrolls through the whole history to the top and back down at
+// about 3,000 px a second; each frame's windowing and layout is timed.
+void BM_ScrollWholeHistoryUpAndDown(benchmark::State& state) {
+    Setup& s = setup();
+    platform::log::Capture quiet;
+    constexpr int STEP = 50;
+    for (auto _ : state) {
+        auto dm = new_screen();
+        dm->initialize("rachel", s.script_path);
+        dm_scroll_container* view = dm->scroll_container();
+        view->set_frame_driven(false);
+        QElapsedTimer settle;
+        settle.start();
+        while (!dm->resumed() && settle.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        view->reset_peak_bubble_count();
+
+        std::vector<double> frames_ms;
+        std::vector<double> windowing_ms;
+        QElapsedTimer frame;
+        const auto run_frame = [&](int delta) {
+            frame.start();
+            view->set_scroll_offset(view->scroll_offset() + delta);
+            view->process_frame();
+            windowing_ms.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+            QApplication::processEvents();  // layout, painting and the offset corrections
+            frames_ms.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+        };
+        const int first_shown = view->get_next_visible_history_index(-1);
+        while (!(view->history_index_at(0) == first_shown && view->scroll_offset() == 0) && frames_ms.size() < 200000)
+            run_frame(-STEP);
+        const int last_shown = view->get_previous_visible_history_index(HISTORY_ENTRIES);
+        while (!(view->history_index_at(view->bubble_count() - 1) == last_shown &&
+                 view->scroll_offset() >= view->content_height() - view->view_height()) &&
+               frames_ms.size() < 400000)
+            run_frame(STEP);
+
+        std::vector<double> sorted = frames_ms;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["frames"] = static_cast<double>(sorted.size());
+        state.counters["p99_ms"] = sorted[static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+        state.counters["max_ms"] = sorted.back();
+        state.counters["frames_over_16ms"] =
+            static_cast<double>(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 16.0; }));
+        state.counters["peak_bubbles"] = view->peak_bubble_count();
+        std::sort(windowing_ms.begin(), windowing_ms.end());
+        state.counters["windowing_p99_ms"] =
+            windowing_ms[static_cast<size_t>(0.99 * static_cast<double>(windowing_ms.size() - 1))];
+        state.counters["windowing_max_ms"] = windowing_ms.back();
+        dm.reset();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ScrollWholeHistoryUpAndDown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::theme::apply(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
