@@ -12,6 +12,9 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/dialogue_resources.h"
+#include "dialogue/dialogue.h"
+#include "platform/scene_tree.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -20,6 +23,7 @@
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/msg_bubble_generic.h"
+#include "ui/chat_app/notification_popup.h"
 #include "ui/chat_app/reset_popup.h"
 
 namespace {
@@ -399,6 +403,123 @@ TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
     const QByteArray paused = user.read("virtualphone/messenger/chat_rachel");
     dm->on_close_request();
     EXPECT_NE(user.read("virtualphone/messenger/chat_rachel"), paused);
+}
+
+TEST_F(ChatAppDMTest, AnAdvanceOvertakenByARollbackDropsWhatItFound) {
+    const QString script = write_script("hold", R"(Rachel: Before.
+- Player: Go on.
+    do hold()
+    Rachel: After the hold.
+- Player: Other.
+    Rachel: Other way.
+Rachel: End.
+)");
+    // A command that keeps the walk waiting until the test lets it go.
+    dialogue::CommandTable holder;
+    std::shared_ptr<dialogue::PendingCommand> pending;
+    holder.add("hold", {0, 0}, [&](const QJsonArray&) {
+        pending = std::make_shared<dialogue::PendingCommand>();
+        return dialogue::CommandResult::later(pending);
+    });
+    open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
+    ASSERT_EQ(state(), 2);
+
+    dm->_on_reply_pressed(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
+    // While the walk waits, the player jumps back and the choice is offered again.
+    dm->_on_jump_back_button_pressed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == 2; }, 2000));
+    pending->finish();
+    settle();
+    EXPECT_EQ(bubbles(), QStringList({"Before."}));
+    EXPECT_EQ(history_size(), 1);
+    EXPECT_EQ(state(), 2);
+}
+
+TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QString("Rachel: Line %1.\n").arg(i);
+    const QString script = write_script("far", text);
+    // A saved chat that has shown all forty lines.
+    {
+        const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
+        dialogue::DialogueRuntime runtime;
+        ChatData chat;
+        chat.chat_name = "rachel";
+        chat.dialogue_file = script;
+        auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
+        while (line) {
+            chat.current_id = line->id;
+            chat.next_id = line->next_id;
+            chat.append_message(ChatData::MSG_CHARACTER, line->translation_key);
+            std::optional<dialogue::LineRecord> next;
+            runtime.next_line(parsed, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
+                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
+            line = std::move(next);
+        }
+        ASSERT_EQ(chat.history.size(), 40);
+        ASSERT_TRUE(chat.save_to_file());
+    }
+    write_script("far", QString(text).replace("Line 5.", "Line five."));
+    platform::log::Capture log;
+    open("rachel", script, [](ChatAppDM& c) { c.auto_advance_enabled = false; });
+    // The window fills upwards frame by frame until it meets the changed line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history_size() == 5; }, 3000)) << history_size();
+    settle();
+    EXPECT_TRUE(log.contains("ERROR: dialogue line not found in load_bubble_from_history_index! index: 5 "));
+    EXPECT_EQ(bubbles().last(), "Line 4.");
+    EXPECT_EQ(state(), ADVANCE);
+}
+
+TEST_F(ChatAppDMTest, HoldingTheJumpBackButtonAsksBeforeRestarting) {
+    open("rachel", write_script("coffee", COFFEE));
+    QTest::mousePress(dm->jump_back_button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->reset_popup_widget()->isVisible(); }, 2000));
+    QTest::mouseRelease(dm->jump_back_button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(history_size(), 3) << "releasing after the long press jumps nowhere";
+    dm->reset_popup_widget()->button_no()->click();
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+}
+
+TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
+    test::TempUserData user;
+    QTemporaryDir assets;
+    const QString previous_assets = platform::paths::asset_root();
+    platform::paths::set_asset_root(assets.path());
+    platform::clock::set_time_scale(0.01);
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    ChatAppDM::set_services({&global, &gallery});
+    QDir(assets.path()).mkpath("assets/dialogue");
+    QFile file(assets.filePath("assets/dialogue/note.dialogue"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Rachel: Look at this.\ndo show_notification(\"Cathryn wrote\", \"\", \"chatapp:cathryn\")\n");
+    file.close();
+    {
+        platform::SceneTree tree;
+        tree.show();
+        auto* rachel = new ChatAppDM;
+        rachel->initialize("rachel", "asset://assets/dialogue/note.dialogue");
+        tree.change_screen(rachel);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rachel->notification_popup_widget()->isVisible(); }, 3000));
+        EXPECT_EQ(rachel->notification_popup_widget()->scene_target, "chatapp:cathryn");
+
+        rachel->open_chat("Cathryn");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* current = qobject_cast<ChatAppDM*>(tree.current_screen());
+                return current && current->chat_data()->chat_name == "cathryn";
+            },
+            2000));
+        EXPECT_TRUE(user.exists("virtualphone/messenger/chat_rachel"));
+        EXPECT_EQ(global.chats_helper.state().first().value("name").toString(), "cathryn")
+            << "the opened chat is the most recent contact";
+    }
+    ChatAppDM::set_services({});
+    platform::clock::set_time_scale(1.0);
+    platform::paths::set_asset_root(previous_assets);
 }
 
 }  // namespace
