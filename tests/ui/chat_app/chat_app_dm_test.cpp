@@ -522,4 +522,26 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     platform::paths::set_asset_root(previous_assets);
 }
 
+// The packaged tutorial plays through to its end, each choice answered with
+// its first response, and leaves the marker other chats wait for.
+TEST_F(ChatAppDMTest, ThePackagedTutorialPlaysThrough) {
+    platform::paths::set_asset_root(QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath());
+    open("tutorial", global.chats_helper.get_character("tutorial")->value("dialogue").toString());
+    for (int step = 0; step < 300 && state() != RESET; ++step) {
+        ASSERT_NE(state(), DISABLED) << "stuck after " << bubbles().join(" | ").toStdString();
+        reply(state() > 0 ? 1 : 0);
+    }
+    EXPECT_EQ(state(), RESET);
+    EXPECT_TRUE(gallery.is_image_unlocked("asset://assets/images/chat/tutorial_sunset.jpg"));
+    EXPECT_TRUE(gallery.is_image_unlocked("asset://assets/audio/tutorial_voice.ogg"));
+    dm->on_screen_exited();
+    EXPECT_TRUE(global.chat_has_marker("tutorial", "finished_tutorial"));
+
+    // Opened again: the end runs again without adding to the history.
+    const int entries = history_size();
+    open("tutorial", QString());
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_EQ(state(), RESET);
+}
+
 }  // namespace
