@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 #include "core/chat_app/chat_app_constants.h"
+#include "core/chat_app/util_dialogue.h"
 #include "platform/paths.h"
 #include "zel-dialogue/dialogue_tool.h"
 
@@ -40,6 +42,36 @@ QString in_content(const QString& full_asset_path) {
 QString read_all(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+const QJsonObject* roster_row(const QString& chat) {
+    for (const QJsonObject& row : ChatAppConstants::characters())
+        if (row.value("name").toString() == chat)
+            return &row;
+    return nullptr;
+}
+
+// The text of every script a chat can reach: the roster's first script and
+// the chapters it jumps to, and theirs in turn.
+QString chat_text(const QString& chat) {
+    static const QRegularExpression jump(R"re(jump_chapter\("([^"]+)"\))re");
+    const QJsonObject* row = roster_row(chat);
+    if (!row)
+        return {};
+    QStringList todo{row->value("dialogue").toString()};
+    QSet<QString> seen;
+    QString text;
+    while (!todo.isEmpty()) {
+        const QString path = todo.takeLast();
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        const QString script = read_all(in_content(path));
+        text += script;
+        for (auto m = jump.globalMatch(script); m.hasNext();)
+            todo.append(m.next().captured(1));
+    }
+    return text;
 }
 
 }  // namespace
@@ -87,6 +119,48 @@ TEST(PackagedScripts, EveryRosterRowStartsWithAPackagedScriptAndPicture) {
                 continue;
             const QString path = row.value(field).toString();
             EXPECT_TRUE(QFileInfo::exists(in_content(path))) << name << " " << field << ": " << path.toStdString();
+        }
+    }
+}
+
+// A chat that waits for, reads or rolls back another chat names that chat's
+// markers and variables; a typo there would hold a conversation forever or read
+// null, with nothing to see in the script itself.
+TEST(PackagedScripts, ReferencesToOtherChatsNameWhatThoseChatsHave) {
+    static const QRegularExpression block_until(R"re(\[block-until=([^.\]]+)\.([^\]]+)\])re");
+    static const QRegularExpression marker_call(
+        R"re((?:chat_has_marker|rollback_character_to_marker)\("([^"]+)",\s*"([^"]+)"\))re");
+    static const QRegularExpression read_chat(R"re(read_chat\("([^"]+)",\s*"([^"]+)"\))re");
+    static const QRegularExpression chat_argument(
+        R"re((?:unlock_character|lock_character|is_character_unlocked)\("([^"]+)"\)|"lock_character",\s*\["([^"]+)"\]|"chatapp:\s*([^"]+)")re");
+    static const QRegularExpression creator_post(R"re(rd_add_img\("([^"]+)")re");
+    for (const QString& script : packaged_scripts()) {
+        const QString text = read_all(script);
+        const std::string name = QFileInfo(script).fileName().toStdString();
+        for (const QRegularExpression* re : {&block_until, &marker_call}) {
+            for (auto m = re->globalMatch(text); m.hasNext();) {
+                const auto match = m.next();
+                const QString chat = match.captured(1).toLower(), marker = match.captured(2);
+                EXPECT_TRUE(chat_text(chat).contains("register_marker(\"" + marker + "\")"))
+                    << name << ": " << chat.toStdString() << " never registers " << marker.toStdString();
+            }
+        }
+        for (auto m = read_chat.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            const QString chat = match.captured(1).toLower(), var = match.captured(2);
+            const QString other = chat_text(chat);
+            EXPECT_TRUE(other.contains("write(\"" + var + "\"") || other.contains("init(\"" + var + "\""))
+                << name << ": " << chat.toStdString() << " never sets " << var.toStdString();
+        }
+        for (auto m = chat_argument.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            const QString chat = (match.captured(1) + match.captured(2) + match.captured(3)).trimmed();
+            EXPECT_TRUE(roster_row(chat)) << name << ": no roster chat " << chat.toStdString();
+        }
+        for (auto m = creator_post.globalMatch(text); m.hasNext();) {
+            const QString chat = m.next().captured(1);
+            EXPECT_TRUE(roster_row(chat) && util_dialogue::is_rosedrop_chat(chat))
+                << name << ": " << chat.toStdString() << " is no creator-app chat";
         }
     }
 }
