@@ -579,6 +579,10 @@ platform::Task<> ChatAppDM::_reply(int id) {
     if (_scroll->bubble_count() == 0 || _scroll->history_index_at(_scroll->bubble_count() - 1) < size - 1) {
         _scroll->clear_bubbles();
         load_last_bubbles();
+        // A shown entry failed its check against the script: the rollback that
+        // followed has moved the chat on, and this reply belongs to the old line.
+        if (should_abort_loading_bubbles)
+            co_return;
     }
     last_manual_advance_history_index = static_cast<int>(_chat_data->history.size()) - 1;
     if (id >= 1 && dialogue_line && id <= dialogue_line->responses.size()) {

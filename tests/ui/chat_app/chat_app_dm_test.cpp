@@ -544,4 +544,23 @@ TEST_F(ChatAppDMTest, ThePackagedTutorialPlaysThrough) {
     EXPECT_EQ(state(), RESET);
 }
 
+TEST_F(ChatAppDMTest, GroupChatsNameTheirSpeakers) {
+    const QString script = write_script("group", "Polly: Hi all!\nmia: Hey.\nSystem: Mia joined.\nPlayer: Hello!\n");
+    open("dev_group_friends", script);
+    ASSERT_TRUE(dm->is_group_chat);
+    reply(0);  // the player's line waits for the advance control
+    QStringList names;
+    for (int p = 0; p < dm->scroll_container()->bubble_count(); ++p) {
+        auto* bubble = static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(p));
+        names.append(bubble->name_label()->isVisibleTo(bubble) ? bubble->name_label()->text() : "-");
+    }
+    EXPECT_EQ(names, QStringList({"Polly", "Mia", "-", "-"}));
+
+    open("rachel", script);
+    EXPECT_FALSE(dm->is_group_chat);
+    EXPECT_FALSE(static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(0))
+                     ->name_label()
+                     ->isVisibleTo(dm->scroll_container()->bubble_at(0)));
+}
+
 }  // namespace
