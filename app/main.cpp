@@ -1,6 +1,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/services.h"
 #include "platform/dev_build.h"
+#include "platform/first_frame.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
@@ -78,7 +79,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("open-chat")},
         QStringLiteral("Developer aid: open the conversation of the roster chat <name> instead of the lock screen."),
         QStringLiteral("name"));
-    parser.addOptions({user_data, asset_root, dev, open, open_chat});
+    const QCommandLineOption first_frame(
+        {QStringLiteral("quit-after-first-frame")},
+        QStringLiteral("Log when the first frame is painted and quit (for start-up measurements)."));
+    parser.addOptions({user_data, asset_root, dev, open, open_chat, first_frame});
     parser.process(app);
 
     if (parser.isSet(dev))
@@ -100,6 +104,8 @@ int main(int argc, char* argv[]) {
     {
         platform::SceneTree window;
         window.setWindowTitle(QStringLiteral("ZEL Phone"));
+        if (parser.isSet(first_frame))
+            platform::watch_first_frame(&window, true);
         window.show();
         // Lives as long as the window, so the aspect lock holds for the whole run.
         window_resizer resizer(&window);

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Whole-process start-up figures of the game against a minimal Qt Widgets
+# window, in one run on a private X display:
+#  - time from process start to the first painted frame (median of N runs),
+#  - resident memory while each sits still (the game on its start screen),
+#  - CPU used while the game sits still on its home screen.
+# Needs Xvfb (apt-get install xvfb). Usage: bench/startup.sh [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-20}
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_BENCH=ON -DZEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target zel-phone minimal_window >/dev/null
+game="$build/app/zel-phone"
+minimal="$build/bench/minimal_window"
+data=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$data"' EXIT
+
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+
+first_frame() {  # prints the milliseconds the program reported
+  "$@" 2>/dev/null | sed -n 's/^INFO: first frame painted after \([0-9.]*\) ms$/\1/p'
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+"$game" --user-data-dir "$data/game" --quit-after-first-frame >/dev/null 2>&1 || true  # first save set-up
+game_ms=$(for _ in $(seq "$runs"); do first_frame "$game" --user-data-dir "$data/game" --quit-after-first-frame; done | median)
+minimal_ms=$(for _ in $(seq "$runs"); do first_frame "$minimal"; done | median)
+
+rss_kib() {  # starts a program, waits, prints its resident memory
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 3
+  local rss
+  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "$rss"
+}
+game_rss=$(rss_kib "$game" --user-data-dir "$data/game")
+minimal_rss=$(rss_kib "$minimal" --stay)
+
+"$game" --user-data-dir "$data/game" --open home >/dev/null 2>&1 &
+pid=$!
+sleep 3
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+before=$(ticks)
+sleep 10
+after=$(ticks)
+kill "$pid"; wait "$pid" 2>/dev/null || true
+hz=$(getconf CLK_TCK)
+idle_pct=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN {printf "%.2f", 100 * t / hz / 10}')
+
+cat <<JSON
+{
+  "first_frame_ms": {"game": $game_ms, "minimal_window": $minimal_ms,
+                     "ratio": $(awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN {printf "%.2f", a / b}')},
+  "resident_mib": {"game_start_screen": $(awk -v k="$game_rss" 'BEGIN {printf "%.1f", k / 1024}'),
+                   "minimal_window": $(awk -v k="$minimal_rss" 'BEGIN {printf "%.1f", k / 1024}')},
+  "home_screen_idle_cpu_percent": $idle_pct,
+  "runs": $runs
+}
+JSON

@@ -1,0 +1,72 @@
+#include "platform/first_frame.h"
+
+#include "platform/log.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Milliseconds since the kernel started this process, so dynamic loading and
+// everything before main() counts too.
+double ms_since_process_start() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double now_ms = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The 22nd field, after the parenthesised command name, is the start time in clock ticks.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return -1;
+    const double start_ms = fields.at(19).toDouble() * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return now_ms - start_ms;
+}
+
+class FirstFrameWatcher : public QObject {
+public:
+    // Children may cover the whole window, so any paint inside it counts.
+    FirstFrameWatcher(QWidget* window, bool quit) : QObject(window), _window(window), _quit(quit) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
+        if (widget && !_seen && (widget == _window || _window->isAncestorOf(widget))) {
+            _seen = true;
+            // Report once the paint has finished, not before it.
+            QTimer::singleShot(0, this, [this] {
+                log::out(
+                    QStringLiteral("INFO: first frame painted after %1 ms").arg(ms_since_process_start(), 0, 'f', 1));
+                QCoreApplication::instance()->removeEventFilter(this);
+                if (_quit)
+                    QCoreApplication::quit();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* _window;
+    bool _quit;
+    bool _seen = false;
+};
+
+}  // namespace
+
+void watch_first_frame(QWidget* window, bool quit) {
+    new FirstFrameWatcher(window, quit);
+}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Start-up measurements: once `window` has painted its first frame, logs
+// "INFO: first frame painted after <n> ms" (counted from the process's start)
+// and, when `quit` is set, ends the event loop.
+void watch_first_frame(QWidget* window, bool quit);
+
+}  // namespace platform
