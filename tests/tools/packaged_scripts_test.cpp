@@ -24,8 +24,7 @@ QString content_root() {
 
 QStringList packaged_scripts() {
     QStringList files;
-    QDirIterator it(content_root() + "/assets/dialogue", {"*.dialogue"}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(content_root() + "/assets/dialogue", {"*.dialogue"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(it.next());
     files.sort();
@@ -105,8 +104,10 @@ TEST(PackagedScripts, EveryNamedAssetIsPackaged) {
         for (auto m = video_line.globalMatch(text); m.hasNext();) {
             QString base = m.next().captured(2);
             base.chop(4);
-            EXPECT_TRUE(QFileInfo::exists(in_content(base + "_thumb.jpg"))) << base.toStdString() << " has no thumbnail";
-            EXPECT_TRUE(QFileInfo::exists(in_content(base + "_audio.ogg"))) << base.toStdString() << " has no audio track";
+            EXPECT_TRUE(QFileInfo::exists(in_content(base + "_thumb.jpg")))
+                << base.toStdString() << " has no thumbnail";
+            EXPECT_TRUE(QFileInfo::exists(in_content(base + "_audio.ogg")))
+                << base.toStdString() << " has no audio track";
         }
     }
 }
