@@ -121,19 +121,19 @@ void ChatAppDM::_build_ui() {
     header->setAttribute(Qt::WA_StyledBackground);
     _leave_button = new QPushButton(QStringLiteral("‹"), header);
     _leave_button->setObjectName(QStringLiteral("LeaveButton"));
-    _leave_button->setToolTip(tr("Back to the contacts"));
+
     _profile_picture = new QLabel(header);
     _profile_picture->setObjectName(QStringLiteral("ProfilePicture"));
     _profile_picture->setFixedSize(PROFILE_PICTURE_SIZE, PROFILE_PICTURE_SIZE);
     _character_name = new QLabel(header);
     _character_name->setObjectName(QStringLiteral("CharacterName"));
-    _skip_mode_button = new QPushButton(tr("Skip"), header);
+    _skip_mode_button = new QPushButton(header);
     _skip_mode_button->setObjectName(QStringLiteral("SkipModeButton"));
     _skip_mode_button->setCheckable(true);
-    _skip_mode_button->setToolTip(tr("Skip the messages you have already read (S)"));
+
     _jump_back_button = new QPushButton(QStringLiteral("↶"), header);
     _jump_back_button->setObjectName(QStringLiteral("JumpBackButton"));
-    _jump_back_button->setToolTip(tr("Tap: back to your last choice (Backspace). Hold: start the chat over."));
+
     auto* header_row = new QHBoxLayout(header);
     header_row->setContentsMargins(6, 6, 10, 6);
     header_row->setSpacing(8);
@@ -182,6 +182,8 @@ void ChatAppDM::_build_ui() {
     _media_viewer = new MediaViewer(this);
     _media_viewer->setObjectName(QStringLiteral("MediaViewer"));
 
+    _retranslate();
+
     // Keys belong to the screen's input actions, not to whichever button was
     // clicked last (Space would press it again).
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -190,6 +192,22 @@ void ChatAppDM::_build_ui() {
 
 void ChatAppDM::on_screen_entered() {
     setFocus();
+}
+
+void ChatAppDM::_retranslate() {
+    using platform::tr_ctx;
+    _leave_button->setToolTip(tr_ctx("Back to the contacts"));
+    _skip_mode_button->setText(tr_ctx("Skip"));
+    _skip_mode_button->setToolTip(tr_ctx("Skip the messages you have already read (S)"));
+    _jump_back_button->setToolTip(tr_ctx("Tap: back to your last choice (Backspace). Hold: start the chat over."));
+    if (!_chat_data->chat_name.isEmpty())
+        _character_name->setText(_character_display_name());
+}
+
+void ChatAppDM::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    platform::Screen::changeEvent(event);
 }
 
 void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dialogue_path) {

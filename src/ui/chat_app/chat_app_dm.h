@@ -165,6 +165,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     QString _character_display_name() const;
     QLabel* _title_label() const { return _character_name; }
 
@@ -178,6 +179,7 @@ private:
     void _spawn_advance();
     dialogue::ScriptPtr _script(const QString& path);
     void _build_ui();
+    void _retranslate();
     msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index,
                                      bool async_loading);
     void _set_profile_picture(const QString& image_path);

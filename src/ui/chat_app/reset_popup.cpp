@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/translation_server.h"
 #include "ui/overlay.h"
 
 reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
@@ -18,16 +19,16 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     _card = new QWidget(this);
     _card->setObjectName(QStringLiteral("PopupCard"));
     _card->setAttribute(Qt::WA_StyledBackground);
-    auto* title = new QLabel(tr("Start this chat over?"), _card);
-    title->setObjectName(QStringLiteral("PopupTitle"));
-    title->setWordWrap(true);
-    auto* body = new QLabel(tr("Every message and choice of this chat will be undone."), _card);
-    body->setObjectName(QStringLiteral("PopupText"));
-    body->setWordWrap(true);
-    _no = new QPushButton(tr("Cancel"), _card);
+    _title = new QLabel(_card);
+    _title->setObjectName(QStringLiteral("PopupTitle"));
+    _title->setWordWrap(true);
+    _body = new QLabel(_card);
+    _body->setObjectName(QStringLiteral("PopupText"));
+    _body->setWordWrap(true);
+    _no = new QPushButton(_card);
     _no->setObjectName(QStringLiteral("ButtonNo"));
     _no->setProperty("role", QStringLiteral("secondary"));
-    _yes = new QPushButton(tr("Start over"), _card);
+    _yes = new QPushButton(_card);
     _yes->setObjectName(QStringLiteral("ButtonYes"));
     _yes->setProperty("role", QStringLiteral("primary"));
     for (QPushButton* button : {_no, _yes}) {
@@ -43,8 +44,8 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     auto* column = new QVBoxLayout(_card);
     column->setContentsMargins(22, 20, 22, 18);
     column->setSpacing(10);
-    column->addWidget(title);
-    column->addWidget(body);
+    column->addWidget(_title);
+    column->addWidget(_body);
     column->addSpacing(6);
     column->addLayout(buttons);
 
@@ -54,6 +55,7 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     centre->addWidget(_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
 
+    _retranslate();
     connect(_no, &QPushButton::clicked, this, &QWidget::hide);
     connect(_yes, &QPushButton::clicked, this, [this] {
         hide();
@@ -64,6 +66,19 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
         setGeometry(host->rect());
     }
     hide();
+}
+
+void reset_popup::_retranslate() {
+    _title->setText(platform::tr_ctx("Start this chat over?"));
+    _body->setText(platform::tr_ctx("Every message and choice of this chat will be undone."));
+    _no->setText(platform::tr_ctx("Cancel"));
+    _yes->setText(platform::tr_ctx("Start over"));
+}
+
+void reset_popup::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    QWidget::changeEvent(event);
 }
 
 void reset_popup::show_popup() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 // Asks before a chat starts over from its first line. "ButtonYes" confirms,
@@ -22,11 +23,16 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void _retranslate();
+
     QWidget* _host;
+    QLabel* _title = nullptr;
+    QLabel* _body = nullptr;
     QWidget* _card = nullptr;
     QPushButton* _yes = nullptr;
     QPushButton* _no = nullptr;
