@@ -249,6 +249,11 @@ private:
     std::shared_ptr<State> _state;
 };
 
+// g++ 12 destroys some temporaries of a co_await operand twice, among them a
+// lambda (and what it captured by value) passed straight to a wait. Keep such
+// a wait in a named local and co_await that:
+//     auto wait = platform::callback<Line>([this, id](auto done) { ... });
+//     auto line = co_await wait;
 template <typename T = void>
 CallbackWait<T> callback(typename CallbackWait<T>::Start start) {
     return CallbackWait<T>(std::move(start));
