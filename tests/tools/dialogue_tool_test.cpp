@@ -5,24 +5,13 @@
 #include <QTemporaryDir>
 
 #include "dialogue/parser.h"
-#include "zel-dialogue/dialogue_tool.h"
+#include "tool_runner.h"
 
 namespace {
 
-struct Outcome {
-    int code = 0;
-    QString out;
-    QString err;
-};
+using Outcome = test::ToolOutcome;
 
-Outcome run_tool(const QStringList& args) {
-    Outcome o;
-    QTextStream out(&o.out), err(&o.err);
-    o.code = dialogue_tool::run(args, out, err);
-    out.flush();
-    err.flush();
-    return o;
-}
+Outcome run_tool(const QStringList& args) { return test::run_dialogue_tool(args); }
 
 class DialogueTool : public ::testing::Test {
 protected:

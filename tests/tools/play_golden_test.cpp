@@ -5,24 +5,13 @@
 #include <QProcess>
 
 #include "support/test_support.h"
-#include "zel-dialogue/dialogue_tool.h"
+#include "tool_runner.h"
 
 namespace {
 
-struct Outcome {
-    int code = 0;
-    QString out;
-    QString err;
-};
+using Outcome = test::ToolOutcome;
 
-Outcome run_tool(const QStringList& args) {
-    Outcome o;
-    QTextStream out(&o.out), err(&o.err);
-    o.code = dialogue_tool::run(args, out, err);
-    out.flush();
-    err.flush();
-    return o;
-}
+Outcome run_tool(const QStringList& args) { return test::run_dialogue_tool(args); }
 
 // The arguments a script's first line asks for: "# play: --choose 2,1".
 QStringList play_args(const QString& source) {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "dialogue/parser.h"
+
 namespace dialogue_tool {
 
 const QList<Subcommand>& subcommands() {
@@ -55,6 +57,18 @@ bool read_text(const QString& path, QString* text, QTextStream& err) {
     }
     *text = QString::fromUtf8(file.readAll());
     return true;
+}
+
+ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script) {
+    if (!read_text(path, source, err))
+        return ScriptLoad::Unreadable;
+    *script = dialogue::parse_script(*source, path);
+    if (!(*script)->has_errors())
+        return ScriptLoad::Ok;
+    for (const dialogue::Diagnostic& d : (*script)->diagnostics())
+        if (d.severity == dialogue::Severity::Error)
+            err << d.to_string() << '\n';
+    return ScriptLoad::HasErrors;
 }
 
 }  // namespace dialogue_tool

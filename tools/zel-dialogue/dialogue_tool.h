@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "dialogue/dialogue_script.h"
+
 namespace dialogue_tool {
 
 // One subcommand of zel-dialogue. A new one joins by adding a row to
@@ -35,5 +37,10 @@ int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
 constexpr int EXIT_SCRIPT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 bool read_text(const QString& path, QString* text, QTextStream& err);
+
+enum class ScriptLoad { Ok, Unreadable, HasErrors };
+// Reads and parses the script at `path` without the game's command table,
+// printing its errors to `err`. `source` receives the text when it was read.
+ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script);
 
 }  // namespace dialogue_tool

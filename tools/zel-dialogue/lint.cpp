@@ -30,7 +30,8 @@ void check_media(const dialogue::DialogueScript& script, const QString& asset_ro
         else if (!QFileInfo(QDir(asset_root).filePath(path.mid(prefix.size()))).isFile())
             problem = QStringLiteral("no file %1 under the asset root").arg(path);
         if (!problem.isEmpty())
-            out.append({script.file(), n.line, n.column, dialogue::Severity::Warning, QStringLiteral("missing-media"), problem});
+            out.append({script.file(), n.line, n.column, dialogue::Severity::Warning, QStringLiteral("missing-media"),
+                        problem});
     }
 }
 
@@ -83,8 +84,9 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (it == keyed.cend())
                 keyed.insert(t.key, {t.text, where});
             else if (it->first != t.text)
-                found.append({file, t.line, 1, dialogue::Severity::Warning, QStringLiteral("dup-key"),
-                              QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
+                found.append(
+                    {file, t.line, 1, dialogue::Severity::Warning, QStringLiteral("dup-key"),
+                     QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
         }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;

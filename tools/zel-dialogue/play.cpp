@@ -98,14 +98,14 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err) {
         return EXIT_USAGE;
     }
     QString source;
-    if (!read_text(file, &source, err))
-        return EXIT_USAGE;
-    const dialogue::ScriptPtr script = dialogue::parse_script(source, file);
-    if (script->has_errors()) {
-        for (const dialogue::Diagnostic& d : script->diagnostics())
-            if (d.severity == dialogue::Severity::Error)
-                err << d.to_string() << '\n';
-        return EXIT_SCRIPT_ERRORS;
+    dialogue::ScriptPtr script;
+    switch (load_script(file, err, &source, &script)) {
+        case ScriptLoad::Unreadable:
+            return EXIT_USAGE;
+        case ScriptLoad::HasErrors:
+            return EXIT_SCRIPT_ERRORS;
+        case ScriptLoad::Ok:
+            break;
     }
 
     dialogue::DialogueRuntime runtime;

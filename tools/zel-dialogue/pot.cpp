@@ -13,12 +13,23 @@ QString po_string(const QString& s) {
     QString out = QStringLiteral("\"");
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        default: out += c;
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '"':
+                out += QStringLiteral("\\\"");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            default:
+                out += c;
         }
     }
     return out + u'"';
@@ -59,13 +70,11 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool errors = false;
     for (const QString& file : files) {
         QString source;
-        if (!read_text(file, &source, err))
+        dialogue::ScriptPtr script;
+        const ScriptLoad loaded = load_script(file, err, &source, &script);
+        if (loaded == ScriptLoad::Unreadable)
             return EXIT_USAGE;
-        const dialogue::ScriptPtr script = dialogue::parse_script(source, file);
-        if (script->has_errors()) {
-            for (const dialogue::Diagnostic& d : script->diagnostics())
-                if (d.severity == dialogue::Severity::Error)
-                    err << d.to_string() << '\n';
+        if (loaded == ScriptLoad::HasErrors) {
             errors = true;
             continue;
         }
@@ -77,8 +86,8 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err) {
                 entries.append({t.key, {}, {}});
             }
             Entry& e = entries[at];
-            const QString comment = t.explicit_key ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text)
-                                                   : t.speaker;
+            const QString comment =
+                t.explicit_key ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text) : t.speaker;
             if (!comment.isEmpty() && !e.comments.contains(comment))
                 e.comments << comment;
             e.references << QStringLiteral("%1:%2").arg(file).arg(t.line);

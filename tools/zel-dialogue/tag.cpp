@@ -27,13 +27,11 @@ int tag(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool errors = false;
     for (const QString& file : files) {
         QString source;
-        if (!read_text(file, &source, err))
+        dialogue::ScriptPtr script;
+        const ScriptLoad loaded = load_script(file, err, &source, &script);
+        if (loaded == ScriptLoad::Unreadable)
             return EXIT_USAGE;
-        const dialogue::ScriptPtr script = dialogue::parse_script(source, file);
-        if (script->has_errors()) {
-            for (const dialogue::Diagnostic& d : script->diagnostics())
-                if (d.severity == dialogue::Severity::Error)
-                    err << d.to_string() << '\n';
+        if (loaded == ScriptLoad::HasErrors) {
             errors = true;
             continue;
         }
