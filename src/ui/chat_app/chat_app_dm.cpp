@@ -472,8 +472,10 @@ platform::Task<> ChatAppDM::advance() {
     if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
         co_return;
     dialogue_line = std::move(line);
-    if (!dialogue_line)
+    if (!dialogue_line) {
+        _end_reached_at = _place();
         co_return;
+    }
     _chat_data->current_id = dialogue_line->id;
     _chat_data->next_id = dialogue_line->next_id;
     if (!dialogue_line->text.isEmpty()) {
@@ -558,14 +560,22 @@ platform::Task<> ChatAppDM::show_buttons() {
 
 platform::Task<> ChatAppDM::_end_of_script() {
     const QString file = _chat_data->dialogue_file;
+    const QString id = _chat_data->current_id;
     std::optional<LineRecord> line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
     const QString from = line ? line->next_id : _chat_data->next_id;
     // The mutations after the last line (a chapter jump, unlocks, a
     // notification) run now; nothing the walk gives is shown.
     co_await _next_line(from, Mode::RUN_MUTATIONS);
-    if (_chat_data->dialogue_file != file)
+    // A chapter jump goes on by itself; a rollback while a mutation held the
+    // walk has already put up the controls of the line it went back to.
+    if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
         co_return;
+    _end_reached_at = _place();
     _show_choices(-1);
+}
+
+ChatAppDM::Place ChatAppDM::_place() const {
+    return {_chat_data->dialogue_file, _chat_data->current_id, _chat_data->history.size()};
 }
 
 platform::Task<bool> ChatAppDM::should_pause_auto_advance_due_to_ui_fill() {
@@ -692,7 +702,7 @@ void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) 
 }
 
 void ChatAppDM::_on_dialogue_ended(const dialogue::ScriptPtr&) {
-    if (_autoadvance_timer->isActive())
+    if (_autoadvance_timer->isActive() || _end_reached_at != _place())
         return;
     _show_choices(reset_button_at_end ? -2 : -1);
     platform::FrameClock::instance().defer(this, [this] { reset_button_at_end = true; });

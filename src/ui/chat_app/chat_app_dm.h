@@ -185,11 +185,22 @@ private:
     void _set_profile_picture(const QString& image_path);
     bool _step_is_seen() const;
 
+    // Where the chat stands: the script's end signal comes queued, and a
+    // rollback or a chapter jump may have moved the chat on before it lands.
+    struct Place {
+        QString file;
+        QString id;
+        qsizetype history = -1;
+        bool operator==(const Place&) const = default;
+    };
+    Place _place() const;
+
     ChatData* _chat_data;
     ChatAppGlobal* _global = nullptr;
     GalleryGlobal* _gallery = nullptr;
     dialogue::DialogueRuntime _runtime;
     std::optional<int> _choices_state;
+    std::optional<Place> _end_reached_at;
     bool _resumed = false;
     qint64 _open_started_us = 0;
 

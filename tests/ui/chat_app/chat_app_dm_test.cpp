@@ -436,6 +436,33 @@ Rachel: End.
     EXPECT_EQ(state(), 2);
 }
 
+TEST_F(ChatAppDMTest, AnEndOvertakenByARollbackLeavesTheChoiceStanding) {
+    const QString script = write_script("tail", R"(Rachel: Before.
+- Player: Go on.
+    Rachel: After.
+- Player: Other.
+    Rachel: Other way.
+do hold()
+)");
+    dialogue::CommandTable holder;
+    std::shared_ptr<dialogue::PendingCommand> pending;
+    holder.add("hold", {0, 0}, [&](const QJsonArray&) {
+        pending = std::make_shared<dialogue::PendingCommand>();
+        return dialogue::CommandResult::later(pending);
+    });
+    open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
+    dm->_on_reply_pressed(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
+    // The walk runs off the end and its end signal is queued; before the
+    // event loop delivers it, the player jumps back to the choice.
+    pending->finish();
+    dm->_on_jump_back_button_pressed();
+    ASSERT_EQ(state(), 2);
+    settle();
+    EXPECT_EQ(bubbles(), QStringList({"Before."}));
+    EXPECT_EQ(state(), 2) << "the stale end must not put up the reset control";
+}
+
 TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     QString text;
     for (int i = 0; i < 40; ++i)
