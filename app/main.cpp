@@ -7,7 +7,9 @@
 #include "platform/scene_tree.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/chat_app/chat_app_dm.h"
+#include "ui/locale/locale_font.h"
 #include "ui/locale/locale_select.h"
+#include "platform/translation_server.h"
 #include "ui/scene_paths.h"
 #include "platform/termination_signals.h"
 #include "ui/shell/main_game.h"
@@ -116,6 +118,13 @@ int main(int argc, char* argv[]) {
             const QString chat = parser.value(open_chat).toLower();
             const QJsonObject* character = services::chat_app_global().chats_helper.get_character(chat);
             if (character) {
+                // The lock screen is skipped, not the player's language.
+                const shell_services::Hooks& hooks = shell_services::hooks();
+                if (hooks.use_catalogue_translations)
+                    hooks.use_catalogue_translations();
+                if (hooks.load_locale)
+                    hooks.load_locale();
+                ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
                 auto* conversation = new ChatAppDM;
                 conversation->initialize(chat, character->value(QStringLiteral("dialogue")).toString());
                 window.change_screen(conversation);

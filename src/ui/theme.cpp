@@ -118,8 +118,17 @@ QString scale_sizes(const QString& style_sheet, double factor) {
         const QRegularExpressionMatch match = it.next();
         scaled += QStringView(style_sheet).mid(last, match.capturedStart() - last);
         const double value = match.captured(1).toDouble() * factor;
+        // Qt draws a box square when two of its corner radii add up to more than
+        // its side, so a radius rounds down: a pill of height h with radius h/2
+        // stays a pill at any scale.
+        const qsizetype declaration = std::max(style_sheet.lastIndexOf(QLatin1Char(';'), match.capturedStart()),
+                                               style_sheet.lastIndexOf(QLatin1Char('{'), match.capturedStart()));
+        const bool radius =
+            QStringView(style_sheet).mid(declaration + 1, match.capturedStart() - declaration - 1).contains(
+                QLatin1String("radius"));
+        const double whole = radius ? std::floor(value) : std::round(value);
         // A hairline stays visible however small the phone is drawn.
-        const long rounded = value > 0 ? std::max(1L, std::lround(value)) : 0L;
+        const long rounded = value > 0 ? std::max(1L, static_cast<long>(whole)) : 0L;
         scaled += QString::number(rounded) + QStringLiteral("px");
         last = match.capturedEnd();
     }

@@ -30,6 +30,17 @@ TEST(Theme, SizesScaleAndHairlinesStay) {
               QStringLiteral("a { font-size: 8px; margin: 0px; border: 1px solid; width: 1px; } b { x: 12 }"));
 }
 
+// Qt squares a box whose corner radii add up to more than its side, so a
+// radius never rounds up past half of the size it was drawn for.
+TEST(Theme, RadiiRoundDownSoPillsStayRound) {
+    const QString sheet = QStringLiteral(
+        "h { width: 52px; height: 52px; border-radius: 26px; } "
+        "g { height: 60px; border-top-left-radius: 30px; border-radius: 30px 30px; margin: 4px; }");
+    EXPECT_EQ(ui::theme::scale_sizes(sheet, 0.68),
+              QStringLiteral("h { width: 35px; height: 35px; border-radius: 17px; } "
+                             "g { height: 41px; border-top-left-radius: 20px; border-radius: 20px 20px; margin: 3px; }"));
+}
+
 // A window shown at twice the logical size: bubbles already on screen grow
 // with it, their text, their padding and an emoji's extra size alike.
 TEST(Theme, ShownBubblesFollowTheScale) {

@@ -14,6 +14,7 @@
 #include "platform/dev_build.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/locale/locale_date.h"
 #include "ui/locale/locale_launcher.h"
 #include "ui/shell/credits.h"
 #include "ui/shell/home_app_icon.h"
@@ -69,9 +70,9 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     column->addWidget(new phone_status_bar(_content));
 
     auto* clock = new QLabel(_content);
+    _date = clock;
     clock->setObjectName(QStringLiteral("HomeClock"));
     clock->setAlignment(Qt::AlignCenter);
-    clock->setText(platform::clock::now_local().toString(QStringLiteral("dddd, d MMMM")));
     _sizes.set(clock, QStringLiteral("color: rgba(255,255,255,0.85); font-size: 15px; padding-top: 18px;"));
     column->addWidget(clock);
 
@@ -147,6 +148,7 @@ void main_game::_retranslate() {
     };
     for (int i = 0; i < _icons.size() && i < static_cast<int>(std::size(labels)); ++i)
         _icons[i]->setText(labels[i]);
+    _date->setText(ui::locale_date::weekday_and_day(platform::clock::now_local().date()));
 }
 
 void main_game::changeEvent(QEvent* event) {

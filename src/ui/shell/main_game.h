@@ -13,6 +13,8 @@ class home_app_icon;
 class phone_background_image;
 
 // The phone's home screen of app icons. Every app returns here.
+class QLabel;
+
 class main_game : public platform::Screen {
     Q_OBJECT
 
@@ -54,6 +56,7 @@ private:
 
     phone_background_image* _background;
     QWidget* _content;
+    QLabel* _date = nullptr;
     bool _creator_app_active = false;
     QList<home_app_icon*> _icons;
     static std::map<App, ScreenFactory>& factories();

@@ -22,6 +22,7 @@
 #include "platform/translation_server.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/os_name.h"
+#include "ui/locale/locale_date.h"
 #include "ui/locale/locale_font.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
@@ -157,7 +158,6 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
 
     const QDateTime now = platform::clock::now_local();
     _clock->setText(now.toString(QStringLiteral("HH:mm")));
-    _date->setText(QLocale().toString(now.date(), QStringLiteral("dddd, d MMMM")));
     _retranslate();
 }
 
@@ -245,6 +245,7 @@ void start_zel_phone::_apply_theme_and_font() {
 void start_zel_phone::_retranslate() {
     using platform::tr_ctx;
     _slider_hint->setText(tr_ctx("slide to unlock", "start"));
+    _date->setText(ui::locale_date::weekday_and_day(platform::clock::now_local().date()));
     if (_refused) {
         _message->setText(
             tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
