@@ -22,6 +22,10 @@ dm_scroll_container::dm_scroll_container(QWidget* parent)
     // We size the list ourselves (see ensure_layout), so a bubble's height is
     // known the moment it has been added, not after the next layout pass.
     setWidgetResizable(false);
+    // Showing a bubble would otherwise lay the whole list out there and then,
+    // so a frame that adds 25 bubbles above would cost 25 full passes; the
+    // list is laid out once, in ensure_layout, when somebody measures it.
+    _layout->setEnabled(false);
     setWidget(_list);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,18 +80,31 @@ void dm_scroll_container::ensure_layout() {
     const int width = viewport()->width();
     const int height =
         _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width) : _layout->totalSizeHint().height();
+    _layout->setEnabled(true);
     _list->resize(width, height);
     _layout->activate();
     _layout->setGeometry(QRect(0, 0, width, height));
+    _layout->setEnabled(false);
+}
+
+void dm_scroll_container::_fit_to_width(QWidget* bubble) const {
+    // Given the list's width before it is first measured, a bubble sizes its
+    // text for that width once instead of once unbounded and once again when
+    // the layout hands it its place.
+    const int width = viewport()->width();
+    if (width > 0 && bubble->width() != width)
+        bubble->resize(width, bubble->height());
 }
 
 void dm_scroll_container::append_bubble(QWidget* bubble, int history_index) {
+    _fit_to_width(bubble);
     _layout->addWidget(bubble);
     _bubbles.push_back({bubble, history_index});
     _note_added();
 }
 
 void dm_scroll_container::prepend_bubble(QWidget* bubble, int history_index) {
+    _fit_to_width(bubble);
     _layout->insertWidget(0, bubble);
     _bubbles.push_front({bubble, history_index});
     _note_added();
@@ -98,8 +115,6 @@ void dm_scroll_container::_note_added() {
     // measure it as empty.
     _bubbles.front().widget->show();
     _bubbles.back().widget->show();
-    // Laid out when somebody measures: one frame may add 25 bubbles above,
-    // and laying the list out after each of them would cost 25 full passes.
     _layout_dirty = true;
     _peak_bubbles = std::max(_peak_bubbles, bubble_count());
 }

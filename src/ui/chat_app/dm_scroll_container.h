@@ -89,6 +89,7 @@ private:
         QWidget* widget;
         int history_index;
     };
+    void _fit_to_width(QWidget* bubble) const;
     void _note_added();
     void _take(size_t position);
     int _history_size() const;

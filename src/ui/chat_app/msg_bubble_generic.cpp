@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
@@ -51,6 +52,100 @@ double font_pixel_size(const QFont& font) {
     return font.pointSizeF() * 96.0 / 72.0;
 }
 
+// A label whose measurements are shared by every label that shows the same
+// text in the same font and shape. Measuring wrapped text means shaping it
+// several times (and for colour emoji decoding their glyphs), while a long
+// chat builds the same bubbles again each time the player scrolls back to
+// them; the layout asks a label for its sizes many times besides.
+class MeasuredLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return _entry().size_hint; }
+    QSize minimumSizeHint() const override { return _entry().minimum_size_hint; }
+    int heightForWidth(int width) const override {
+        Entry& entry = _entry();
+        for (const auto& [w, h] : entry.heights)
+            if (w == width)
+                return h;
+        const int height = QLabel::heightForWidth(width);
+        if (entry.heights.size() >= MAX_WIDTHS)
+            entry.heights.removeFirst();
+        entry.heights.append({width, height});
+        return height;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString font;
+        int flags;
+        int margin;
+        int indent;
+        int frame;
+        QMargins contents;
+        int min_width;
+        int max_width;
+        int policy;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) {
+        return qHashMulti(seed, key.text, key.font, key.flags, key.margin, key.indent, key.frame, key.contents.left(),
+                          key.contents.top(), key.contents.right(), key.contents.bottom(), key.min_width,
+                          key.max_width, key.policy);
+    }
+    struct Entry {
+        QSize size_hint;
+        QSize minimum_size_hint;
+        QList<std::pair<int, int>> heights;
+    };
+    static constexpr qsizetype MAX_WIDTHS = 4;
+    static constexpr qsizetype MAX_ENTRIES = 4096;
+
+    Entry& _entry() const {
+        // Polishing may change the font; the base class polishes first too.
+        ensurePolished();
+        static QHash<Key, Entry> cache;
+        Key key{text(),
+                font().key(),
+                static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0) |
+                    (layoutDirection() == Qt::RightToLeft ? 1 << 30 : 0),
+                margin(),
+                indent(),
+                frameWidth(),
+                contentsMargins(),
+                minimumWidth(),
+                maximumWidth(),
+                static_cast<int>(sizePolicy().horizontalPolicy()) << 8 |
+                    static_cast<int>(sizePolicy().verticalPolicy())};
+        const auto found = cache.find(key);
+        if (found != cache.end())
+            return *found;
+        if (cache.size() >= MAX_ENTRIES)
+            cache.clear();
+        const QSize minimum = QLabel::minimumSizeHint();
+        const QSize hint = QLabel::sizeHint();
+        return *cache.insert(std::move(key), Entry{hint, minimum, {}});
+    }
+};
+
+// The widest line of `text`, measured once per text and font.
+int natural_width(const QFont& font, const QString& text) {
+    static QHash<std::pair<QString, QString>, int> cache;
+    std::pair<QString, QString> key{font.key(), text};
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 4096)
+        cache.clear();
+    const QFontMetrics metrics(font);
+    int natural = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        natural = std::max(natural, metrics.horizontalAdvance(line));
+    cache.insert(std::move(key), natural);
+    return natural;
+}
+
 }  // namespace
 
 msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
@@ -62,13 +157,13 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     auto* parts = new QVBoxLayout(_frame);
 
-    _name = new QLabel(_frame);
+    _name = new MeasuredLabel(_frame);
     _name->setObjectName(QStringLiteral("NameLabel"));
     _name->setTextFormat(Qt::PlainText);
     _name->hide();
     parts->addWidget(_name);
 
-    _text = new QLabel(_frame);
+    _text = new MeasuredLabel(_frame);
     _text->setObjectName(QStringLiteral("TextLabel"));
     _text->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     // Script lines are shown as written; markup in them is not interpreted.
@@ -272,12 +367,9 @@ void msg_bubble_generic::_update_width() {
     _text->ensurePolished();
     _name->ensurePolished();
     const int max_text = max_frame - 2 * ui::theme::px(FRAME_PADDING_X);
-    const QFontMetrics metrics(_text->font());
-    int natural = 0;
-    for (const QString& line : _text->text().split(QLatin1Char('\n')))
-        natural = std::max(natural, metrics.horizontalAdvance(line));
+    int natural = natural_width(_text->font(), _text->text());
     if (_name->isVisibleTo(this))
-        natural = std::max(natural, QFontMetrics(_name->font()).horizontalAdvance(_name->text()));
+        natural = std::max(natural, natural_width(_name->font(), _name->text()));
     _text->setFixedWidth(std::clamp(natural + 2, 1, std::max(1, max_text)));
 }
 
