@@ -207,7 +207,7 @@ void dm_scroll_container::process_frame() {
         if (previous == -1)
             break;
         _host->load_bubble_from_history_index(previous, true);
-        if (started.nsecsElapsed() / 1000 > PREPEND_BUDGET_US)
+        if (started.nsecsElapsed() / 1000 > prepend_budget_us)
             break;
     }
 

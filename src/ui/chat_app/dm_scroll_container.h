@@ -49,6 +49,9 @@ public:
 
     // True while the player drags the view (scroll bar or touch).
     bool is_scrolling = false;
+    // How long one frame may spend loading above. Tests that count bubbles
+    // lift it: on a loaded machine it would cut a frame's batch short.
+    qint64 prepend_budget_us = PREPEND_BUDGET_US;
 
     // The bubble list, oldest first.
     QWidget* bubble_list() const { return _list; }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "ui/chat_app/dm_scroll_container.h"
@@ -57,6 +58,9 @@ class DmScrollContainerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         view.set_frame_driven(false);
+        // These tests count the bubbles a frame brings; how many fit into the
+        // frame's time on this machine is not theirs to decide.
+        view.prepend_budget_us = std::numeric_limits<qint64>::max();
         view.set_host(&host);
         view.resize(360, 640);
         view.show();
@@ -148,6 +152,14 @@ TEST_F(DmScrollContainerTest, LoadingAboveIsBoundedPerFrame) {
     view.set_scroll_offset(0);
     host.frame();
     EXPECT_EQ(host.requests.size(), size_t(dm_scroll_container::MAX_PREPENDS_PER_FRAME));
+
+    // A frame whose time is spent stops after the bubble that spent it.
+    view.prepend_budget_us = 0;
+    host.requests.clear();
+    host.pending_corrections = 0;
+    view.set_scroll_offset(0);
+    host.frame();
+    EXPECT_EQ(host.requests.size(), 1u);
 }
 
 TEST_F(DmScrollContainerTest, NothingBelowWhenOnlyDataEntriesFollow) {
