@@ -53,6 +53,22 @@ QString Credits::fill_template(const QString& text, const QMap<QString, QString>
     return filled;
 }
 
+QString Credits::template_path(const QString& locale) {
+    QStringList candidates{locale};
+    const qsizetype underscore = locale.indexOf(QLatin1Char('_'));
+    if (underscore > 0)
+        candidates.append(locale.left(underscore));
+    for (const QString& candidate : candidates) {
+        if (candidate.isEmpty() || candidate == QLatin1String("C"))
+            continue;
+        QString path = TEMPLATE_PATH;
+        path.replace(QLatin1String(".html"), QLatin1Char('_') + candidate + QLatin1String(".html"));
+        if (QFile::exists(platform::paths::resolve_asset(path)))
+            return path;
+    }
+    return TEMPLATE_PATH;
+}
+
 QMap<QString, QString> Credits::packaged_lists() {
     QMap<QString, QString> lists;
     for (const char* name : {"supporters_list", "va_list", "animator_list", "translators_list"}) {
@@ -95,7 +111,7 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     _text->setFrameShape(QFrame::NoFrame);
     _sizes.set(_text, QStringLiteral("QTextBrowser { background: transparent; color: white; padding: 8px 22px; }"));
     _text->viewport()->setAutoFillBackground(false);
-    _sizes.on_scale([this, html = fill_template(read_asset_text(TEMPLATE_PATH), packaged_lists())] {
+    _sizes.on_scale([this, html = fill_template(read_asset_text(template_path(platform::TranslationServer::instance().locale())), packaged_lists())] {
         // The document takes its default style when the text is set, so both go again.
         _text->document()->setDefaultStyleSheet(ui::theme::scale_sizes(
             QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; } h2 { font-size: 18px; }"),

@@ -18,6 +18,10 @@ public:
     static inline const QString TEMPLATE_PATH = QStringLiteral("asset://assets/credits/credits.html");
 
     // The placeholder ("{va_list}") to the text put in its place.
+    // The credits text written for `locale` ("credits_fr_CA.html", then
+    // "credits_fr.html" next to the template), the template itself when the
+    // language has none.
+    static QString template_path(const QString& locale);
     static QString fill_template(const QString& text, const QMap<QString, QString>& lists);
     // The four lists from the packaged content; a missing file gives an empty list.
     static QMap<QString, QString> packaged_lists();

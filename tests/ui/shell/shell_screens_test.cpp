@@ -266,6 +266,22 @@ TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
     EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr);
 }
 
+// The credits speak the player's language where the game ships a text for it.
+TEST(Credits, TextFollowsTheLanguage) {
+    const struct {
+        const char* locale;
+        const char* path;
+    } cases[] = {
+        {"fr", "asset://assets/credits/credits_fr.html"},
+        {"fr_CA", "asset://assets/credits/credits_fr.html"},
+        {"ja", "asset://assets/credits/credits_ja.html"},
+        {"de", "asset://assets/credits/credits.html"},
+        {"C", "asset://assets/credits/credits.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Credits::template_path(QString::fromLatin1(c.locale)), QString::fromLatin1(c.path)) << c.locale;
+}
+
 TEST(StartZelPhone, ADeveloperBuildSaysSoAndWhereTheSaveIs) {
     test::TempUserData user;
     FakeServices services;
