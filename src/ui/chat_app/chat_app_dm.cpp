@@ -30,6 +30,7 @@
 #include "platform/translation_server.h"
 #include "platform/waits.h"
 #include "ui/chat_app/dm_choices.h"
+#include "ui/chat_app/header_icons.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
@@ -37,6 +38,7 @@
 #include "ui/gallery/media_viewer.h"
 #include "ui/media_loading.h"
 #include "ui/scene_paths.h"
+#include "ui/theme.h"
 
 using dialogue::LineRecord;
 using dialogue::Mode;
@@ -119,24 +121,25 @@ void ChatAppDM::_build_ui() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("ChatHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    _leave_button = new QPushButton(QStringLiteral("‹"), header);
+    _leave_button = new QPushButton(header);
     _leave_button->setObjectName(QStringLiteral("LeaveButton"));
 
     _profile_picture = new QLabel(header);
     _profile_picture->setObjectName(QStringLiteral("ProfilePicture"));
-    _profile_picture->setFixedSize(PROFILE_PICTURE_SIZE, PROFILE_PICTURE_SIZE);
     _character_name = new QLabel(header);
     _character_name->setObjectName(QStringLiteral("CharacterName"));
     _skip_mode_button = new QPushButton(header);
     _skip_mode_button->setObjectName(QStringLiteral("SkipModeButton"));
     _skip_mode_button->setCheckable(true);
 
-    _jump_back_button = new QPushButton(QStringLiteral("↶"), header);
+    _jump_back_button = new QPushButton(header);
     _jump_back_button->setObjectName(QStringLiteral("JumpBackButton"));
+    const QColor accent = ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6));
+    _leave_button->setIcon(header_icons::back(accent));
+    _jump_back_button->setIcon(header_icons::jump_back(accent));
 
     auto* header_row = new QHBoxLayout(header);
-    header_row->setContentsMargins(6, 6, 10, 6);
-    header_row->setSpacing(8);
+    _header_row = header_row;
     header_row->addWidget(_leave_button);
     header_row->addWidget(_profile_picture);
     header_row->addWidget(_character_name, 1);
@@ -182,6 +185,7 @@ void ChatAppDM::_build_ui() {
     _media_viewer = new MediaViewer(this);
     _media_viewer->setObjectName(QStringLiteral("MediaViewer"));
 
+    _apply_header_metrics();
     _retranslate();
 
     // Keys belong to the screen's input actions, not to whichever button was
@@ -204,9 +208,23 @@ void ChatAppDM::_retranslate() {
         _character_name->setText(_character_display_name());
 }
 
+void ChatAppDM::_apply_header_metrics() {
+    using ui::theme::px;
+    // The header grows and shrinks with the phone like the bubbles below it.
+    _header_row->setContentsMargins(px(6), px(6), px(10), px(6));
+    _header_row->setSpacing(px(8));
+    _leave_button->setIconSize(QSize(px(26), px(26)));
+    _jump_back_button->setIconSize(QSize(px(26), px(26)));
+    _profile_picture->setFixedSize(px(PROFILE_PICTURE_SIZE), px(PROFILE_PICTURE_SIZE));
+    if (!_profile_image.isNull())
+        _profile_picture->setPixmap(round_picture(_profile_image, px(PROFILE_PICTURE_SIZE), devicePixelRatioF()));
+}
+
 void ChatAppDM::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange && _header_row)
+        _apply_header_metrics();
     platform::Screen::changeEvent(event);
 }
 
@@ -241,8 +259,8 @@ QString ChatAppDM::_character_display_name() const {
 }
 
 void ChatAppDM::_set_profile_picture(const QString& image_path) {
-    const QImage image = ui::media::load_picture(image_path);
-    _profile_picture->setPixmap(round_picture(image, PROFILE_PICTURE_SIZE, devicePixelRatioF()));
+    _profile_image = ui::media::load_picture(image_path);
+    _apply_header_metrics();
 }
 
 dialogue::ScriptPtr ChatAppDM::_script(const QString& path) {

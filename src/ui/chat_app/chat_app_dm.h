@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,7 @@ class ChatData;
 class ChatDataCommands;
 class GalleryGlobal;
 class MediaViewer;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -183,6 +185,7 @@ private:
     msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index,
                                      bool async_loading);
     void _set_profile_picture(const QString& image_path);
+    void _apply_header_metrics();
     bool _step_is_seen() const;
 
     // Where the chat stands: the script's end signal comes queued, and a
@@ -208,6 +211,8 @@ private:
     dm_choices* _choices = nullptr;
     QLabel* _character_name = nullptr;
     QLabel* _profile_picture = nullptr;
+    QImage _profile_image;
+    QHBoxLayout* _header_row = nullptr;
     QPushButton* _leave_button = nullptr;
     QPushButton* _skip_mode_button = nullptr;
     QPushButton* _jump_back_button = nullptr;
