@@ -401,7 +401,10 @@ msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString&
 msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& speaker, int history_index,
                                             bool async_loading) {
     const QString shown_speaker = rules::capitalize_words(speaker);
-    auto* bubble = new msg_bubble_generic(static_cast<msg_bubble_generic::Kind>(rules::speaker_kind(shown_speaker)));
+    // Born in the list: moved into it later, the bubble and its parts would
+    // be styled a second time for their new parent.
+    auto* bubble = new msg_bubble_generic(static_cast<msg_bubble_generic::Kind>(rules::speaker_kind(shown_speaker)),
+                                          _scroll->bubble_list());
     bubble->history_index = history_index;
     if (is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" && shown_speaker != u"Player")
         bubble->show_character_name(shown_speaker);

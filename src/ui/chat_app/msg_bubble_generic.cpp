@@ -157,11 +157,6 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     auto* parts = new QVBoxLayout(_frame);
 
-    _name = new MeasuredLabel(_frame);
-    _name->setObjectName(QStringLiteral("NameLabel"));
-    _name->setTextFormat(Qt::PlainText);
-    _name->hide();
-    parts->addWidget(_name);
 
     _text = new MeasuredLabel(_frame);
     _text->setObjectName(QStringLiteral("TextLabel"));
@@ -189,7 +184,7 @@ void msg_bubble_generic::_apply_metrics() {
     parts->setSpacing(ui::theme::px(3));
     if (_media && _media->isVisibleTo(this)) {
         const int edge = ui::theme::px(4);
-        parts->setContentsMargins(edge, _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge, edge);
+        parts->setContentsMargins(edge, _name && _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge, edge);
     } else {
         parts->setContentsMargins(ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y),
                                   ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y));
@@ -226,6 +221,10 @@ int msg_bubble_generic::emoji_scale(const QString& text) {
     static const QRegularExpression emoji_only(
         QStringLiteral("^(?!.*\\p{Nd}(?!\\p{Emoji_Component}))[\\p{Emoji}\\p{Emoji_Modifier}\\p{Emoji_Component}]+$"));
     static const QRegularExpression joiners(QStringLiteral("[\\p{Emoji_Modifier}\\p{Emoji_Component}\\x{200D}]"));
+    // No Latin letter is an emoji or a part of one; most lines have words,
+    // and the expressions below are slow.
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128 && c.isLetter(); }))
+        return 1;
     const QString trimmed = text.trimmed();
     if (!emoji_only.match(trimmed).hasMatch())
         return 1;
@@ -275,7 +274,20 @@ void msg_bubble_generic::set_text(const QString& new_text) {
     _update_width();
 }
 
+QLabel* msg_bubble_generic::name_label() const {
+    if (!_name) {
+        // Only group chats name their speakers: most bubbles never need one.
+        _name = new MeasuredLabel(_frame);
+        _name->setObjectName(QStringLiteral("NameLabel"));
+        _name->setTextFormat(Qt::PlainText);
+        _name->hide();
+        static_cast<QVBoxLayout*>(_frame->layout())->insertWidget(0, _name);
+    }
+    return _name;
+}
+
 void msg_bubble_generic::show_character_name(const QString& new_character_name) {
+    name_label();
     _name->setText(platform::tr_ctx(util_dialogue::display_capitalize(new_character_name.toLower()),
                                     QStringLiteral("characters")));
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(name_color(new_character_name).name()));
@@ -365,10 +377,9 @@ void msg_bubble_generic::_update_width() {
         return;
     // A short line gets a snug bubble; a long one wraps at the widest bubble.
     _text->ensurePolished();
-    _name->ensurePolished();
     const int max_text = max_frame - 2 * ui::theme::px(FRAME_PADDING_X);
     int natural = natural_width(_text->font(), _text->text());
-    if (_name->isVisibleTo(this))
+    if (_name && _name->isVisibleTo(this))
         natural = std::max(natural, natural_width(_name->font(), _name->text()));
     _text->setFixedWidth(std::clamp(natural + 2, 1, std::max(1, max_text)));
 }

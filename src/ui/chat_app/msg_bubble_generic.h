@@ -49,7 +49,8 @@ public:
     QIcon audio_pause;
 
     QLabel* text_label() const { return _text; }
-    QLabel* name_label() const { return _name; }
+    // Made on first use; hidden until show_character_name.
+    QLabel* name_label() const;
     BubblePicture* media() const { return _media; }
     VoiceMessageBar* voice_message() const { return _voice; }
     // The rounded frame that carries the parts (the rest of the row is margin).
@@ -79,7 +80,7 @@ private:
 
     Kind _kind;
     QFrame* _frame = nullptr;
-    QLabel* _name = nullptr;
+    mutable QLabel* _name = nullptr;
     QLabel* _text = nullptr;
     // Media and voice parts are built on first use: most bubbles are text and
     // a long chat holds many of them.
