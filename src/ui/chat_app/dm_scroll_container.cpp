@@ -149,6 +149,22 @@ bool dm_scroll_container::eventFilter(QObject* watched, QEvent* event) {
     return QScrollArea::eventFilter(watched, event);
 }
 
+void dm_scroll_container::scrollContentsBy(int, int) {
+    // A frame that fills in bubbles above corrects the offset once for each
+    // of them; the list is moved on screen once, for the last offset, instead
+    // of the whole view being copied for every one.
+    if (_move_pending)
+        return;
+    _move_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _move_pending = false;
+            QScrollArea::scrollContentsBy(0, 0);  // places the list by the scroll bars' values
+        },
+        Qt::QueuedConnection);
+}
+
 void dm_scroll_container::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     _layout_dirty = true;

@@ -86,6 +86,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct Bubble {
@@ -102,6 +103,7 @@ private:
     QVBoxLayout* _layout;
     std::deque<Bubble> _bubbles;
     bool _layout_dirty = true;
+    bool _move_pending = false;
     int _peak_bubbles = 0;
     QMetaObject::Connection _frame_connection;
 };
