@@ -27,4 +27,10 @@ void show_over(QWidget* widget, QWidget* host, bool fill) {
     widget->raise();
 }
 
+void fit_card(QWidget* card, int width) {
+    card->setFixedWidth(width);
+    if (card->hasHeightForWidth())
+        card->setMinimumHeight(card->heightForWidth(width));
+}
+
 }  // namespace ui::overlay

@@ -13,4 +13,8 @@ namespace ui::overlay {
 // coordinates of its (new) parent.
 void show_over(QWidget* widget, QWidget* host, bool fill);
 
+// Gives a popup's card `width` and at least the height its wrapped texts need
+// at that width, so a title that wraps in a longer language is not cut off.
+void fit_card(QWidget* card, int width);
+
 }  // namespace ui::overlay

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -7,6 +8,7 @@
 #include "platform/screen.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/notification_popup.h"
+#include "ui/chat_app/reset_popup.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui_test_helpers.h"
 
@@ -45,6 +47,26 @@ TEST(Overlays, AboveTheScreenAndGoneWithIt) {
 
     tree.change_screen(new platform::Screen);
     QTRY_VERIFY(viewer.isNull() && popup.isNull() && banner.isNull());
+}
+
+// A popup's title that wraps onto a second line (a longer language, a narrow
+// phone) gets the room for it instead of being cut through the middle.
+TEST(Overlays, PopupCardsMakeRoomForWrappedTexts) {
+    test::TempAssets assets;
+    platform::Screen screen;
+    screen.resize(300, 960);
+    screen.show();
+    reset_popup popup(&screen);
+    popup.show_popup();
+    QCoreApplication::processEvents();
+    auto* title = popup.findChild<QLabel*>(QStringLiteral("PopupTitle"));
+    ASSERT_NE(title, nullptr);
+    title->setText(QString(QStringLiteral("A title long enough to wrap over several lines ")).repeated(3));
+    popup.resize(300, 961);  // the card is fitted again on a resize and on each showing
+    popup.show_popup();
+    QCoreApplication::processEvents();
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_GT(title->height(), 2 * title->fontMetrics().height());
 }
 
 }  // namespace

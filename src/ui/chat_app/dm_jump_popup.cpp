@@ -76,6 +76,7 @@ void dm_jump_popup::show_popup(int history_index, ChatAppDMInterface* chat_app_d
     });
     connect(_yes, &QPushButton::clicked, this, &QWidget::hide);
     ui::overlay::show_over(this, _host, true);
+    _fit_card();
 }
 
 void dm_jump_popup::_retranslate() {
@@ -92,7 +93,13 @@ void dm_jump_popup::_apply_metrics() {
     _buttons->setSpacing(px(10));
     _card->layout()->setContentsMargins(px(22), px(20), px(22), px(18));
     _card->layout()->setSpacing(px(10));
-    _card->setFixedWidth(std::clamp(width() - 2 * px(SIDE_MARGIN), 1, px(MAX_CARD_WIDTH)));
+    _fit_card();
+}
+
+void dm_jump_popup::_fit_card() {
+    using ui::theme::px;
+    // Wrapped text would otherwise squeeze the card to its narrowest.
+    ui::overlay::fit_card(_card, std::clamp(width() - 2 * px(SIDE_MARGIN), 1, px(MAX_CARD_WIDTH)));
 }
 
 void dm_jump_popup::changeEvent(QEvent* event) {
@@ -111,8 +118,7 @@ bool dm_jump_popup::eventFilter(QObject* watched, QEvent* event) {
 
 void dm_jump_popup::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Wrapped text would otherwise squeeze the card to its narrowest.
-    _card->setFixedWidth(std::clamp(width() - 2 * ui::theme::px(SIDE_MARGIN), 1, ui::theme::px(MAX_CARD_WIDTH)));
+    _fit_card();
 }
 
 // The popup is modal: nothing under it takes a tap while it is up.

@@ -34,6 +34,7 @@ protected:
 private:
     void _retranslate();
     void _apply_metrics();
+    void _fit_card();
     QBoxLayout* _buttons = nullptr;
     QLabel* _title = nullptr;
     QLabel* _body = nullptr;

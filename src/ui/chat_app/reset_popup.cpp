@@ -11,6 +11,7 @@
 
 #include "platform/translation_server.h"
 #include "ui/overlay.h"
+#include "ui/theme.h"
 
 reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     setObjectName(QStringLiteral("ResetPopup"));
@@ -33,20 +34,15 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     _yes->setProperty("role", QStringLiteral("primary"));
     for (QPushButton* button : {_no, _yes}) {
         button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(44);
         button->setFocusPolicy(Qt::NoFocus);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    auto* buttons = _buttons = new QHBoxLayout;
     buttons->addWidget(_no, 1);
     buttons->addWidget(_yes, 1);
     auto* column = new QVBoxLayout(_card);
-    column->setContentsMargins(22, 20, 22, 18);
-    column->setSpacing(10);
     column->addWidget(_title);
     column->addWidget(_body);
-    column->addSpacing(6);
     column->addLayout(buttons);
 
     auto* centre = new QVBoxLayout(this);
@@ -56,6 +52,7 @@ reset_popup::reset_popup(QWidget* host) : QWidget(host), _host(host) {
     centre->addStretch(1);
 
     _retranslate();
+    _apply_metrics();
     connect(_no, &QPushButton::clicked, this, &QWidget::hide);
     connect(_yes, &QPushButton::clicked, this, [this] {
         hide();
@@ -75,14 +72,32 @@ void reset_popup::_retranslate() {
     _yes->setText(platform::tr_ctx("Start over"));
 }
 
+void reset_popup::_apply_metrics() {
+    using ui::theme::px;
+    // Sized in the phone's units, like the bubbles around it.
+    for (QPushButton* button : {_no, _yes})
+        button->setMinimumHeight(px(44));
+    _buttons->setSpacing(px(10));
+    _card->layout()->setContentsMargins(px(22), px(20), px(22), px(18));
+    _card->layout()->setSpacing(px(10));
+    _fit_card();
+}
+
+void reset_popup::_fit_card() {
+    ui::overlay::fit_card(_card, std::clamp(width() - 2 * ui::theme::px(32), 1, ui::theme::px(440)));
+}
+
 void reset_popup::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _apply_metrics();
     QWidget::changeEvent(event);
 }
 
 void reset_popup::show_popup() {
     ui::overlay::show_over(this, _host, true);
+    _fit_card();
 }
 
 bool reset_popup::eventFilter(QObject* watched, QEvent* event) {
@@ -93,7 +108,7 @@ bool reset_popup::eventFilter(QObject* watched, QEvent* event) {
 
 void reset_popup::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _card->setFixedWidth(std::clamp(width() - 64, 1, 440));
+    _fit_card();
 }
 
 void reset_popup::mouseReleaseEvent(QMouseEvent* event) {

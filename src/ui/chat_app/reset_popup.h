@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -29,11 +30,14 @@ protected:
 
 private:
     void _retranslate();
+    void _apply_metrics();
+    void _fit_card();
 
     QWidget* _host;
     QLabel* _title = nullptr;
     QLabel* _body = nullptr;
     QWidget* _card = nullptr;
+    QHBoxLayout* _buttons = nullptr;
     QPushButton* _yes = nullptr;
     QPushButton* _no = nullptr;
 };
