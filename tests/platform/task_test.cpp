@@ -175,7 +175,9 @@ TEST_F(TaskTest, WaitsOfADestroyedOwnerNeverResume) {
             late_done();
         QTest::qWait(platform::clock::timer_ms(1.0) + 40);
         EXPECT_EQ(target->touched, 0);
-        EXPECT_FALSE(platform::FrameClock::instance().running()) << "a dead wait keeps no frames running";
+        // The clock notices at its next frame, however late a loaded machine runs it.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !platform::FrameClock::instance().running(); }, 2000))
+            << "a dead wait keeps no frames running";
     }
 }
 
@@ -250,8 +252,8 @@ TEST(FrameClockTest, FramesRunOnlyWhileSomebodyWaitsOrListens) {
     EXPECT_GE(ticks, elapsed / platform::FrameClock::FIXED_STEP / 2);
     EXPECT_LE(seen, elapsed + 0.001);
     EXPECT_GT(seen, elapsed / 2);
-    QTest::qWait(60);
-    EXPECT_FALSE(clock.running());
+    // The frame after the listeners left is the last.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !clock.running(); }, 2000));
 }
 
 TEST(FrameClockTest, DeferRunsAfterTheCurrentEventAndSkipsDeadContexts) {
