@@ -129,7 +129,8 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     save(text.screen, QStringLiteral("jump_popup"));
     popup.hide();
 
-    test::FastTime fast;
+    // In real time: a hundredfold faster, the notification would stay up for
+    // 30 ms, less than a loaded machine may take between two looks at it.
     notification_popup notification(&text.screen);
     notification.show_notification(QStringLiteral("Cathryn sent you a picture"), icon,
                                    QStringLiteral("chatapp:cathryn"));
