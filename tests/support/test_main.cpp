@@ -37,6 +37,20 @@ private:
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build: leaks that belong to Qt and the media libraries are
+// listed in tests/lsan.supp, and undefined behaviour fails the test instead of
+// scrolling past in its output.
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __ubsan_default_options();
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" ZEL_LSAN_SUPPRESSIONS;
+}
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1";
+}
+#endif
+
 // Every test program runs headless on a real event loop, in release mode unless
 // a test asks for a developer build, with a user data root of its own.
 int main(int argc, char** argv) {
