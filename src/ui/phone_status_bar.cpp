@@ -18,6 +18,7 @@ phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
     connect(&_minute, &QTimer::timeout, this, [this] {
         update();
         _schedule_next_minute();
+        emit minute_passed();
     });
 }
 

@@ -16,6 +16,11 @@ public:
 
     QString time_text() const;
 
+signals:
+    // On each new minute while shown, after the bar has repainted: the
+    // screens' larger clocks and dates follow it.
+    void minute_passed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -67,7 +67,9 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new phone_status_bar(_content));
+    auto* status_bar = new phone_status_bar(_content);
+    column->addWidget(status_bar);
+    connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_date(); });
 
     auto* clock = new QLabel(_content);
     _date = clock;
@@ -148,6 +150,10 @@ void main_game::_retranslate() {
     };
     for (int i = 0; i < _icons.size() && i < static_cast<int>(std::size(labels)); ++i)
         _icons[i]->setText(labels[i]);
+    _show_date();
+}
+
+void main_game::_show_date() {
     _date->setText(ui::locale_date::weekday_and_day(platform::clock::now_local().date()));
 }
 

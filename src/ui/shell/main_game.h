@@ -53,6 +53,7 @@ protected:
 private:
     void _switch_to(App app);
     void _retranslate();
+    void _show_date();
 
     phone_background_image* _background;
     QWidget* _content;

@@ -80,7 +80,10 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     auto* top = new QWidget(_content);
     auto* top_row = new QHBoxLayout(top);
     _sizes.on_scale([top_row] { top_row->setContentsMargins(0, 0, ui::theme::px(10), 0); });
-    top_row->addWidget(new phone_status_bar(top), 1);
+    auto* status_bar = new phone_status_bar(top);
+    top_row->addWidget(status_bar, 1);
+    // The lock screen's big clock is what a player looks at, so it keeps time too.
+    connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_time(); });
     _exit = new QPushButton(top);
     _exit->setIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/exit.png"))));
 
@@ -156,9 +159,13 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     column->addWidget(_version);
     add_spacing(column, 14, _sizes);
 
+    _retranslate();
+}
+
+void start_zel_phone::_show_time() {
     const QDateTime now = platform::clock::now_local();
     _clock->setText(now.toString(QStringLiteral("HH:mm")));
-    _retranslate();
+    _date->setText(ui::locale_date::weekday_and_day(now.date()));
 }
 
 void start_zel_phone::on_screen_entered() {
@@ -245,7 +252,7 @@ void start_zel_phone::_apply_theme_and_font() {
 void start_zel_phone::_retranslate() {
     using platform::tr_ctx;
     _slider_hint->setText(tr_ctx("slide to unlock", "start"));
-    _date->setText(ui::locale_date::weekday_and_day(platform::clock::now_local().date()));
+    _show_time();
     if (_refused) {
         _message->setText(
             tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"

@@ -51,6 +51,7 @@ protected:
 
 private:
     void _retranslate();
+    void _show_time();
     void _apply_theme_and_font();
 
     ScreenFactory _home_screen;

@@ -9,10 +9,12 @@
 #include <QTest>
 
 #include "core/chat_app/chat_app_constants.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "support/test_support.h"
+#include "ui/phone_status_bar.h"
 #include "ui/shell/credits.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
@@ -74,6 +76,30 @@ TEST(StartZelPhone, TimeZoneHoursAreCutTowardZeroAndSigned) {
     EXPECT_EQ(start_zel_phone::word_size_text(32), "32");
     EXPECT_EQ(start_zel_phone::word_size_text(64), "64");
     EXPECT_EQ(start_zel_phone::word_size_text(16), "unknown");
+}
+
+// A phone left on its lock or home screen keeps the time: the big clock and
+// the date follow the status bar's minute, across midnight too.
+TEST(StartZelPhone, LockAndHomeClocksFollowTheMinute) {
+    test::TempUserData user;
+    FakeServices services;
+    const QDateTime before_midnight(QDate(2026, 12, 30), QTime(23, 59, 30));
+    platform::clock::set_fixed(static_cast<double>(before_midnight.toSecsSinceEpoch()));
+    start_zel_phone start([] { return new main_game; });
+    main_game home;
+    auto* lock_clock = start.findChild<QLabel*>("LockClock");
+    auto* home_date = home.findChild<QLabel*>("HomeClock");
+    ASSERT_TRUE(lock_clock && home_date);
+    EXPECT_EQ(lock_clock->text(), "23:59");
+    const QString date_before = home_date->text();
+
+    platform::clock::advance(60);
+    emit start.findChild<phone_status_bar*>()->minute_passed();
+    emit home.findChild<phone_status_bar*>()->minute_passed();
+    EXPECT_EQ(lock_clock->text(), "00:00");
+    EXPECT_NE(home_date->text(), date_before);
+    EXPECT_TRUE(home_date->text().contains("31")) << home_date->text().toStdString();
+    platform::clock::use_system();
 }
 
 TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
