@@ -5,27 +5,22 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 
-dm_scroll_container::dm_scroll_container(QWidget* parent)
-    : QScrollArea(parent), _list(new QWidget), _layout(new QVBoxLayout(_list)) {
+dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent), _list(new QWidget) {
     setObjectName(QStringLiteral("ScrollContainer"));
     _list->setObjectName(QStringLiteral("BubbleList"));
-    _layout->setSpacing(SEPARATION);
-    _layout->setContentsMargins(0, SEPARATION, 0, SEPARATION);
-    _layout->setSizeConstraint(QLayout::SetNoConstraint);
-    // We size the list ourselves (see ensure_layout), so a bubble's height is
-    // known the moment it has been added, not after the next layout pass.
+    // The list places its bubbles itself (see ensure_layout) and only when
+    // somebody measures it: a frame that adds 25 bubbles above is laid out
+    // once, a bubble's height is known the moment it has been added, and a
+    // pass asks each bubble for its height alone instead of all the sizes a
+    // box layout gathers.
     setWidgetResizable(false);
-    // Showing a bubble would otherwise lay the whole list out there and then,
-    // so a frame that adds 25 bubbles above would cost 25 full passes; the
-    // list is laid out once, in ensure_layout, when somebody measures it.
-    _layout->setEnabled(false);
     setWidget(_list);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,34 +73,48 @@ void dm_scroll_container::ensure_layout() {
         return;
     _layout_dirty = false;
     const int width = viewport()->width();
-    const int height =
-        _layout->hasHeightForWidth() ? _layout->totalHeightForWidth(width) : _layout->totalSizeHint().height();
-    _layout->setEnabled(true);
+    std::vector<int> heights;
+    heights.reserve(_bubbles.size());
+    int height = SEPARATION;
+    for (const Bubble& bubble : _bubbles) {
+        QWidget* widget = bubble.widget;
+        const int wanted = widget->hasHeightForWidth()
+                               ? widget->heightForWidth(width)
+                               : widget->sizeHint().expandedTo(widget->minimumSizeHint()).height();
+        heights.push_back(std::clamp(wanted, widget->minimumHeight(), widget->maximumHeight()));
+        height += heights.back() + SEPARATION;
+    }
+    if (_bubbles.empty())
+        height += SEPARATION;
     _list->resize(width, height);
-    _layout->activate();
-    _layout->setGeometry(QRect(0, 0, width, height));
-    _layout->setEnabled(false);
+    int y = SEPARATION;
+    for (size_t i = 0; i < _bubbles.size(); ++i) {
+        const QRect place(0, y, width, heights[i]);
+        if (_bubbles[i].widget->geometry() != place)
+            _bubbles[i].widget->setGeometry(place);
+        y += heights[i] + SEPARATION;
+    }
 }
 
-void dm_scroll_container::_fit_to_width(QWidget* bubble) const {
+void dm_scroll_container::_adopt(QWidget* bubble) {
+    if (bubble->parentWidget() != _list)
+        bubble->setParent(_list);
     // Given the list's width before it is first measured, a bubble sizes its
     // text for that width once instead of once unbounded and once again when
-    // the layout hands it its place.
+    // it is given its place.
     const int width = viewport()->width();
     if (width > 0 && bubble->width() != width)
         bubble->resize(width, bubble->height());
 }
 
 void dm_scroll_container::append_bubble(QWidget* bubble, int history_index) {
-    _fit_to_width(bubble);
-    _layout->addWidget(bubble);
+    _adopt(bubble);
     _bubbles.push_back({bubble, history_index});
     _note_added();
 }
 
 void dm_scroll_container::prepend_bubble(QWidget* bubble, int history_index) {
-    _fit_to_width(bubble);
-    _layout->insertWidget(0, bubble);
+    _adopt(bubble);
     _bubbles.push_front({bubble, history_index});
     _note_added();
 }
@@ -134,7 +143,6 @@ void dm_scroll_container::clear_bubbles() {
 void dm_scroll_container::_take(size_t position) {
     QWidget* widget = _bubbles[position].widget;
     _bubbles.erase(_bubbles.begin() + static_cast<std::ptrdiff_t>(position));
-    _layout->removeWidget(widget);
     widget->hide();
     widget->deleteLater();
     _layout_dirty = true;

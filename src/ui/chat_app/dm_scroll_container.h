@@ -7,8 +7,6 @@
 
 #include <deque>
 
-class QVBoxLayout;
-
 // The conversation's scroll view. It keeps only a window of the history's
 // bubbles alive: every frame it asks its host for the next shown entry when
 // the player nears the bottom, for earlier ones when the player nears the top,
@@ -93,14 +91,13 @@ private:
         QWidget* widget;
         int history_index;
     };
-    void _fit_to_width(QWidget* bubble) const;
+    void _adopt(QWidget* bubble);
     void _note_added();
     void _take(size_t position);
     int _history_size() const;
 
     Host* _host = nullptr;
     QWidget* _list;
-    QVBoxLayout* _layout;
     std::deque<Bubble> _bubbles;
     bool _layout_dirty = true;
     bool _move_pending = false;
