@@ -140,7 +140,8 @@ TEST_F(MediaViewerTest, ArrowKeysAskOncePerPress) {
     QApplication::sendEvent(&viewer, &repeat);
     EXPECT_EQ(next.size(), 1);
     EXPECT_EQ(prev.size(), 3);
-    viewer.close_viewer();
+    QTest::keyClick(&viewer, Qt::Key_Escape);  // closes like a tap
+    EXPECT_FALSE(viewer.isVisible());
     QTest::keyClick(&viewer, Qt::Key_Right);
     EXPECT_EQ(next.size(), 1);
 }

@@ -828,6 +828,16 @@ QList<ChatAppDM::Action> actions_for(const QKeyEvent* event) {
 }  // namespace
 
 void ChatAppDM::keyPressEvent(QKeyEvent* event) {
+    // A popup holds the keys as it holds taps: Escape is its Cancel, and
+    // nothing reaches the chat beneath while it asks.
+    for (QWidget* popup : {static_cast<QWidget*>(_reset_popup), static_cast<QWidget*>(_jump_popup)}) {
+        if (popup && popup->isVisible()) {
+            if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
+                popup->hide();
+            event->accept();
+            return;
+        }
+    }
     // A held key takes its action once: a held Backspace must not eat the
     // whole chat choice by choice.
     for (Action action : actions_for(event)) {

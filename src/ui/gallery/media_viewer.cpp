@@ -227,6 +227,12 @@ void MediaViewer::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MediaViewer::keyPressEvent(QKeyEvent* event) {
+    // Escape (or a phone's back key) closes the viewer like a tap does.
+    if (isVisible() && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)) {
+        event->accept();
+        close_viewer();
+        return;
+    }
     if (!isVisible() || event->isAutoRepeat() || (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right)) {
         QWidget::keyPressEvent(event);
         return;

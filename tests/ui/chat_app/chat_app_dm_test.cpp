@@ -394,6 +394,23 @@ TEST_F(ChatAppDMTest, KeysDriveTheInputActions) {
     EXPECT_TRUE(dm->reset_popup_widget()->isVisible());
 }
 
+TEST_F(ChatAppDMTest, AnOpenPopupHoldsTheKeysAndEscapeCancelsIt) {
+    open("rachel", write_script("coffee", COFFEE));
+    const int before = history_size();
+    QTest::keyClick(dm.get(), Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
+    QTest::keyClick(dm.get(), Qt::Key_1);
+    QTest::keyClick(dm.get(), Qt::Key_S);
+    settle();
+    EXPECT_EQ(history_size(), before) << "a reply chosen under the popup";
+    EXPECT_FALSE(dm->skip_mode_enabled);
+    QTest::keyClick(dm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+    QTest::keyClick(dm.get(), Qt::Key_1);
+    settle();
+    EXPECT_EQ(state(), ADVANCE);
+}
+
 TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
     open("rachel", write_script("coffee", COFFEE));
     ASSERT_FALSE(user.exists("virtualphone/messenger/chat_rachel"));
