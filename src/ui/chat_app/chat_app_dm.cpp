@@ -401,15 +401,25 @@ msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString&
 msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& speaker, int history_index,
                                             bool async_loading) {
     const QString shown_speaker = rules::capitalize_words(speaker);
+    const auto kind = static_cast<msg_bubble_generic::Kind>(rules::speaker_kind(shown_speaker));
+    const rules::MediaLine media = rules::media_line(text);
+    msg_bubble_generic* bubble = nullptr;
+    if (!media.is_image() && !media.is_audio() && !media.is_video()) {
+        for (qsizetype i = _spare_bubbles.size() - 1; i >= 0 && !bubble; --i) {
+            if (_spare_bubbles[i] && _spare_bubbles[i]->get_type() == kind) {
+                bubble = _spare_bubbles.takeAt(i);
+                bubble->clear_for_reuse();
+            }
+        }
+    }
     // Born in the list: moved into it later, the bubble and its parts would
     // be styled a second time for their new parent.
-    auto* bubble = new msg_bubble_generic(static_cast<msg_bubble_generic::Kind>(rules::speaker_kind(shown_speaker)),
-                                          _scroll->bubble_list());
+    if (!bubble)
+        bubble = new msg_bubble_generic(kind, _scroll->bubble_list());
     bubble->history_index = history_index;
     if (is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" && shown_speaker != u"Player")
         bubble->show_character_name(shown_speaker);
 
-    const rules::MediaLine media = rules::media_line(text);
     if (media.is_image()) {
         bubble->set_image(media.path, async_loading);
         if (media.kind == rules::MediaKind::IMAGE_PIXELATED)
@@ -433,15 +443,26 @@ msg_bubble_generic* ChatAppDM::prepend_bubble(const QString& text, const QString
     // Bubbles from history load their pictures in the background.
     msg_bubble_generic* bubble = _make_bubble(text, speaker, history_index, true);
     _scroll->prepend_bubble(bubble, history_index);
-    spawn([](ChatAppDM* self, QPointer<msg_bubble_generic> placed) -> platform::Task<> {
+    spawn([](ChatAppDM* self, QPointer<msg_bubble_generic> placed, int reuse_count) -> platform::Task<> {
         co_await platform::wait_seconds(PREPEND_CORRECTION_WAIT);
-        if (!placed)
+        if (!placed || placed->reuse_count() != reuse_count)
             co_return;
         self->_scroll->ensure_layout();
         self->_scroll->set_scroll_offset(self->_scroll->scroll_offset() + placed->height() +
                                          self->_scroll->separation());
-    }(this, bubble));
+    }(this, bubble, bubble->reuse_count()));
     return bubble;
+}
+
+bool ChatAppDM::keep_unloaded_bubble(QWidget* widget) {
+    auto* bubble = qobject_cast<msg_bubble_generic*>(widget);
+    if (!bubble || !bubble->reusable_for_text() || bubble->parentWidget() != _scroll->bubble_list())
+        return false;
+    _spare_bubbles.removeAll(nullptr);
+    if (_spare_bubbles.size() >= MAX_SPARE_BUBBLES)
+        return false;
+    _spare_bubbles.append(bubble);
+    return true;
 }
 
 const QList<QJsonObject>& ChatAppDM::windowed_history() const {

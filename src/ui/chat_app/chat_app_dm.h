@@ -100,6 +100,7 @@ public:
     void open_chat(const QString& chat_name) override;
     // dm_scroll_container::Host.
     const QList<QJsonObject>& windowed_history() const override;
+    bool keep_unloaded_bubble(QWidget* bubble) override;
 
     // The input actions, in the order in which they are tried.
     enum class Action {
@@ -197,6 +198,11 @@ private:
         bool operator==(const Place&) const = default;
     };
     Place _place() const;
+
+    // Text bubbles the windowing unloaded, hidden in the list until the
+    // next entry of their kind needs a bubble.
+    static constexpr int MAX_SPARE_BUBBLES = 64;
+    QList<QPointer<msg_bubble_generic>> _spare_bubbles;
 
     ChatData* _chat_data;
     ChatAppGlobal* _global = nullptr;

@@ -140,11 +140,12 @@ void dm_scroll_container::clear_bubbles() {
         _take(_bubbles.size() - 1);
 }
 
-void dm_scroll_container::_take(size_t position) {
+void dm_scroll_container::_take(size_t position, bool unloaded) {
     QWidget* widget = _bubbles[position].widget;
     _bubbles.erase(_bubbles.begin() + static_cast<std::ptrdiff_t>(position));
     widget->hide();
-    widget->deleteLater();
+    if (!(unloaded && _host && _host->keep_unloaded_bubble(widget)))
+        widget->deleteLater();
     _layout_dirty = true;
 }
 
@@ -242,10 +243,10 @@ void dm_scroll_container::process_frame() {
     if (offset > unload_margin && !is_scrolling && _bubbles.size() > 1) {
         ensure_layout();
         const int lowered = offset - (_bubbles.front().widget->height() + SEPARATION);
-        _take(0);
+        _take(0, true);
         set_scroll_offset(lowered);
         offset = scroll_offset();
     }
     if (offset + unload_margin < largest_offset && _bubbles.size() > 1)
-        _take(_bubbles.size() - 1);
+        _take(_bubbles.size() - 1, true);
 }

@@ -24,6 +24,13 @@ public:
         virtual const QList<QJsonObject>& windowed_history() const = 0;
         // Builds the entry's bubble and puts it into the list before it returns.
         virtual void load_bubble_from_history_index(int index, bool prepend_instead_of_append) = 0;
+        // A bubble the windowing has scrolled far out of view, hidden and out
+        // of the list. A host that keeps it to show another entry later says
+        // so and owns it from then on; otherwise it is freed.
+        virtual bool keep_unloaded_bubble(QWidget* bubble) {
+            (void)bubble;
+            return false;
+        }
     };
 
     static constexpr int LOAD_MARGIN_VIEWS = 6;
@@ -93,7 +100,8 @@ private:
     };
     void _adopt(QWidget* bubble);
     void _note_added();
-    void _take(size_t position);
+    // `unloaded`: taken by the windowing, so the host may keep it for reuse.
+    void _take(size_t position, bool unloaded = false);
     int _history_size() const;
 
     Host* _host = nullptr;

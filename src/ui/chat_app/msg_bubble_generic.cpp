@@ -11,10 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QCache>
 #include <QHash>
-#include <QPainter>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
@@ -24,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -79,49 +75,7 @@ public:
         return height;
     }
 
-protected:
-    // A scroll that moves the list repaints every bubble in view, and laying
-    // out and drawing wrapped text is the dearest part of that: the drawn text
-    // is kept as a picture and copied to the screen instead.
-    void paintEvent(QPaintEvent* event) override {
-        if (_rendering) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("%1|%2|%3|%4x%5@%6|%7|%8")
-                                .arg(font().key())
-                                .arg(palette().color(foregroundRole()).rgba())
-                                .arg(static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0) |
-                                     (isEnabled() ? 0 : 1 << 30))
-                                .arg(width())
-                                .arg(height())
-                                .arg(ratio)
-                                .arg(QString::number(margin()) + u',' + QString::number(indent()))
-                                .arg(text());
-        static QCache<QString, QPixmap> drawn(32 * 1024);  // KiB
-        QPixmap* picture = drawn.object(key);
-        if (!picture) {
-            auto fresh = std::make_unique<QPixmap>(size() * ratio);
-            fresh->setDevicePixelRatio(ratio);
-            fresh->fill(Qt::transparent);
-            _rendering = true;
-            render(fresh.get(), QPoint(), QRegion(), RenderFlags());
-            _rendering = false;
-            const int cost = std::max(1, fresh->width() * fresh->height() * 4 / 1024);
-            picture = fresh.get();
-            if (!drawn.insert(key, fresh.release(), cost)) {  // larger than the whole cache
-                QLabel::paintEvent(event);
-                return;
-            }
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, *picture);
-    }
-
 private:
-    bool _rendering = false;
-
     struct Key {
         QString text;
         QString font;
@@ -330,6 +284,15 @@ QLabel* msg_bubble_generic::name_label() const {
         static_cast<QVBoxLayout*>(_frame->layout())->insertWidget(0, _name);
     }
     return _name;
+}
+
+void msg_bubble_generic::clear_for_reuse() {
+    ++_reuse_count;
+    history_index = -1;
+    _press_position.reset();
+    disconnect(this, &msg_bubble_generic::jump_back_triggered, nullptr, nullptr);
+    disconnect(this, &msg_bubble_generic::image_triggered, nullptr, nullptr);
+    disconnect(this, &msg_bubble_generic::video_triggered, nullptr, nullptr);
 }
 
 void msg_bubble_generic::show_character_name(const QString& new_character_name) {

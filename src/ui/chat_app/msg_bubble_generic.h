@@ -34,6 +34,16 @@ public:
     void set_audio_message(const QString& audio_path);
     void set_video(const QString& new_video_path);
 
+    // A bubble that only ever showed text (no picture, voice message or
+    // speaker's name) can be given another line: building and styling a new
+    // one costs more than refilling it.
+    bool reusable_for_text() const { return !_media && !_voice && !_name; }
+    // Forgets the entry it showed; set_text gives it the next one.
+    void clear_for_reuse();
+    // Counts clear_for_reuse, so somebody holding on to the bubble can tell
+    // that it now shows another entry.
+    int reuse_count() const { return _reuse_count; }
+
     // The factor by which set_text grows a text: 1, EMOJI_ONLY_SCALE or
     // SINGLE_EMOJI_SCALE.
     static int emoji_scale(const QString& text);
@@ -88,5 +98,6 @@ private:
     VoiceMessageBar* _voice = nullptr;
     std::optional<QPointF> _press_position;
     int _text_scale = 1;
+    int _reuse_count = 0;
     bool _restyling = false;
 };

@@ -22,6 +22,7 @@
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/dm_jump_popup.h"
+#include "ui/chat_app/dm_scroll_container.h"
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
 #include "ui/chat_app/reset_popup.h"
@@ -605,6 +606,101 @@ TEST_F(ChatAppDMTest, GroupChatsNameTheirSpeakers) {
     EXPECT_FALSE(static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(0))
                      ->name_label()
                      ->isVisibleTo(dm->scroll_container()->bubble_at(0)));
+}
+
+}  // namespace
+
+namespace {
+
+// Scrolling a long chat to the top and back unloads bubbles and gives them
+// other entries: each shows its own line, at its own size, and a tap on it
+// jumps back to its own entry.
+TEST_F(ChatAppDMTest, BubblesUnloadedWhileScrollingShowTheirNewEntryWhenUsedAgain) {
+    QStringList lines;
+    QString text;
+    for (int i = 0; i < 600; ++i) {
+        const QString line = i % 7 == 3 ? QStringLiteral("\U0001F44D") : QString("Line %1 of the long chat.").arg(i);
+        lines.append(line);
+        text += QString("%1: %2\n").arg(i % 3 == 2 ? "Player" : "Rachel", line);
+    }
+    const QString script = write_script("long", text);
+    {
+        const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
+        dialogue::DialogueRuntime runtime;
+        ChatData chat;
+        chat.chat_name = "rachel";
+        chat.dialogue_file = script;
+        auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
+        while (line) {
+            chat.current_id = line->id;
+            chat.next_id = line->next_id;
+            chat.append_message(line->character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
+                                line->translation_key);
+            std::optional<dialogue::LineRecord> next;
+            runtime.next_line(parsed, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
+                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
+            line = std::move(next);
+        }
+        ASSERT_EQ(chat.history.size(), 600);
+        ASSERT_TRUE(chat.save_to_file());
+    }
+    open("rachel", script, [](ChatAppDM& c) { c.auto_advance_enabled = false; });
+    dm_scroll_container* view = dm->scroll_container();
+    view->set_frame_driven(false);
+
+    const auto pixels = [](QLabel* label) {
+        label->ensurePolished();
+        const QFont font = label->font();
+        return font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF() * 96.0 / 72.0;
+    };
+    const double base = pixels(static_cast<msg_bubble_generic*>(view->last_bubble())->text_label());
+    const auto check_shown = [&](const char* where) {
+        for (int p = 0; p < view->bubble_count(); ++p) {
+            auto* bubble = static_cast<msg_bubble_generic*>(view->bubble_at(p));
+            const int index = view->history_index_at(p);
+            ASSERT_EQ(bubble->history_index, index) << where;
+            ASSERT_EQ(bubble->text_label()->text(), lines[index]) << where << " index " << index;
+            ASSERT_EQ(bubble->get_type(), index % 3 == 2 ? msg_bubble_generic::PLAYER : msg_bubble_generic::CHARACTER)
+                << where;
+            ASSERT_NEAR(pixels(bubble->text_label()), index % 7 == 3 ? 3 * base : base, 0.5)
+                << where << " index " << index;
+        }
+    };
+    const auto frame = [&](int delta) {
+        view->set_scroll_offset(view->scroll_offset() + delta);
+        view->process_frame();
+        QTest::qWait(1);
+    };
+    int frames = 0;
+    while (!(view->history_index_at(0) == 0 && view->scroll_offset() == 0) && ++frames < 5000)
+        frame(-300);
+    check_shown("at the top");
+    // The newest bubbles went out of the window on the way up.
+    ASSERT_LT(view->history_index_at(view->bubble_count() - 1), 590);
+    while (!(view->history_index_at(view->bubble_count() - 1) == 599 &&
+             view->scroll_offset() >= view->content_height() - view->view_height()) &&
+           ++frames < 10000)
+        frame(300);
+    check_shown("back at the end");
+    ASSERT_GT(view->history_index_at(0), 10);
+
+    // A tap on a bubble that had shown another entry before jumps to its own.
+    int tapped = -1;
+    for (int p = view->bubble_count() - 1; p >= 0 && tapped < 0; --p)
+        if (view->history_index_at(p) % 7 != 3 && view->history_index_at(p) < 590)
+            tapped = p;
+    auto* bubble = static_cast<msg_bubble_generic*>(view->bubble_at(tapped));
+    const int index = bubble->history_index;
+    view->set_scroll_offset(bubble->y() - 10);
+    QTest::qWait(5);
+    const QPoint centre = bubble->frame()->geometry().center();
+    QTest::mousePress(bubble, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(bubble, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->jump_popup()->isVisible(); }, 2000));
+    dm->jump_popup()->button_yes()->click();
+    settle();
+    EXPECT_EQ(history_size(), index + 1);
+    EXPECT_EQ(bubbles().last(), lines[index]);
 }
 
 }  // namespace
