@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "ui/chat_app/notification_popup.h"
@@ -21,11 +23,26 @@ struct Screen {
     notification_popup popup;
 };
 
+// Sped up, the popup stays on show for 60 ms, less than a loaded machine may
+// take between two looks; so what each step leaves behind is read in the
+// handler of the step itself.
 TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
     test::FastTime fast(0.02);
     Screen s;
     QStringList sequence;
-    QObject::connect(s.popup.slide_in(), &QPropertyAnimation::finished, &s.popup, [&] { sequence << "slide_in done"; });
+    struct Shown {
+        bool timer_active;
+        int interval;
+        int y;
+        bool visible;
+    };
+    std::optional<Shown> shown;
+    // The popup's own handlers were connected first and have run when these do.
+    QObject::connect(s.popup.slide_in(), &QPropertyAnimation::finished, &s.popup, [&] {
+        sequence << "slide_in done";
+        shown = Shown{s.popup.timer()->isActive(), s.popup.timer()->interval(), s.popup.pos().y(),
+                      s.popup.isVisible()};
+    });
     QObject::connect(s.popup.timer(), &QTimer::timeout, &s.popup, [&] { sequence << "timer"; });
     QObject::connect(s.popup.slide_out(), &QPropertyAnimation::finished, &s.popup,
                      [&] { sequence << "slide_out done"; });
@@ -37,12 +54,13 @@ TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
     EXPECT_EQ(s.popup.slide_in()->state(), QAbstractAnimation::Running);
     EXPECT_FALSE(s.popup.timer()->isActive());
 
-    QTRY_VERIFY(s.popup.timer()->isActive());
-    EXPECT_EQ(s.popup.timer()->interval(), platform::clock::timer_ms(3.0));
-    EXPECT_EQ(s.popup.pos().y(), 10);
-    EXPECT_TRUE(s.popup.isVisible());
     QTRY_VERIFY(s.popup.isHidden());
     EXPECT_EQ(sequence, (QStringList{"slide_in done", "timer", "slide_out done"}));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->timer_active);
+    EXPECT_EQ(shown->interval, platform::clock::timer_ms(3.0));
+    EXPECT_EQ(shown->y, 10);
+    EXPECT_TRUE(shown->visible);
     EXPECT_LT(s.popup.geometry().bottom(), 0);
 }
 
@@ -51,17 +69,35 @@ TEST(NotificationPopup, ANewNotificationStartsOverFromAnyState) {
     test::TempAssets assets;
     const QString icon = assets.picture("assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
     Screen s;
+    struct Restart {
+        QAbstractAnimation::State out_before, out_after, in_after;
+        QString text, target;
+        QSize icon;
+    };
+    std::optional<Restart> restart;
+    // The second notification comes just as the first starts sliding out.
+    QObject::connect(s.popup.timer(), &QTimer::timeout, &s.popup, [&] {
+        if (restart)
+            return;
+        const QAbstractAnimation::State before = s.popup.slide_out()->state();
+        s.popup.show_notification(QStringLiteral("second"));
+        restart = Restart{before,
+                          s.popup.slide_out()->state(),
+                          s.popup.slide_in()->state(),
+                          s.popup.label()->text(),
+                          s.popup.scene_target,
+                          s.popup.icon()->pixmap().size()};
+    });
     s.popup.show_notification(QStringLiteral("first"), icon, QStringLiteral("chatapp:rachel"));
-    QTRY_VERIFY(s.popup.timer()->isActive());
-    QTRY_COMPARE(s.popup.slide_out()->state(), QAbstractAnimation::Running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restart.has_value(); }, 5000));
 
-    s.popup.show_notification(QStringLiteral("second"));
-    EXPECT_EQ(s.popup.slide_out()->state(), QAbstractAnimation::Stopped);
-    EXPECT_EQ(s.popup.slide_in()->state(), QAbstractAnimation::Running);
-    EXPECT_EQ(s.popup.label()->text(), QStringLiteral("second"));
-    EXPECT_EQ(s.popup.scene_target, QString());
+    EXPECT_EQ(restart->out_before, QAbstractAnimation::Running);
+    EXPECT_EQ(restart->out_after, QAbstractAnimation::Stopped);
+    EXPECT_EQ(restart->in_after, QAbstractAnimation::Running);
+    EXPECT_EQ(restart->text, QStringLiteral("second"));
+    EXPECT_EQ(restart->target, QString());
     // No icon path: the previous icon stays.
-    EXPECT_EQ(s.popup.icon()->pixmap().size(), QSize(20, 20));
+    EXPECT_EQ(restart->icon, QSize(20, 20));
     QTRY_VERIFY(s.popup.isHidden());
 }
 
