@@ -7,11 +7,15 @@
 #include "ui/overlay.h"
 #include "ui/theme.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 
 namespace {
@@ -19,6 +23,27 @@ namespace {
 constexpr int MARGIN = 10;
 constexpr int ICON_SIZE = 40;
 const QString CHAT_TARGET_PREFIX = QStringLiteral("chatapp:");
+
+}  // namespace
+
+namespace {
+
+// A sender's picture shown round, as the contacts list shows it.
+QPixmap round_icon(const QImage& image) {
+    if (image.isNull())
+        return QPixmap();
+    const int side = std::min(image.width(), image.height());
+    const QImage square = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(0, 0, side, side);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, square);
+    return out;
+}
 
 }  // namespace
 
@@ -70,7 +95,7 @@ void notification_popup::show_notification(const QString& text, const QString& i
                                            const QString& new_scene_target) {
     _label->setText(text);
     if (!icon_path.isEmpty())
-        _icon->setPixmap(QPixmap::fromImage(ui::media::load_picture(icon_path)));
+        _icon->setPixmap(round_icon(ui::media::load_picture(icon_path)));
     scene_target = new_scene_target;
 
     // A new notification starts its whole sequence again, whatever state the
