@@ -75,7 +75,8 @@ TEST(SceneTreeTest, LastSwitchOfAFrameWinsAndOthersAreFreedUnseen) {
     tree.change_screen(new RecordingScreen("a", &events));
     tree.change_screen(new RecordingScreen("b", &events));
     QTRY_VERIFY(tree.current_screen() != nullptr);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, 2000)) << events.size();
+    QTest::qWait(10);  // and nothing after them
     EXPECT_EQ(events, (Events{"a freed", "b entered"}));
 }
 
