@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -148,6 +149,15 @@ void ChatAppDM::_build_ui() {
 
     _scroll = new dm_scroll_container(this);
     _scroll->set_host(this);
+    // Pictures arrive after their bubbles were placed and make the list taller;
+    // a player reading the newest messages keeps them in view meanwhile.
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { _following_end = value >= bar->maximum() - 1; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (_following_end && !_scroll->is_scrolling)
+            bar->setValue(maximum);
+    });
     _choices = new dm_choices(this);
     _choices->setObjectName(QStringLiteral("Choices"));
 

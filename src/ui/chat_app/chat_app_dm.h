@@ -214,6 +214,7 @@ private:
     qint64 _open_started_us = 0;
 
     dm_scroll_container* _scroll = nullptr;
+    bool _following_end = true;
     dm_choices* _choices = nullptr;
     QLabel* _character_name = nullptr;
     QLabel* _profile_picture = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -316,6 +318,34 @@ TEST_F(ChatAppDMTest, AScreenFullOfUnreadLinesWaitsForThePlayer) {
     const int before = history_size();
     reply(0);
     EXPECT_GT(history_size(), before + 1);
+}
+
+// A bubble that grows after it was placed (its picture arrived) keeps the
+// newest messages in view for a player at the end, and leaves alone a player
+// who scrolled back to read.
+TEST_F(ChatAppDMTest, TheNewestMessagesStayInViewWhenABubbleGrows) {
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QString("Rachel: Line %1 with enough words to wrap into two rows on a narrow phone screen.\n").arg(i);
+    open("rachel", write_script("long", text), [](ChatAppDM& c) { c.resize(360, 400); });
+    QScrollBar* bar = dm->scroll_container()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    const auto bubbles = dm->scroll_container()->findChildren<msg_bubble_generic*>();
+    ASSERT_GE(bubbles.size(), 2);
+    auto grow = [](msg_bubble_generic* bubble) {
+        bubble->setMinimumHeight(bubble->height() + 300);
+        bubble->updateGeometry();
+    };
+    const int before = bar->maximum();
+    grow(bubbles.last());
+    QTRY_VERIFY(bar->maximum() > before);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() / 2);
+    const int reading = bar->value();
+    grow(bubbles.first());
+    settle();
+    EXPECT_EQ(bar->value(), reading);
 }
 
 TEST_F(ChatAppDMTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
