@@ -171,12 +171,12 @@ finish "$tmp/a.png" amber_books.jpg
 
 # --- mabel: tomatoes in her garden ----------------------------------------
 leaves=() toms=()
-for spec in "60,120,70" "200,80,90" "380,140,80" "120,330,90" "320,320,100" "440,420,70" "60,520,80" "260,560,90"; do
-  IFS=, read -r x y r <<<"$spec"
+for circle in "60,120,70" "200,80,90" "380,140,80" "120,330,90" "320,320,100" "440,420,70" "60,520,80" "260,560,90"; do
+  IFS=, read -r x y r <<<"$circle"
   leaves+=(-draw "ellipse $x,$y $r,$(( r * 2 / 3 )) $(( x % 90 )),$(( x % 90 + 360 ))")
 done
-for spec in "170,250,40" "250,290,46" "210,360,38" "330,230,34" "300,400,44" "140,430,36"; do
-  IFS=, read -r x y r <<<"$spec"
+for circle in "170,250,40" "250,290,46" "210,360,38" "330,230,34" "300,400,44" "140,430,36"; do
+  IFS=, read -r x y r <<<"$circle"
   toms+=(-fill '#d7362c' -draw "circle $x,$y $(( x + r )),$y")
   toms+=(-fill 'rgba(255,255,255,0.45)' -draw "ellipse $(( x - r / 3 )),$(( y - r / 3 )) $(( r / 4 )),$(( r / 6 )) 0,360")
   toms+=(-fill '#3c7d2a' -draw "polygon $(( x - 10 )),$(( y - r + 4 )) $x,$(( y - r - 10 )) $(( x + 10 )),$(( y - r + 4 )) $x,$(( y - r + 10 ))")
