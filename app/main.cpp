@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
+#include "platform/verbose.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/locale/locale_font.h"
@@ -84,11 +85,15 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption first_frame(
         {QStringLiteral("quit-after-first-frame")},
         QStringLiteral("Log when the first frame is painted and quit (for start-up measurements)."));
-    parser.addOptions({user_data, asset_root, dev, open, open_chat, first_frame});
+    const QCommandLineOption verbose({QStringLiteral("verbose")},
+                                     QStringLiteral("Log more detail (contact list changes and the like)."));
+    parser.addOptions({user_data, asset_root, dev, verbose, open, open_chat, first_frame});
     parser.process(app);
 
     if (parser.isSet(dev))
         platform::set_dev_build(true);
+    if (parser.isSet(verbose))
+        platform::set_verbose(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root));
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
