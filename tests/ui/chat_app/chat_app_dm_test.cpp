@@ -61,6 +61,29 @@ protected:
         return "asset://assets/dialogue/" + name + ".dialogue";
     }
 
+    // Saves `chat` as if it had shown every line of a script without
+    // responses, the player's lines as the player's; gives the history size.
+    qsizetype save_played_through(const QString& chat_name, const QString& script) {
+        const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
+        dialogue::DialogueRuntime runtime;
+        ChatData chat;
+        chat.chat_name = chat_name;
+        chat.dialogue_file = script;
+        auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
+        while (line) {
+            chat.current_id = line->id;
+            chat.next_id = line->next_id;
+            chat.append_message(line->character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
+                                line->translation_key);
+            std::optional<dialogue::LineRecord> next;
+            runtime.next_line(parsed, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
+                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
+            line = std::move(next);
+        }
+        EXPECT_TRUE(chat.save_to_file());
+        return chat.history.size();
+    }
+
     // Opens `chat` on a fresh screen (the previous one leaves and saves) and
     // waits until the conversation stands still.
     ChatAppDM& open(const QString& chat, const QString& script, const std::function<void(ChatAppDM&)>& setup = {}) {
@@ -517,25 +540,7 @@ TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
         text += QString("Rachel: Line %1.\n").arg(i);
     const QString script = write_script("far", text);
     // A saved chat that has shown all forty lines.
-    {
-        const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
-        dialogue::DialogueRuntime runtime;
-        ChatData chat;
-        chat.chat_name = "rachel";
-        chat.dialogue_file = script;
-        auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
-        while (line) {
-            chat.current_id = line->id;
-            chat.next_id = line->next_id;
-            chat.append_message(ChatData::MSG_CHARACTER, line->translation_key);
-            std::optional<dialogue::LineRecord> next;
-            runtime.next_line(parsed, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
-                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
-            line = std::move(next);
-        }
-        ASSERT_EQ(chat.history.size(), 40);
-        ASSERT_TRUE(chat.save_to_file());
-    }
+    ASSERT_EQ(save_played_through("rachel", script), 40);
     write_script("far", QString(text).replace("Line 5.", "Line five."));
     platform::log::Capture log;
     open("rachel", script, [](ChatAppDM& c) { c.auto_advance_enabled = false; });
@@ -654,26 +659,7 @@ TEST_F(ChatAppDMTest, BubblesUnloadedWhileScrollingShowTheirNewEntryWhenUsedAgai
         text += QString("%1: %2\n").arg(i % 3 == 2 ? "Player" : "Rachel", line);
     }
     const QString script = write_script("long", text);
-    {
-        const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
-        dialogue::DialogueRuntime runtime;
-        ChatData chat;
-        chat.chat_name = "rachel";
-        chat.dialogue_file = script;
-        auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
-        while (line) {
-            chat.current_id = line->id;
-            chat.next_id = line->next_id;
-            chat.append_message(line->character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
-                                line->translation_key);
-            std::optional<dialogue::LineRecord> next;
-            runtime.next_line(parsed, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
-                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
-            line = std::move(next);
-        }
-        ASSERT_EQ(chat.history.size(), 600);
-        ASSERT_TRUE(chat.save_to_file());
-    }
+    ASSERT_EQ(save_played_through("rachel", script), 600);
     open("rachel", script, [](ChatAppDM& c) { c.auto_advance_enabled = false; });
     dm_scroll_container* view = dm->scroll_container();
     view->set_frame_driven(false);
