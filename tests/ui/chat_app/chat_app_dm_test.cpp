@@ -61,6 +61,17 @@ protected:
         return "asset://assets/dialogue/" + name + ".dialogue";
     }
 
+    // A command `hold()` that keeps the walk waiting until the test finishes
+    // the pending handle it leaves in `pending`.
+    static dialogue::CommandTable hold_command(std::shared_ptr<dialogue::PendingCommand>& pending) {
+        dialogue::CommandTable holder;
+        holder.add("hold", {0, 0}, [&pending](const QJsonArray&) {
+            pending = std::make_shared<dialogue::PendingCommand>();
+            return dialogue::CommandResult::later(pending);
+        });
+        return holder;
+    }
+
     // Saves `chat` as if it had shown every line of a script without
     // responses, the player's lines as the player's; gives the history size.
     qsizetype save_played_through(const QString& chat_name, const QString& script) {
@@ -485,13 +496,8 @@ TEST_F(ChatAppDMTest, AnAdvanceOvertakenByARollbackDropsWhatItFound) {
     Rachel: Other way.
 Rachel: End.
 )");
-    // A command that keeps the walk waiting until the test lets it go.
-    dialogue::CommandTable holder;
     std::shared_ptr<dialogue::PendingCommand> pending;
-    holder.add("hold", {0, 0}, [&](const QJsonArray&) {
-        pending = std::make_shared<dialogue::PendingCommand>();
-        return dialogue::CommandResult::later(pending);
-    });
+    dialogue::CommandTable holder = hold_command(pending);
     open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
     ASSERT_EQ(state(), 2);
 
@@ -515,12 +521,8 @@ TEST_F(ChatAppDMTest, AnEndOvertakenByARollbackLeavesTheChoiceStanding) {
     Rachel: Other way.
 do hold()
 )");
-    dialogue::CommandTable holder;
     std::shared_ptr<dialogue::PendingCommand> pending;
-    holder.add("hold", {0, 0}, [&](const QJsonArray&) {
-        pending = std::make_shared<dialogue::PendingCommand>();
-        return dialogue::CommandResult::later(pending);
-    });
+    dialogue::CommandTable holder = hold_command(pending);
     open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
     dm->_on_reply_pressed(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
