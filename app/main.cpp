@@ -73,6 +73,11 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("asset-root")},
         QStringLiteral("Read packaged content from <dir> (default: ZEL_ASSET_ROOT or the installed content)."),
         QStringLiteral("dir"));
+    const QCommandLineOption downloads(
+        {QStringLiteral("downloads-dir")},
+        QStringLiteral("Save pictures, backups and log archives into <dir> (default: ZEL_DOWNLOADS_DIR or the "
+                       "system's downloads folder)."),
+        QStringLiteral("dir"));
     const QCommandLineOption dev({QStringLiteral("dev")}, QStringLiteral("Run as a developer build."));
     const QCommandLineOption open(
         {QStringLiteral("open")},
@@ -87,14 +92,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Log when the first frame is painted and quit (for start-up measurements)."));
     const QCommandLineOption verbose({QStringLiteral("verbose")},
                                      QStringLiteral("Log more detail (contact list changes and the like)."));
-    parser.addOptions({user_data, asset_root, dev, verbose, open, open_chat, first_frame});
+    parser.addOptions({user_data, asset_root, downloads, dev, verbose, open, open_chat, first_frame});
     parser.process(app);
 
     if (parser.isSet(dev))
         platform::set_dev_build(true);
     if (parser.isSet(verbose))
         platform::set_verbose(true);
-    platform::paths::init(parser.value(user_data), parser.value(asset_root));
+    platform::paths::init(parser.value(user_data), parser.value(asset_root), parser.value(downloads));
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
                            platform::paths::user_data_root());

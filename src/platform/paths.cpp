@@ -18,6 +18,11 @@ QString& assets_root() {
     return root;
 }
 
+QString& downloads_root() {
+    static QString root;
+    return root;
+}
+
 QString clean_dir(const QString& dir) { return QDir::cleanPath(QDir(dir).absolutePath()); }
 
 QString default_asset_root() {
@@ -71,7 +76,15 @@ QString resolve_asset(const QString& full_asset_path) {
     return resolved;
 }
 
-void init(const QString& user_data_dir, const QString& asset_root_dir) {
+QString downloads_dir() {
+    if (downloads_root().isEmpty())
+        downloads_root() = clean_dir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    return downloads_root();
+}
+
+void set_downloads_dir(const QString& dir) { downloads_root() = dir.isEmpty() ? QString() : clean_dir(dir); }
+
+void init(const QString& user_data_dir, const QString& asset_root_dir, const QString& downloads_dir) {
     QString user = user_data_dir;
     if (user.isEmpty())
         user = qEnvironmentVariable("ZEL_USER_DATA");
@@ -80,6 +93,10 @@ void init(const QString& user_data_dir, const QString& asset_root_dir) {
     if (assets.isEmpty())
         assets = qEnvironmentVariable("ZEL_ASSET_ROOT");
     set_asset_root(assets);
+    QString downloads = downloads_dir;
+    if (downloads.isEmpty())
+        downloads = qEnvironmentVariable("ZEL_DOWNLOADS_DIR");
+    set_downloads_dir(downloads);
 }
 
 }  // namespace platform::paths

@@ -27,10 +27,17 @@ QString asset_relative(const QString& full_asset_path);
 // full asset path or would leave the asset root.
 QString resolve_asset(const QString& full_asset_path);
 
+// Where the player's own files go: pictures saved from the gallery, backups and
+// log archives. The system's downloads folder unless --downloads-dir or
+// ZEL_DOWNLOADS_DIR names another; the folder may not exist (callers check).
+QString downloads_dir();
+void set_downloads_dir(const QString& dir);
+
 // Applies --user-data-dir / ZEL_USER_DATA and --asset-root / ZEL_ASSET_ROOT,
 // falling back to the platform's application data location and the packaged
 // content next to the binary (or in the source tree during development).
 // `user_data_dir` and `asset_root_dir` are the command-line values (may be empty).
-void init(const QString& user_data_dir, const QString& asset_root_dir);
+// `downloads_dir` is the --downloads-dir value (may be empty).
+void init(const QString& user_data_dir, const QString& asset_root_dir, const QString& downloads_dir = {});
 
 }  // namespace platform::paths

@@ -52,7 +52,7 @@ extern "C" const char* __ubsan_default_options() {
 #endif
 
 // Every test program runs headless on a real event loop, in release mode unless
-// a test asks for a developer build, with a user data root of its own.
+// a test asks for a developer build, with a user data root and a downloads folder of its own.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
     platform::set_dev_build(false);
     QTemporaryDir user_data;
     platform::paths::set_user_data_root(user_data.path());
+    // Nothing a test saves "to the device" may land in the real downloads folder.
+    QTemporaryDir downloads;
+    platform::paths::set_downloads_dir(downloads.path());
     auto* qt_checks = new QtTestChecks;
     ::testing::UnitTest::GetInstance()->listeners().Append(qt_checks);  // owned by GoogleTest
     const int result = RUN_ALL_TESTS();
