@@ -1,5 +1,6 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/services.h"
+#include "core/update_check_settings.h"
 #include "platform/dev_build.h"
 #include "platform/first_frame.h"
 #include "platform/log.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 
 namespace {
@@ -61,6 +63,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("zel-phone"));
     QApplication::setOrganizationName(QStringLiteral("zel-phone"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEL Phone"));
+    QApplication::setDesktopFileName(QStringLiteral("zel-phone"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ZEL Phone, a story told on a phone."));
@@ -92,7 +95,16 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Log when the first frame is painted and quit (for start-up measurements)."));
     const QCommandLineOption verbose({QStringLiteral("verbose")},
                                      QStringLiteral("Log more detail (contact list changes and the like)."));
+    const QCommandLineOption update_hosts(
+        {QStringLiteral("update-hosts")},
+        QStringLiteral("Read the update check's hosts from <file> (default: ZEL_UPDATE_HOSTS or the packaged settings)."),
+        QStringLiteral("file"));
+    const QCommandLineOption update_channel(
+        {QStringLiteral("update-channel")},
+        QStringLiteral("Ask the storefront about channel <name> (default: the system's; none on Linux)."),
+        QStringLiteral("name"));
     parser.addOptions({user_data, asset_root, downloads, dev, verbose, open, open_chat, first_frame});
+    parser.addOptions({update_hosts, update_channel});
     parser.process(app);
 
     if (parser.isSet(dev))
@@ -100,6 +112,8 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(verbose))
         platform::set_verbose(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root), parser.value(downloads));
+    update_check_settings::configure(parser.value(update_hosts), parser.value(update_channel));
+    QApplication::setWindowIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png"))));
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
                            platform::paths::user_data_root());

@@ -142,6 +142,21 @@ icon exit.png '#ff6a6a' '#c0392b' \
   -fill none -stroke white -strokewidth 16 -draw "arc 48,52 144,148 -50,230" \
   -stroke none -fill white -draw "roundrectangle 88,30 104,100 8,8"
 
+# The game's own icon (desktop menus, the update banner): a phone with a chat
+# bubble on its screen, drawn at 256 px.
+app_icon() {
+  convert \( -size 256x256 -define gradient:angle=150 "gradient:#ff6fa8-#7b2ff7" -alpha set \) \
+    \( -size 256x256 xc:none -fill white -draw "roundrectangle 0,0 255,255 58,58" \) \
+    -compose DstIn -composite -compose Over \
+    -stroke none -fill white -draw "roundrectangle 78,34 178,222 24,24" \
+    -fill '#9a3fe8' -draw "roundrectangle 88,56 168,192 10,10" \
+    -fill white -draw "roundrectangle 100,92 156,132 16,16" -draw "polygon 108,126 104,148 126,130" \
+    -fill '#9a3fe8' -draw "circle 114,112 114,117" -draw "circle 128,112 128,117" -draw "circle 142,112 142,117" \
+    -fill '#9a3fe8' -draw "roundrectangle 114,202 142,208 3,3" \
+    "${png_opts[@]}" "PNG32:$icons/zel-phone.png"
+}
+app_icon
+
 # wallpaper FILE FROM TO ANGLE BLOBS...
 # A 9:16 phone wallpaper: a soft gradient with a few blurred light circles.
 wallpaper() {

@@ -11,7 +11,8 @@ class UnlockableImagesCounter;
 // a build always carries a fresh catalogue with its version.
 namespace version_config {
 
-inline constexpr int DEFAULT_BASE_COUNT = 868;
+// The repository's first commit is patch 0 (see ZEL_VERSION_BASE_COUNT in src/core/CMakeLists.txt).
+inline constexpr int DEFAULT_BASE_COUNT = 1;
 
 struct Revision {
     std::optional<int> commit_count;  // none outside a git checkout

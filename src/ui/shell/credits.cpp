@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "core/version.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
@@ -103,6 +104,12 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     connect(back, &QPushButton::clicked, this, &Credits::_on_return_pressed);
     header->addWidget(back);
     header->addStretch(1);
+    // Players asking for help are told to look here; the lock screen shows it only to developers.
+    auto* version = new QLabel(Version::VERSION, _content);
+    version->setObjectName(QStringLiteral("VersionLabel"));
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _sizes.set(version, QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
+    header->addWidget(version, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
     _text = new QTextBrowser(_content);
@@ -130,8 +137,7 @@ QString Credits::text() const {
 }
 
 void Credits::_on_credits_meta_clicked(const QString& meta) {
-    if (meta.startsWith(QLatin1String("http")))
-        shell_links::open(meta);
+    shell_links::open_web_link(meta);
 }
 
 void Credits::_on_return_pressed() {

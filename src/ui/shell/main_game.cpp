@@ -22,6 +22,7 @@
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
 #include "ui/shell/shell_services.h"
+#include "ui/shell/update_banner.h"
 #include "ui/theme.h"
 
 #ifndef ZEL_COMMUNITY_LINK
@@ -70,6 +71,10 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     auto* status_bar = new phone_status_bar(_content);
     column->addWidget(status_bar);
     connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_date(); });
+    auto* banner_row = new QHBoxLayout;
+    _sizes.on_scale([banner_row] { banner_row->setContentsMargins(ui::theme::px(14), ui::theme::px(6), ui::theme::px(14), 0); });
+    banner_row->addWidget(new update_banner(_content));
+    column->addLayout(banner_row);
 
     auto* clock = new QLabel(_content);
     _date = clock;

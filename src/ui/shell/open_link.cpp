@@ -19,6 +19,13 @@ void open(const QString& url) {
     opener()(url);
 }
 
+bool open_web_link(const QString& value) {
+    if (!value.startsWith(QLatin1String("http")))
+        return false;
+    open(value);
+    return true;
+}
+
 OpenerSwap::OpenerSwap(std::function<void(const QString&)> replacement) : _previous(std::move(opener())) {
     opener() = std::move(replacement);
 }

@@ -9,6 +9,9 @@
 namespace shell_links {
 
 void open(const QString& url);
+// The rule of every link inside the game's own texts (credits, update banner):
+// only a value that begins with "http" is handed on. True when it was.
+bool open_web_link(const QString& value);
 
 class OpenerSwap {
 public:

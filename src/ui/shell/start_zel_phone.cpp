@@ -155,6 +155,7 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     _version = new QLabel(_content);
     _version->setObjectName(QStringLiteral("VersionLabel"));
     _version->setAlignment(Qt::AlignCenter);
+    _version->hide();
     _sizes.set(_version, QStringLiteral("color: rgba(255,255,255,0.55); font-size: 12px;"));
     column->addWidget(_version);
     add_spacing(column, 14, _sizes);
@@ -193,6 +194,8 @@ void start_zel_phone::start_up() {
     out(QStringLiteral("INFO: viewport_size: ") + window_sizing::size_text(viewport_size));
 
     _version->setText(Version::VERSION);
+    // Small, and only for developers: players find it in the credits.
+    _version->setVisible(platform::is_dev_build());
     out(QStringLiteral("INFO: running game version ") + Version::VERSION);
 
     const shell_services::SaveStatus status =

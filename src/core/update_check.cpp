@@ -1,0 +1,323 @@
+#include "core/update_check.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+#include "core/store/kv_store.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+
+using platform::log::out;
+
+namespace {
+
+constexpr int MAX_VERSION_DIGITS = 9;  // 999999999 still fits an int
+constexpr int MAX_REDIRECTS = 5;
+
+qint64 now_seconds() {
+    return static_cast<qint64>(std::floor(platform::clock::unix_time()));
+}
+
+// A stored time is whatever the file says; anything that is no sane number
+// counts as never checked instead of overflowing the subtraction.
+qint64 whole_seconds(const QJsonValue& value) {
+    if (!value.isDouble())
+        return 0;
+    const double seconds = value.toDouble();
+    constexpr double LIMIT = 9007199254740992.0;  // 2^53
+    if (!std::isfinite(seconds) || seconds > LIMIT || seconds < -LIMIT)
+        return 0;
+    return static_cast<qint64>(seconds);
+}
+
+QString stored_text(const QJsonValue& value) {
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+// One part of a version: 1 to 9 ASCII digits.
+std::optional<int> version_part(QStringView part) {
+    if (part.isEmpty() || part.size() > MAX_VERSION_DIGITS)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// The first three dot-separated parts as numbers; with `exactly`, there may be no more.
+std::optional<std::array<int, 3>> first_three_parts(const QString& text, bool exactly) {
+    const QList<QStringView> parts = QStringView(text).split(QLatin1Char('.'));
+    if (parts.size() < 3 || (exactly && parts.size() != 3))
+        return std::nullopt;
+    std::array<int, 3> numbers{};
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const std::optional<int> part = version_part(parts[static_cast<qsizetype>(i)]);
+        if (!part)
+            return std::nullopt;
+        numbers[i] = *part;
+    }
+    return numbers;
+}
+
+// Outside text on its way into the log: one line, no terminal control codes.
+QString escaped(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return result;
+}
+
+// Qt turns an HTTP error status into an error code of these two ranges; the
+// answer itself arrived. Everything else means it did not.
+bool is_http_answer(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+// Truthiness of the override's switch: false, 0, "", null, [] and {} are off.
+bool counts_as_true(const QJsonValue& value) {
+    switch (value.type()) {
+        case QJsonValue::Bool:
+            return value.toBool();
+        case QJsonValue::Double:
+            return value.toDouble() != 0.0;
+        case QJsonValue::String:
+            return !value.toString().isEmpty();
+        case QJsonValue::Array:
+            return !value.toArray().isEmpty();
+        case QJsonValue::Object:
+            return !value.toObject().isEmpty();
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+UpdateCheck::UpdateCheck(UpdateSettings settings, const QString& own_version, QObject* parent)
+    : QObject(parent), _settings(std::move(settings)), _own_version(own_version) {}
+
+UpdateCheck::~UpdateCheck() {
+    for (QPointer<QNetworkReply>* reply : {&_storefront, &_override}) {
+        if (reply->isNull())
+            continue;
+        disconnect(reply->data(), nullptr, this, nullptr);
+        (*reply)->abort();
+        delete reply->data();
+    }
+}
+
+std::optional<std::array<int, 3>> UpdateCheck::parse_version(const QString& text) {
+    return first_three_parts(text, true);
+}
+
+bool UpdateCheck::is_version_newer(const QString& version_to_check, const QString& current_version) {
+    // Both are read whole before comparing: "1.x.0" is no version, not a newer one.
+    const auto check = first_three_parts(version_to_check, false);
+    const auto current = first_three_parts(current_version, false);
+    return check && current && *check > *current;
+}
+
+void UpdateCheck::update_check() {
+    KVStore save_info(SAVE_INFO);
+    const qint64 last_check = whole_seconds(save_info.read(LAST_CHECK_TIME));
+    const qint64 now = now_seconds();
+    if (now - last_check < THROTTLE_SECONDS) {
+        out(QStringLiteral("INFO: Skipping live update check (last checked less than 10 minutes ago)."));
+        if (save_info.exists(LAST_CHECK_SEMVER)) {
+            out(QStringLiteral("INFO: using previously saved semver to do update check"));
+            handle_version(stored_text(save_info.read(LAST_CHECK_SEMVER)));
+        } else {
+            out(QStringLiteral("INFO: no previously saved semver found to do update check, SKIPPING!"));
+            emit update_check_finished();
+        }
+        return;
+    }
+    if (_settings.channel.isEmpty() || !_settings.usable)
+        return;
+    if (_storefront || _override)
+        return;  // a check is already under way
+    if (!_network)
+        _network = new QNetworkAccessManager(this);
+    _storefront = _get(_settings.storefront_query(), &UpdateCheck::_on_storefront_answer);
+    _override = _get(_settings.override_document(), &UpdateCheck::_on_override_answer);
+}
+
+void UpdateCheck::handle_version(const QString& latest_semver) {
+    const QString own_version = _own_version.section(QLatin1Char(' '), 0, 0);
+    // Only a plain three-number version may reach the label.
+    if (parse_version(latest_semver) && is_version_newer(latest_semver, own_version)) {
+        out(QStringLiteral("INFO: latest available version is greater than current version! (%1 > %2)")
+                .arg(latest_semver, own_version));
+        out(QStringLiteral("      showing update notice"));
+        _show_banner(latest_semver, _banner_link.isEmpty() ? _settings.download_page : _banner_link);
+    }
+    emit update_check_finished();
+}
+
+QNetworkReply* UpdateCheck::_get(const QUrl& url, AnswerHandler handler) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
+    QNetworkReply* reply = _network->get(request);
+
+    struct Progress {
+        QByteArray body;
+        bool oversized = false;
+        bool refused = false;  // timed out or sent somewhere it may not go
+    };
+    auto progress = std::make_shared<Progress>();
+    const qint64 limit = _settings.max_body_bytes;
+    auto take_body = [reply, progress, limit] {
+        if (progress->oversized || !reply->isOpen())
+            return;
+        progress->body += reply->read(limit + 1 - progress->body.size());
+        if (progress->body.size() > limit) {
+            progress->oversized = true;
+            progress->body.clear();
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, progress, limit] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > limit && !progress->oversized) {
+            progress->oversized = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, take_body);
+    connect(reply, &QNetworkReply::redirected, reply, [reply, progress](const QUrl& target) {
+        if (update_check_settings::is_allowed_url(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        out(QStringLiteral("WARNING: update check answer redirects to an address that is not https, not followed"));
+        progress->refused = true;
+        reply->abort();
+    });
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, progress] {
+        progress->refused = true;
+        reply->abort();
+    });
+    deadline->start(static_cast<int>(std::ceil(_settings.transfer_timeout * 1000.0)));
+
+    connect(reply, &QNetworkReply::finished, this, [this, reply, progress, take_body, handler] {
+        take_body();
+        Answer answer;
+        answer.error = reply->error();
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.headers = reply->rawHeaderPairs();
+        answer.oversized = progress->oversized;
+        answer.completed =
+            !progress->refused && (progress->oversized || (answer.status > 0 && is_http_answer(answer.error)));
+        answer.body = progress->body;
+        if (_storefront == reply)
+            _storefront.clear();
+        if (_override == reply)
+            _override.clear();
+        reply->deleteLater();
+        (this->*handler)(answer);
+    });
+    return reply;
+}
+
+void UpdateCheck::_on_storefront_answer(const Answer& answer) {
+    if (!answer.completed) {
+        out(QStringLiteral("ERROR: Config itch update check request failed"));
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+    const QJsonObject result = document.object();
+    const QJsonValue latest = result.value(QStringLiteral("latest"));
+    if (answer.oversized || !document.isObject() || result.contains(QStringLiteral("error")) ||
+        !latest.isString() || !parse_version(latest.toString())) {
+        _report_bad_storefront_answer(answer);
+        emit update_check_failed();
+        return;
+    }
+    KVStore save_info(SAVE_INFO);
+    save_info.write(LAST_CHECK_TIME, static_cast<double>(now_seconds()));
+    save_info.write(LAST_CHECK_SEMVER, latest.toString());
+    handle_version(latest.toString());
+}
+
+void UpdateCheck::_report_bad_storefront_answer(const Answer& answer) {
+    QStringList headers;
+    for (const QNetworkReply::RawHeaderPair& header : answer.headers)
+        headers << QString::fromUtf8(header.first) + QStringLiteral(": ") + QString::fromUtf8(header.second);
+    const QString body = answer.oversized
+                             ? QStringLiteral("(more than %1 bytes, not read)").arg(_settings.max_body_bytes)
+                             : QString::fromUtf8(answer.body);
+    out(QStringLiteral("WARNING: Error in update check!"));
+    out(QStringLiteral("         result: %1 ; response code: %2").arg(static_cast<int>(answer.error)).arg(answer.status));
+    out(QStringLiteral("         headers: ") + escaped(headers.join(QStringLiteral(", "))));
+    out(QStringLiteral("         body: ") + escaped(body));
+}
+
+void UpdateCheck::_on_override_answer(const Answer& answer) {
+    if (!answer.completed) {
+        out(QStringLiteral("ERROR: Config page check request failed"));
+        return;
+    }
+    if (answer.oversized) {
+        out(QStringLiteral("WARNING: Config Page check answer is larger than %1 bytes, ignoring it")
+                .arg(_settings.max_body_bytes));
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+    if (!document.isObject()) {
+        out(QStringLiteral("WARNING: Error Config Page check, JSON is empty!"));
+        return;
+    }
+    const QJsonObject config = document.object();
+    if (!config.contains(QStringLiteral("overwrite"))) {
+        out(QStringLiteral("WARNING: Config Page check JSON does not have overwrite key"));
+        return;
+    }
+    if (!counts_as_true(config.value(QStringLiteral("overwrite")))) {
+        out(QStringLiteral("INFO: config page does not overwrite update check"));
+        return;
+    }
+    if (!config.contains(QStringLiteral("download-url")))
+        return;
+    const QJsonValue url = config.value(QStringLiteral("download-url"));
+    if (!url.isString() || !update_check_settings::is_https_link(url.toString())) {
+        out(QStringLiteral("WARNING: Config Page check download-url is not an https link, ignoring it"));
+        return;
+    }
+    out(QStringLiteral("INFO: overwriting update check and showing banner!"));
+    if (QNetworkReply* storefront = _storefront.data()) {
+        // Cancelled, its answer is never handled, so nothing reaches save_info.
+        _storefront.clear();
+        disconnect(storefront, nullptr, this, nullptr);
+        storefront->abort();
+        storefront->deleteLater();
+    }
+    _show_banner(QString(), url.toString());
+    emit update_check_finished();
+}
+
+void UpdateCheck::_show_banner(const QString& version, const QString& link) {
+    _banner_visible = true;
+    _banner_version = version;
+    _banner_link = link;
+    emit banner_changed();
+}
