@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   # translations
   gettext
+  # the Debian package (scripts/package.sh: CPack reads library dependencies with these)
+  dpkg-dev file
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core
   # the packaged fonts: the default one and the Japanese one (copied into

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
@@ -171,6 +172,9 @@ TEST(VersionConfig, VersionStringFromTheRevision) {
         {{12, "76c6b09"}, 868, "0.29.0 [76c6b09]"},  // below the base: clamped
         {{12, "76c6b09"}, 0, "0.29.12 [76c6b09]"},
         {{std::nullopt, ""}, 868, "0.29.0 [unknown]"},
+        // the base the build uses: the first commit is patch 0
+        {{1, "26095f9"}, version_config::DEFAULT_BASE_COUNT, "0.29.0 [26095f9]"},
+        {{126, "4cefeef"}, version_config::DEFAULT_BASE_COUNT, "0.29.125 [4cefeef]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(version_config::version_string(c.revision, c.base), c.expected);
@@ -200,4 +204,24 @@ TEST(VersionConfig, VersionUnitIsRewrittenOnlyWhenItChanges) {
     EXPECT_TRUE(version_config::write_version_unit(path, "0.29.4 [def]"));
     EXPECT_NE(QFileInfo(path).lastModified(), long_ago);
     EXPECT_TRUE(read_text(path).contains("0.29.4 [def]"));
+}
+
+// Each commit counts one up, so two builds of two commits never share a version.
+TEST(VersionConfig, EveryCommitGivesANewVersion) {
+    QTemporaryDir repo;
+    const auto git = [&](const QStringList& args) {
+        QProcess process;
+        process.start("git", QStringList{"-C", repo.path(), "-c", "user.name=t", "-c", "user.email=t@t"} + args);
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(git({"init", "-q"}));
+    QStringList versions;
+    for (int commit = 0; commit < 2; ++commit) {
+        ASSERT_TRUE(git({"commit", "-q", "--allow-empty", "-m", "step"}));
+        versions << version_config::version_string(version_config::read_revision(repo.path()));
+    }
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_TRUE(versions[0].startsWith("0.29.0 [")) << versions[0].toStdString();
+    EXPECT_TRUE(versions[1].startsWith("0.29.1 [")) << versions[1].toStdString();
+    EXPECT_NE(versions[0].section(' ', 1), versions[1].section(' ', 1));
 }

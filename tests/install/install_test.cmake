@@ -1,0 +1,49 @@
+# Installs the build into a temporary prefix and starts the installed game
+# offscreen, with no --asset-root and no ZEL_ASSET_ROOT, to its start screen.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -P install_test.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+file(MAKE_DIRECTORY "${WORK_DIR}/user" "${WORK_DIR}/downloads")
+
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+
+foreach(file bin/zel-phone bin/zel-dialogue bin/zel-po
+             share/zel-phone/content/assets/config/update_check.json
+             share/zel-phone/content/assets/dialogue
+             share/zel-phone/content/assets/localization_export
+             share/applications/zel-phone.desktop
+             share/icons/hicolor/256x256/apps/zel-phone.png)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "missing from the install: ${file}")
+  endif()
+endforeach()
+file(STRINGS "${prefix}/share/applications/zel-phone.desktop" desktop)
+foreach(line "Exec=zel-phone" "Icon=zel-phone" "Type=Application")
+  if(NOT line IN_LIST desktop)
+    message(FATAL_ERROR "the menu entry lacks ${line}")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env --unset=ZEL_ASSET_ROOT --unset=ZEL_USER_DATA --unset=ZEL_UPDATE_HOSTS
+          QT_QPA_PLATFORM=offscreen
+          "${prefix}/bin/zel-phone" --user-data-dir "${WORK_DIR}/user" --downloads-dir "${WORK_DIR}/downloads"
+          --quit-after-first-frame
+  WORKING_DIRECTORY "${WORK_DIR}"
+  TIMEOUT 90
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the installed game failed (${result}):\n${output}\n${errors}")
+endif()
+file(REAL_PATH "${prefix}/share/zel-phone/content" content)
+foreach(expected "assets from ${content}" "INFO: save version OK" "INFO: start-up done" "INFO: first frame painted")
+  string(FIND "${output}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the installed game did not log \"${expected}\":\n${output}\n${errors}")
+  endif()
+endforeach()
