@@ -97,7 +97,8 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Log more detail (contact list changes and the like)."));
     const QCommandLineOption update_hosts(
         {QStringLiteral("update-hosts")},
-        QStringLiteral("Read the update check's hosts from <file> (default: ZEL_UPDATE_HOSTS or the packaged settings)."),
+        QStringLiteral(
+            "Read the update check's hosts from <file> (default: ZEL_UPDATE_HOSTS or the packaged settings)."),
         QStringLiteral("file"));
     const QCommandLineOption update_channel(
         {QStringLiteral("update-channel")},
@@ -113,7 +114,8 @@ int main(int argc, char* argv[]) {
         platform::set_verbose(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root), parser.value(downloads));
     update_check_settings::configure(parser.value(update_hosts), parser.value(update_channel));
-    QApplication::setWindowIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png"))));
+    QApplication::setWindowIcon(
+        QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png"))));
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
                            platform::paths::user_data_root());

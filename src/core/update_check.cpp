@@ -247,8 +247,8 @@ void UpdateCheck::_on_storefront_answer(const Answer& answer) {
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
     const QJsonObject result = document.object();
     const QJsonValue latest = result.value(QStringLiteral("latest"));
-    if (answer.oversized || !document.isObject() || result.contains(QStringLiteral("error")) ||
-        !latest.isString() || !parse_version(latest.toString())) {
+    if (answer.oversized || !document.isObject() || result.contains(QStringLiteral("error")) || !latest.isString() ||
+        !parse_version(latest.toString())) {
         _report_bad_storefront_answer(answer);
         emit update_check_failed();
         return;
@@ -267,7 +267,9 @@ void UpdateCheck::_report_bad_storefront_answer(const Answer& answer) {
                              ? QStringLiteral("(more than %1 bytes, not read)").arg(_settings.max_body_bytes)
                              : QString::fromUtf8(answer.body);
     out(QStringLiteral("WARNING: Error in update check!"));
-    out(QStringLiteral("         result: %1 ; response code: %2").arg(static_cast<int>(answer.error)).arg(answer.status));
+    out(QStringLiteral("         result: %1 ; response code: %2")
+            .arg(static_cast<int>(answer.error))
+            .arg(answer.status));
     out(QStringLiteral("         headers: ") + escaped(headers.join(QStringLiteral(", "))));
     out(QStringLiteral("         body: ") + escaped(body));
 }

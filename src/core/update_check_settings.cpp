@@ -55,7 +55,9 @@ bool is_origin(const QString& text) {
 // QUrlQuery reads "%xx" in a value as already encoded and a server reads "+" as
 // a blank; both are written out so the text arrives as it was given.
 QString query_value(const QString& text) {
-    return QString(text).replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char('+'), QStringLiteral("%2B"));
+    return QString(text)
+        .replace(QLatin1Char('%'), QStringLiteral("%25"))
+        .replace(QLatin1Char('+'), QStringLiteral("%2B"));
 }
 
 QUrl url_of(const QString& origin, const QString& path) {

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -11,6 +12,7 @@
 #include "core/store/kv_store.h"
 #include "core/update_check.h"
 #include "core/update_check_settings.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "support/http_test_server.h"
@@ -45,8 +47,8 @@ struct CheckRun {
             "transfer_timeout_seconds": %2})")
                                      .arg(server.origin())
                                      .arg(timeout);
-        check = std::make_unique<UpdateCheck>(update_check_settings::parse(settings.toUtf8(), {}, channel),
-                                              OWN_VERSION);
+        check =
+            std::make_unique<UpdateCheck>(update_check_settings::parse(settings.toUtf8(), {}, channel), OWN_VERSION);
         finished = std::make_unique<QSignalSpy>(check.get(), &UpdateCheck::update_check_finished);
         failed = std::make_unique<QSignalSpy>(check.get(), &UpdateCheck::update_check_failed);
     }
@@ -412,8 +414,8 @@ TEST(UpdateCheckOverride, OverrideFirstCancelsTheSlowStorefrontQuery) {
 TEST(UpdateCheckOverride, OverrideAfterANewerAnswerReplacesTextAndLink) {
     CheckRun run;
     run.server.set_answer(STOREFRONT, json(R"({"latest": "0.30.0"})"));
-    run.server.set_answer(OVERRIDE, json(R"({"overwrite": true, "download-url": "https://get.example/zel"})",
-                                         Kind::Hold));
+    run.server.set_answer(OVERRIDE,
+                          json(R"({"overwrite": true, "download-url": "https://get.example/zel"})", Kind::Hold));
     run.check->update_check();
     ASSERT_TRUE(run.wait_for([&] { return run.finished->count() == 1; }));
     EXPECT_EQ(run.check->banner_version(), "0.30.0");
@@ -435,8 +437,8 @@ TEST(UpdateCheckOverride, OversizedDocumentIsIgnored) {
     run.server.set_answer(OVERRIDE, json(body));
     run.check->update_check();
     ASSERT_TRUE(run.wait_for([&] { return run.idle(); }));
-    EXPECT_TRUE(run.log.texts(Stream::Out).contains(
-        "WARNING: Config Page check answer is larger than 65536 bytes, ignoring it"));
+    EXPECT_TRUE(run.log.texts(Stream::Out)
+                    .contains("WARNING: Config Page check answer is larger than 65536 bytes, ignoring it"));
     EXPECT_FALSE(run.check->banner_visible());
 }
 
@@ -499,9 +501,9 @@ TEST(UpdateCheckSettings, ReplacingFileOverridesPackagedMembers) {
 TEST(UpdateCheckSettings, OnlyWellFormedHttpsLinksAreShown) {
     for (const char* good : {"https://get.example/zel", "https://get.example:8443/a?b=c#d"})
         EXPECT_TRUE(update_check_settings::is_https_link(good)) << good;
-    for (const char* bad : {"http://get.example/", "HTTPS://get.example/", "https://", "https:///path",
-                            "https://get example/", "https://user@get.example/", "//get.example/",
-                            "javascript:https://x", " https://get.example/", ""})
+    for (const char* bad :
+         {"http://get.example/", "HTTPS://get.example/", "https://", "https:///path", "https://get example/",
+          "https://user@get.example/", "//get.example/", "javascript:https://x", " https://get.example/", ""})
         EXPECT_FALSE(update_check_settings::is_https_link(bad)) << bad;
 }
 
@@ -515,4 +517,24 @@ TEST(UpdateCheckSettings, PackagedSettingsAreSafeAndNameNoChannelHere) {
 #if !defined(Q_OS_ANDROID) && !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
     EXPECT_EQ(settings.channel, "");
 #endif
+}
+
+TEST(UpdateCheckSettings, CommandLineFileWinsOverTheEnvironmentAndChannelOverTheSystem) {
+    QTemporaryDir dir;
+    const QString from_env = dir.filePath("env.json");
+    const QString from_option = dir.filePath("option.json");
+    platform::write_file_atomic(from_env, R"({"override_host": "http://127.0.0.1:1"})");
+    platform::write_file_atomic(from_option, R"({"override_host": "http://127.0.0.1:2"})");
+    qputenv(update_check_settings::HOSTS_ENV, from_env.toUtf8());
+
+    update_check_settings::configure({}, {});
+    EXPECT_EQ(update_check_settings::current().override_host, "http://127.0.0.1:1");
+    update_check_settings::configure(from_option, "beta");
+    const UpdateSettings settings = update_check_settings::current();
+    EXPECT_EQ(settings.override_host, "http://127.0.0.1:2");
+    EXPECT_EQ(settings.channel, "beta");
+    EXPECT_TRUE(settings.storefront_host.startsWith("https://"));  // still the packaged one
+
+    qunsetenv(update_check_settings::HOSTS_ENV);
+    update_check_settings::configure({}, {});
 }

@@ -72,7 +72,8 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     column->addWidget(status_bar);
     connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_date(); });
     auto* banner_row = new QHBoxLayout;
-    _sizes.on_scale([banner_row] { banner_row->setContentsMargins(ui::theme::px(14), ui::theme::px(6), ui::theme::px(14), 0); });
+    _sizes.on_scale(
+        [banner_row] { banner_row->setContentsMargins(ui::theme::px(14), ui::theme::px(6), ui::theme::px(14), 0); });
     banner_row->addWidget(new update_banner(_content));
     column->addLayout(banner_row);
 

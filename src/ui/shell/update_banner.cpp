@@ -20,7 +20,8 @@ update_banner::update_banner(UpdateSettings settings, const QString& own_version
     : QWidget(parent), _check(new UpdateCheck(std::move(settings), own_version, this)) {
     setObjectName(QStringLiteral("UpdateBanner"));
     setAttribute(Qt::WA_StyledBackground);
-    _sizes.set(this, QStringLiteral("QWidget#UpdateBanner { background: rgba(255,255,255,0.9); border-radius: 18px; }"));
+    _sizes.set(this,
+               QStringLiteral("QWidget#UpdateBanner { background: rgba(255,255,255,0.9); border-radius: 18px; }"));
 
     auto* row = new QHBoxLayout(this);
     _sizes.on_scale([row] {
@@ -29,7 +30,8 @@ update_banner::update_banner(UpdateSettings settings, const QString& own_version
         row->setSpacing(px(10));
     });
     auto* icon = new QLabel(this);
-    icon->setPixmap(QPixmap(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png"))));
+    icon->setPixmap(
+        QPixmap(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png"))));
     icon->setScaledContents(true);
     _sizes.on_scale([icon] { icon->setFixedSize(ui::theme::px(34), ui::theme::px(34)); });
     row->addWidget(icon);
@@ -68,8 +70,9 @@ QString update_banner::text() const {
 void update_banner::_show_state() {
     using platform::tr_ctx;
     const QString version = _check->banner_version();
-    _label->setText(version.isEmpty() ? tr_ctx("Update available!", "home")
-                                      : tr_ctx("Update available! (%s)", "home").replace(QStringLiteral("%s"), version));
+    _label->setText(version.isEmpty()
+                        ? tr_ctx("Update available!", "home")
+                        : tr_ctx("Update available! (%s)", "home").replace(QStringLiteral("%s"), version));
     _link_button->setText(tr_ctx("Download", "home"));
     _link_button->setVisible(!_check->banner_link().isEmpty());
     setVisible(_check->banner_visible());
