@@ -429,6 +429,27 @@ TEST(UpdateCheckOverride, OverrideAfterANewerAnswerReplacesTextAndLink) {
     EXPECT_EQ(run.save_info().value(UpdateCheck::LAST_CHECK_SEMVER), "0.30.0");
 }
 
+// The home screen goes away mid-check: the requests end with it and their
+// answers, arriving later, reach nobody.
+TEST(UpdateCheckRequests, ChecksThatEndInFlightLeaveNothingBehind) {
+    CheckRun run;
+    run.server.set_answer(STOREFRONT, json(R"({"latest": "0.30.0"})", Kind::Hold));
+    run.server.set_answer(OVERRIDE, json(R"({"overwrite": true, "download-url": "https://get.example/zel"})",
+                                         Kind::Hold));
+    run.check->update_check();
+    ASSERT_TRUE(run.wait_for([&] { return run.server.requests().size() == 2; }));
+    run.finished.reset();
+    run.failed.reset();
+    run.check.reset();
+    ASSERT_TRUE(run.wait_for(
+        [&] { return run.server.abandoned(STOREFRONT) == 1 && run.server.abandoned(OVERRIDE) == 1; }));
+    run.server.release(STOREFRONT);
+    run.server.release(OVERRIDE);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(run.save_info().isEmpty());
+    EXPECT_FALSE(run.log.contains("ERROR: Config"));
+}
+
 TEST(UpdateCheckOverride, OversizedDocumentIsIgnored) {
     CheckRun run;
     QByteArray body = R"({"overwrite": true, "download-url": "https://get.example/zel"})";
