@@ -1,4 +1,5 @@
-# The game ships two fonts: a default one and one for Japanese. They come from
+# The game ships a default font and fonts for the languages it cannot show
+# (Japanese, Chinese). They come from
 # Debian font packages (scripts/install-deps.sh) and are copied into the
 # packaged content at configure time rather than kept in the repository.
 set(ZEL_FONT_DIR "${ZEL_SOURCE_ASSET_ROOT}/assets/fonts")
@@ -7,6 +8,7 @@ set(ZEL_FONT_DIR "${ZEL_SOURCE_ASSET_ROOT}/assets/fonts")
 set(ZEL_PACKAGED_FONTS
   "DejaVuSans.ttf|/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "ipaexg.ttf|/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"
+  "wqy-microhei.ttc|/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 )
 
 file(MAKE_DIRECTORY "${ZEL_FONT_DIR}")

@@ -19,9 +19,9 @@ PACKAGES=(
   dpkg-dev file
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core
-  # the packaged fonts: the default one and the Japanese one (copied into
-  # content/assets/fonts by the build)
-  fonts-ipaexfont-gothic
+  # the packaged fonts: the default one, the Japanese one and the Simplified
+  # Chinese one (copied into content/assets/fonts by the build)
+  fonts-ipaexfont-gothic fonts-wqy-microhei
   # voice messages and the test video of the chats (content-src/chat_media, run by hand)
   espeak-ng ffmpeg
   # colour emoji in chat messages (and in the rendered widget pictures of the tests)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     // The translation of `key` in `context`, or a null QString when the
     // catalogue has none.
     QString lookup(const QString& key, const QString& context = {}) const;
+    // Every translation it answers with, in no particular order (for checks
+    // over a whole catalogue, such as whether a font holds its characters).
+    QStringList translations() const { return _messages.values(); }
     // A header field by name ("Language", "Plural-Forms"); empty if absent.
     QString header_field(const QString& name) const;
 

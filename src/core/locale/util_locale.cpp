@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 namespace util_locale {
@@ -29,8 +30,22 @@ const QHash<QString, QString> LOCALE_TO_NAME = {
     {QStringLiteral("tr"), QStringLiteral("Turkish")},
 };
 
+const QHash<QString, QString> LOCALE_TO_NATIVE_NAME = {
+    {QStringLiteral("en"), QStringLiteral("English")},
+    {QStringLiteral("ru"), QStringLiteral("Русский")},
+    {QStringLiteral("pt_BR"), QStringLiteral("Português (Brasil)")},
+    {QStringLiteral("es"), QStringLiteral("Español")},
+    {QStringLiteral("zh_CN"), QStringLiteral("简体中文")},
+    {QStringLiteral("fr"), QStringLiteral("Français")},
+    {QStringLiteral("ja"), QStringLiteral("日本語")},
+    {QStringLiteral("it"), QStringLiteral("Italiano")},
+    {QStringLiteral("tr"), QStringLiteral("Türkçe")},
+};
+
 const QHash<QString, QString> LOCALE_TO_FONT = {
     {QStringLiteral("ja"), QStringLiteral("asset://assets/fonts/ipaexg.ttf")},
+    // The default font has no Han characters, so Chinese would show boxes.
+    {QStringLiteral("zh_CN"), QStringLiteral("asset://assets/fonts/wqy-microhei.ttc")},
 };
 
 const QString DEFAULT_FONT = QStringLiteral("asset://assets/fonts/DejaVuSans.ttf");
@@ -177,6 +192,28 @@ QStringList get_available_locales() {
 QString get_locale_display_name(const QString& locale) {
     const auto named = LOCALE_TO_NAME.constFind(locale);
     return named != LOCALE_TO_NAME.constEnd() ? named.value() : platform::TranslationServer::locale_name(locale);
+}
+
+QString get_locale_native_name(const QString& locale) {
+    const auto named = LOCALE_TO_NATIVE_NAME.constFind(locale);
+    if (named != LOCALE_TO_NATIVE_NAME.constEnd())
+        return named.value();
+    const QLocale parsed(locale);
+    // Qt answers with the "C" locale for a code it does not know.
+    if (parsed.language() == QLocale::C || parsed.language() == QLocale::AnyLanguage)
+        return {};
+    QString native = parsed.nativeLanguageName();
+    if (!native.isEmpty())
+        native[0] = native[0].toUpper();
+    return native;
+}
+
+QString get_locale_picker_text(const QString& locale) {
+    const QString english = get_locale_display_name(locale);
+    const QString native = get_locale_native_name(locale);
+    if (native.isEmpty() || native == english)
+        return english;
+    return english + QStringLiteral(" \u2014 ") + native;
 }
 
 QString get_locale_font(const QString& locale) {

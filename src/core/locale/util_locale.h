@@ -21,6 +21,9 @@ namespace util_locale {
 // The built-in locales in the order the picker shows them.
 extern const QStringList AVAILABLE_LOCALES;
 extern const QHash<QString, QString> LOCALE_TO_NAME;
+// Each built-in language's name in that language, shown beside the English
+// one so that a player who reads no English finds their language.
+extern const QHash<QString, QString> LOCALE_TO_NATIVE_NAME;
 // Full asset paths of packaged fonts.
 extern const QHash<QString, QString> LOCALE_TO_FONT;
 extern const QString DEFAULT_FONT;
@@ -54,6 +57,12 @@ QStringList get_available_locales();
 
 // What the picker shows for a code: its LOCALE_TO_NAME entry, else Qt's name.
 QString get_locale_display_name(const QString& locale);
+// A language's own name: its LOCALE_TO_NATIVE_NAME entry, else Qt's native
+// name of the language (empty when Qt knows none).
+QString get_locale_native_name(const QString& locale);
+// A picker button's text: the display name, then " — " and the own name
+// when that differs ("Japanese — 日本語", but "English").
+QString get_locale_picker_text(const QString& locale);
 // The theme font of a locale: its LOCALE_TO_FONT entry, else DEFAULT_FONT.
 QString get_locale_font(const QString& locale);
 
