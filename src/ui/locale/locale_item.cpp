@@ -1,5 +1,6 @@
 #include "ui/locale/locale_item.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -20,6 +21,14 @@ locale_item::locale_item(QWidget* parent) : QWidget(parent) {
 
 void locale_item::set_readable_locale(const QString& text) {
     _button->setText(text);
+}
+
+void locale_item::set_name_font(const QString& family) {
+    if (family.isEmpty())
+        return;
+    QFont font = _button->font();
+    font.setFamilies({QApplication::font().family(), family});
+    _button->setFont(font);
 }
 
 void locale_item::set_selected() {

@@ -17,6 +17,9 @@ public:
     bool grab_focus_on_ready = false;
 
     void set_readable_locale(const QString& text);
+    // A font family to fall back on for the characters of the language's own
+    // name that the theme font lacks (its Japanese or Chinese characters).
+    void set_name_font(const QString& family);
     // Marks the language in use: its button takes the focus when shown.
     void set_selected();
 

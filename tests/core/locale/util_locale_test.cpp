@@ -233,7 +233,13 @@ TEST(UtilLocale, NamesAndFonts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(util_locale::get_locale_display_name(c.code), QString(c.name)) << c.code;
+    EXPECT_EQ(util_locale::get_locale_picker_text("en"), "English");
+    EXPECT_EQ(util_locale::get_locale_picker_text("ja"), QString::fromUtf8("Japanese — 日本語"));
+    EXPECT_EQ(util_locale::get_locale_picker_text("de"), QString::fromUtf8("German — Deutsch"));
+    EXPECT_EQ(util_locale::get_locale_picker_text("qq"), util_locale::get_locale_display_name("qq"))
+        << "no own name for a code Qt does not know";
     EXPECT_EQ(util_locale::get_locale_font("ja"), util_locale::LOCALE_TO_FONT.value("ja"));
+    EXPECT_NE(util_locale::get_locale_font("zh_CN"), util_locale::DEFAULT_FONT);
     EXPECT_NE(util_locale::get_locale_font("ja"), util_locale::DEFAULT_FONT);
     EXPECT_EQ(util_locale::get_locale_font("en"), util_locale::DEFAULT_FONT);
     EXPECT_EQ(util_locale::get_locale_font("de"), util_locale::DEFAULT_FONT);

@@ -78,8 +78,13 @@ TEST(LocaleSelect, OffersTheLocalesAndFocusesTheOneInUse) {
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(locale_select::open(&host), picker) << "one picker at a time";
     EXPECT_EQ(item_texts(*picker).join(", "),
-              "en=English, ru=Russian, pt_BR=Portuguese (Brazil), es=Spanish, zh_CN=Chinese (Simplified), "
-              "fr=French, ja=Japanese, it=Italian, tr=Turkish, de=German");
+              "en=English, ru=Russian — Русский, pt_BR=Portuguese (Brazil) — Português (Brasil), es=Spanish — Español, "
+              "zh_CN=Chinese (Simplified) — 简体中文, fr=French — Français, ja=Japanese — 日本語, "
+              "it=Italian — Italiano, tr=Turkish — Türkçe, de=German — Deutsch");
+    // The own names of Chinese and Japanese need their fonts even while the
+    // picker is shown in a language whose font lacks them.
+    EXPECT_TRUE(item_for(*picker, "zh_CN")->button()->font().families().contains(
+        ui::locale_font::font_family(util_locale::LOCALE_TO_FONT.value("zh_CN"))));
     locale_item* german = item_for(*picker, "de");
     ASSERT_NE(german, nullptr);
     EXPECT_TRUE(german->grab_focus_on_ready);
