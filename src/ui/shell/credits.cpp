@@ -54,27 +54,33 @@ QString Credits::fill_template(const QString& text, const QMap<QString, QString>
     return filled;
 }
 
-QString Credits::template_path(const QString& locale) {
+QString Credits::localized_path(const QString& asset_path, const QString& locale) {
     QStringList candidates{locale};
     const qsizetype underscore = locale.indexOf(QLatin1Char('_'));
     if (underscore > 0)
         candidates.append(locale.left(underscore));
+    const qsizetype dot = asset_path.lastIndexOf(QLatin1Char('.'));
     for (const QString& candidate : candidates) {
         if (candidate.isEmpty() || candidate == QLatin1String("C"))
             continue;
-        QString path = TEMPLATE_PATH;
-        path.replace(QLatin1String(".html"), QLatin1Char('_') + candidate + QLatin1String(".html"));
+        QString path = asset_path;
+        path.insert(dot < 0 ? path.size() : dot, QLatin1Char('_') + candidate);
         if (QFile::exists(platform::paths::resolve_asset(path)))
             return path;
     }
-    return TEMPLATE_PATH;
+    return asset_path;
 }
 
-QMap<QString, QString> Credits::packaged_lists() {
+QString Credits::template_path(const QString& locale) {
+    return localized_path(TEMPLATE_PATH, locale);
+}
+
+QMap<QString, QString> Credits::packaged_lists(const QString& locale) {
     QMap<QString, QString> lists;
     for (const char* name : {"supporters_list", "va_list", "animator_list", "translators_list"}) {
         const QString key = QLatin1String(name);
-        QString list = read_asset_text(QStringLiteral("asset://assets/credits/") + key + QStringLiteral(".txt"));
+        QString list = read_asset_text(
+            localized_path(QStringLiteral("asset://assets/credits/") + key + QStringLiteral(".txt"), locale));
         while (list.endsWith(QLatin1Char('\n')))
             list.chop(1);
         lists.insert(QLatin1Char('{') + key + QLatin1Char('}'), list);
@@ -118,7 +124,8 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     _text->setFrameShape(QFrame::NoFrame);
     _sizes.set(_text, QStringLiteral("QTextBrowser { background: transparent; color: white; padding: 8px 22px; }"));
     _text->viewport()->setAutoFillBackground(false);
-    _sizes.on_scale([this, html = fill_template(read_asset_text(template_path(platform::TranslationServer::instance().locale())), packaged_lists())] {
+    const QString locale = platform::TranslationServer::instance().locale();
+    _sizes.on_scale([this, html = fill_template(read_asset_text(template_path(locale)), packaged_lists(locale))] {
         // The document takes its default style when the text is set, so both go again.
         _text->document()->setDefaultStyleSheet(ui::theme::scale_sizes(
             QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; margin-bottom: 4px; }"

@@ -22,9 +22,14 @@ public:
     // "credits_fr.html" next to the template), the template itself when the
     // language has none.
     static QString template_path(const QString& locale);
+    // `asset_path` with the locale put before its extension, as for the
+    // template ("va_list_pt_BR.txt", then "va_list_pt.txt"), or `asset_path`
+    // itself when no such file is packaged.
+    static QString localized_path(const QString& asset_path, const QString& locale);
     static QString fill_template(const QString& text, const QMap<QString, QString>& lists);
-    // The four lists from the packaged content; a missing file gives an empty list.
-    static QMap<QString, QString> packaged_lists();
+    // The four lists from the packaged content, each in the locale's own
+    // version where one is packaged; a missing file gives an empty list.
+    static QMap<QString, QString> packaged_lists(const QString& locale = {});
 
     explicit Credits(QWidget* parent = nullptr);
 

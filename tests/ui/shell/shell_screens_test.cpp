@@ -301,11 +301,20 @@ TEST(Credits, TextFollowsTheLanguage) {
         {"fr", "asset://assets/credits/credits_fr.html"},
         {"fr_CA", "asset://assets/credits/credits_fr.html"},
         {"ja", "asset://assets/credits/credits_ja.html"},
+        {"pt_BR", "asset://assets/credits/credits_pt_BR.html"},
+        {"zh_CN", "asset://assets/credits/credits_zh_CN.html"},
         {"de", "asset://assets/credits/credits.html"},
         {"C", "asset://assets/credits/credits.html"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Credits::template_path(QString::fromLatin1(c.locale)), QString::fromLatin1(c.path)) << c.locale;
+    // The lists have their own versions too, and a language without one
+    // gets the English list rather than nothing.
+    const auto english = Credits::packaged_lists("de");
+    const auto japanese = Credits::packaged_lists("ja");
+    EXPECT_FALSE(english.value("{va_list}").isEmpty());
+    EXPECT_NE(japanese.value("{va_list}"), english.value("{va_list}"));
+    EXPECT_EQ(Credits::packaged_lists("C"), english);
 }
 
 TEST(StartZelPhone, ADeveloperBuildSaysSoAndWhereTheSaveIs) {
