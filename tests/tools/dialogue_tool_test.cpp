@@ -113,29 +113,46 @@ TEST_F(DialogueTool, PotListsKeysWithReferencesAndSpeakerComments) {
 }
 
 TEST_F(DialogueTool, TagWritesKeysThatSurviveTextEdits) {
-    const QString f = write("rachel_chapter_1.dialogue",
-                            "# intro\r\n"
-                            "Rachel: Hello there   \r\n"
-                            "Rachel: Kept [key=own]\r\n"
-                            "Rachel: img: \"asset://assets/images/x.jpg\"\r\n"
-                            "- Player: Hi\r\n"
-                            "    Rachel: Bye\r\n");
+    const QString original = QStringLiteral(
+        "# intro\r\n"
+        "Rachel: Hello there   \r\n"
+        "Rachel: Kept [key=own]\r\n"
+        "Rachel: img: \"asset://assets/images/x.jpg\"\r\n"
+        "- Player: Hi\r\n"
+        "    Rachel: Bye\r\n"
+        "Rachel: Hello there\r\n"
+        "Rachel: Fixed [id=fixed_one]\r\n");
+    const QString f = write("rachel_chapter_1.dialogue", original.toUtf8());
     Outcome o = run_tool({"tag", f});
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
     const QString tagged = read(f);
     const QStringList lines = tagged.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 7);
+    ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines[0], "# intro");
-    EXPECT_TRUE(lines[1].startsWith("Rachel: Hello there [key=rachel_chapter_1._.")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Rachel: Hello there [id=_.")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("] [key=rachel_chapter_1._.")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], "Rachel: Kept [key=own]");
     EXPECT_EQ(lines[3], "Rachel: img: \"asset://assets/images/x.jpg\"");
-    EXPECT_TRUE(lines[4].startsWith("- Player: Hi [key=rachel_chapter_1."));
-    EXPECT_TRUE(lines[5].startsWith("    Rachel: Bye [key=rachel_chapter_1."));
+    EXPECT_TRUE(lines[4].startsWith("- Player: Hi [id="));
+    EXPECT_TRUE(lines[5].startsWith("    Rachel: Bye [id="));
+    EXPECT_TRUE(lines[6].contains("~2] [key=")) << "the repeat keeps its place among the repeats";
+    EXPECT_EQ(lines[7], "Rachel: Fixed [id=fixed_one] [key=rachel_chapter_1.fixed_one]");
+    EXPECT_EQ(run_tool({"lint", f}).code, 0);
 
-    // Tagging again finds nothing to do, and an edited text keeps its key.
-    EXPECT_TRUE(run_tool({"tag", f}).out.contains("nothing to tag"));
-    const QString edited = QString(tagged).replace("Hello there", "Hello, you");
+    // Saved chats point at ids: tagging keeps every one of them, so a chat
+    // played before tagging does not go back.
+    const auto untagged = dialogue::parse_script(original, f);
     const auto before = dialogue::parse_script(tagged, f);
+    ASSERT_EQ(untagged->nodes().size(), before->nodes().size());
+    for (size_t i = 0; i < untagged->nodes().size(); ++i) {
+        EXPECT_EQ(untagged->nodes()[i].id, before->nodes()[i].id) << i;
+        for (size_t r = 0; r < untagged->nodes()[i].responses.size(); ++r)
+            EXPECT_EQ(untagged->nodes()[i].responses[r].id, before->nodes()[i].responses[r].id);
+    }
+
+    // Tagging again finds nothing to do, and an edited text keeps its key and id.
+    EXPECT_TRUE(run_tool({"tag", f}).out.contains("nothing to tag"));
+    const QString edited = QString(tagged).replace("Hello there [", "Hello, you [");
     const auto after = dialogue::parse_script(edited, f);
     EXPECT_EQ(before->nodes()[0].translation_key, after->nodes()[0].translation_key);
     EXPECT_EQ(before->nodes()[0].id, after->nodes()[0].id);

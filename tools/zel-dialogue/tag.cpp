@@ -10,7 +10,10 @@ namespace dialogue_tool {
 
 // A key made of the file's name and the line's id is unique across every
 // script that shares a catalogue, and stays with the line from now on, so a
-// later change of its words keeps its translations.
+// later change of its words keeps its translations. A generated id is made
+// from the key, so giving a line a key would give it a new id and send every
+// saved chat that stands on it back a line; the line's present id is
+// therefore written down with the key ([id=...]), unless it has one already.
 int tag(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files;
     for (const QString& a : args) {
@@ -37,9 +40,15 @@ int tag(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         const QString stem = QFileInfo(file).completeBaseName();
         QHash<int, QString> keys;  // source line -> key to add
-        for (const ScriptText& t : translatable_texts(*script))
-            if (!t.explicit_key)
-                keys.insert(t.line, stem + u'.' + t.id);
+        QHash<int, QString> ids;   // source line -> id to pin
+        const QStringList source_lines = source.split(u'\n');
+        for (const ScriptText& t : translatable_texts(*script)) {
+            if (t.explicit_key)
+                continue;
+            keys.insert(t.line, stem + u'.' + t.id);
+            if (!source_lines[t.line - 1].contains(QStringLiteral("[id=")))
+                ids.insert(t.line, t.id);
+        }
         if (keys.isEmpty()) {
             out << file << ": nothing to tag\n";
             continue;
@@ -52,7 +61,9 @@ int tag(const QStringList& args, QTextStream& out, QTextStream& err) {
             QString body = cr ? l.chopped(1) : l;
             while (!body.isEmpty() && body.back().isSpace())
                 body.chop(1);
-            l = body + QStringLiteral(" [key=") + it.value() + u']' + (cr ? QStringLiteral("\r") : QString());
+            const QString id = ids.value(it.key());
+            l = body + (id.isEmpty() ? QString() : QStringLiteral(" [id=") + id + u']') + QStringLiteral(" [key=") +
+                it.value() + u']' + (cr ? QStringLiteral("\r") : QString());
         }
         QString problem;
         if (!platform::write_file_atomic(file, lines.join(u'\n').toUtf8(), &problem)) {
