@@ -33,8 +33,8 @@ TEST(UpdatePot, TheTemplateHoldsTheScreensTheNamesAndThePlayersScripts) {
         "msgctxt \"locale\"\nmsgid \"Language\"",               // the same text in another context
         "msgid \"Jump back to this message?\"",                 // a screen's text without one
         "msgctxt \"characters\"\nmsgid \"Polly's Lamp Chat\"",  // a character's shown name
-        "#. Tutorial\n#: ",                                     // a script's line with its speaker
-        "msgid \"Try it: pick one.\"",
+        "#. Tutorial: Try it: pick one.\n#: ",                  // a script's line: speaker and words
+        "msgid \"tutorial._.",                                   // and its key
     };
     for (const char* entry : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(entry))) << entry;
