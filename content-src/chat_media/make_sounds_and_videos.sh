@@ -50,6 +50,10 @@ voice mabel_voice.mp3 en-gb+f2 130 40 \
   "Hello dear, it's Mabel. Typing takes me ages, so I am talking into the telephone instead. Isn't that clever?"
 voice amber_voice.mp3 en-gb+f5 150 50 \
   "It was a dark and stormy night. No, I am not reading you the whole book. Come by the shop and find out."
+voice mabel_voice_2.mp3 en-gb+f2 130 40 \
+  "Hello dear! The flower show is on Saturday and I can hardly sleep for thinking about it. Wish me luck. Or wish the flowers luck, they do all the work."
+voice naomi_voice.mp3 en-us+f2 165 60 \
+  "Shh. Listen. That's the tide pool at six in the morning. Little bubbles, the waves, and one crab, clicking away."
 voice dev_voice.ogg en-us 160 50 \
   "Developer test voice message. This one unlocks. One, two, three."
 voice dev_voice_no_unlock.mp3 en-us 160 50 \

@@ -56,3 +56,39 @@ TEST(PlayGolden, EveryScriptMatchesItsTranscript) {
         EXPECT_EQ(QString::fromUtf8(golden.readAll()).toStdString(), actual.toStdString());
     }
 }
+
+// The packaged chapters, played with fixed choices: tests/fixtures/story/NAME.out
+// holds the choices on its first line ("# play: --choose 1,2 --set k=v") and
+// then the transcript of content/assets/dialogue/NAME.dialogue, so that a
+// change to the runtime or to a chapter that alters the story shows.
+// ZEL_UPDATE_GOLDEN=1 rewrites the transcripts and keeps the first lines.
+TEST(PlayGolden, PackagedChaptersMatchTheirTranscripts) {
+    const QDir dir(test::fixture("story"));
+    const QString content = QDir(test::fixture("../../content/assets/dialogue")).absolutePath();
+    const QStringList goldens = dir.entryList({"*.out"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(goldens.isEmpty());
+    const bool update = qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN");
+    for (const QString& name : goldens) {
+        SCOPED_TRACE(name.toStdString());
+        QFile golden(dir.filePath(name));
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(golden.readAll());
+        golden.close();
+        const QString first = text.section(u'\n', 0, 0);
+        ASSERT_TRUE(first.startsWith(u"# play:")) << "the first line names the choices";
+        const QString script = content + u'/' + QFileInfo(name).completeBaseName() + QStringLiteral(".dialogue");
+        ASSERT_TRUE(QFileInfo::exists(script)) << script.toStdString();
+        const Outcome o = run_tool(QStringList{"play"} + first.mid(7).split(u' ', Qt::SkipEmptyParts) +
+                                   QStringList{script});
+        QString actual = o.out;
+        if (!o.err.isEmpty())
+            actual += QStringLiteral("-- stderr\n") + o.err;
+        actual += QStringLiteral("-- exit %1\n").arg(o.code);
+        if (update) {
+            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+            golden.write((first + u'\n' + actual).toUtf8());
+            continue;
+        }
+        EXPECT_EQ(text.section(u'\n', 1).toStdString(), actual.toStdString());
+    }
+}
