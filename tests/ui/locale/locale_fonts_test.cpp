@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
+#include "core/chat_app/chat_app_chats_helper.h"
 #include "core/locale/util_locale.h"
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
+#include "platform/translation_server.h"
+#include "ui/chat_app/chat_app_contacts.h"
+#include "ui/chat_app/contacts_character_item.h"
 #include "support/test_support.h"
 #include "ui/locale/locale_font.h"
 #include "ui/shell/credits.h"
@@ -81,4 +86,45 @@ TEST(LocaleFonts, EachLanguagesFontHoldsEveryCharacterOfItsTexts) {
         painter.end();
         EXPECT_TRUE(image.save(test::output_path("fonts/" + locale + ".png")));
     }
+}
+
+// The contacts and the credits as a player sees them in the three languages
+// whose scripts the default font lacks or that are most often checked by
+// eye, drawn into build/test/tests/output/screens/ for a person to look at.
+// The names shown must be the catalogue's, in the language's font.
+TEST(LocaleFonts, ScreensAreShownInTheLanguageAndItsFont) {
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const QString previous_locale = server.locale();
+    const QFont previous_font = QApplication::font();
+    const QString previous_style = qApp->styleSheet();
+    for (const QString locale : {"zh_CN", "ja", "ru"}) {
+        SCOPED_TRACE(locale.toStdString());
+        test::TempUserData user;
+        util_locale::load_translation_files(locale, server);
+        server.set_locale(locale);
+        ui::locale_font::apply_theme_and_font(locale);
+        EXPECT_EQ(QApplication::font().family(),
+                  ui::locale_font::font_family(util_locale::get_locale_font(locale)));
+
+        ChatAppChatsHelper chats;
+        chat_app_contacts contacts(&chats);
+        contacts.resize(540, 960);
+        contacts.show();
+        QApplication::processEvents();
+        ASSERT_GE(contacts.items().size(), 2);
+        EXPECT_EQ(contacts.items()[1]->display_name(), platform::tr_ctx("Cathryn", "characters"));
+        EXPECT_NE(contacts.items()[1]->display_name(), "Cathryn") << "the name is translated";
+        EXPECT_TRUE(contacts.grab().toImage().save(test::output_path("screens/" + locale + "_contacts.png")));
+
+        Credits credits;
+        credits.resize(540, 960);
+        credits.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(credits.text().contains("Made by")) << "the credits are the language's own";
+        EXPECT_TRUE(credits.grab().toImage().save(test::output_path("screens/" + locale + "_credits.png")));
+    }
+    server.clear();
+    server.set_locale(previous_locale);
+    qApp->setStyleSheet(previous_style);
+    QApplication::setFont(previous_font);
 }
