@@ -98,13 +98,19 @@ TEST_F(DialogueTool, PotListsKeysWithReferencesAndSpeakerComments) {
                             "Rachel: Words [key=rachel_words]\n"
                             "- Player: Hi \"you\"\n"
                             "    : Narration\n");
-    const QString b = write("b.dialogue", "Amber: Hi \"you\"\n");
+    const QString b = write("b.dialogue",
+                            "Amber: Hi \"you\"\n"
+                            "do show_notification(\"Hi \\\"you\\\"\", \"\", \"chatapp:amber\")\n"
+                            "do show_notification(\"n = \" + read(\"n\"))\n");
     const Outcome o = run_tool({"pot", a, b});
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    // A notification written out as one text is looked up in its own context;
+    // one built while playing cannot be and stays out.
     const QString expected = QStringLiteral(
                                  "#. Rachel\n#. Player\n#. Amber\n#: %1:1 %1:4 %2:1\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n\n"
                                  "#. Rachel: Words\n#: %1:3\nmsgid \"rachel_words\"\nmsgstr \"\"\n\n"
-                                 "#: %1:5\nmsgid \"Narration\"\nmsgstr \"\"\n")
+                                 "#: %1:5\nmsgid \"Narration\"\nmsgstr \"\"\n\n"
+                                 "#. a notification\n#: %2:2\nmsgctxt \"notifications\"\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n")
                                  .arg(a, b);
     EXPECT_TRUE(o.out.endsWith(expected)) << o.out.toStdString();
     EXPECT_TRUE(o.out.contains("msgid \"\"\nmsgstr \"\"\n"));

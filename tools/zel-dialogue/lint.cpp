@@ -77,7 +77,7 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (!asset_root.isEmpty())
             check_media(*script, asset_root, found);
         for (const ScriptText& t : translatable_texts(*script)) {
-            if (!t.explicit_key)
+            if (!t.explicit_key || !t.context.isEmpty())
                 continue;
             const QString where = QStringLiteral("%1:%2").arg(file).arg(t.line);
             auto it = keyed.constFind(t.key);

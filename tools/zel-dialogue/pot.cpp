@@ -36,6 +36,7 @@ QString po_string(const QString& s) {
 }
 
 struct Entry {
+    QString context;
     QString key;
     QStringList comments;
     QStringList references;
@@ -79,15 +80,18 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err) {
             continue;
         }
         for (const ScriptText& t : translatable_texts(*script)) {
-            qsizetype at = by_key.value(t.key, -1);
+            const QString message = t.context + QChar(4) + t.key;
+            qsizetype at = by_key.value(message, -1);
             if (at < 0) {
                 at = entries.size();
-                by_key.insert(t.key, at);
-                entries.append({t.key, {}, {}});
+                by_key.insert(message, at);
+                entries.append({t.context, t.key, {}, {}});
             }
             Entry& e = entries[at];
             const QString comment =
-                t.explicit_key ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text) : t.speaker;
+                !t.context.isEmpty() ? QStringLiteral("a notification")
+                : t.explicit_key     ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text)
+                                     : t.speaker;
             if (!comment.isEmpty() && !e.comments.contains(comment))
                 e.comments << comment;
             e.references << QStringLiteral("%1:%2").arg(file).arg(t.line);
@@ -108,6 +112,8 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err) {
         for (const QString& c : e.comments)
             text += QStringLiteral("#. ") + c + u'\n';
         text += QStringLiteral("#: ") + e.references.join(u' ') + u'\n';
+        if (!e.context.isEmpty())
+            text += QStringLiteral("msgctxt ") + po_string(e.context) + u'\n';
         text += QStringLiteral("msgid ") + po_string(e.key) + QStringLiteral("\nmsgstr \"\"\n");
     }
     if (output.isEmpty()) {

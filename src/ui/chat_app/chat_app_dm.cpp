@@ -761,7 +761,9 @@ void ChatAppDM::_on_dialogue_ended(const dialogue::ScriptPtr&) {
 }
 
 void ChatAppDM::show_notification(const QString& text, const QString& icon_path, const QString& scene_target) {
-    _notification_popup->show_notification(text, icon_path, scene_target);
+    // Scripts write their notifications in English; zel-dialogue pot puts the
+    // written-out ones into the template under this context.
+    _notification_popup->show_notification(platform::tr_ctx(text, "notifications"), icon_path, scene_target);
 }
 
 void ChatAppDM::change_scene(const QString& scene_path) {

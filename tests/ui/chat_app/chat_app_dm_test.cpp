@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -16,7 +17,11 @@
 #include "core/chat_app/chat_data.h"
 #include "core/dialogue_resources.h"
 #include "dialogue/dialogue.h"
+#include "core/locale/util_locale.h"
+#include "dialogue/parser.h"
+#include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
+#include "platform/translation_server.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -579,6 +584,14 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Rachel: Look at this.\ndo show_notification(\"Cathryn wrote\", \"\", \"chatapp:cathryn\")\n");
     file.close();
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const QString previous_locale = server.locale();
+    const auto catalogue = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgctxt \"notifications\"\nmsgid \"Cathryn wrote\"\nmsgstr \"Cathryn a écrit\"\n");
+    ASSERT_NE(catalogue, nullptr);
+    server.add_translation(catalogue);
+    server.set_locale("fr");
     {
         platform::SceneTree tree;
         tree.show();
@@ -587,6 +600,8 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
         tree.change_screen(rachel);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rachel->notification_popup_widget()->isVisible(); }, 3000));
         EXPECT_EQ(rachel->notification_popup_widget()->scene_target, "chatapp:cathryn");
+        EXPECT_EQ(rachel->notification_popup_widget()->label()->text(), "Cathryn a écrit")
+            << "the text is looked up among the notifications";
 
         rachel->open_chat("Cathryn");
         ASSERT_TRUE(QTest::qWaitFor(
@@ -600,6 +615,8 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
             << "the opened chat is the most recent contact";
     }
     ChatAppDM::set_services({});
+    server.remove_translation(catalogue);
+    server.set_locale(previous_locale);
     platform::clock::set_time_scale(1.0);
     platform::paths::set_asset_root(previous_assets);
 }
@@ -624,6 +641,58 @@ TEST_F(ChatAppDMTest, ThePackagedTutorialPlaysThrough) {
     open("tutorial", QString());
     EXPECT_EQ(history_size(), entries);
     EXPECT_EQ(state(), RESET);
+}
+
+// A packaged chat plays through both its chapters in French and in Japanese,
+// and no line of it is shown in English: each line's key finds its
+// translation in the packaged catalogue.
+TEST_F(ChatAppDMTest, APackagedStoryPlaysThroughInFrenchAndJapanese) {
+    const QString content = QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath();
+    platform::paths::set_asset_root(content);
+    QSet<QString> english;
+    for (const char* chapter : {"cathryn_chapter_1", "cathryn_chapter_2"}) {
+        QFile file(content + "/assets/dialogue/" + chapter + ".dialogue");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto script = dialogue::parse_script(QString::fromUtf8(file.readAll()), file.fileName());
+        for (const dialogue::Node& n : script->nodes()) {
+            if (n.kind == dialogue::Node::Kind::Line)
+                english.insert(n.text);
+            for (const dialogue::Response& r : n.responses)
+                english.insert(r.text);
+        }
+    }
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const QString previous = server.locale();
+    for (const QString locale : {"fr", "ja"}) {
+        SCOPED_TRACE(locale.toStdString());
+        util_locale::load_translation_files(locale, server);
+        server.set_locale(locale);
+        global.chats_helper.unlock_character("cathryn");
+        open("cathryn", global.chats_helper.get_character("cathryn")->value("dialogue").toString());
+        // The bubble list keeps only the newest bubbles, so they are read as
+        // the chat goes.
+        QStringList shown;
+        for (int step = 0; step < 300 && state() != RESET; ++step) {
+            ASSERT_NE(state(), DISABLED) << "stuck after " << bubbles().join(" | ").toStdString();
+            for (const QString& text : bubbles())
+                if (!shown.contains(text))
+                    shown << text;
+            reply(state() > 0 ? 1 : 0);
+        }
+        EXPECT_EQ(state(), RESET);
+        for (const QString& text : bubbles())
+            if (!shown.contains(text))
+                shown << text;
+        EXPECT_GT(shown.size(), 30) << "both chapters were shown: " << shown.join(" | ").toStdString();
+        for (const QString& text : shown)
+            EXPECT_FALSE(english.contains(text)) << "shown in English: " << text.toStdString();
+        dm->on_screen_exited();
+        EXPECT_TRUE(global.chat_has_marker("cathryn", "stall_ready")) << "the second chapter was played";
+        dm.reset();
+        QFile::remove(user.path("virtualphone/messenger/chat_cathryn"));
+    }
+    server.clear();
+    server.set_locale(previous);
 }
 
 TEST_F(ChatAppDMTest, GroupChatsNameTheirSpeakers) {
