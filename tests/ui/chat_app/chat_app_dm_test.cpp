@@ -686,6 +686,8 @@ TEST_F(ChatAppDMTest, APackagedStoryPlaysThroughInFrenchAndJapanese) {
         EXPECT_GT(shown.size(), 30) << "both chapters were shown: " << shown.join(" | ").toStdString();
         for (const QString& text : shown)
             EXPECT_FALSE(english.contains(text)) << "shown in English: " << text.toStdString();
+        // For a person to look at: build/test/tests/output/screens/.
+        EXPECT_TRUE(dm->grab().toImage().save(test::output_path("screens/" + locale + "_conversation.png")));
         dm->on_screen_exited();
         EXPECT_TRUE(global.chat_has_marker("cathryn", "stall_ready")) << "the second chapter was played";
         dm.reset();
