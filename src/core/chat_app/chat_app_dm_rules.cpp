@@ -1,5 +1,7 @@
 #include "core/chat_app/chat_app_dm_rules.h"
 
+#include "dialogue/dialogue_script.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -99,6 +101,25 @@ bool screen_filled(const QList<FillBubble>& newest_first, int view_height, int l
         sum += bubble.height;
         if (sum >= view_height)
             return bubble.history_index > last_manual_advance_history_index + 1;
+    }
+    return false;
+}
+
+bool saved_key_matches(const dialogue::DialogueScript& script, const QString& id, const QString& current_key,
+                       const QString& saved_key) {
+    if (current_key == saved_key)
+        return true;
+    const auto place = script.place(id);
+    if (!place || place->node < 0 || place->node >= static_cast<int>(script.nodes().size()))
+        return false;
+    const dialogue::Node& node = script.nodes()[static_cast<size_t>(place->node)];
+    using Kind = dialogue::DialogueScript::Place::Kind;
+    if (place->kind == Kind::Line)
+        return node.kind == dialogue::Node::Kind::Line && node.explicit_key && node.text == saved_key;
+    if (place->kind == Kind::Response && place->response >= 0 &&
+        place->response < static_cast<int>(node.responses.size())) {
+        const dialogue::Response& response = node.responses[static_cast<size_t>(place->response)];
+        return response.explicit_key && response.text == saved_key;
     }
     return false;
 }

@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace dialogue {
+class DialogueScript;
+}
+
 // The conversation screen's decisions that need no widgets: how a speaker
 // maps to a bubble kind, what a media line names, how long auto-advance waits
 // and when a screen full of unread messages pauses it.
@@ -72,5 +76,14 @@ struct FillBubble {
 // since the player's last press no longer fit into `view_height` and no player
 // bubble is among them.
 bool screen_filled(const QList<FillBubble>& newest_first, int view_height, int last_manual_advance_history_index);
+
+// Whether a history entry saved with the translation key `saved_key` still
+// stands for the line or response `id` of `script`, whose key is now
+// `current_key`: the keys are equal, or the entry was saved while the line was
+// keyed by its own words and the line has been given an explicit key since
+// (zel-dialogue tag) with its words unchanged. Without the second case,
+// tagging a shipped script would send every saved chat back to its start.
+bool saved_key_matches(const dialogue::DialogueScript& script, const QString& id, const QString& current_key,
+                       const QString& saved_key);
 
 }  // namespace chat_app_dm_rules

@@ -387,7 +387,7 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
         speaker = line->character;
         key = line->translation_key;
     }
-    if (key != entry.value(QStringLiteral("tr_key")).toString()) {
+    if (!rules::saved_key_matches(*script, id, key, entry.value(QStringLiteral("tr_key")).toString())) {
         platform::log::out(
             QStringLiteral("ERROR: translation keys don't match! rolling back to previous history index"));
         fail_and_roll_back();

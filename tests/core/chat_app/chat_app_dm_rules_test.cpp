@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/chat_app/chat_app_dm_rules.h"
+#include "dialogue/parser.h"
 
 using namespace chat_app_dm_rules;
 
@@ -100,4 +101,37 @@ TEST(ChatAppDMRules, ScreenFilledSinceTheLastPress) {
     // not filled at all
     EXPECT_FALSE(screen_filled(bubbles(11, 14), 1000, 10));
     EXPECT_FALSE(screen_filled({}, 100, -1));
+}
+
+// A saved entry keeps its line when the keys agree, and when the line was
+// keyed by its words at saving and has been tagged since without a change of
+// words; any other difference is a changed line.
+TEST(ChatAppDMRules, SavedKeysMatchTheirLineAlsoAfterTagging) {
+    const auto script = dialogue::parse_script(
+        "Rachel: Hello there [id=hello] [key=chat.hello]\n"
+        "Rachel: Words [id=plain]\n"
+        "- Player: Sure [id=sure] [key=chat.sure]\n"
+        "    Rachel: Good.\n",
+        "chat.dialogue");
+    ASSERT_FALSE(script->has_errors());
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* current_key;
+        const char* saved_key;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"same explicit key", "hello", "chat.hello", "chat.hello", true},
+        {"saved by its words, tagged since", "hello", "chat.hello", "Hello there", true},
+        {"saved by other words, tagged since", "hello", "chat.hello", "Hello, you", false},
+        {"untagged line whose words changed", "plain", "Words", "Old words", false},
+        {"tagged response saved by its words", "sure", "chat.sure", "Sure", true},
+        {"tagged response saved by other words", "sure", "chat.sure", "Fine", false},
+        {"an id the script lacks", "gone", "chat.gone", "Hello there", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(saved_key_matches(*script, c.id, c.current_key, c.saved_key), c.matches);
+    }
 }

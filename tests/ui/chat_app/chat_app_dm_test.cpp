@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QSet>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "dialogue/parser.h"
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
+#include "zel-dialogue/dialogue_tool.h"
 #include "platform/translation_server.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
@@ -641,6 +643,32 @@ TEST_F(ChatAppDMTest, ThePackagedTutorialPlaysThrough) {
     open("tutorial", QString());
     EXPECT_EQ(history_size(), entries);
     EXPECT_EQ(state(), RESET);
+}
+
+// Tagging a script that players already have gives its lines keys but keeps
+// their ids, so a chat played before reopens where it stood: no line goes
+// back, none is added again.
+TEST_F(ChatAppDMTest, TaggingAPlayedScriptKeepsWhereTheChatStands) {
+    const QString script = write_script("tagged", QString(COFFEE) + "Rachel: Here you go.\nRachel: Bye!\n");
+    open("rachel", script);
+    reply(1);
+    reply(0);
+    const int entries = history_size();
+    const QStringList shown = bubbles();
+    ASSERT_GT(entries, 5);
+    dm->on_screen_exited();
+
+    QString out, err;
+    QTextStream out_stream(&out), err_stream(&err);
+    ASSERT_EQ(dialogue_tool::tag({assets.filePath("assets/dialogue/tagged.dialogue")}, out_stream, err_stream), 0)
+        << err.toStdString();
+    QFile tagged(assets.filePath("assets/dialogue/tagged.dialogue"));
+    ASSERT_TRUE(tagged.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QString::fromUtf8(tagged.readAll()).contains("[key=tagged.")) << "the script was tagged";
+
+    open("rachel", script);
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_EQ(bubbles(), shown);
 }
 
 // A packaged chat plays through both its chapters in French and in Japanese,
