@@ -1,0 +1,201 @@
+#include "ui/gallery/gallery.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "core/chat_app/chat_app_constants.h"
+#include "core/gallery/gallery_global.h"
+#include "core/gallery/gallery_sections.h"
+#include "core/gallery/unlockable_images_constant.h"
+#include "platform/log.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/gallery/gallery_character_images.h"
+#include "ui/gallery/gallery_item.h"
+#include "ui/gallery/gallery_services.h"
+#include "ui/gallery/media_viewer.h"
+#include "ui/phone_status_bar.h"
+#include "ui/scene_paths.h"
+#include "ui/theme.h"
+
+Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
+    setObjectName(QStringLiteral("Gallery"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new phone_status_bar(this));
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("GalleryHeader"));
+    auto* header_column = new QVBoxLayout(header);
+    using ui::theme::px;
+    header_column->setContentsMargins(px(8), px(2), px(16), px(6));
+    header_column->setSpacing(px(2));
+    auto* top_row = new QHBoxLayout;
+    _back = new QPushButton(header);
+    _back->setObjectName(QStringLiteral("BackButton"));
+    _back->setCursor(Qt::PointingHandCursor);
+    _back->setFlat(true);
+    connect(_back, &QPushButton::clicked, this, &Gallery::_on_back_pressed);
+    top_row->addWidget(_back);
+    top_row->addStretch(1);
+    header_column->addLayout(top_row);
+    _title = new QLabel(header);
+    _title->setObjectName(QStringLiteral("GalleryTitle"));
+    header_column->addWidget(_title);
+    column->addWidget(header);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("GalleryScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(_scroll->viewport(), QScroller::TouchGesture);
+    auto* content = new QWidget(_scroll);
+    content->setObjectName(QStringLiteral("GalleryList"));
+    _list = new QVBoxLayout(content);
+    _list->setContentsMargins(0, 0, 0, px(16));
+    _list->setSpacing(px(4));
+    _no_images = new QLabel(content);
+    _no_images->setObjectName(QStringLiteral("NoImagesLabel"));
+    _no_images->setAlignment(Qt::AlignCenter);
+    _no_images->setWordWrap(true);
+    _no_images->hide();
+    _list->addWidget(_no_images);
+    _scroll->setWidget(content);
+    column->addWidget(_scroll, 1);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _release_far_tiles(); });
+
+    _viewer = new MediaViewer(this);
+    _viewer->setObjectName(QStringLiteral("MediaViewer"));
+    connect(_viewer, &MediaViewer::next_image_request, this, &Gallery::_on_next_image_request);
+    connect(_viewer, &MediaViewer::prev_image_request, this, &Gallery::_on_prev_image_request);
+
+    _build();
+    _retranslate();
+}
+
+void Gallery::_build() {
+    GalleryGlobal& gallery = gallery_services::gallery_global();
+    const int all = static_cast<int>(gallery.get_media_as_list().size());
+    const gallery_sections::Layout layout = gallery_sections::build(
+        gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
+        UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+    _unlocked_count = all;
+    current_image_list = layout.current_image_list;
+    if (layout.empty) {
+        _no_images->show();
+        _list->addStretch(1);
+        return;
+    }
+    _no_images->hide();
+    QWidget* content = _scroll->widget();
+    const auto on_tap = [this](GalleryItem* item) { _on_tile_short_pressed(item); };
+    const auto on_long = [this](GalleryItem* item) { _on_tile_long_pressed(item); };
+    for (const gallery_sections::Section& section : layout.sections) {
+        auto* widget = new gallery_character_images(content);
+        if (section.records.isEmpty())
+            widget->load_empty_section(section.character, 0);
+        else
+            widget->load_images(section.records, on_tap, on_long);
+        _list->addWidget(widget);
+        _sections.append(widget);
+    }
+    _list->addStretch(1);
+}
+
+void Gallery::_retranslate() {
+    using platform::tr_ctx;
+    _back->setText(QStringLiteral("‹ ") + tr_ctx("Home", "contacts"));
+    QString title = tr_ctx("Gallery (%d/%d)");
+    title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(_unlocked_count));
+    title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    _title->setText(title);
+    _no_images->setText(tr_ctx("No pictures yet.\nPictures, voice messages and videos from your chats appear here.",
+                               "gallery"));
+}
+
+void Gallery::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    platform::Screen::changeEvent(event);
+}
+
+QList<GalleryItem*> Gallery::tiles() const {
+    QList<GalleryItem*> all;
+    for (const gallery_character_images* section : _sections)
+        all += section->tiles();
+    return all;
+}
+
+void Gallery::_release_far_tiles() {
+    // Tiles load when they are first drawn; those scrolled more than a few
+    // screens away give their pictures back, so memory stays flat however
+    // long the gallery grows.
+    const QRect seen = _scroll->viewport()->rect();
+    const int keep = seen.height() * 3;
+    const QRect kept = seen.adjusted(0, -keep, 0, keep);
+    QWidget* viewport = _scroll->viewport();
+    for (const gallery_character_images* section : _sections) {
+        for (GalleryItem* tile : section->tiles()) {
+            if (tile->picture_state() == GalleryItem::PictureState::NONE)
+                continue;
+            const QRect at(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+            if (!at.intersects(kept))
+                tile->release_picture();
+        }
+    }
+}
+
+void Gallery::open_viewer(const QString& path) {
+    switch (gallery_sections::viewer_mode_for(path)) {
+    case gallery_sections::ViewerMode::IMAGE:
+        _viewer->show_image(path);
+        break;
+    case gallery_sections::ViewerMode::VIDEO:
+        _viewer->show_video(path);
+        break;
+    case gallery_sections::ViewerMode::AUDIO:
+        _viewer->show_audio(path);
+        break;
+    case gallery_sections::ViewerMode::NONE:
+        platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
+                           QStringLiteral(" perhaps unknown file extension?"));
+        break;
+    }
+}
+
+void Gallery::_on_tile_short_pressed(GalleryItem* item) {
+    open_viewer(item->item_path());
+    if (last_long_pressed_img) {
+        last_long_pressed_img->hide_long_press_buttons();
+        last_long_pressed_img = nullptr;
+    }
+}
+
+void Gallery::_on_tile_long_pressed(GalleryItem* item) {
+    if (last_long_pressed_img && last_long_pressed_img != item)
+        last_long_pressed_img->hide_long_press_buttons();
+    last_long_pressed_img = item;
+}
+
+void Gallery::_on_next_image_request(const QString& path) {
+    open_viewer(gallery_sections::step(current_image_list, path, true));
+}
+
+void Gallery::_on_prev_image_request(const QString& path) {
+    open_viewer(gallery_sections::step(current_image_list, path, false));
+}
+
+void Gallery::_on_back_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen_to(ui::scenes::MAIN_GAME);
+}
