@@ -53,15 +53,14 @@ bool ImageGrid::event(QEvent* event) {
 void ImageGrid::_place() {
     const int gap = _gap();
     const int w = width();
-    // Spread the pixels a division leaves over the first columns, so the grid
-    // ends flush with the screen's edge.
+    // Tiles stay square: the pixels a division leaves go into the gaps (at
+    // most one each), so the grid still ends flush with the screen's edge.
     const int side = (w - gap * (COLUMNS - 1)) / COLUMNS;
     const int spare = w - gap * (COLUMNS - 1) - side * COLUMNS;
     for (int i = 0; i < _tiles.size(); ++i) {
         const int row = i / COLUMNS;
         const int column = i % COLUMNS;
         const int x = column * (side + gap) + std::min(column, spare);
-        const int tile_w = side + (column < spare ? 1 : 0);
-        _tiles[i]->setGeometry(x, row * (side + gap), tile_w, side);
+        _tiles[i]->setGeometry(x, row * (side + gap), side, side);
     }
 }
