@@ -77,7 +77,7 @@ void rosedrop_banner::paintEvent(QPaintEvent*) {
     const int ring = std::max(2, ui::theme::px(4));
     const QRect avatar(ui::theme::px(18), banner.bottom() - d / 2, d, d);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ui::theme::color(QStringLiteral("background"), QColor(0x10, 0x12, 0x17)));
+    painter.setBrush(ui::theme::color(ring_color, QColor(0x10, 0x12, 0x17)));
     painter.drawEllipse(avatar.adjusted(-ring, -ring, ring, ring));
     QPainterPath circle;
     circle.addEllipse(QRectF(avatar));

@@ -18,6 +18,8 @@ public:
     int avatar_size = 96;
     // Rounds the banner's top corners (cards); a profile's banner is square.
     int corner_radius = 0;
+    // The theme colour that rings the picture: whatever lies under the banner.
+    QString ring_color = QStringLiteral("background");
 
     // Empty or unloadable paths keep the default look (a gradient, initials).
     void set_banner(const QString& asset_path);

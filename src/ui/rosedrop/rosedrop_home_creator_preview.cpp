@@ -22,6 +22,7 @@ rosedrop_home_creator_preview::rosedrop_home_creator_preview(QWidget* parent) : 
     _banner->banner_aspect = 2.0;
     _banner->avatar_size = 64;
     _banner->corner_radius = 18;
+    _banner->ring_color = QStringLiteral("surface");
     column->addWidget(_banner);
     _name = new QLabel(this);
     _name->setObjectName(QStringLiteral("CreatorName"));

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
+#include "core/rosedrop/creator_profile_data.h"
+#include "platform/paths.h"
+#include "platform/scene_tree.h"
+#include "support/test_support.h"
+#include "ui/chat_app/chat_app_dm.h"
+#include "ui/gallery/gallery.h"
+#include "ui/gallery/gallery_item.h"
+#include "ui/gallery/gallery_services.h"
+#include "ui/rosedrop/creator_profile.h"
+#include "ui/rosedrop/rosedrop_dm.h"
+#include "ui/rosedrop/rosedrop_home.h"
+#include "ui_test_helpers.h"
+
+// Renders the gallery and the creator app's screens on the packaged content
+// and theme, for a person to look at (build/test/tests/output/screens/).
+namespace {
+
+QString asset(const QString& relative) {
+    return platform::paths::asset(relative);
+}
+
+void save(QWidget& screen, const QString& name, const QList<GalleryItem*>& tiles = {}) {
+    screen.resize(540, 960);
+    screen.show();
+    QApplication::processEvents();
+    // Tiles load once drawn: draw, wait for the pictures, draw again.
+    (void)screen.grab();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const GalleryItem* t : tiles)
+            if (t->isVisible() && t->picture_state() == GalleryItem::PictureState::LOADING)
+                return false;
+        return true;
+    }));
+    const QImage image = screen.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(test::output_path(QStringLiteral("screens/") + name + QStringLiteral(".png"))));
+}
+
+struct Services {
+    Services() {
+        ChatAppDM::set_services({&global, &store});
+        gallery_services::set({&global, &store});
+    }
+    ~Services() {
+        gallery_services::set({});
+        ChatAppDM::set_services({});
+    }
+    test::TempUserData data;
+    GalleryGlobal store{{}, 0};
+    ChatAppGlobal global{&store};
+};
+
+TEST(ScreensRender, GalleryAndCreatorApp) {
+    test::ThemedApp theme;
+    test::FakePlayers players;
+    Services services;
+    platform::SceneTree tree;
+    const struct {
+        const char* path;
+        const char* character;
+        int type;
+    } unlocked[] = {
+        {"assets/video/naomi_waves.ogv", "naomi", 2},
+        {"assets/images/chat/juniper_sea_glass.jpg", "naomi", 0},
+        {"assets/audio/rachel_voice.mp3", "rachel", 1},
+        {"assets/images/chat/rachel_bull_park.jpg", "rachel", 0},
+        {"assets/images/chat/bull_selfie.jpg", "rachel", 0},
+        {"assets/images/chat/cathryn_latte.jpg", "cathryn", 0},
+        {"assets/images/chat/tutorial_sunset.jpg", "tutorial", 0},
+        {"assets/audio/tutorial_voice.ogg", "tutorial", 1},
+        {"assets/images/chat/juniper_window_cat.jpg", "rosedrop-juniper", 0},
+        {"assets/images/chat/missing_on_purpose.jpg", "tutorial", 0},
+    };
+    double time = 100;
+    for (const auto& u : unlocked)
+        services.store.state().append(QJsonObject{
+            {"filepath", asset(u.path)}, {"character", u.character}, {"timestamp", time--}, {"type", u.type}});
+
+    {
+        Gallery gallery;
+        save(gallery, "gallery", gallery.tiles());
+        auto* first_picture = qobject_cast<GalleryItemImg*>(gallery.tiles()[1]);
+        QTest::mouseClick(first_picture, Qt::RightButton);
+        save(gallery, "gallery_tile_menu", gallery.tiles());
+    }
+    {
+        services.store.state().clear();
+        Gallery empty;
+        save(empty, "gallery_empty");
+    }
+
+    services.global.unlock_character("rosedrop-juniper");
+    services.global.unlock_character("rosedrop-odette");
+    services.global.unlock_character("rosedrop-sienna");
+    {
+        rosedrop_home home;
+        save(home, "rosedrop_home");
+    }
+    {
+        CreatorProfileData posts("rosedrop-juniper");
+        for (const char* name : {"juniper_sea_glass.jpg", "juniper_window_cat.jpg", "tutorial_sunset.jpg",
+                                 "cathryn_latte.jpg", "lilith_moon.jpg"})
+            posts.add_image_path(asset(QStringLiteral("assets/images/chat/") + QLatin1String(name)));
+    }
+    const QJsonObject juniper = *services.global.chats_helper.get_character("rosedrop-juniper");
+    {
+        CreatorProfile profile;
+        profile.initialize(juniper);
+        QList<GalleryItem*> tiles;
+        for (GalleryItemImg* t : profile.tiles())
+            tiles << t;
+        save(profile, "creator_profile", tiles);
+        profile.fan_button()->click();
+        save(profile, "creator_profile_fan", tiles);
+    }
+    {
+        RosedropDM dm;
+        dm.initialize("rosedrop-juniper", juniper.value("dialogue").toString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dm.resumed(); }));
+        save(dm, "creator_conversation");
+    }
+}
+
+}  // namespace
