@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "core/chat_app/chat_app_global.h"
@@ -29,14 +30,16 @@ QString asset(const QString& relative) {
     return platform::paths::asset(relative);
 }
 
-void save(QWidget& screen, const QString& name, const QList<GalleryItem*>& tiles = {}) {
+void save(QWidget& screen, const QString& name, const std::function<QList<GalleryItem*>()>& tiles = {}) {
     screen.resize(540, 960);
     screen.show();
     QApplication::processEvents();
-    // Tiles load once drawn: draw, wait for the pictures, draw again.
+    // Tiles are made and load once drawn: draw, wait for the pictures, draw again.
+    (void)screen.grab();
+    QApplication::processEvents();
     (void)screen.grab();
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (const GalleryItem* t : tiles)
+        for (const GalleryItem* t : tiles ? tiles() : QList<GalleryItem*>{})
             if (t->isVisible() && t->picture_state() == GalleryItem::PictureState::LOADING)
                 return false;
         return true;
@@ -88,10 +91,11 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
 
     {
         Gallery gallery;
-        save(gallery, "gallery", gallery.tiles());
+        const auto tiles = [&gallery] { return gallery.tiles(); };
+        save(gallery, "gallery", tiles);
         auto* first_picture = qobject_cast<GalleryItemImg*>(gallery.tiles()[1]);
         QTest::mouseClick(first_picture, Qt::RightButton);
-        save(gallery, "gallery_tile_menu", gallery.tiles());
+        save(gallery, "gallery_tile_menu", tiles);
     }
     {
         services.store.state().clear();
@@ -116,9 +120,12 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
     {
         CreatorProfile profile;
         profile.initialize(juniper);
-        QList<GalleryItem*> tiles;
-        for (GalleryItemImg* t : profile.tiles())
-            tiles << t;
+        const auto tiles = [&profile] {
+            QList<GalleryItem*> all;
+            for (GalleryItemImg* t : profile.tiles())
+                all << t;
+            return all;
+        };
         save(profile, "creator_profile", tiles);
         profile.fan_button()->click();
         save(profile, "creator_profile_fan", tiles);

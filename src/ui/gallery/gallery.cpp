@@ -19,6 +19,7 @@
 #include "ui/gallery/gallery_character_images.h"
 #include "ui/gallery/gallery_item.h"
 #include "ui/gallery/gallery_services.h"
+#include "ui/gallery/image_grid.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
@@ -72,7 +73,11 @@ Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
     _list->addWidget(_no_images);
     _scroll->setWidget(content);
     column->addWidget(_scroll, 1);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _release_far_tiles(); });
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        _create_tiles_near_screen();
+        _release_far_tiles();
+    });
+    content->installEventFilter(this);
 
     _viewer = new MediaViewer(this);
     _viewer->setObjectName(QStringLiteral("MediaViewer"));
@@ -134,6 +139,34 @@ QList<GalleryItem*> Gallery::tiles() const {
     for (const gallery_character_images* section : _sections)
         all += section->tiles();
     return all;
+}
+
+void Gallery::showEvent(QShowEvent* event) {
+    platform::Screen::showEvent(event);
+    _create_tiles_near_screen();
+}
+
+bool Gallery::eventFilter(QObject* watched, QEvent* event) {
+    // Folding a section or turning the phone moves tiles onto the screen.
+    if (watched == _scroll->widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        _create_tiles_near_screen();
+    return platform::Screen::eventFilter(watched, event);
+}
+
+void Gallery::_create_tiles_near_screen() {
+    QWidget* viewport = _scroll->viewport();
+    const QRect seen = viewport->rect();
+    // Before the first layout the grids are narrow and every row looks near.
+    if (!isVisible() || _scroll->widget()->width() < seen.width() || seen.isEmpty())
+        return;
+    const QRect near = seen.adjusted(0, -seen.height() / 2, 0, seen.height() / 2);
+    for (const gallery_character_images* section : _sections) {
+        ImageGrid* grid = section->grid();
+        // A grid the layout has not reached yet has no place to measure from.
+        if (grid->isHidden() || grid->tile_count() == 0 || grid->width() != _scroll->widget()->width())
+            continue;
+        grid->create_tiles_in(near.translated(-grid->mapTo(viewport, QPoint(0, 0))));
+    }
 }
 
 void Gallery::_release_far_tiles() {

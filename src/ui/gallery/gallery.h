@@ -46,8 +46,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _create_tiles_near_screen();
     void _build();
     void _retranslate();
     void _release_far_tiles();

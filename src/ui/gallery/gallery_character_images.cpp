@@ -65,7 +65,9 @@ void gallery_character_images::load_images(const QList<QJsonObject>& records, co
         return;
     load_empty_section(records.first().value(QStringLiteral("character")).toString(),
                        static_cast<int>(records.size()));
-    for (const QJsonObject& record : records) {
+    // Tiles are made as they come near the screen; a long gallery opens as fast as a short one.
+    _grid->add_tiles_later(static_cast<int>(records.size()), [this, records, on_tap, on_long_press](int index) {
+        const QJsonObject& record = records[index];
         GalleryItem* tile = nullptr;
         switch (static_cast<GalleryMediaType>(gallery_sections::media_type_of(record))) {
         case GalleryMediaType::AUDIO:
@@ -81,8 +83,8 @@ void gallery_character_images::load_images(const QList<QJsonObject>& records, co
         tile->set_item_path(record.value(QStringLiteral("filepath")).toString());
         connect(tile, &GalleryItem::short_pressed, this, [on_tap](GalleryItem* item) { on_tap(item); });
         connect(tile, &GalleryItem::long_pressed, this, [on_long_press](GalleryItem* item) { on_long_press(item); });
-        _grid->add_tile(tile);
-    }
+        return tile;
+    });
 }
 
 void gallery_character_images::load_empty_section(const QString& character, int unlocked) {

@@ -379,29 +379,32 @@ TEST_F(GalleryTest, BadRecordsShowAMissingTileEachWithOneErrorAndStayInTheGaller
     EXPECT_EQ(screen->tiles().size(), 6);
 }
 
-TEST_F(GalleryTest, OnlyTilesOnScreenHoldPictures) {
+TEST_F(GalleryTest, OnlyTilesNearTheScreenAreMadeAndHoldPictures) {
     const QString shared = picture("shared.jpg");
+    QString last;
     for (int i = 0; i < 90; ++i) {
-        const QString path = platform::paths::asset(QString("assets/images/chat/p%1.jpg").arg(i));
-        QFile::copy(platform::paths::resolve_asset(shared), platform::paths::resolve_asset(path));
-        unlock(path, "rachel", 100 - i);
+        last = platform::paths::asset(QString("assets/images/chat/p%1.jpg").arg(i));
+        QFile::copy(platform::paths::resolve_asset(shared), platform::paths::resolve_asset(last));
+        unlock(last, "rachel", 100 - i);
     }
     Gallery& gallery = open();
-    const QList<GalleryItem*> tiles = gallery.tiles();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return all_loaded(tiles) && tiles.first()->picture_state() != GalleryItem::PictureState::NONE; }));
-    const auto holding = [&] {
-        int n = 0;
-        for (const GalleryItem* t : tiles)
-            n += t->picture_state() == GalleryItem::PictureState::SHOWN ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(holding(), 0);
-    EXPECT_LT(holding(), 40);  // about five rows are on screen, not thirty
+    const QList<GalleryItem*> first_tiles = gallery.tiles();
+    // About five rows are on screen: nowhere near thirty rows of tiles are made.
+    EXPECT_GT(first_tiles.size(), 0);
+    EXPECT_LT(first_tiles.size(), 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return all_loaded(first_tiles) && first_tiles.first()->picture_state() == GalleryItem::PictureState::SHOWN;
+    }));
+
     QScrollBar* bar = gallery.scroll_area()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return all_loaded(tiles) && tiles.last()->picture_state() == GalleryItem::PictureState::SHOWN; }));
-    EXPECT_EQ(tiles.first()->picture_state(), GalleryItem::PictureState::NONE);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        GalleryItem* bottom = tile(last);
+        return bottom && bottom->picture_state() == GalleryItem::PictureState::SHOWN;
+    }));
+    // Scrolled far away, the first tiles gave their pictures back.
+    EXPECT_EQ(first_tiles.first()->picture_state(), GalleryItem::PictureState::NONE);
+    EXPECT_LT(gallery.tiles().size(), 90);
 }
 
 }  // namespace
