@@ -179,7 +179,9 @@ void Gallery::_release_far_tiles() {
     QWidget* viewport = _scroll->viewport();
     for (const gallery_character_images* section : _sections) {
         for (GalleryItem* tile : section->tiles()) {
-            if (tile->picture_state() == GalleryItem::PictureState::NONE)
+            // A missing picture holds nothing, and reading it again would log again.
+            if (tile->picture_state() == GalleryItem::PictureState::NONE ||
+                tile->picture_state() == GalleryItem::PictureState::MISSING)
                 continue;
             const QRect at(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
             if (!at.intersects(kept))

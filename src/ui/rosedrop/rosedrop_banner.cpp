@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "ui/media_loading.h"
 #include "ui/theme.h"
 
@@ -31,7 +33,8 @@ void rosedrop_banner::set_initial(const QString& name) {
 }
 
 int rosedrop_banner::heightForWidth(int width) const {
-    return static_cast<int>(width / banner_aspect) + ui::theme::px(avatar_size) / 2;
+    // Room below the banner for the lower half of the picture and its ring.
+    return static_cast<int>(width / banner_aspect) + ui::theme::px(avatar_size) / 2 + std::max(2, ui::theme::px(4)) + 1;
 }
 
 QSize rosedrop_banner::sizeHint() const {
