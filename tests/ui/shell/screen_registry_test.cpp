@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/gallery/gallery.h"
+#include "ui/gallery/gallery_item.h"
 #include "ui/gallery/gallery_services.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
@@ -18,6 +22,7 @@
 #include "ui/scene_paths.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
+#include "ui/shell/phone_background_image.h"
 #include "ui/shell/screen_registry.h"
 #include "ui/shell/shell_services.h"
 #include "../ui_test_helpers.h"
@@ -34,6 +39,10 @@ protected:
         gallery_services::set({&global, &store});
         shell_services::hooks() = {};
         shell_services::hooks().contacts = [this] { return global.chats_helper.state(); };
+        shell_services::hooks().init_global = [this](const QString& key, const QJsonValue& value) {
+            global.init_global(key, value);
+        };
+        shell_services::hooks().read_global = [this](const QString& key) { return global.read_global(key); };
         screen_registry::register_game_screens();
     }
     ~ScreenRegistryTest() override {
@@ -108,6 +117,27 @@ TEST_F(ScreenRegistryTest, HomeIconsOpenTheirAppsAndAClosedCreatorAppSaysWhy) {
     global.unlock_character("rosedrop-juniper");
     press("CreatorAppButton");
     EXPECT_NE(qobject_cast<rosedrop_home*>(tree.pending_screen()), nullptr);
+}
+
+TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScreen) {
+    const QString picture = platform::paths::asset("assets/images/chat/cathryn_latte.jpg");
+    store.unlock_media(picture, "cathryn", GalleryMediaType::IMAGE);
+    tree.show();  // tiles are made once the gallery is drawn
+    ASSERT_TRUE(tree.change_screen_to(ui::scenes::GALLERY));
+    QApplication::processEvents();
+    auto* gallery = qobject_cast<Gallery*>(tree.current_screen());
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gallery->tiles().isEmpty(); }));
+    auto* tile = qobject_cast<GalleryItemImg*>(gallery->tiles().first());
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::RightButton);
+    tile->background_button()->click();
+
+    gallery->_on_back_pressed();
+    QApplication::processEvents();
+    auto* home = qobject_cast<main_game*>(tree.current_screen());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->findChild<phone_background_image*>()->picture_path(), picture);
 }
 
 }  // namespace
