@@ -11,6 +11,8 @@
 #include "core/gallery/gallery_global.h"
 #include "core/rosedrop/creator_profile_data.h"
 #include "platform/paths.h"
+#include "platform/po_catalogue.h"
+#include "platform/translation_server.h"
 #include "platform/scene_tree.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
@@ -96,6 +98,26 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
         auto* first_picture = qobject_cast<GalleryItemImg*>(gallery.tiles()[1]);
         QTest::mouseClick(first_picture, Qt::RightButton);
         save(gallery, "gallery_tile_menu", tiles);
+    }
+    {
+        // The longest captions: the tile menu and the profile in French.
+        platform::TranslationServer& server = platform::TranslationServer::instance();
+        QString error;
+        const auto french = platform::PoCatalogue::load(
+            platform::paths::resolve_asset(asset("assets/localization_export/zel-phone_fr.po")), &error);
+        ASSERT_NE(french, nullptr) << error.toStdString();
+        const QString previous = server.locale();
+        server.add_translation(french);
+        server.set_locale("fr");
+        {
+            Gallery gallery;
+            const auto tiles = [&gallery] { return gallery.tiles(); };
+            save(gallery, "gallery_fr", tiles);
+            QTest::mouseClick(qobject_cast<GalleryItemImg*>(gallery.tiles()[1]), Qt::RightButton);
+            save(gallery, "gallery_tile_menu_fr", tiles);
+        }
+        server.remove_translation(french);
+        server.set_locale(previous);
     }
     {
         services.store.state().clear();

@@ -108,6 +108,8 @@ public:
     QPushButton* background_button() const { return _background_button; }
     QPushButton* save_button() const { return _save_button; }
     QLabel* save_note() const { return _save_note; }
+    // What the background button offers: "Set as Background" or "Reset Background".
+    QString background_button_text() const;
 
     void _on_background_pressed();
     void _on_save_pressed();

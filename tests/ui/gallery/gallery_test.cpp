@@ -262,13 +262,13 @@ TEST_F(GalleryTest, TheBackgroundButtonSetsAndResetsTheGlobal) {
     open();
     auto* t = qobject_cast<GalleryItemImg*>(tile(a));
     tap(t, Qt::RightButton);
-    EXPECT_EQ(t->background_button()->text(), "Set as Background");
+    EXPECT_EQ(t->background_button_text(), "Set as Background");
     t->background_button()->click();
     EXPECT_FALSE(t->menu_open());
     EXPECT_EQ(global.read_global(GalleryItemImg::BACKGROUND_GLOBAL).toString(), a);
 
     tap(t, Qt::RightButton);
-    EXPECT_EQ(t->background_button()->text(), "Reset Background");
+    EXPECT_EQ(t->background_button_text(), "Reset Background");
     t->background_button()->click();
     EXPECT_TRUE(global.read_global(GalleryItemImg::BACKGROUND_GLOBAL).isNull());
 }
