@@ -197,7 +197,7 @@ TEST_F(RosedropTest, ARecordWithoutNameOrADamagedProfileShowsNothingOfTheFan) {
     CreatorProfile* profile = open_profile(JUNIPER);
     EXPECT_TRUE(profile->fan_button()->isEnabled());
     EXPECT_TRUE(profile->message_button()->isHidden());
-    EXPECT_FALSE(log.lines().isEmpty());
+    EXPECT_TRUE(log.contains("JSON Parse Error: "));
 }
 
 TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsUnlocked) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Draws the pictures creators post in their creator-app chats, at phone-camera
-# size (1080 x 1440, portrait): small scenes of gradients and shapes, finished
-# like phone photos (soft focus, a little vignette).
+# Draws the newer chat pictures (those creators post in their creator-app
+# chats, and Naomi's beach clean-up) at phone-camera size (1080 x 1440,
+# portrait): small scenes of gradients and shapes, finished like phone photos
+# (soft focus, a little vignette).
 #
 # Run by hand after changing it (needs imagemagick); its output is committed
 # and the build never runs it.
-#   content-src/chat_media/make_creator_posts.sh [content-dir]
+#   content-src/chat_media/make_phone_photos.sh [content-dir]
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -113,3 +114,19 @@ convert -size ${W}x${H} gradient:'#141a2e'-'#06080f' \
   -fill 'rgba(255,207,122,0.25)' -draw "polygon 220,1000 860,1000 1000,1440 80,1440" \
   "$tmp/o2.png"
 finish "$tmp/o2.png" odette_bakery.jpg
+
+# --- naomi: the day's bags on the beach, and the seagull who stayed ---------
+convert -size ${W}x760 gradient:'#9fd8f0'-'#e9f4f8' \
+  \( -size ${W}x120 gradient:'#2f86b0'-'#4aa3c8' \) \
+  \( -size ${W}x560 gradient:'#e9d6ae'-'#cdb283' \) -append \
+  -fill 'rgba(255,255,255,0.7)' -draw "rectangle 0,872 1080,886" \
+  -fill '#3b4a5a' -draw "ellipse 300,1150 120,140 0,360" -draw "ellipse 520,1180 130,120 0,360" \
+  -fill '#2e3b48' -draw "ellipse 410,1010 110,120 0,360" -draw "ellipse 700,1190 110,110 0,360" \
+  -fill '#f2f2f2' -draw "polygon 410,895 430,870 440,900" -draw "polygon 520,1065 540,1045 548,1070" \
+  -fill '#ffffff' -draw "ellipse 880,1040 46,30 0,360" -draw "circle 915,1008 915,990" \
+  -fill '#9aa3ad' -draw "polygon 850,1030 800,1010 860,1050" \
+  -fill '#f0a030' -draw "polygon 930,1005 960,1010 930,1015" \
+  -fill '#222222' -draw "circle 920,1003 920,999" \
+  -stroke '#d08a2a' -strokewidth 5 -draw "line 875,1068 872,1100" -draw "line 890,1068 893,1100" -stroke none \
+  "$tmp/n1.png"
+finish "$tmp/n1.png" naomi_clean_up.jpg
