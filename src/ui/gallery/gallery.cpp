@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 #include "ui/gallery/gallery_services.h"
 #include "ui/gallery/image_grid.h"
 #include "ui/gallery/media_viewer.h"
+#include "ui/media_loading.h"
 #include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
@@ -97,6 +99,24 @@ void Gallery::_build() {
     _unlocked_count = all;
     current_image_list = layout.current_image_list;
     if (layout.empty) {
+        // The app's own icon, faded, over the note: an empty album, not a broken screen.
+        auto* icon = new QLabel(_scroll->widget());
+        icon->setObjectName(QStringLiteral("NoImagesIcon"));
+        icon->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        const QImage picture = ui::media::load_picture(QStringLiteral("asset://assets/images/icons/gallery.png"));
+        if (!picture.isNull()) {
+            const int side = ui::theme::px(84);
+            QImage faded(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+            faded.fill(Qt::transparent);
+            QPainter painter(&faded);
+            painter.setOpacity(0.45);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(faded.rect(), picture);
+            painter.end();
+            icon->setPixmap(QPixmap::fromImage(faded));
+        }
+        _list->insertSpacing(0, ui::theme::px(90));
+        _list->insertWidget(1, icon);
         _no_images->show();
         _list->addStretch(1);
         return;
