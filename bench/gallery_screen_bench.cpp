@@ -38,7 +38,8 @@ struct Setup {
         platform::paths::set_asset_root(assets.path());
         platform::paths::set_user_data_root(user_data.path());
         QDir root(assets.path());
-        for (const char* folder : {"assets/sprites", "assets/theme", "assets/images/icons", "assets/images/wallpapers"}) {
+        for (const char* folder :
+             {"assets/sprites", "assets/theme", "assets/images/icons", "assets/images/wallpapers"}) {
             root.mkpath(folder);
             const QDir from(packaged + "/" + folder);
             for (const QString& name : from.entryList(QDir::Files))
@@ -67,11 +68,11 @@ struct Setup {
         const QStringList roster = ChatAppConstants::get_character_list(false);
         store.state().clear();
         for (int i = 0; i < count; ++i)
-            store.state().append(QJsonObject{
-                {"filepath", platform::paths::asset(QString("assets/images/chat/photo%1.jpg").arg(i))},
-                {"character", roster[i % roster.size()]},
-                {"timestamp", 1.7e9 + i},
-                {"type", 0}});
+            store.state().append(
+                QJsonObject{{"filepath", platform::paths::asset(QString("assets/images/chat/photo%1.jpg").arg(i))},
+                            {"character", roster[i % roster.size()]},
+                            {"timestamp", 1.7e9 + i},
+                            {"type", 0}});
     }
 
     QTemporaryDir assets;

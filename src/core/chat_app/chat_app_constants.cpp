@@ -55,10 +55,10 @@ QList<QJsonObject> build_roster() {
                     "juniper_creator_banner.jpg",
                     QT_TR_NOOP("Hi, I'm Juniper! I live by the coast and post whatever the tide brings in. "
                                "Fans see everything first.")),
-        creator_row("rosedrop-sienna", "rosedrop-sienna.dialogue", "Sienna_Profile_Pic.png",
-                    "sienna_discovery_banner.jpg", QT_TR_NOOP("Cosplay builds from sketch to final shoot."),
-                    "sienna_creator_banner.jpg",
-                    QT_TR_NOOP("Sienna here: foam, fabric and far too much glue. Every costume gets a full photo set.")),
+        creator_row(
+            "rosedrop-sienna", "rosedrop-sienna.dialogue", "Sienna_Profile_Pic.png", "sienna_discovery_banner.jpg",
+            QT_TR_NOOP("Cosplay builds from sketch to final shoot."), "sienna_creator_banner.jpg",
+            QT_TR_NOOP("Sienna here: foam, fabric and far too much glue. Every costume gets a full photo set.")),
         creator_row("rosedrop-odette", "rosedrop-odette.dialogue", "Odette_Profile_Pic.png",
                     "odette_discovery_banner.jpg", QT_TR_NOOP("Night-time city walks, one street at a time."),
                     "odette_creator_banner.jpg",

@@ -93,9 +93,9 @@ Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
 void Gallery::_build() {
     GalleryGlobal& gallery = gallery_services::gallery_global();
     const int all = static_cast<int>(gallery.get_media_as_list().size());
-    const gallery_sections::Layout layout = gallery_sections::build(
-        gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
-        UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+    const gallery_sections::Layout layout =
+        gallery_sections::build(gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
+                                UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
     _unlocked_count = all;
     current_image_list = layout.current_image_list;
     if (layout.empty) {
@@ -144,8 +144,8 @@ void Gallery::_retranslate() {
     title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(_unlocked_count));
     title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
     _title->setText(title);
-    _no_images->setText(tr_ctx("No pictures yet.\nPictures, voice messages and videos from your chats appear here.",
-                               "gallery"));
+    _no_images->setText(
+        tr_ctx("No pictures yet.\nPictures, voice messages and videos from your chats appear here.", "gallery"));
 }
 
 void Gallery::changeEvent(QEvent* event) {
@@ -212,19 +212,19 @@ void Gallery::_release_far_tiles() {
 
 void Gallery::open_viewer(const QString& path) {
     switch (gallery_sections::viewer_mode_for(path)) {
-    case gallery_sections::ViewerMode::IMAGE:
-        _viewer->show_image(path);
-        break;
-    case gallery_sections::ViewerMode::VIDEO:
-        _viewer->show_video(path);
-        break;
-    case gallery_sections::ViewerMode::AUDIO:
-        _viewer->show_audio(path);
-        break;
-    case gallery_sections::ViewerMode::NONE:
-        platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
-                           QStringLiteral(" perhaps unknown file extension?"));
-        break;
+        case gallery_sections::ViewerMode::IMAGE:
+            _viewer->show_image(path);
+            break;
+        case gallery_sections::ViewerMode::VIDEO:
+            _viewer->show_video(path);
+            break;
+        case gallery_sections::ViewerMode::AUDIO:
+            _viewer->show_audio(path);
+            break;
+        case gallery_sections::ViewerMode::NONE:
+            platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
+                               QStringLiteral(" perhaps unknown file extension?"));
+            break;
     }
 }
 

@@ -63,22 +63,21 @@ void gallery_character_images::load_images(const QList<QJsonObject>& records, co
                                            const TileHandler& on_long_press) {
     if (records.isEmpty())
         return;
-    load_empty_section(records.first().value(QStringLiteral("character")).toString(),
-                       static_cast<int>(records.size()));
+    load_empty_section(records.first().value(QStringLiteral("character")).toString(), static_cast<int>(records.size()));
     // Tiles are made as they come near the screen; a long gallery opens as fast as a short one.
     _grid->add_tiles_later(static_cast<int>(records.size()), [this, records, on_tap, on_long_press](int index) {
         const QJsonObject& record = records[index];
         GalleryItem* tile = nullptr;
         switch (static_cast<GalleryMediaType>(gallery_sections::media_type_of(record))) {
-        case GalleryMediaType::AUDIO:
-            tile = new GalleryItemAudio;
-            break;
-        case GalleryMediaType::VIDEO:
-            tile = new GalleryItemVideo;
-            break;
-        default:
-            tile = new GalleryItemImg;
-            break;
+            case GalleryMediaType::AUDIO:
+                tile = new GalleryItemAudio;
+                break;
+            case GalleryMediaType::VIDEO:
+                tile = new GalleryItemVideo;
+                break;
+            default:
+                tile = new GalleryItemImg;
+                break;
         }
         tile->set_item_path(record.value(QStringLiteral("filepath")).toString());
         connect(tile, &GalleryItem::short_pressed, this, [on_tap](GalleryItem* item) { on_tap(item); });

@@ -219,7 +219,8 @@ void GalleryItem::paintEvent(QPaintEvent*) {
             outline.lineTo(frame.right(), frame.bottom());
             outline.lineTo(frame.right(), frame.top() + s * 0.38);
             painter.drawPath(outline);
-            painter.drawLine(QPointF(frame.left() + s * 0.62, frame.top()), QPointF(frame.right(), frame.top() + s * 0.38));
+            painter.drawLine(QPointF(frame.left() + s * 0.62, frame.top()),
+                             QPointF(frame.right(), frame.top() + s * 0.38));
             QPainterPath hills;
             hills.moveTo(frame.left() + s * 0.1, frame.bottom() - s * 0.1);
             hills.lineTo(frame.left() + s * 0.38, frame.top() + s * 0.38);
@@ -411,8 +412,8 @@ void GalleryItemImg::_on_save_pressed() {
         _show_save_note();
         return;
     }
-    const QString target =
-        util_filesystem::get_unique_path(QDir(folder).filePath(QFileInfo(platform::paths::asset_relative(item_path())).fileName()));
+    const QString target = util_filesystem::get_unique_path(
+        QDir(folder).filePath(QFileInfo(platform::paths::asset_relative(item_path())).fileName()));
     // Written aside and moved into place, so a failed write leaves no half picture.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "JPG") || !out.commit()) {
@@ -466,8 +467,8 @@ void GalleryItemVideo::paint_badges(QPainter& painter, const QRect& area) const 
     paint_badge_disc(painter, disc);
     const double u = disc.width() / 10;
     const QPointF c = disc.center();
-    const QPointF triangle[] = {{c.x() - 1.6 * u, c.y() - 2.6 * u}, {c.x() - 1.6 * u, c.y() + 2.6 * u},
-                                {c.x() + 2.8 * u, c.y()}};
+    const QPointF triangle[] = {
+        {c.x() - 1.6 * u, c.y() - 2.6 * u}, {c.x() - 1.6 * u, c.y() + 2.6 * u}, {c.x() + 2.8 * u, c.y()}};
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawPolygon(triangle, 3);

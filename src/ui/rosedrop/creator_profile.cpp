@@ -158,8 +158,7 @@ void CreatorProfile::initialize(const QJsonObject& record) {
 
     QStringList posted = profile_data->get_image_paths();
     std::reverse(posted.begin(), posted.end());
-    platform::log::out(QStringLiteral("INFO: RD creator profile, posted pictures: ") +
-                       QString::number(posted.size()));
+    platform::log::out(QStringLiteral("INFO: RD creator profile, posted pictures: ") + QString::number(posted.size()));
     _no_images->setVisible(posted.isEmpty());
     for (const QString& path : posted) {
         auto* tile = new GalleryItemImg;

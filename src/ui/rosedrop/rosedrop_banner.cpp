@@ -62,10 +62,10 @@ void rosedrop_banner::paintEvent(QPaintEvent*) {
     painter.setClipRect(banner, Qt::IntersectClip);
     if (!_banner.isNull()) {
         const QSize covered = _banner.size().scaled(banner.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRect(QPoint(banner.center().x() - covered.width() / 2 + 1,
-                                       banner.center().y() - covered.height() / 2 + 1),
-                                covered),
-                          _banner);
+        painter.drawImage(
+            QRect(QPoint(banner.center().x() - covered.width() / 2 + 1, banner.center().y() - covered.height() / 2 + 1),
+                  covered),
+            _banner);
     } else {
         QLinearGradient fill(banner.topLeft(), banner.bottomRight());
         fill.setColorAt(0, ui::theme::color(QStringLiteral("rosedrop_accent"), QColor(0xf4, 0x3f, 0x5e)));
@@ -88,10 +88,10 @@ void rosedrop_banner::paintEvent(QPaintEvent*) {
     painter.setClipPath(circle);
     if (!_picture.isNull()) {
         const QSize covered = _picture.size().scaled(avatar.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRect(QPoint(avatar.center().x() - covered.width() / 2 + 1,
-                                       avatar.center().y() - covered.height() / 2 + 1),
-                                covered),
-                          _picture);
+        painter.drawImage(
+            QRect(QPoint(avatar.center().x() - covered.width() / 2 + 1, avatar.center().y() - covered.height() / 2 + 1),
+                  covered),
+            _picture);
     } else {
         painter.fillRect(avatar, ui::theme::color(QStringLiteral("surface_raised"), QColor(0x24, 0x28, 0x33)));
         painter.setPen(ui::theme::color(QStringLiteral("text"), Qt::white));

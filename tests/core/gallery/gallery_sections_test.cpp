@@ -60,10 +60,10 @@ TEST(GallerySections, HeaderCountsComeFromTheCatalogue) {
 
 TEST(GallerySections, ViewerModeByTheEndOfThePath) {
     const std::pair<const char*, ViewerMode> cases[] = {
-        {"asset://a/b.jpg", ViewerMode::IMAGE},  {"asset://a/b.ogv", ViewerMode::VIDEO},
-        {"asset://a/b.mp3", ViewerMode::AUDIO},  {"asset://a/b.ogg", ViewerMode::AUDIO},
-        {"asset://a/b.png", ViewerMode::NONE},   {"asset://a/b.JPG", ViewerMode::NONE},
-        {"asset://a/b.jpeg", ViewerMode::NONE},  {"", ViewerMode::NONE},
+        {"asset://a/b.jpg", ViewerMode::IMAGE}, {"asset://a/b.ogv", ViewerMode::VIDEO},
+        {"asset://a/b.mp3", ViewerMode::AUDIO}, {"asset://a/b.ogg", ViewerMode::AUDIO},
+        {"asset://a/b.png", ViewerMode::NONE},  {"asset://a/b.JPG", ViewerMode::NONE},
+        {"asset://a/b.jpeg", ViewerMode::NONE}, {"", ViewerMode::NONE},
     };
     for (const auto& [path, mode] : cases) {
         SCOPED_TRACE(path);
@@ -79,9 +79,8 @@ TEST(GallerySections, SteppingCrossesSectionsAndStopsAtBothEnds) {
         const char* expected;
     };
     const Case cases[] = {
-        {"a.jpg", true, "b.ogv"},  {"b.ogv", true, "c.mp3"},  {"c.mp3", true, "c.mp3"},
-        {"c.mp3", false, "b.ogv"}, {"a.jpg", false, "a.jpg"}, {"z.jpg", true, "z.jpg"},
-        {"z.jpg", false, "z.jpg"},
+        {"a.jpg", true, "b.ogv"},  {"b.ogv", true, "c.mp3"}, {"c.mp3", true, "c.mp3"},  {"c.mp3", false, "b.ogv"},
+        {"a.jpg", false, "a.jpg"}, {"z.jpg", true, "z.jpg"}, {"z.jpg", false, "z.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + (c.next ? " next" : " prev"));

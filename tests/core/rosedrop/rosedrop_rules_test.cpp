@@ -21,8 +21,9 @@ QStringList names_of(const QList<QJsonObject>& records) {
 
 TEST(RosedropRules, ListsUnlockedCreatorsInContactListOrder) {
     const QList<QJsonObject> contacts = {
-        entry("rosedrop-odette", "unlocked"), entry("naomi", "unlocked"),        entry("rosedrop-juniper", "unlocked"),
-        entry("rosedrop-sienna", "locked"),   entry("dev_rosedrop-testing", "dev"),
+        entry("rosedrop-odette", "unlocked"),  entry("naomi", "unlocked"),
+        entry("rosedrop-juniper", "unlocked"), entry("rosedrop-sienna", "locked"),
+        entry("dev_rosedrop-testing", "dev"),
     };
     EXPECT_EQ(names_of(listed_creators(contacts, false)), (QStringList{"rosedrop-odette", "rosedrop-juniper"}));
     EXPECT_EQ(names_of(listed_creators(contacts, true)),
@@ -50,8 +51,8 @@ TEST(RosedropRules, SteppingGoesFromNewerToOlderAndStopsAtTheEnds) {
         const char* expected;
     };
     const Case cases[] = {
-        {"B", true, "A"}, {"B", false, "C"}, {"A", true, "A"},
-        {"C", false, "C"}, {"C", true, "B"}, {"X", true, "A"}, {"X", false, "A"},
+        {"B", true, "A"}, {"B", false, "C"}, {"A", true, "A"},  {"C", false, "C"},
+        {"C", true, "B"}, {"X", true, "A"},  {"X", false, "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + (c.next ? " next" : " prev"));

@@ -67,10 +67,12 @@ protected:
     }
 
     QString picture(const QString& name) {
-        return assets.picture("assets/images/chat/" + name, {90, 120}, QColor(0xf5, 0x9e, 0x0b), QColor(0x1e, 0x3a, 0x8a));
+        return assets.picture("assets/images/chat/" + name, {90, 120}, QColor(0xf5, 0x9e, 0x0b),
+                              QColor(0x1e, 0x3a, 0x8a));
     }
     void unlock(const QString& path, const QString& character, double time, int type = 0) {
-        store.state().append(QJsonObject{{"filepath", path}, {"character", character}, {"timestamp", time}, {"type", type}});
+        store.state().append(
+            QJsonObject{{"filepath", path}, {"character", character}, {"timestamp", time}, {"type", type}});
     }
     Gallery& open() {
         screen = std::make_unique<Gallery>();
@@ -108,8 +110,7 @@ TEST_F(GalleryTest, NothingUnlockedShowsOnlyTheEmptyLabel) {
     Gallery& gallery = open();
     EXPECT_TRUE(gallery.no_images_label()->isVisible());
     EXPECT_TRUE(gallery.sections().isEmpty());
-    EXPECT_EQ(gallery.title_label()->text(),
-              QString("Gallery (0/%1)").arg(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    EXPECT_EQ(gallery.title_label()->text(), QString("Gallery (0/%1)").arg(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
 }
 
 TEST_F(GalleryTest, SectionsComeByNewestMediaThenWhatIsLeftFolded) {
@@ -119,8 +120,7 @@ TEST_F(GalleryTest, SectionsComeByNewestMediaThenWhatIsLeftFolded) {
     unlock(picture("s.jpg"), "stranger", 1);
     Gallery& gallery = open();
     EXPECT_FALSE(gallery.no_images_label()->isVisible());
-    EXPECT_EQ(gallery.title_label()->text(),
-              QString("Gallery (4/%1)").arg(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    EXPECT_EQ(gallery.title_label()->text(), QString("Gallery (4/%1)").arg(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
 
     const QStringList expected = {
         QString("Rachel 1/%1").arg(per_char("rachel")),
@@ -239,8 +239,8 @@ TEST_F(GalleryTest, HoldingReportsALongPressAndADragCancelsThePress) {
 
     // Moving 15 pixels with the button held is a scroll: nothing is reported.
     QTest::mousePress(t, Qt::LeftButton, {}, QPoint(30, 30));
-    QMouseEvent move(QEvent::MouseMove, QPointF(30, 45), t->mapToGlobal(QPointF(30, 45)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 45), t->mapToGlobal(QPointF(30, 45)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(t, &move);
     EXPECT_FALSE(t->long_press_timer()->isActive());
     QTest::mouseRelease(t, Qt::LeftButton, {}, QPoint(30, 45));
@@ -340,9 +340,8 @@ TEST_F(GalleryTest, TheViewerStepsAcrossSectionsWithoutWrapping) {
     platform::log::Capture log;
     tap(tile(png));
     EXPECT_TRUE(viewer->isHidden());
-    EXPECT_EQ(log.texts(Stream::Err),
-              QStringList{"ERROR: couldn't handle showing media viewer with media path: " + png +
-                          " perhaps unknown file extension?"});
+    EXPECT_EQ(log.texts(Stream::Err), QStringList{"ERROR: couldn't handle showing media viewer with media path: " +
+                                                  png + " perhaps unknown file extension?"});
 }
 
 TEST_F(GalleryTest, BadRecordsShowAMissingTileEachWithOneErrorAndStayInTheGallery) {

@@ -184,8 +184,10 @@ TEST_F(RosedropTest, ARecordWithoutNameOrADamagedProfileShowsNothingOfTheFan) {
         platform::log::Capture log;
         CreatorProfile profile;
         profile.initialize(QJsonObject{{"state", "unlocked"}});
-        EXPECT_TRUE(log.texts(Stream::Err).first().startsWith(
-            "ERROR: RD creator profile could not find character name! character dictionary: {"));
+        EXPECT_TRUE(
+            log.texts(Stream::Err)
+                .first()
+                .startsWith("ERROR: RD creator profile could not find character name! character dictionary: {"));
         profile.fan_button()->click();
         profile.message_button()->click();
         EXPECT_EQ(tree.pending_screen(), nullptr);

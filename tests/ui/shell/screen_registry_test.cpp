@@ -65,9 +65,9 @@ protected:
         return right;
     }
 
-    const QStringList PATHS = {ui::scenes::MAIN_GAME,     ui::scenes::CHAT_APP_CONTACTS,
-                               ui::scenes::GALLERY,       ui::scenes::ROSEDROP_HOME,
-                               ui::scenes::ROSEDROP_CREATOR_PROFILE, ui::scenes::ROSEDROP_DM};
+    const QStringList PATHS = {
+        ui::scenes::MAIN_GAME,     ui::scenes::CHAT_APP_CONTACTS,        ui::scenes::GALLERY,
+        ui::scenes::ROSEDROP_HOME, ui::scenes::ROSEDROP_CREATOR_PROFILE, ui::scenes::ROSEDROP_DM};
     shell_services::Hooks saved_hooks;
     test::TempUserData data;
     test::FakePlayers players;
