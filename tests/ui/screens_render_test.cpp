@@ -22,6 +22,8 @@
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
 #include "ui/rosedrop/rosedrop_home.h"
+#include "ui/shell/home_app_icon.h"
+#include "ui/shell/main_game.h"
 #include "ui_test_helpers.h"
 
 // Renders the gallery and the creator app's screens on the packaged content
@@ -125,6 +127,15 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
         save(empty, "gallery_empty");
     }
 
+    {
+        // No creator found yet: the creator app's icon says so when tapped.
+        main_game home;
+        home.resize(540, 960);
+        home.show();
+        QApplication::processEvents();
+        home.findChild<home_app_icon*>("CreatorAppButton")->click();
+        save(home, "home_creator_app_closed");
+    }
     services.global.unlock_character("rosedrop-juniper");
     services.global.unlock_character("rosedrop-odette");
     services.global.unlock_character("rosedrop-sienna");
