@@ -224,18 +224,19 @@ TEST_F(GalleryTest, OneMenuAtATimeAndATapOnAnOpenMenuOnlyClosesIt) {
 }
 
 TEST_F(GalleryTest, HoldingReportsALongPressAndADragCancelsThePress) {
-    test::FastTime fast;
     unlock(picture("a.jpg"), "rachel", 1);
     open();
     GalleryItem* t = screen->tiles().first();
     QSignalSpy taps(t, &GalleryItem::short_pressed);
     QSignalSpy long_presses(t, &GalleryItem::long_pressed);
-
-    QTest::mousePress(t, Qt::LeftButton, {}, QPoint(30, 30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return long_presses.count() == 1; }));
-    QTest::mouseRelease(t, Qt::LeftButton, {}, QPoint(30, 30));
-    EXPECT_EQ(taps.count(), 0);  // the hold was the press
-    t->hide_long_press_buttons();
+    {
+        test::FastTime fast;  // the hold takes 2 ms instead of 0.2 s
+        QTest::mousePress(t, Qt::LeftButton, {}, QPoint(30, 30));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return long_presses.count() == 1; }));
+        QTest::mouseRelease(t, Qt::LeftButton, {}, QPoint(30, 30));
+        EXPECT_EQ(taps.count(), 0);  // the hold was the press
+        t->hide_long_press_buttons();
+    }
 
     // Moving 15 pixels with the button held is a scroll: nothing is reported.
     QTest::mousePress(t, Qt::LeftButton, {}, QPoint(30, 30));
