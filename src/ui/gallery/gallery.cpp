@@ -81,11 +81,6 @@ Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
     });
     content->installEventFilter(this);
 
-    _viewer = new MediaViewer(this);
-    _viewer->setObjectName(QStringLiteral("MediaViewer"));
-    connect(_viewer, &MediaViewer::next_image_request, this, &Gallery::_on_next_image_request);
-    connect(_viewer, &MediaViewer::prev_image_request, this, &Gallery::_on_prev_image_request);
-
     _build();
     _retranslate();
 }
@@ -210,16 +205,26 @@ void Gallery::_release_far_tiles() {
     }
 }
 
+MediaViewer* Gallery::media_viewer() {
+    if (!_viewer) {
+        _viewer = new MediaViewer(this);
+        _viewer->setObjectName(QStringLiteral("MediaViewer"));
+        connect(_viewer, &MediaViewer::next_image_request, this, &Gallery::_on_next_image_request);
+        connect(_viewer, &MediaViewer::prev_image_request, this, &Gallery::_on_prev_image_request);
+    }
+    return _viewer;
+}
+
 void Gallery::open_viewer(const QString& path) {
     switch (gallery_sections::viewer_mode_for(path)) {
         case gallery_sections::ViewerMode::IMAGE:
-            _viewer->show_image(path);
+            media_viewer()->show_image(path);
             break;
         case gallery_sections::ViewerMode::VIDEO:
-            _viewer->show_video(path);
+            media_viewer()->show_video(path);
             break;
         case gallery_sections::ViewerMode::AUDIO:
-            _viewer->show_audio(path);
+            media_viewer()->show_audio(path);
             break;
         case gallery_sections::ViewerMode::NONE:
             platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +

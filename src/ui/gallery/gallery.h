@@ -33,7 +33,8 @@ public:
     QLabel* title_label() const { return _title; }
     QLabel* no_images_label() const { return _no_images; }
     QScrollArea* scroll_area() const { return _scroll; }
-    MediaViewer* media_viewer() const { return _viewer; }
+    // Made on first use: its players cost more than the rest of the screen.
+    MediaViewer* media_viewer();
     int unlocked_count() const { return _unlocked_count; }
 
     void open_viewer(const QString& path);
