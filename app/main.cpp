@@ -15,6 +15,7 @@
 #include "ui/scene_paths.h"
 #include "platform/termination_signals.h"
 #include "ui/shell/main_game.h"
+#include "ui/shell/screen_registry.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/theme_scaler.h"
@@ -27,18 +28,6 @@
 #include <QTimer>
 
 namespace {
-
-// The screens that others reach by name and the apps of the home screen.
-void register_screens() {
-    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
-    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [] { return new chat_app_contacts; });
-    main_game::set_screen_factory(main_game::App::Messenger, [] { return new chat_app_contacts; });
-    chat_app_contacts::set_conversation_opener([](const QString& chat_name, const QString& dialogue_path) {
-        auto* conversation = new ChatAppDM;
-        conversation->initialize(chat_name, dialogue_path);
-        return conversation;
-    });
-}
 
 // --open: go straight on from the start screen, for screenshots and checks.
 void open_after_start(platform::SceneTree& window, const QString& what) {
@@ -126,7 +115,7 @@ int main(int argc, char* argv[]) {
     // Messenger, gallery and background loader, before the first screen.
     services::start();
     shell_services::connect_services(services::chat_app_global(), services::gallery_global());
-    register_screens();
+    screen_registry::register_game_screens();
 
     int code = 0;
     {

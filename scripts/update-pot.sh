@@ -41,7 +41,7 @@ trap 'rm -rf "$tmp"' EXIT
 # text, a second one its context. Plain string literals only (see docs/translating.md).
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'app/*.cpp')
 xgettext --from-code=UTF-8 --language=C++ --keyword= \
-  --keyword=tr_ctx:1,1t --keyword=tr_ctx:1,2c,2t --keyword=tr:1,1t --keyword=tr:1,2c,2t \
+  --keyword=tr_ctx:1,1t --keyword=tr_ctx:1,2c,2t --keyword=tr:1,1t --keyword=tr:1,2c,2t --keyword=QT_TR_NOOP \
   --add-comments=TRANSLATORS: --sort-by-file --package-name="ZEL Phone" \
   -o "$tmp/ui.pot" "${sources[@]}"
 

@@ -62,31 +62,61 @@ creators=(
   "odette|O|#4b2b8f|#141e30|the city after midnight"
 )
 
-# banner FILE W H FROM TO TITLE SUBTITLE
+# banner FILE W H FROM TO SCENE
+# A wide picture of the creator's world, without words: the app lays the
+# creator's name and round portrait over it, as subscription sites do.
 banner() {
-  local file=$1 w=$2 h=$3 from=$4 to=$5 title=$6 subtitle=$7
+  local file=$1 w=$2 h=$3 from=$4 to=$5 scene=$6
   local r=$(( h * 2 / 3 ))
+  local draw=()
+  case "$scene" in
+    juniper)  # a bay at sunset: sun, sea, sand and a few pieces of sea glass
+      draw=(-fill 'rgba(255,226,160,0.9)' -draw "circle $(( w * 7 / 10 )),$(( h * 45 / 100 )) $(( w * 7 / 10 + h / 7 )),$(( h * 45 / 100 ))"
+            -fill 'rgba(20,90,130,0.85)' -draw "rectangle 0,$(( h * 55 / 100 )) $w,$h"
+            -fill 'rgba(255,255,255,0.25)' -draw "rectangle $(( w * 6 / 10 )),$(( h * 58 / 100 )) $(( w * 8 / 10 )),$(( h * 60 / 100 ))"
+            -fill 'rgba(255,255,255,0.16)' -draw "rectangle $(( w * 63 / 100 )),$(( h * 64 / 100 )) $(( w * 77 / 100 )),$(( h * 655 / 1000 ))"
+            -fill '#e9d3a8' -draw "ellipse $(( w / 2 )),$(( h * 112 / 100 )) $(( w * 7 / 10 )),$(( h * 36 / 100 )) 180,360"
+            -fill 'rgba(64,200,170,0.9)' -draw "circle $(( w * 3 / 10 )),$(( h * 88 / 100 )) $(( w * 3 / 10 + h / 30 )),$(( h * 88 / 100 ))"
+            -fill 'rgba(80,140,230,0.9)' -draw "circle $(( w * 42 / 100 )),$(( h * 93 / 100 )) $(( w * 42 / 100 + h / 40 )),$(( h * 93 / 100 ))"
+            -fill 'rgba(120,220,120,0.9)' -draw "circle $(( w * 58 / 100 )),$(( h * 86 / 100 )) $(( w * 58 / 100 + h / 45 )),$(( h * 86 / 100 ))") ;;
+    sienna)   # a workbench of foam armour pieces under warm light
+      draw=(-fill 'rgba(255,255,255,0.14)' -draw "polygon $(( w * 55 / 100 )),$(( h / 5 )) $(( w * 75 / 100 )),$(( h / 5 )) $(( w * 80 / 100 )),$(( h * 6 / 10 )) $(( w * 65 / 100 )),$(( h * 8 / 10 )) $(( w * 50 / 100 )),$(( h * 6 / 10 ))"
+            -fill 'rgba(60,20,10,0.35)' -draw "rectangle 0,$(( h * 8 / 10 )) $w,$h"
+            -fill 'rgba(255,240,200,0.55)' -draw "polygon $(( w * 22 / 100 )),$(( h * 30 / 100 )) $(( w * 30 / 100 )),$(( h * 22 / 100 )) $(( w * 38 / 100 )),$(( h * 30 / 100 )) $(( w * 34 / 100 )),$(( h * 62 / 100 )) $(( w * 26 / 100 )),$(( h * 62 / 100 ))"
+            -fill 'rgba(255,255,255,0.75)' -draw "circle $(( w * 88 / 100 )),$(( h * 25 / 100 )) $(( w * 88 / 100 + 6 )),$(( h * 25 / 100 ))"
+            -fill 'rgba(255,255,255,0.6)' -draw "circle $(( w * 12 / 100 )),$(( h * 18 / 100 )) $(( w * 12 / 100 + 5 )),$(( h * 18 / 100 ))") ;;
+    odette)   # the city after midnight: towers with a few lit windows
+      local towers=() x=0 i=0
+      while [ $x -lt "$w" ]; do
+        local tw=$(( 60 + (i * 37) % 70 )) th=$(( h * (35 + (i * 23) % 40) / 100 ))
+        towers+=(-fill '#0b0f1e' -draw "rectangle $x,$(( h - th )) $(( x + tw - 8 )),$h")
+        for wy in $(seq $(( h - th + 14 )) 26 $(( h - 12 ))); do
+          if [ $(( (wy + i * 7) % 3 )) -eq 0 ]; then
+            towers+=(-fill 'rgba(255,214,120,0.85)' -draw "rectangle $(( x + 12 )),$wy $(( x + 22 )),$(( wy + 10 ))")
+          fi
+        done
+        x=$(( x + tw )); i=$(( i + 1 ))
+      done
+      draw=(-fill 'rgba(255,250,225,0.85)' -draw "circle $(( w * 8 / 10 )),$(( h / 4 )) $(( w * 8 / 10 + h / 12 )),$(( h / 4 ))" "${towers[@]}") ;;
+  esac
   convert -size ${w}x${h} -define gradient:angle=120 "gradient:$from-$to" \
     \( -size ${w}x${h} xc:none -fill 'rgba(255,255,255,0.10)' \
        -draw "circle $(( w * 4 / 5 )),$(( h / 4 )) $(( w * 4 / 5 + r )),$(( h / 4 ))" \
        -fill 'rgba(255,255,255,0.07)' \
        -draw "circle $(( w / 6 )),$h $(( w / 6 + r )),$h" -blur 0x6 \) -composite \
-    -font "$font_bold" -pointsize $(( h / 6 )) -fill white -gravity southwest \
-    -annotate +$(( h / 8 ))+$(( h / 4 )) "$title" \
-    -font "$font" -pointsize $(( h / 12 )) -fill 'rgba(255,255,255,0.85)' \
-    -annotate +$(( h / 8 ))+$(( h / 8 )) "$subtitle" \
+    "${draw[@]}" \
     -strip -interlace none -sampling-factor 4:2:0 -quality 85 "$sprites/$file"
 }
 
 for row in "${creators[@]}"; do
   IFS='|' read -r handle initial from to line <<<"$row"
   if [ "$handle" = example ]; then
-    banner rosedrop_discovery_banner_example.jpg 720 360 "$from" "$to" "Creator name" "a short line about the creator"
-    banner rosedrop_creator_banner_example.jpg 720 240 "$to" "$from" "Creator name" "the creator's profile"
+    banner rosedrop_discovery_banner_example.jpg 1080 540 "$from" "$to" example
+    banner rosedrop_creator_banner_example.jpg 1080 360 "$to" "$from" example
   else
     name="${handle^}"
-    banner "${handle}_discovery_banner.jpg" 720 360 "$from" "$to" "$name" "$line"
-    banner "${handle}_creator_banner.jpg" 720 240 "$to" "$from" "$name" "fans see every post first"
+    banner "${handle}_discovery_banner.jpg" 1080 540 "$from" "$to" "$handle"
+    banner "${handle}_creator_banner.jpg" 1080 360 "$to" "$from" "$handle"
     portrait "${name}_Profile_Pic.png" "$initial" "$from" "$to"
   fi
 done

@@ -20,12 +20,19 @@ QString suffix_of(const QString& path) {
     return QFileInfo(path).suffix().toLower();
 }
 
+// Larger pictures are refused before decoding: no screen shows that many
+// pixels, and a damaged or hostile file must not cost gigabytes.
+constexpr qint64 MAX_PICTURE_PIXELS = 100'000'000;
+
 Resource decode_picture(const QString&, const QString& file, QSize size) {
     QImageReader reader(file);
     reader.setAutoTransform(true);
+    const QSize stated = reader.size();
+    if (stated.isValid() && qint64(stated.width()) * stated.height() > MAX_PICTURE_PIXELS)
+        return {};
     if (size.isValid()) {
         // Fit inside the asked size, keeping the proportions; never enlarge.
-        const QSize full = reader.size();
+        const QSize full = stated;
         if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
             reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }

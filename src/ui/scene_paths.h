@@ -10,5 +10,9 @@ namespace ui::scenes {
 
 inline const QString MAIN_GAME = QStringLiteral("asset://scenes/main_game");
 inline const QString CHAT_APP_CONTACTS = QStringLiteral("asset://scenes/chat_app/chat_app_contacts");
+inline const QString GALLERY = QStringLiteral("asset://scenes/gallery/gallery");
+inline const QString ROSEDROP_HOME = QStringLiteral("asset://scenes/rosedrop/home");
+inline const QString ROSEDROP_CREATOR_PROFILE = QStringLiteral("asset://scenes/rosedrop/creator_profile");
+inline const QString ROSEDROP_DM = QStringLiteral("asset://scenes/rosedrop/dm");
 
 }  // namespace ui::scenes

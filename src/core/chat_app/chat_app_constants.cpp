@@ -1,5 +1,7 @@
 #include "core/chat_app/chat_app_constants.h"
 
+#include <QtGlobal>
+
 #include "platform/paths.h"
 
 namespace {
@@ -49,18 +51,18 @@ QList<QJsonObject> build_roster() {
                     "rosedrop_discovery_banner_example.jpg", "Placeholder text for the discovery list.",
                     "rosedrop_creator_banner_example.jpg", "Placeholder text for the creator profile."),
         creator_row("rosedrop-juniper", "rosedrop-juniper.dialogue", "Juniper_Profile_Pic.png",
-                    "juniper_discovery_banner.jpg", "Sunsets, sea glass and a very photogenic cat.",
+                    "juniper_discovery_banner.jpg", QT_TR_NOOP("Sunsets, sea glass and a very photogenic cat."),
                     "juniper_creator_banner.jpg",
-                    "Hi, I'm Juniper! I live by the coast and post whatever the tide brings in. Fans see "
-                    "everything first."),
-        creator_row("rosedrop-sienna", "rosedrop-sienna.dialogue", "Sienna_Profile_Pic.png",
-                    "sienna_discovery_banner.jpg", "Cosplay builds from sketch to final shoot.",
-                    "sienna_creator_banner.jpg",
-                    "Sienna here: foam, fabric and far too much glue. Every costume gets a full photo set."),
+                    QT_TR_NOOP("Hi, I'm Juniper! I live by the coast and post whatever the tide brings in. "
+                               "Fans see everything first.")),
+        creator_row(
+            "rosedrop-sienna", "rosedrop-sienna.dialogue", "Sienna_Profile_Pic.png", "sienna_discovery_banner.jpg",
+            QT_TR_NOOP("Cosplay builds from sketch to final shoot."), "sienna_creator_banner.jpg",
+            QT_TR_NOOP("Sienna here: foam, fabric and far too much glue. Every costume gets a full photo set.")),
         creator_row("rosedrop-odette", "rosedrop-odette.dialogue", "Odette_Profile_Pic.png",
-                    "odette_discovery_banner.jpg", "Night-time city walks, one street at a time.",
+                    "odette_discovery_banner.jpg", QT_TR_NOOP("Night-time city walks, one street at a time."),
                     "odette_creator_banner.jpg",
-                    "I'm Odette. I photograph the city after midnight, when it finally slows down."),
+                    QT_TR_NOOP("I'm Odette. I photograph the city after midnight, when it finally slows down.")),
     };
 }
 

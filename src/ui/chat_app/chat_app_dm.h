@@ -169,7 +169,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    QString _character_display_name() const;
+    // The heading; the creator app's conversation names its creator its own way.
+    virtual QString _character_display_name() const;
     QLabel* _title_label() const { return _character_name; }
 
 private:

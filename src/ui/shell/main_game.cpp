@@ -5,7 +5,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 #include <iterator>
 
@@ -196,8 +200,47 @@ void main_game::_on_reset_pressed() {
 }
 
 void main_game::_on_creator_app_pressed() {
-    if (_creator_app_active || platform::is_dev_build())
+    if (_creator_app_active || platform::is_dev_build()) {
         _switch_to(App::CreatorApp);
+        return;
+    }
+    _show_creator_app_locked();
+}
+
+void main_game::_show_creator_app_locked() {
+    // A tap that does nothing reads as a broken phone: the icon shakes its
+    // head and a note says what opens the app.
+    QWidget* icon = findChild<QWidget*>(QStringLiteral("CreatorAppButton"));
+    if (icon && !_shake) {
+        auto* shake = new QVariantAnimation(this);
+        _shake = shake;
+        const QPoint home = icon->pos();
+        shake->setDuration(platform::clock::timer_ms(0.36));
+        shake->setStartValue(0.0);
+        shake->setEndValue(1.0);
+        connect(shake, &QVariantAnimation::valueChanged, icon, [icon, home](const QVariant& value) {
+            const double t = value.toDouble();
+            const double offset = std::sin(t * 3.14159265 * 6) * (1.0 - t) * ui::theme::px(8);
+            icon->move(home + QPoint(static_cast<int>(offset), 0));
+        });
+        connect(shake, &QVariantAnimation::finished, icon, [icon, home] { icon->move(home); });
+        shake->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    if (!_toast) {
+        _toast = new QLabel(_content);
+        _toast->setObjectName(QStringLiteral("HomeToast"));
+        _toast->setAlignment(Qt::AlignCenter);
+        _toast->setWordWrap(true);
+    }
+    _toast->setText(platform::tr_ctx("Chat with your friends to discover creators first.", "home"));
+    const int margin = ui::theme::px(36);
+    const int width = _content->width() - 2 * margin;
+    _toast->setFixedWidth(std::max(width, ui::theme::px(120)));
+    _toast->adjustSize();
+    _toast->move(margin, _content->height() - ui::theme::px(190) - _toast->height());
+    _toast->show();
+    _toast->raise();
+    QTimer::singleShot(platform::clock::timer_ms(2.2), _toast, &QWidget::hide);
 }
 
 void main_game::_on_credits_pressed() {

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ public:
     explicit main_game(QWidget* parent = nullptr);
 
     bool is_creator_app_active() const { return _creator_app_active; }
+    // The note an inactive creator app shows when tapped; null before.
+    QLabel* toast() const { return _toast; }
 
     void _on_messenger_pressed();
     void _on_gallery_pressed();
@@ -54,10 +57,13 @@ private:
     void _switch_to(App app);
     void _retranslate();
     void _show_date();
+    void _show_creator_app_locked();
 
     phone_background_image* _background;
     QWidget* _content;
     QLabel* _date = nullptr;
+    QLabel* _toast = nullptr;
+    QPointer<QObject> _shake;
     bool _creator_app_active = false;
     QList<home_app_icon*> _icons;
     static std::map<App, ScreenFactory>& factories();

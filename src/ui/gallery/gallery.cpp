@@ -1,0 +1,261 @@
+#include "ui/gallery/gallery.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "core/chat_app/chat_app_constants.h"
+#include "core/gallery/gallery_global.h"
+#include "core/gallery/gallery_sections.h"
+#include "core/gallery/unlockable_images_constant.h"
+#include "platform/log.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/gallery/gallery_character_images.h"
+#include "ui/gallery/gallery_item.h"
+#include "ui/gallery/gallery_services.h"
+#include "ui/gallery/image_grid.h"
+#include "ui/gallery/media_viewer.h"
+#include "ui/media_loading.h"
+#include "ui/phone_status_bar.h"
+#include "ui/scene_paths.h"
+#include "ui/theme.h"
+
+Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
+    setObjectName(QStringLiteral("Gallery"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new phone_status_bar(this));
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("GalleryHeader"));
+    auto* header_column = new QVBoxLayout(header);
+    using ui::theme::px;
+    header_column->setContentsMargins(px(8), px(2), px(16), px(6));
+    header_column->setSpacing(px(2));
+    auto* top_row = new QHBoxLayout;
+    _back = new QPushButton(header);
+    _back->setObjectName(QStringLiteral("BackButton"));
+    _back->setCursor(Qt::PointingHandCursor);
+    _back->setFlat(true);
+    connect(_back, &QPushButton::clicked, this, &Gallery::_on_back_pressed);
+    top_row->addWidget(_back);
+    top_row->addStretch(1);
+    header_column->addLayout(top_row);
+    _title = new QLabel(header);
+    _title->setObjectName(QStringLiteral("GalleryTitle"));
+    header_column->addWidget(_title);
+    column->addWidget(header);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("GalleryScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(_scroll->viewport(), QScroller::TouchGesture);
+    auto* content = new QWidget(_scroll);
+    content->setObjectName(QStringLiteral("GalleryList"));
+    _list = new QVBoxLayout(content);
+    _list->setContentsMargins(0, 0, 0, px(16));
+    _list->setSpacing(px(4));
+    _no_images = new QLabel(content);
+    _no_images->setObjectName(QStringLiteral("NoImagesLabel"));
+    _no_images->setAlignment(Qt::AlignCenter);
+    _no_images->setWordWrap(true);
+    _no_images->hide();
+    _list->addWidget(_no_images);
+    _scroll->setWidget(content);
+    column->addWidget(_scroll, 1);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        _create_tiles_near_screen();
+        _release_far_tiles();
+    });
+    content->installEventFilter(this);
+
+    _build();
+    _retranslate();
+}
+
+void Gallery::_build() {
+    GalleryGlobal& gallery = gallery_services::gallery_global();
+    const int all = static_cast<int>(gallery.get_media_as_list().size());
+    const gallery_sections::Layout layout =
+        gallery_sections::build(gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
+                                UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+    _unlocked_count = all;
+    current_image_list = layout.current_image_list;
+    if (layout.empty) {
+        // The app's own icon, faded, over the note: an empty album, not a broken screen.
+        auto* icon = new QLabel(_scroll->widget());
+        icon->setObjectName(QStringLiteral("NoImagesIcon"));
+        icon->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        const QImage picture = ui::media::load_picture(QStringLiteral("asset://assets/images/icons/gallery.png"));
+        if (!picture.isNull()) {
+            const int side = ui::theme::px(84);
+            QImage faded(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+            faded.fill(Qt::transparent);
+            QPainter painter(&faded);
+            painter.setOpacity(0.45);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(faded.rect(), picture);
+            painter.end();
+            icon->setPixmap(QPixmap::fromImage(faded));
+        }
+        _list->insertSpacing(0, ui::theme::px(90));
+        _list->insertWidget(1, icon);
+        _no_images->show();
+        _list->addStretch(1);
+        return;
+    }
+    _no_images->hide();
+    QWidget* content = _scroll->widget();
+    const auto on_tap = [this](GalleryItem* item) { _on_tile_short_pressed(item); };
+    const auto on_long = [this](GalleryItem* item) { _on_tile_long_pressed(item); };
+    for (const gallery_sections::Section& section : layout.sections) {
+        auto* widget = new gallery_character_images(content);
+        if (section.records.isEmpty())
+            widget->load_empty_section(section.character, 0);
+        else
+            widget->load_images(section.records, on_tap, on_long);
+        _list->addWidget(widget);
+        _sections.append(widget);
+    }
+    _list->addStretch(1);
+}
+
+void Gallery::_retranslate() {
+    using platform::tr_ctx;
+    _back->setText(QStringLiteral("‹ ") + tr_ctx("Home", "contacts"));
+    QString title = tr_ctx("Gallery (%d/%d)");
+    title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(_unlocked_count));
+    title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    _title->setText(title);
+    _no_images->setText(
+        tr_ctx("No pictures yet.\nPictures, voice messages and videos from your chats appear here.", "gallery"));
+}
+
+void Gallery::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    platform::Screen::changeEvent(event);
+}
+
+QList<GalleryItem*> Gallery::tiles() const {
+    QList<GalleryItem*> all;
+    for (const gallery_character_images* section : _sections)
+        all += section->tiles();
+    return all;
+}
+
+void Gallery::showEvent(QShowEvent* event) {
+    platform::Screen::showEvent(event);
+    _create_tiles_near_screen();
+}
+
+bool Gallery::eventFilter(QObject* watched, QEvent* event) {
+    // Folding a section or turning the phone moves tiles onto the screen.
+    if (watched == _scroll->widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        _create_tiles_near_screen();
+    return platform::Screen::eventFilter(watched, event);
+}
+
+void Gallery::_create_tiles_near_screen() {
+    QWidget* viewport = _scroll->viewport();
+    const QRect seen = viewport->rect();
+    // Before the first layout the grids are narrow and every row looks near.
+    if (!isVisible() || _scroll->widget()->width() < seen.width() || seen.isEmpty())
+        return;
+    const QRect near = seen.adjusted(0, -seen.height() / 2, 0, seen.height() / 2);
+    for (const gallery_character_images* section : _sections) {
+        ImageGrid* grid = section->grid();
+        // A grid the layout has not reached yet has no place to measure from.
+        if (grid->isHidden() || grid->tile_count() == 0 || grid->width() != _scroll->widget()->width())
+            continue;
+        grid->create_tiles_in(near.translated(-grid->mapTo(viewport, QPoint(0, 0))));
+    }
+}
+
+void Gallery::_release_far_tiles() {
+    // Tiles load when they are first drawn; those scrolled more than a few
+    // screens away give their pictures back, so memory stays flat however
+    // long the gallery grows.
+    const QRect seen = _scroll->viewport()->rect();
+    const int keep = seen.height() * 3;
+    const QRect kept = seen.adjusted(0, -keep, 0, keep);
+    QWidget* viewport = _scroll->viewport();
+    for (const gallery_character_images* section : _sections) {
+        for (GalleryItem* tile : section->tiles()) {
+            // A missing picture holds nothing, and reading it again would log again.
+            if (tile->picture_state() == GalleryItem::PictureState::NONE ||
+                tile->picture_state() == GalleryItem::PictureState::MISSING)
+                continue;
+            const QRect at(tile->mapTo(viewport, QPoint(0, 0)), tile->size());
+            if (!at.intersects(kept))
+                tile->release_picture();
+        }
+    }
+}
+
+MediaViewer* Gallery::media_viewer() {
+    if (!_viewer) {
+        _viewer = new MediaViewer(this);
+        _viewer->setObjectName(QStringLiteral("MediaViewer"));
+        connect(_viewer, &MediaViewer::next_image_request, this, &Gallery::_on_next_image_request);
+        connect(_viewer, &MediaViewer::prev_image_request, this, &Gallery::_on_prev_image_request);
+    }
+    return _viewer;
+}
+
+void Gallery::open_viewer(const QString& path) {
+    switch (gallery_sections::viewer_mode_for(path)) {
+        case gallery_sections::ViewerMode::IMAGE:
+            media_viewer()->show_image(path);
+            break;
+        case gallery_sections::ViewerMode::VIDEO:
+            media_viewer()->show_video(path);
+            break;
+        case gallery_sections::ViewerMode::AUDIO:
+            media_viewer()->show_audio(path);
+            break;
+        case gallery_sections::ViewerMode::NONE:
+            platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
+                               QStringLiteral(" perhaps unknown file extension?"));
+            break;
+    }
+}
+
+void Gallery::_on_tile_short_pressed(GalleryItem* item) {
+    open_viewer(item->item_path());
+    if (last_long_pressed_img) {
+        last_long_pressed_img->hide_long_press_buttons();
+        last_long_pressed_img = nullptr;
+    }
+}
+
+void Gallery::_on_tile_long_pressed(GalleryItem* item) {
+    if (last_long_pressed_img && last_long_pressed_img != item)
+        last_long_pressed_img->hide_long_press_buttons();
+    last_long_pressed_img = item;
+}
+
+void Gallery::_on_next_image_request(const QString& path) {
+    open_viewer(gallery_sections::step(current_image_list, path, true));
+}
+
+void Gallery::_on_prev_image_request(const QString& path) {
+    open_viewer(gallery_sections::step(current_image_list, path, false));
+}
+
+void Gallery::_on_back_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen_to(ui::scenes::MAIN_GAME);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/chat_app/chat_app_dm.h"
+
+class CreatorProfile;
+
+// A conversation with a creator, opened from their profile: headed with the
+// creator's name, and its back button returns to the profile while the
+// creator is still unlocked (to the contacts once a script locked them).
+class RosedropDM : public ChatAppDM {
+    Q_OBJECT
+
+public:
+    using ProfileFactory = std::function<CreatorProfile*()>;
+
+    explicit RosedropDM(QWidget* parent = nullptr);
+
+    // Makes the profile screen the back button returns to.
+    ProfileFactory scene_creator;
+
+    void initialize(const QString& new_chat_name, const QString& new_dialogue_path = QString()) override;
+    void _on_leave_pressed() override;
+
+protected:
+    QString _character_display_name() const override;
+
+private:
+    QString _creator;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFrame>
+#include <QJsonObject>
+#include <QPoint>
+
+#include <optional>
+
+class QLabel;
+class rosedrop_banner;
+
+// A creator's card on the creator app's home: banner, picture, name and a
+// line about them. A press that ends within 10 pixels of where it began opens
+// the profile; a longer move is a scroll and opens nothing.
+class rosedrop_home_creator_preview : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int PRESS_RADIUS = 10;
+
+    explicit rosedrop_home_creator_preview(QWidget* parent = nullptr);
+
+    void initialize(const QJsonObject& record);
+
+    QJsonObject character;
+    std::optional<QPoint> _drag_start;
+
+    QLabel* name_label() const { return _name; }
+    QLabel* description_label() const { return _description; }
+    rosedrop_banner* banner() const { return _banner; }
+
+signals:
+    void pressed(const QJsonObject& character);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _retranslate();
+    rosedrop_banner* _banner;
+    QLabel* _name;
+    QLabel* _description;
+};
