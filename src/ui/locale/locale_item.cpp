@@ -23,11 +23,13 @@ void locale_item::set_readable_locale(const QString& text) {
     _button->setText(text);
 }
 
-void locale_item::set_name_font(const QString& family) {
-    if (family.isEmpty())
-        return;
+void locale_item::set_name_fonts(const QStringList& families) {
+    QStringList all;
+    for (const QString& family : families + QStringList{QApplication::font().family()})
+        if (!family.isEmpty() && !all.contains(family))
+            all << family;
     QFont font = _button->font();
-    font.setFamilies({QApplication::font().family(), family});
+    font.setFamilies(all);
     _button->setFont(font);
 }
 

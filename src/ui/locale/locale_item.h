@@ -17,9 +17,11 @@ public:
     bool grab_focus_on_ready = false;
 
     void set_readable_locale(const QString& text);
-    // A font family to fall back on for the characters of the language's own
-    // name that the theme font lacks (its Japanese or Chinese characters).
-    void set_name_font(const QString& family);
+    // The font families the button's text is drawn in, in order, before the
+    // theme font: so a language's own name keeps its own look whatever
+    // language the picker is shown in (Chinese characters under a Latin font,
+    // Cyrillic under the Japanese one, whose Cyrillic is full-width).
+    void set_name_fonts(const QStringList& families);
     // Marks the language in use: its button takes the focus when shown.
     void set_selected();
 

@@ -66,8 +66,10 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
         auto* item = new locale_item(list);
         item->locale = code;
         item->set_readable_locale(util_locale::get_locale_picker_text(code));
-        if (util_locale::get_locale_font(code) != util_locale::DEFAULT_FONT)
-            item->set_name_font(ui::locale_font::font_family(util_locale::get_locale_font(code)));
+        // Latin and Cyrillic from the default font, the rest from the
+        // language's own font.
+        item->set_name_fonts({ui::locale_font::font_family(util_locale::DEFAULT_FONT),
+                              ui::locale_font::font_family(util_locale::get_locale_font(code))});
         if (code == current)
             item->set_selected();
         connect(item, &locale_item::locale_pressed, this, &locale_select::_on_locale_pressed);

@@ -81,10 +81,16 @@ TEST(LocaleSelect, OffersTheLocalesAndFocusesTheOneInUse) {
               "en=English, ru=Russian — Русский, pt_BR=Portuguese (Brazil) — Português (Brasil), es=Spanish — Español, "
               "zh_CN=Chinese (Simplified) — 简体中文, fr=French — Français, ja=Japanese — 日本語, "
               "it=Italian — Italiano, tr=Turkish — Türkçe, de=German — Deutsch");
-    // The own names of Chinese and Japanese need their fonts even while the
-    // picker is shown in a language whose font lacks them.
-    EXPECT_TRUE(item_for(*picker, "zh_CN")->button()->font().families().contains(
-        ui::locale_font::font_family(util_locale::LOCALE_TO_FONT.value("zh_CN"))));
+    // Each name is drawn in the default font, then its language's own font,
+    // whatever font the picker is shown in (Chinese under a Latin font;
+    // Cyrillic, which the Japanese font draws full-width, under the Japanese).
+    for (const locale_item* item : picker->items()) {
+        const QStringList families = item->button()->font().families();
+        ASSERT_GE(families.size(), 1) << item->locale.toStdString();
+        EXPECT_EQ(families.first(), ui::locale_font::font_family(util_locale::DEFAULT_FONT));
+        EXPECT_TRUE(families.contains(ui::locale_font::font_family(util_locale::get_locale_font(item->locale))))
+            << item->locale.toStdString();
+    }
     locale_item* german = item_for(*picker, "de");
     ASSERT_NE(german, nullptr);
     EXPECT_TRUE(german->grab_focus_on_ready);
