@@ -138,31 +138,38 @@ void ChatAppChatsHelper::save_characters_to_file() {
     QJsonArray array;
     for (const QJsonObject& entry : _state)
         array.append(entry);
+    if (!_damaged.before_overwrite(file_path()))
+        return;
     QString error;
-    if (!platform::write_file_atomic(file_path(), platform::json::stringify(array), &error))
+    if (!platform::save_files::write(file_path(), platform::json::stringify(array), &error))
         platform::log::err("ERROR: couldn't write the contacts list to " + file_path() + ": " + error);
 }
 
 void ChatAppChatsHelper::load_characters_from_file() {
     const QString path = file_path();
-    if (!QFile::exists(path)) {
-        platform::log::out(QStringLiteral(
-            "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)"));
-        return;
-    }
     QByteArray text;
     QString error;
-    if (!platform::read_file(path, &text, &error)) {
-        platform::log::err("ERROR: couldn't read the contacts list " + path + ": " + error);
-        platform::dev_assert(false, PARSE_FAILED);
-        return;
+    switch (platform::save_files::read(path, &text, &error)) {
+        case platform::save_files::ReadResult::Missing:
+            platform::log::out(QStringLiteral(
+                "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)"));
+            return;
+        case platform::save_files::ReadResult::Failed:
+            platform::log::err("ERROR: couldn't read the contacts list " + path + ": " + error);
+            _damaged.mark();
+            platform::dev_assert(false, PARSE_FAILED);
+            return;
+        case platform::save_files::ReadResult::Ok:
+            break;
     }
     const std::optional<QJsonValue> parsed = platform::json::parse(text, Stream::Err);
     if (!parsed) {
+        _damaged.mark();
         platform::dev_assert(false, PARSE_FAILED);
         return;
     }
     if (!parsed->isArray()) {
+        _damaged.mark();
         platform::log::err(QStringLiteral(
             "ERROR: contacts save file is not a list of characters, keeping the contacts list in memory"));
         platform::dev_assert(false, PARSE_FAILED);
@@ -173,6 +180,8 @@ void ChatAppChatsHelper::load_characters_from_file() {
     for (const QJsonValue& value : parsed->toArray()) {
         if (std::optional<QJsonObject> entry = read_entry(value))
             loaded.append(std::move(*entry));
+        else
+            _damaged.mark();  // the next save would lose the entry for good
     }
     _state = std::move(loaded);
 

@@ -34,6 +34,11 @@ struct Hooks {
 
 Hooks& hooks();
 
+// The start-up save check: asks check_save and, when it answers CONVERT, runs
+// convert_save. Every way into the game goes through it, the developer's
+// --open-chat too, so no start leaves an unchecked save without save_info.
+SaveStatus check_and_convert_save();
+
 QList<QJsonObject> contacts();
 void init_global(const QString& key, const QJsonValue& value);
 QJsonValue read_global(const QString& key);

@@ -198,15 +198,11 @@ void start_zel_phone::start_up() {
     _version->setVisible(platform::is_dev_build());
     out(QStringLiteral("INFO: running game version ") + Version::VERSION);
 
-    const shell_services::SaveStatus status =
-        services.check_save ? services.check_save() : shell_services::SaveStatus::OK;
-    switch (status) {
+    switch (shell_services::check_and_convert_save()) {
         case shell_services::SaveStatus::OK:
             out(QStringLiteral("INFO: save version OK"));
             break;
         case shell_services::SaveStatus::CONVERT:
-            if (services.convert_save)
-                services.convert_save();
             break;
         case shell_services::SaveStatus::ERROR:
             platform::log::err(QStringLiteral("ERROR: unknown save format!"));
