@@ -7,7 +7,9 @@ after a random 0.5 to 6 seconds ends it with SIGKILL, SIGTERM, or SIGTERM and
 then SIGKILL. After every cycle the save must hold up:
 
   - every save file parses as JSON;
-  - no temporary file of an atomic write is left anywhere in the save;
+  - no temporary file of an atomic write is left anywhere in the save (a
+    SIGKILL in the middle of a write may leave one, but the next start must
+    clear it);
   - nothing was judged damaged (the damaged/ folder stays empty);
   - no chat history shrank, unless that run's log shows a rollback (the keys
     sent never jump back, so only a script can roll a chat back).
@@ -57,6 +59,7 @@ class Lane:
         self.lock = lock
         self.save = tempfile.mkdtemp(prefix="zel-soak-%d-" % number)
         self.histories = {}
+        self.pending_temps = set()
         self.display = None
         self.xvfb = None
 
@@ -115,8 +118,9 @@ class Lane:
             return "the game did not end within 15 s of " + ending
         return None
 
-    def check(self):
+    def check(self, ending="SIGTERM"):
         problems = []
+        temps = set()
         for folder, _, files in os.walk(self.save):
             relative = os.path.relpath(folder, self.save)
             top = relative.split(os.sep)[0]
@@ -124,7 +128,11 @@ class Lane:
                 path = os.path.join(folder, name)
                 shown = os.path.join(relative, name)
                 if TEMP_NAME.match(name):
-                    problems.append("temporary file left: " + shown)
+                    if shown in self.pending_temps:
+                        problems.append("temporary file not cleared by the next start: " + shown)
+                    elif "SIGKILL" not in ending:
+                        problems.append("temporary file left after " + ending + ": " + shown)
+                    temps.add(shown)
                     continue
                 if top == "damaged":
                     problems.append("a save file was judged damaged: " + shown)
@@ -143,6 +151,7 @@ class Lane:
                     if length < before and not self.rolled_back():
                         problems.append("history of %s shrank from %d to %d" % (name, before, length))
                     self.histories[name] = length
+        self.pending_temps = temps
         return problems
 
     def rolled_back(self):
@@ -179,7 +188,7 @@ def run_lane(lane, cycles, failures, counter, lock):
                 chat = lane.rng.choice(["tutorial"] + lane.chats())
                 extra, what = ["--open-chat", chat], "chat " + chat
             hung = lane.run_game(extra, seconds, ending)
-            problems = lane.check() + ([hung] if hung else [])
+            problems = lane.check(ending) + ([hung] if hung else [])
             line = "cycle %d (lane %d): %s, %s after %.1f s" % (cycle, lane.number, what, ending, seconds)
             with lock:
                 print(line + (": " + "; ".join(problems) if problems else ": ok"), flush=True)
@@ -225,7 +234,10 @@ def main():
         return 1
     for lane in lanes:
         shutil.rmtree(lane.save, ignore_errors=True)
-    print("soak: %d cycles passed in %.0f s" % (counter[0], time.monotonic() - started))
+    played = ", ".join("%s %d" % (name[len(CHAT_PREFIX):], length) for lane in lanes
+                       for name, length in sorted(lane.histories.items()))
+    print("soak: %d cycles passed in %.0f s (history entries at the end: %s)"
+          % (counter[0], time.monotonic() - started, played or "none"))
     return 0
 
 
