@@ -136,11 +136,14 @@ int main(int argc, char* argv[]) {
         save_failure_notice notice;
         // The chat is opened on a checked save only: skipping the check would
         // leave no save_info, and the next ordinary start would wipe the save.
-        const bool save_usable =
-            !parser.isSet(open_chat) || shell_services::check_and_convert_save() != shell_services::SaveStatus::ERROR;
-        if (!save_usable)
-            platform::log::err(QStringLiteral("ERROR: unknown save format! Not opening chat ") +
-                               parser.value(open_chat).toLower());
+        bool save_usable = true;
+        if (parser.isSet(open_chat)) {
+            const shell_services::SaveStatus status = shell_services::check_and_convert_save();
+            save_usable = status == shell_services::SaveStatus::OK || status == shell_services::SaveStatus::CONVERT;
+            if (!save_usable)
+                platform::log::err(QStringLiteral("ERROR: the save cannot be used; not opening chat ") +
+                                   parser.value(open_chat).toLower());
+        }
         if (parser.isSet(open_chat) && save_usable) {
             const QString chat = parser.value(open_chat).toLower();
             const QJsonObject* character = services::chat_app_global().chats_helper.get_character(chat);

@@ -13,7 +13,9 @@
 // their own. A hook left empty does the harmless thing noted next to it.
 namespace shell_services {
 
-enum class SaveStatus { OK, CONVERT, ERROR };
+// DAMAGED: a save is there but its format file cannot be read; like ERROR the
+// phone stays locked and nothing is changed, but the player is told the truth.
+enum class SaveStatus { OK, CONVERT, ERROR, DAMAGED };
 
 struct Hooks {
     // The contact list, front to back (empty: the roster).

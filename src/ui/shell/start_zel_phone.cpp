@@ -204,8 +204,13 @@ void start_zel_phone::start_up() {
             break;
         case shell_services::SaveStatus::CONVERT:
             break;
+        case shell_services::SaveStatus::DAMAGED:
+            platform::log::err(QStringLiteral("ERROR: damaged save!"));
+            _damaged = true;
+            [[fallthrough]];
         case shell_services::SaveStatus::ERROR:
-            platform::log::err(QStringLiteral("ERROR: unknown save format!"));
+            if (!_damaged)
+                platform::log::err(QStringLiteral("ERROR: unknown save format!"));
             _refused = true;
             _slider->hide();
             _slider_hint->hide();
@@ -252,7 +257,10 @@ void start_zel_phone::_retranslate() {
     using platform::tr_ctx;
     _slider_hint->setText(tr_ctx("slide to unlock", "start"));
     _show_time();
-    if (_refused) {
+    if (_damaged) {
+        _message->setText(
+            tr_ctx("Your save is damaged and cannot be loaded.\nNothing has been changed or deleted.", "start"));
+    } else if (_refused) {
         _message->setText(
             tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
                    "Try downloading the latest version.",
