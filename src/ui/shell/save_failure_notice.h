@@ -19,4 +19,5 @@ private:
     void _on_write_failed();
 
     bool _shown = false;
+    bool _waiting = false;
 };

@@ -16,7 +16,9 @@
 namespace {
 
 QList<notification_popup*> notices(platform::SceneTree& tree) {
-    return tree.findChildren<notification_popup*>(QStringLiteral("SaveFailureNotice"));
+    QList<notification_popup*> found = tree.findChildren<notification_popup*>();
+    found.removeIf([](notification_popup* popup) { return !popup->property("save_failure_notice").toBool(); });
+    return found;
 }
 
 // A full disk shows the player one notice on the screen they are on, however
