@@ -15,7 +15,11 @@ namespace platform::save_files {
 
 namespace {
 
-qint64 g_max_file_size = DEFAULT_MAX_FILE_SIZE;
+#ifndef ZEL_MAX_SAVE_FILE_MIB
+#define ZEL_MAX_SAVE_FILE_MIB 64
+#endif
+
+qint64 g_max_file_size = qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
 
 QString root_dir() {
     return QDir::cleanPath(QDir(paths::user_data_root()).absolutePath());
@@ -32,12 +36,16 @@ QString relative_to_root(const QString& path) {
 
 }  // namespace
 
+qint64 default_max_file_size() {
+    return qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
+}
+
 qint64 max_file_size() {
     return g_max_file_size;
 }
 
 void set_max_file_size(qint64 bytes) {
-    g_max_file_size = bytes > 0 ? bytes : DEFAULT_MAX_FILE_SIZE;
+    g_max_file_size = bytes > 0 ? bytes : default_max_file_size();
 }
 
 QString refusal(const QString& path) {

@@ -15,7 +15,8 @@
 namespace platform::save_files {
 
 // Files larger than this are refused as damaged before they are read whole.
-constexpr qint64 DEFAULT_MAX_FILE_SIZE = qint64(64) * 1024 * 1024;
+// The default is a setting of the build (ZEL_MAX_SAVE_FILE_MIB, 64 MiB).
+qint64 default_max_file_size();
 qint64 max_file_size();
 void set_max_file_size(qint64 bytes);
 

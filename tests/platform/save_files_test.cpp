@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/save_files.h"
 #include "support/test_support.h"
 
@@ -68,6 +69,31 @@ TEST(AtomicFile, AFullDiskKeepsTheOldFile) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(bytes, QByteArray(2000, 'a'));
     EXPECT_EQ(left, QStringList{"contacts_list"});
+}
+
+TEST(SaveFiles, AReadOnlySaveFolderFailsLoudlyAndKeepsTheFile) {
+    QTemporaryDir mount_point;
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mount_point.path()}) != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const QString previous_root = platform::paths::user_data_root();
+    platform::paths::set_user_data_root(mount_point.path());
+    const QString file = mount_point.filePath("save_info");
+    const bool wrote_first = save_files::write(file, "old", nullptr);
+    const bool remounted =
+        QProcess::execute("mount", {"-o", "remount,ro", "tmpfs", mount_point.path()}) == 0;
+    QSignalSpy failures(&save_files::SaveFailures::instance(), &save_files::SaveFailures::write_failed);
+    QString error;
+    const bool wrote_again = save_files::write(file, "new", &error);
+    QByteArray bytes;
+    save_files::read(file, &bytes, nullptr);
+    platform::paths::set_user_data_root(previous_root);
+    QProcess::execute("umount", {mount_point.path()});
+    ASSERT_TRUE(wrote_first);
+    ASSERT_TRUE(remounted);
+    EXPECT_FALSE(wrote_again);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(bytes, "old");
 }
 
 TEST(AtomicFile, ReplacesALinkItselfNeverItsTarget) {
@@ -136,7 +162,7 @@ TEST(SaveFiles, ReadsTellMissingFromUnusableAndRefuseOversizedFiles) {
     data.write("big", QByteArray(2048, ' '));
     save_files::set_max_file_size(1024);
     const save_files::ReadResult big = save_files::read(data.path("big"), &bytes, &error);
-    save_files::set_max_file_size(save_files::DEFAULT_MAX_FILE_SIZE);
+    save_files::set_max_file_size(save_files::default_max_file_size());
     EXPECT_EQ(big, save_files::ReadResult::Failed);
     EXPECT_TRUE(error.contains("2048")) << error.toStdString();
 }

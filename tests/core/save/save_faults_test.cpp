@@ -291,7 +291,7 @@ TEST(SaveFaults, ASaveFileBeyondTheSizeBoundIsDamagedAndNotRead) {
     const bool loaded = chat.load_from_file();
     chat.append_message(ChatData::MSG_PLAYER, "fresh");
     const bool saved = chat.save_to_file();
-    save_files::set_max_file_size(save_files::DEFAULT_MAX_FILE_SIZE);
+    save_files::set_max_file_size(save_files::default_max_file_size());
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(chat.history.size() == 1);
     EXPECT_TRUE(saved);

@@ -20,6 +20,8 @@ GameRun open_chat(const QString& user_data, const QString& chat) {
     QProcess game;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // In the sanitizer build the game knows Qt's own leaks as the tests do.
+    env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
     game.setProcessEnvironment(env);
     game.setProcessChannelMode(QProcess::MergedChannels);
     game.start(ZEL_PHONE_BINARY, {"--user-data-dir", user_data, "--asset-root", ZEL_CONTENT_DIR, "--open-chat", chat,
