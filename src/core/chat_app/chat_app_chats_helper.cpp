@@ -29,11 +29,13 @@ const QJsonObject* roster_row(const QString& name) {
 // A saved entry as a record of text fields. A field that is not text is
 // treated as unreadable: a roster character gets the roster's value back, any
 // other entry goes on without the field. Without a text `name` the entry
-// cannot be matched to anyone and is left out.
-std::optional<QJsonObject> read_entry(const QJsonValue& value) {
+// cannot be matched to anyone and is left out. `altered` is set when the
+// entry is not taken as it stands.
+std::optional<QJsonObject> read_entry(const QJsonValue& value, bool& altered) {
     const QString text = QString::fromUtf8(platform::json::stringify(value));
     if (!value.isObject() || !value.toObject().value("name").isString()) {
         platform::log::err("ERROR: contacts save file entry " + text + " is not a character record, skipping it");
+        altered = true;
         return std::nullopt;
     }
     QJsonObject entry = value.toObject();
@@ -44,6 +46,7 @@ std::optional<QJsonObject> read_entry(const QJsonValue& value) {
             continue;
         platform::log::err("ERROR: contacts save file entry \"" + name + "\" has a field \"" + key +
                            "\" that is not text, ignoring it");
+        altered = true;
         if (row && row->contains(key))
             entry.insert(key, row->value(key));
         else
@@ -177,12 +180,14 @@ void ChatAppChatsHelper::load_characters_from_file() {
     }
 
     QList<QJsonObject> loaded;
+    bool altered = false;
     for (const QJsonValue& value : parsed->toArray()) {
-        if (std::optional<QJsonObject> entry = read_entry(value))
+        if (std::optional<QJsonObject> entry = read_entry(value, altered))
             loaded.append(std::move(*entry));
-        else
-            _damaged.mark();  // the next save would lose the entry for good
     }
+    // The next save would lose what was skipped for good.
+    if (altered)
+        _damaged.mark();
     _state = std::move(loaded);
 
     for (const QJsonObject& row : ChatAppConstants::characters()) {

@@ -249,6 +249,7 @@ TEST(SaveFaults, AFileThatFailedToLoadIsCopiedAwayBeforeItIsFirstReplaced) {
         {"chat with one bad entry", POLLY_FILE, bad_chat},
         {"contacts that are not JSON", CONTACTS_FILE, "[{\"name\": \"polly\", \"state\": \"unlocked\"}"},
         {"contacts with a bad entry", CONTACTS_FILE, "[{\"name\": \"polly\", \"state\": \"unlocked\"}, 5]"},
+        {"contacts with a state that is no text", CONTACTS_FILE, "[{\"name\": \"polly\", \"state\": 1}]"},
         {"globals that are not an object", GLOBALS_FILE, "[1, 2]"},
         {"gallery with a bad entry", GALLERY_FILE,
          "[{\"filepath\": \"" + PICTURE.toUtf8() + "\", \"character\": \"rachel\", \"type\": 0}, 7]"},
