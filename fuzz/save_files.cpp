@@ -51,9 +51,14 @@ QJsonObject chat_state(const ChatData& chat) {
     QJsonObject seen;
     for (auto it = chat.seen_ids.constBegin(); it != chat.seen_ids.constEnd(); ++it)
         seen.insert(it.key(), it.value());
-    return {{"chat_name", chat.chat_name},   {"dialogue_file", chat.dialogue_file}, {"current_id", chat.current_id},
-            {"next_id", chat.next_id},       {"data_state", chat.data_state},       {"history", history},
-            {"markers", markers},            {"seen", seen}};
+    return {{"chat_name", chat.chat_name},
+            {"dialogue_file", chat.dialogue_file},
+            {"current_id", chat.current_id},
+            {"next_id", chat.next_id},
+            {"data_state", chat.data_state},
+            {"history", history},
+            {"markers", markers},
+            {"seen", seen}};
 }
 
 void chat_file(const uint8_t* data, size_t size) {

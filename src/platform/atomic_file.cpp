@@ -147,8 +147,7 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
     }
     if (::close(fd) != 0)
         return fail(errno_text());
-    if (injected(WriteStep::Commit, error) ||
-        ::rename(temp_name.constData(), QFile::encodeName(path).constData()) != 0)
+    if (injected(WriteStep::Commit, error) || ::rename(temp_name.constData(), QFile::encodeName(path).constData()) != 0)
         return fail(errno_text());
     return true;
 }

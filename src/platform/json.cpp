@@ -54,8 +54,8 @@ QString parse_error_line(const QString& message, const QByteArray& text, qsizety
         qsizetype cut = QUOTED_BYTES;
         while (cut > 0 && (static_cast<unsigned char>(text.at(cut)) & 0xC0) == 0x80)
             --cut;
-        quoted = QString::fromUtf8(text.constData(), cut) +
-                 QStringLiteral("... (%1 more bytes)").arg(text.size() - cut);
+        quoted =
+            QString::fromUtf8(text.constData(), cut) + QStringLiteral("... (%1 more bytes)").arg(text.size() - cut);
     }
     return QStringLiteral("JSON Parse Error: ") + message + QStringLiteral(" in ") + quoted +
            QStringLiteral(" at line ") + QString::number(line_of_offset(text, offset));

@@ -166,8 +166,8 @@ bool DamagedFile::before_overwrite(const QString& path) {
     QString error;
     const QString copy = keep_damaged_copy(path, &error);
     if (copy.isEmpty()) {
-        log::err(QStringLiteral("ERROR: couldn't keep a copy of the damaged save file ") + path +
-                 QStringLiteral(" (") + error + QStringLiteral("), not replacing it"));
+        log::err(QStringLiteral("ERROR: couldn't keep a copy of the damaged save file ") + path + QStringLiteral(" (") +
+                 error + QStringLiteral("), not replacing it"));
         emit SaveFailures::instance().write_failed(path, error);
         return false;
     }

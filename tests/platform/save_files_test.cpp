@@ -79,8 +79,7 @@ TEST(SaveFiles, AReadOnlySaveFolderFailsLoudlyAndKeepsTheFile) {
     platform::paths::set_user_data_root(mount_point.path());
     const QString file = mount_point.filePath("save_info");
     const bool wrote_first = save_files::write(file, "old", nullptr);
-    const bool remounted =
-        QProcess::execute("mount", {"-o", "remount,ro", "tmpfs", mount_point.path()}) == 0;
+    const bool remounted = QProcess::execute("mount", {"-o", "remount,ro", "tmpfs", mount_point.path()}) == 0;
     QSignalSpy failures(&save_files::SaveFailures::instance(), &save_files::SaveFailures::write_failed);
     QString error;
     const bool wrote_again = save_files::write(file, "new", &error);

@@ -181,8 +181,8 @@ void GalleryGlobal::_load_state_from_file() {
     QString error;
     switch (platform::save_files::read(path, &text, &error)) {
         case platform::save_files::ReadResult::Missing:
-            platform::log::out(QStringLiteral(
-                "INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
+            platform::log::out(
+                QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
             return;
         case platform::save_files::ReadResult::Failed:
             platform::log::out(QStringLiteral("ERROR: couldn't read the gallery save file: ") + error);

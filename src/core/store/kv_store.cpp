@@ -303,8 +303,8 @@ void KVStore::save() {
     try {
         const std::string text = _data->json.dump(1, '\t', false, Json::error_handler_t::replace);
         saved = _damaged.before_overwrite(full_path) &&
-                platform::save_files::write(
-                    full_path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+                platform::save_files::write(full_path, QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                            &error);
     } catch (const Json::exception& failure) {
         error = from_std(failure.what());
     }

@@ -27,10 +27,13 @@ void save_failure_notice::_on_write_failed() {
         // Before the first screen there is nowhere to say it: the first one that comes says it.
         if (tree) {
             _waiting = true;
-            connect(tree, &platform::SceneTree::screen_changed, this, [this] {
-                _waiting = false;
-                _on_write_failed();
-            }, Qt::SingleShotConnection);
+            connect(
+                tree, &platform::SceneTree::screen_changed, this,
+                [this] {
+                    _waiting = false;
+                    _on_write_failed();
+                },
+                Qt::SingleShotConnection);
         }
         return;
     }

@@ -92,8 +92,8 @@ QStringList damaged_copies(const test::TempUserData& user) {
 // Every save file's bytes, to show that nothing changed.
 QMap<QString, QByteArray> snapshot(const test::TempUserData& user) {
     QMap<QString, QByteArray> files;
-    for (const QString& file : {QStringLiteral("save_info"), POLLY_FILE, CONTACTS_FILE, GLOBALS_FILE, GALLERY_FILE,
-                                PROFILE_FILE})
+    for (const QString& file :
+         {QStringLiteral("save_info"), POLLY_FILE, CONTACTS_FILE, GLOBALS_FILE, GALLERY_FILE, PROFILE_FILE})
         files.insert(file, user.read(file));
     return files;
 }

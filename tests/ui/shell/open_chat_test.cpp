@@ -59,7 +59,8 @@ TEST(OpenChat, ChecksTheSaveLikeTheStartScreen) {
     write(damaged.filePath("save_info"), "{\"version\": 1e400}");
     write(damaged.filePath("virtualphone/messenger/chat_polly"), "{\"chat_name\":\"polly\"}");
     const GameRun second = open_chat(damaged.path(), "tutorial");
-    EXPECT_TRUE(second.log.contains("ERROR: the save cannot be used; not opening chat tutorial")) << second.log.toStdString();
+    EXPECT_TRUE(second.log.contains("ERROR: the save cannot be used; not opening chat tutorial"))
+        << second.log.toStdString();
     EXPECT_FALSE(second.log.contains("no save found"));
     EXPECT_TRUE(second.log.contains("ERROR: damaged save!"));
     EXPECT_EQ(read(damaged.filePath("virtualphone/messenger/chat_polly")), "{\"chat_name\":\"polly\"}");

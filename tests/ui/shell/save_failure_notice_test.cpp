@@ -39,7 +39,8 @@ TEST(SaveFailureNotice, OnceOnTheCurrentScreen) {
     {
         platform::InjectedWriteFailure full_disk(platform::WriteStep::Flush);
         for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(platform::save_files::write(data.path("virtualphone/messenger/contacts_list"), "[1]", nullptr));
+            EXPECT_FALSE(
+                platform::save_files::write(data.path("virtualphone/messenger/contacts_list"), "[1]", nullptr));
     }
     ASSERT_EQ(notices(tree).size(), 1);
     notification_popup* popup = notices(tree).first();
