@@ -5,6 +5,7 @@
 #include "platform/first_frame.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 #include "platform/scene_tree.h"
 #include "platform/verbose.h"
 #include "ui/chat_app/chat_app_contacts.h"
@@ -16,6 +17,7 @@
 #include "platform/termination_signals.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/screen_registry.h"
+#include "ui/shell/save_failure_notice.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/theme_scaler.h"
@@ -111,6 +113,8 @@ int main(int argc, char* argv[]) {
 
     platform::log::out(QStringLiteral("INFO: ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
+    // What a killed write left behind is no save file; clear it before anything reads the folders.
+    platform::save_files::remove_stale_temp_files();
     ui::theme::apply(app);
     // Messenger, gallery and background loader, before the first screen.
     services::start();
@@ -129,7 +133,18 @@ int main(int argc, char* argv[]) {
         theme_scaler scaler(window.viewport());
         // Stopped from a terminal, the game closes like its window: the open chat is saved.
         platform::close_window_on_termination_signals(&window);
+        save_failure_notice notice;
+        // The chat is opened on a checked save only: skipping the check would
+        // leave no save_info, and the next ordinary start would wipe the save.
+        bool save_usable = true;
         if (parser.isSet(open_chat)) {
+            const shell_services::SaveStatus status = shell_services::check_and_convert_save();
+            save_usable = status == shell_services::SaveStatus::OK || status == shell_services::SaveStatus::CONVERT;
+            if (!save_usable)
+                platform::log::err(QStringLiteral("ERROR: the save cannot be used; not opening chat ") +
+                                   parser.value(open_chat).toLower());
+        }
+        if (parser.isSet(open_chat) && save_usable) {
             const QString chat = parser.value(open_chat).toLower();
             const QJsonObject* character = services::chat_app_global().chats_helper.get_character(chat);
             if (character) {

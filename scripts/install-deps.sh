@@ -17,6 +17,8 @@ PACKAGES=(
   gettext
   # the Debian package (scripts/package.sh: CPack reads library dependencies with these)
   dpkg-dev file
+  # the crash-and-fault loop (tests/soak) plays the real game on a virtual display
+  xvfb xdotool
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core
   # the packaged fonts: the default one, the Japanese one and the Simplified

@@ -3,9 +3,57 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_WIN
 #include <QSaveFile>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
+
+namespace {
+
+WriteStep g_injected = WriteStep::None;
+
+const char* TEMP_MARK = ".zeltmp.";
+
+bool injected(WriteStep step, QString* error) {
+    if (g_injected != step)
+        return false;
+    if (error)
+        *error = QStringLiteral("No space left on device");
+    return true;
+}
+
+#ifndef Q_OS_WIN
+QString errno_text() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+#endif
+
+}  // namespace
+
+InjectedWriteFailure::InjectedWriteFailure(WriteStep step) : _previous(g_injected) {
+    g_injected = step;
+}
+
+InjectedWriteFailure::~InjectedWriteFailure() {
+    g_injected = _previous;
+}
+
+bool is_atomic_temp_name(const QString& file_name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.zeltmp\\.[A-Za-z0-9]{6}$"));
+    return pattern.match(file_name).hasMatch();
+}
+
+#ifdef Q_OS_WIN
 
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error) {
     const QString parent = QFileInfo(path).absolutePath();
@@ -14,14 +62,17 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
             *error = QStringLiteral("cannot create directory ") + parent;
         return false;
     }
+    // Unbuffered, so that a write the disk cannot take fails here and not
+    // unnoticed in a flush inside commit().
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
+    if (injected(WriteStep::Open, error) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error && error->isEmpty())
             *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
+    if (injected(WriteStep::Write, error) || file.write(bytes) != bytes.size() || injected(WriteStep::Flush, error) ||
+        !file.flush() || injected(WriteStep::Commit, error)) {
+        if (error && error->isEmpty())
             *error = file.errorString();
         file.cancelWriting();
         return false;
@@ -34,6 +85,75 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
     return true;
 }
 
+#else
+
+bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error) {
+    if (error)
+        error->clear();
+    const QFileInfo target(path);
+    const QString parent = target.absolutePath();
+    if (!QDir().mkpath(parent)) {
+        if (error)
+            *error = QStringLiteral("cannot create directory ") + parent;
+        return false;
+    }
+    QByteArray temp_name =
+        QFile::encodeName(parent + QLatin1String("/.") + target.fileName() + QLatin1String(TEMP_MARK)) + "XXXXXX";
+    if (injected(WriteStep::Open, error))
+        return false;
+    const int fd = ::mkstemp(temp_name.data());
+    if (fd < 0) {
+        if (error)
+            *error = errno_text();
+        return false;
+    }
+    auto fail = [&](const QString& why) {
+        if (error && error->isEmpty())
+            *error = why;
+        ::unlink(temp_name.constData());
+        return false;
+    };
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    struct stat old_stat {};
+    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &old_stat) == 0 && S_ISREG(old_stat.st_mode)
+                            ? (old_stat.st_mode & 07777)
+                            : 0644;
+    ::fchmod(fd, mode);
+
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        if (injected(WriteStep::Write, error)) {
+            ::close(fd);
+            return fail(QString());
+        }
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            const QString why = errno_text();
+            ::close(fd);
+            return fail(why);
+        }
+        data += written;
+        left -= written;
+    }
+    // Only a file that is on the disk may replace the old one: without this a
+    // full disk or a power cut could leave an empty file in its place.
+    if (injected(WriteStep::Flush, error) || ::fsync(fd) != 0) {
+        const QString why = errno_text();
+        ::close(fd);
+        return fail(why);
+    }
+    if (::close(fd) != 0)
+        return fail(errno_text());
+    if (injected(WriteStep::Commit, error) || ::rename(temp_name.constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(errno_text());
+    return true;
+}
+
+#endif
+
 bool read_file(const QString& path, QByteArray* bytes, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -42,6 +162,11 @@ bool read_file(const QString& path, QByteArray* bytes, QString* error) {
         return false;
     }
     *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
     return true;
 }
 

@@ -6,12 +6,33 @@
 namespace platform {
 
 // Writes `bytes` as the whole content of `path`, creating missing parent
-// directories. The file is replaced atomically, so a crash or a full disk
-// leaves either the old content or the new one. On failure the old file is
-// kept, `error` (if given) says why, and false is returned.
+// directories. The bytes go to a hidden temporary file beside the target
+// (".<name>.zeltmp.XXXXXX"), are forced to the disk and only then renamed over
+// the target, so a crash or a full disk leaves either the old content or the
+// new one, byte for byte. A symbolic link at `path` is replaced itself, never
+// written through. On failure the old file is kept, no temporary file stays,
+// `error` (if given) says why, and false is returned.
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Reads a whole file; false if it does not exist or cannot be read.
 bool read_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
+
+// Whether a file name is one of write_file_atomic's temporary files.
+bool is_atomic_temp_name(const QString& file_name);
+
+// The steps of an atomic write, in order, for tests that make one fail.
+enum class WriteStep { None, Open, Write, Flush, Commit };
+
+// While alive, every atomic write fails at `step` as if the disk were full.
+class InjectedWriteFailure {
+public:
+    explicit InjectedWriteFailure(WriteStep step);
+    ~InjectedWriteFailure();
+    InjectedWriteFailure(const InjectedWriteFailure&) = delete;
+    InjectedWriteFailure& operator=(const InjectedWriteFailure&) = delete;
+
+private:
+    WriteStep _previous;
+};
 
 }  // namespace platform

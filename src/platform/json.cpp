@@ -41,10 +41,24 @@ std::optional<QJsonValue> parse(const QByteArray& text, log::Stream stream) {
         if (scalar_error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
             return wrapped.array().at(0);
     }
-    log::write(stream, QStringLiteral("JSON Parse Error: ") + error.errorString() + QStringLiteral(" in ") +
-                           QString::fromUtf8(text) + QStringLiteral(" at line ") +
-                           QString::number(line_of_offset(text, error.offset)));
+    log::write(stream, parse_error_line(error.errorString(), text, error.offset));
     return std::nullopt;
+}
+
+QString parse_error_line(const QString& message, const QByteArray& text, qsizetype offset) {
+    QString quoted;
+    if (text.size() <= QUOTED_BYTES) {
+        quoted = QString::fromUtf8(text);
+    } else {
+        // Cut on a character boundary: a UTF-8 continuation byte never starts one.
+        qsizetype cut = QUOTED_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(text.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        quoted =
+            QString::fromUtf8(text.constData(), cut) + QStringLiteral("... (%1 more bytes)").arg(text.size() - cut);
+    }
+    return QStringLiteral("JSON Parse Error: ") + message + QStringLiteral(" in ") + quoted +
+           QStringLiteral(" at line ") + QString::number(line_of_offset(text, offset));
 }
 
 }  // namespace platform::json

@@ -41,8 +41,15 @@ private:
 // In the sanitizer build: leaks that belong to Qt and the media libraries are
 // listed in tests/lsan.supp, and undefined behaviour fails the test instead of
 // scrolling past in its output.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __lsan_default_options();
 extern "C" const char* __ubsan_default_options();
+// Picture and media plugins that Qt loads at run time keep thread-local data
+// whose bounds the leak checker misreads at exit and crashes on ("DTLS at
+// 0xa58"); it need not follow such blocks to find our own leaks.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 extern "C" const char* __lsan_default_options() {
     return "suppressions=" ZEL_LSAN_SUPPRESSIONS;
 }

@@ -87,6 +87,24 @@ TEST(ZelPo, FuzzyCountsAndUnreadableFiles) {
     EXPECT_TRUE(windows.err.first().contains("CRLF"));
 }
 
+TEST(ZelPo, ACatalogueTheGameRefusesFailsEveryCommandWithItsLine) {
+    test::TempUserData data;
+    // A catalogue cut off in the middle of a translation.
+    const QByteArray cut = fixture_bytes("po/tools_ja.po") + "\nmsgid \"Tail\"\nmsgstr \"Sh";
+    data.write("cut.po", cut);
+    for (const QStringList& command :
+         {QStringList{"fuzzy", data.path("cut.po")}, QStringList{"clean-header", data.path("cut.po")},
+          QStringList{"set-translation", data.path("cut.po"), "Open", "x"}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        const Result result = zel_po_run(command);
+        EXPECT_EQ(result.code, 1);
+        ASSERT_EQ(result.err.size(), 1);
+        EXPECT_TRUE(result.err.first().startsWith("zel-po: " + data.path("cut.po") + ": line "))
+            << result.err.first().toStdString();
+    }
+    EXPECT_EQ(data.read("cut.po"), cut);
+}
+
 TEST(ZelPo, SetTranslationFindsOneEntryAndClearsItsFuzzyFlag) {
     test::TempUserData data;
     data.write("ja.po", fixture_bytes("po/tools_ja.po"));

@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/po_catalogue.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -80,6 +81,13 @@ std::optional<POFile> load_catalogue(const QString& path, QString& error) {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         error = QStringLiteral("cannot read %1").arg(path);
+        return std::nullopt;
+    }
+    // The game's reader decides whether the file is a catalogue at all, so the
+    // tools never pass a file that the game would refuse.
+    QString why;
+    if (!platform::PoCatalogue::load(path, &why)) {
+        error = why;
         return std::nullopt;
     }
     POFile po;

@@ -29,11 +29,13 @@ const QJsonObject* roster_row(const QString& name) {
 // A saved entry as a record of text fields. A field that is not text is
 // treated as unreadable: a roster character gets the roster's value back, any
 // other entry goes on without the field. Without a text `name` the entry
-// cannot be matched to anyone and is left out.
-std::optional<QJsonObject> read_entry(const QJsonValue& value) {
+// cannot be matched to anyone and is left out. `altered` is set when the
+// entry is not taken as it stands.
+std::optional<QJsonObject> read_entry(const QJsonValue& value, bool& altered) {
     const QString text = QString::fromUtf8(platform::json::stringify(value));
     if (!value.isObject() || !value.toObject().value("name").isString()) {
         platform::log::err("ERROR: contacts save file entry " + text + " is not a character record, skipping it");
+        altered = true;
         return std::nullopt;
     }
     QJsonObject entry = value.toObject();
@@ -44,6 +46,7 @@ std::optional<QJsonObject> read_entry(const QJsonValue& value) {
             continue;
         platform::log::err("ERROR: contacts save file entry \"" + name + "\" has a field \"" + key +
                            "\" that is not text, ignoring it");
+        altered = true;
         if (row && row->contains(key))
             entry.insert(key, row->value(key));
         else
@@ -138,31 +141,38 @@ void ChatAppChatsHelper::save_characters_to_file() {
     QJsonArray array;
     for (const QJsonObject& entry : _state)
         array.append(entry);
+    if (!_damaged.before_overwrite(file_path()))
+        return;
     QString error;
-    if (!platform::write_file_atomic(file_path(), platform::json::stringify(array), &error))
+    if (!platform::save_files::write(file_path(), platform::json::stringify(array), &error))
         platform::log::err("ERROR: couldn't write the contacts list to " + file_path() + ": " + error);
 }
 
 void ChatAppChatsHelper::load_characters_from_file() {
     const QString path = file_path();
-    if (!QFile::exists(path)) {
-        platform::log::out(QStringLiteral(
-            "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)"));
-        return;
-    }
     QByteArray text;
     QString error;
-    if (!platform::read_file(path, &text, &error)) {
-        platform::log::err("ERROR: couldn't read the contacts list " + path + ": " + error);
-        platform::dev_assert(false, PARSE_FAILED);
-        return;
+    switch (platform::save_files::read(path, &text, &error)) {
+        case platform::save_files::ReadResult::Missing:
+            platform::log::out(QStringLiteral(
+                "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)"));
+            return;
+        case platform::save_files::ReadResult::Failed:
+            platform::log::err("ERROR: couldn't read the contacts list " + path + ": " + error);
+            _damaged.mark();
+            platform::dev_assert(false, PARSE_FAILED);
+            return;
+        case platform::save_files::ReadResult::Ok:
+            break;
     }
     const std::optional<QJsonValue> parsed = platform::json::parse(text, Stream::Err);
     if (!parsed) {
+        _damaged.mark();
         platform::dev_assert(false, PARSE_FAILED);
         return;
     }
     if (!parsed->isArray()) {
+        _damaged.mark();
         platform::log::err(QStringLiteral(
             "ERROR: contacts save file is not a list of characters, keeping the contacts list in memory"));
         platform::dev_assert(false, PARSE_FAILED);
@@ -170,10 +180,14 @@ void ChatAppChatsHelper::load_characters_from_file() {
     }
 
     QList<QJsonObject> loaded;
+    bool altered = false;
     for (const QJsonValue& value : parsed->toArray()) {
-        if (std::optional<QJsonObject> entry = read_entry(value))
+        if (std::optional<QJsonObject> entry = read_entry(value, altered))
             loaded.append(std::move(*entry));
     }
+    // The next save would lose what was skipped for good.
+    if (altered)
+        _damaged.mark();
     _state = std::move(loaded);
 
     for (const QJsonObject& row : ChatAppConstants::characters()) {

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/save_files.h"
+
 // The player's contact list: a copy of the roster holding each character's
 // lock state, the character touched last at the front. Every change is
 // written to virtualphone/messenger/contacts_list at once.
@@ -37,4 +39,5 @@ public:
 
 private:
     QList<QJsonObject> _state;
+    platform::save_files::DamagedFile _damaged;
 };

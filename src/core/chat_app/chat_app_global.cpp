@@ -160,30 +160,38 @@ void ChatAppGlobal::reset_globals() {
 
 void ChatAppGlobal::_load_persistent_data() {
     const QString path = file_path();
-    if (!QFileInfo(path).isFile()) {
-        platform::log::out(QStringLiteral(
-            "INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)"));
-        return;
-    }
     QByteArray bytes;
     QString error;
-    if (!platform::read_file(path, &bytes, &error)) {
-        platform::log::out(QStringLiteral("ERROR: couldn't read the persistent data file: ") + error);
-        return;
+    switch (platform::save_files::read(path, &bytes, &error)) {
+        case platform::save_files::ReadResult::Missing:
+            platform::log::out(QStringLiteral(
+                "INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)"));
+            return;
+        case platform::save_files::ReadResult::Failed:
+            platform::log::out(QStringLiteral("ERROR: couldn't read the persistent data file: ") + error);
+            _damaged.mark();
+            return;
+        case platform::save_files::ReadResult::Ok:
+            break;
     }
     const auto parsed = platform::json::parse(bytes, platform::log::Stream::Out);
-    if (!parsed)
+    if (!parsed) {
+        _damaged.mark();
         return;
+    }
     if (!parsed->isObject()) {
         platform::log::out(QStringLiteral("ERROR: persistent data file is not a JSON object, keeping the globals held"));
+        _damaged.mark();
         return;
     }
     _persistent_data = parsed->toObject();
 }
 
 bool ChatAppGlobal::_save_persistent_data() {
+    if (!_damaged.before_overwrite(file_path()))
+        return false;
     QString error;
-    if (!platform::write_file_atomic(file_path(), platform::json::stringify(_persistent_data), &error)) {
+    if (!platform::save_files::write(file_path(), platform::json::stringify(_persistent_data), &error)) {
         platform::log::err(QStringLiteral("ERROR: couldn't save the persistent data to ") + file_path() +
                            QStringLiteral(": ") + error);
         return false;

@@ -10,6 +10,7 @@
 
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "dialogue/command_object.h"
+#include "platform/save_files.h"
 
 class GalleryGlobal;
 
@@ -76,4 +77,5 @@ private:
     dialogue::CommandTable _commands;
     GalleryGlobal* _gallery = nullptr;
     int _rollback_nesting = 0;
+    platform::save_files::DamagedFile _damaged;
 };

@@ -13,15 +13,20 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 
 namespace {
 
 using platform::log::Stream;
 
-// The chat name becomes part of a file name; one read from a restored backup
-// must not be able to point the save anywhere else.
+// The chat name becomes part of a file name; no name may point the save
+// anywhere else or cut the file name short.
 bool is_safe_chat_name(const QString& name) {
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 std::optional<int> whole_number(const QJsonValue& value) {
@@ -288,7 +293,7 @@ void ChatData::reset() {
 bool ChatData::save_to_file() const {
     if (!is_safe_chat_name(chat_name)) {
         platform::log::err("ERROR: refusing to save chat \"" + chat_name +
-                           "\": a chat name cannot hold a path separator");
+                           "\": a chat name cannot hold a path separator or a control character");
         return false;
     }
     QJsonArray entries;
@@ -305,8 +310,10 @@ bool ChatData::save_to_file() const {
                            {"current_id", current_id}, {"next_id", next_id},
                            {"data_state", data_state}, {"history_markers_state", markers},
                            {"history", entries},       {"seen_ids", seen}};
+    if (!_damaged.before_overwrite(file_path()))
+        return false;
     QString error;
-    if (!platform::write_file_atomic(file_path(), platform::json::stringify(root), &error)) {
+    if (!platform::save_files::write(file_path(), platform::json::stringify(root), &error)) {
         platform::log::err("ERROR: couldn't save chat \"" + chat_name + "\" to " + file_path() + ": " + error);
         return false;
     }
@@ -316,27 +323,33 @@ bool ChatData::save_to_file() const {
 bool ChatData::load_from_file() {
     if (!is_safe_chat_name(chat_name)) {
         platform::log::err("ERROR: refusing to load chat \"" + chat_name +
-                           "\": a chat name cannot hold a path separator");
+                           "\": a chat name cannot hold a path separator or a control character");
         return false;
     }
     const QString path = file_path();
-    if (!QFile::exists(path)) {
-        platform::log::out("INFO: no save file found for chat \"" + chat_name +
-                           "\" (this is normal if nothing has been saved yet)");
-        return false;
-    }
     QByteArray text;
     QString error;
-    if (!platform::read_file(path, &text, &error)) {
-        platform::log::err("ERROR: couldn't read chat \"" + chat_name + "\" from " + path + ": " + error);
-        return false;
+    switch (platform::save_files::read(path, &text, &error)) {
+        case platform::save_files::ReadResult::Missing:
+            platform::log::out("INFO: no save file found for chat \"" + chat_name +
+                               "\" (this is normal if nothing has been saved yet)");
+            return false;
+        case platform::save_files::ReadResult::Failed:
+            platform::log::err("ERROR: couldn't read chat \"" + chat_name + "\" from " + path + ": " + error);
+            _damaged.mark();
+            return false;
+        case platform::save_files::ReadResult::Ok:
+            break;
     }
     const std::optional<QJsonValue> parsed = platform::json::parse(text, Stream::Out);
-    if (!parsed)
+    if (!parsed) {
+        _damaged.mark();
         return false;
+    }
     if (!parsed->isObject()) {
         platform::log::err("ERROR: save file of chat \"" + chat_name +
                            "\" is not a JSON object, keeping the chat as it is");
+        _damaged.mark();
         return false;
     }
     const QJsonObject root = parsed->toObject();
@@ -369,14 +382,12 @@ bool ChatData::load_from_file() {
         return v.isObject() ? std::nullopt : std::optional<QString>(QStringLiteral("not an object"));
     };
 
-    if (auto v = take("chat_name", true, [&](const QJsonValue& value) -> std::optional<QString> {
-            if (auto fault = text_member(value))
-                return fault;
-            if (!is_safe_chat_name(value.toString()))
-                return QStringLiteral("holds a path separator");
-            return std::nullopt;
-        }))
-        chat_name = v->toString();
+    // The chat is the one it was opened as, named by its file; a name inside
+    // the file cannot send its history to another chat's file.
+    if (const QJsonValue named = root.value(QLatin1String("chat_name"));
+        !named.isUndefined() && named != QJsonValue(chat_name))
+        platform::log::err("WARNING: save file of chat \"" + file_chat + "\" names the chat " +
+                           QString::fromUtf8(platform::json::stringify(named)) + ", ignoring that");
     if (auto v = take("dialogue_file", true, text_member))
         dialogue_file = v->toString();
     if (auto v = take("current_id", true, text_member))
@@ -415,5 +426,7 @@ bool ChatData::load_from_file() {
             loaded.insert(loaded.cend(), it.key(), it.value());
         seen_ids = std::move(loaded);
     }
+    if (!whole)
+        _damaged.mark();
     return whole;
 }

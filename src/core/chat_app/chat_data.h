@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/save_files.h"
+
 // The whole state of one conversation: the script it is in, where it stands,
 // its variables and markers, the steps already seen, and an undo history in
 // which every step and every change is one entry. Saved as compact JSON in
@@ -83,4 +85,8 @@ signals:
 
 private:
     QJsonObject _entry(HistoryType type) const;
+
+    // Set when the file failed to load, so that it is copied away before the
+    // first save replaces it.
+    mutable platform::save_files::DamagedFile _damaged;
 };

@@ -164,8 +164,10 @@ bool GalleryGlobal::_save_state_to_file() {
     QJsonArray array;
     for (const QJsonObject& record : std::as_const(_state))
         array.append(record);
+    if (!_damaged.before_overwrite(file_path()))
+        return false;
     QString error;
-    if (!platform::write_file_atomic(file_path(), platform::json::stringify(array), &error)) {
+    if (!platform::save_files::write(file_path(), platform::json::stringify(array), &error)) {
         platform::log::err(QStringLiteral("ERROR: couldn't save the gallery to ") + file_path() +
                            QStringLiteral(": ") + error);
         return false;
@@ -175,21 +177,27 @@ bool GalleryGlobal::_save_state_to_file() {
 
 void GalleryGlobal::_load_state_from_file() {
     const QString path = file_path();
-    if (!QFileInfo(path).isFile()) {
-        platform::log::out(
-            QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
-        return;
-    }
     QByteArray text;
     QString error;
-    if (!platform::read_file(path, &text, &error)) {
-        platform::log::out(QStringLiteral("ERROR: couldn't read the gallery save file: ") + error);
-        return;
+    switch (platform::save_files::read(path, &text, &error)) {
+        case platform::save_files::ReadResult::Missing:
+            platform::log::out(
+                QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
+            return;
+        case platform::save_files::ReadResult::Failed:
+            platform::log::out(QStringLiteral("ERROR: couldn't read the gallery save file: ") + error);
+            _damaged.mark();
+            return;
+        case platform::save_files::ReadResult::Ok:
+            break;
     }
     const auto parsed = platform::json::parse(text, platform::log::Stream::Out);
-    if (!parsed)
+    if (!parsed) {
+        _damaged.mark();
         return;
+    }
     if (!parsed->isArray()) {
+        _damaged.mark();
         platform::log::out(QStringLiteral("ERROR: gallery save file is not a list of media records, ignoring it"));
         return;
     }
@@ -201,6 +209,9 @@ void GalleryGlobal::_load_state_from_file() {
         else
             ++dropped;
     }
+    // Dropping entries loses them at the next save unless the file is kept.
+    if (dropped > 0)
+        _damaged.mark();
     if (dropped > 0)
         platform::log::out(
             QStringLiteral("WARNING: dropped %1 gallery save entries that are not media records").arg(dropped));

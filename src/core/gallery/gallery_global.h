@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/save_files.h"
+
 enum class GalleryMediaType { IMAGE = 0, AUDIO = 1, VIDEO = 2 };
 
 // The process-wide store of unlocked media: one list of records kept in memory
@@ -58,4 +60,5 @@ private:
     // filepath -> number of records holding it; rebuilt after outside edits.
     mutable QHash<QString, int> _path_index;
     mutable bool _index_dirty = true;
+    platform::save_files::DamagedFile _damaged;
 };

@@ -97,6 +97,7 @@ public:
 private:
     void consider(const QFileInfo& file, const QString& shown) {
         if (_mode == Mode::User) {
+            // A player's own file that is no catalogue is skipped quietly.
             const auto catalogue = platform::PoCatalogue::load(file.filePath());
             if (!catalogue || catalogue->locale() != _locale)
                 return;
@@ -109,8 +110,9 @@ private:
         QString error;
         const auto catalogue = platform::PoCatalogue::load(file.filePath(), &error);
         if (!catalogue) {
-            // A packaged catalogue that does not load is a packaging fault.
-            platform::log::dev(QStringLiteral("translation file not loaded: ") + error);
+            // A packaged catalogue that does not load is a packaging fault,
+            // and players of a release build must be able to report it.
+            platform::log::err(QStringLiteral("ERROR: translation file not loaded: ") + error);
             return;
         }
         _server.add_translation(catalogue);

@@ -54,15 +54,9 @@ SaveVersionChecker::SaveVersionChecker(ChatAppGlobal& chat_app, GalleryGlobal& g
     : _chat_app(chat_app), _gallery(gallery), _save_info(SAVE_INFO_FILE) {}
 
 bool SaveVersionChecker::_save_info_damaged() const {
-    const QString path = platform::paths::user_path(SAVE_INFO_FILE);
-    QFile file(path);
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    return error.error != QJsonParseError::NoError || !document.isObject();
+    // The store that reads the version is the judge: a text it refuses is
+    // damage, whatever another parser would make of it.
+    return _save_info.load_failed();
 }
 
 QString SaveVersionChecker::stored_version() {

@@ -29,6 +29,10 @@ public:
     void reset_character_chat(const QString& char_name);
     void _reset_save();
 
+    // Whether save_info is there but could not be read: check() then answers
+    // ERROR without touching the save.
+    bool save_info_damaged() const { return _save_info_damaged(); }
+
     // The stored version as text, or empty when there is none.
     QString stored_version();
 

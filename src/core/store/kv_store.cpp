@@ -14,6 +14,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 
 namespace {
 
@@ -149,9 +150,7 @@ QString parser_message(const char* what) {
 }
 
 void log_parse_error(const QString& message, const QByteArray& text, qsizetype offset) {
-    platform::log::out(QStringLiteral("JSON Parse Error: ") + message + QStringLiteral(" in ") +
-                       QString::fromUtf8(text) + QStringLiteral(" at line ") +
-                       QString::number(platform::json::line_of_offset(text, offset)));
+    platform::log::out(platform::json::parse_error_line(message, text, offset));
 }
 
 // A relative path that stays below the user data root.
@@ -192,7 +191,12 @@ KVStore::~KVStore() {
 }
 
 KVStore::KVStore(KVStore&& other) noexcept
-    : _file_path(other._file_path), _data(std::move(other._data)), _path_ok(other._path_ok), _counted(other._counted) {
+    : _file_path(other._file_path),
+      _data(std::move(other._data)),
+      _path_ok(other._path_ok),
+      _counted(other._counted),
+      _load_failed(other._load_failed),
+      _damaged(other._damaged) {
     other._data = std::make_unique<Document>();
     other._path_ok = false;
     other._counted = false;
@@ -205,6 +209,8 @@ KVStore& KVStore::operator=(KVStore&& other) noexcept {
         _data = std::move(other._data);
         _path_ok = other._path_ok;
         _counted = other._counted;
+        _load_failed = other._load_failed;
+        _damaged = other._damaged;
         other._data = std::make_unique<Document>();
         other._path_ok = false;
         other._counted = false;
@@ -240,17 +246,21 @@ void KVStore::load() {
     if (!_path_ok)
         return;
     const QString full_path = full_path_of(_file_path);
-    const QFileInfo info(full_path);
-    if (!info.exists() || info.isDir())
-        return;
     QByteArray text;
     QString error;
-    if (!platform::read_file(full_path, &text, &error)) {
-        platform::log::err(QStringLiteral("ERROR: could not read ") + full_path + QStringLiteral(": ") + error);
-        return;
+    switch (platform::save_files::read(full_path, &text, &error)) {
+        case platform::save_files::ReadResult::Missing:
+            return;
+        case platform::save_files::ReadResult::Failed:
+            platform::log::err(QStringLiteral("ERROR: could not read ") + full_path + QStringLiteral(": ") + error);
+            _mark_damaged();
+            return;
+        case platform::save_files::ReadResult::Ok:
+            break;
     }
     if (const qsizetype deep = too_deep_at(text); deep >= 0) {
         log_parse_error(QStringLiteral("too deeply nested"), text, deep);
+        _mark_damaged();
         return;
     }
     Json parsed;
@@ -259,24 +269,46 @@ void KVStore::load() {
     } catch (const Json::parse_error& failure) {
         // `byte` counts the characters read, the offending one included.
         log_parse_error(parser_message(failure.what()), text, static_cast<qsizetype>(failure.byte) - 1);
+        _mark_damaged();
+        return;
+    } catch (const Json::exception& failure) {
+        // A number beyond the range of a double, and whatever else the parser
+        // gives up on, is damage like a syntax error, never a crash.
+        log_parse_error(parser_message(failure.what()), text, 0);
+        _mark_damaged();
         return;
     }
     if (!parsed.is_object()) {
         // Valid JSON of the wrong shape is as useless as broken text; the
         // document stays as it was and the next write replaces the file.
         log_parse_error(QStringLiteral("the document is not an object"), text, 0);
+        _mark_damaged();
         return;
     }
     _data->json = std::move(parsed);
+    _load_failed = false;
+}
+
+void KVStore::_mark_damaged() {
+    _load_failed = true;
+    _damaged.mark();
 }
 
 void KVStore::save() {
     if (!_path_ok)
         return;
-    const std::string text = _data->json.dump(1, '\t', false, Json::error_handler_t::replace);
     const QString full_path = full_path_of(_file_path);
     QString error;
-    if (!platform::write_file_atomic(full_path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error))
+    bool saved = false;
+    try {
+        const std::string text = _data->json.dump(1, '\t', false, Json::error_handler_t::replace);
+        saved = _damaged.before_overwrite(full_path) &&
+                platform::save_files::write(full_path, QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                            &error);
+    } catch (const Json::exception& failure) {
+        error = from_std(failure.what());
+    }
+    if (!saved && !error.isEmpty())
         platform::log::err(QStringLiteral("ERROR: could not save ") + full_path + QStringLiteral(": ") + error);
 }
 

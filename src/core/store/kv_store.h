@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/save_files.h"
+
 // One JSON object in one file under the user data root, such as `save_info` or
 // a creator profile. The file is tab-indented and keeps its keys in the order
 // they were first written, so players (and support) can read and diff it.
@@ -43,6 +45,11 @@ public:
 
     const QString& file_path() const { return _file_path; }
 
+    // Whether the file is there but its last load failed (unreadable, not
+    // JSON, not an object). This store is the one judge of that: the save
+    // check asks it instead of reading the file its own way.
+    bool load_failed() const { return _load_failed; }
+
     // How many stores are alive per relative path; a path is present only
     // while at least one store uses it.
     static const QHash<QString, int>& open_stores();
@@ -55,6 +62,7 @@ private:
     void load();
     void save();
     void release();
+    void _mark_damaged();
 
     QString _file_path;
     std::unique_ptr<Document> _data;
@@ -63,4 +71,6 @@ private:
     bool _path_ok = false;
     // Whether this store holds one of its path's places in the count.
     bool _counted = false;
+    bool _load_failed = false;
+    platform::save_files::DamagedFile _damaged;
 };

@@ -27,3 +27,15 @@ QJsonValue read_global(const QString& key) {
 }
 
 }  // namespace shell_services
+
+namespace shell_services {
+
+SaveStatus check_and_convert_save() {
+    const Hooks& h = hooks();
+    const SaveStatus status = h.check_save ? h.check_save() : SaveStatus::OK;
+    if (status == SaveStatus::CONVERT && h.convert_save)
+        h.convert_save();
+    return status;
+}
+
+}  // namespace shell_services

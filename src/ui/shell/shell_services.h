@@ -13,7 +13,9 @@
 // their own. A hook left empty does the harmless thing noted next to it.
 namespace shell_services {
 
-enum class SaveStatus { OK, CONVERT, ERROR };
+// DAMAGED: a save is there but its format file cannot be read; like ERROR the
+// phone stays locked and nothing is changed, but the player is told the truth.
+enum class SaveStatus { OK, CONVERT, ERROR, DAMAGED };
 
 struct Hooks {
     // The contact list, front to back (empty: the roster).
@@ -33,6 +35,11 @@ struct Hooks {
 };
 
 Hooks& hooks();
+
+// The start-up save check: asks check_save and, when it answers CONVERT, runs
+// convert_save. Every way into the game goes through it, the developer's
+// --open-chat too, so no start leaves an unchecked save without save_info.
+SaveStatus check_and_convert_save();
 
 QList<QJsonObject> contacts();
 void init_global(const QString& key, const QJsonValue& value);

@@ -20,8 +20,11 @@ void connect_services(ChatAppGlobal& chat_app, GalleryGlobal& gallery) {
         const SaveVersionChecker::Status status = (*checker)->check();
         if (status == SaveVersionChecker::Status::CONVERT)
             return SaveStatus::CONVERT;
+        const bool damaged = (*checker)->save_info_damaged();
         checker->reset();
-        return status == SaveVersionChecker::Status::OK ? SaveStatus::OK : SaveStatus::ERROR;
+        if (status == SaveVersionChecker::Status::OK)
+            return SaveStatus::OK;
+        return damaged ? SaveStatus::DAMAGED : SaveStatus::ERROR;
     };
     h.load_locale = [&chat_app] {
         util_locale::StoredLocale stored;

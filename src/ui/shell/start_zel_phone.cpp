@@ -198,18 +198,19 @@ void start_zel_phone::start_up() {
     _version->setVisible(platform::is_dev_build());
     out(QStringLiteral("INFO: running game version ") + Version::VERSION);
 
-    const shell_services::SaveStatus status =
-        services.check_save ? services.check_save() : shell_services::SaveStatus::OK;
-    switch (status) {
+    switch (shell_services::check_and_convert_save()) {
         case shell_services::SaveStatus::OK:
             out(QStringLiteral("INFO: save version OK"));
             break;
         case shell_services::SaveStatus::CONVERT:
-            if (services.convert_save)
-                services.convert_save();
             break;
+        case shell_services::SaveStatus::DAMAGED:
+            platform::log::err(QStringLiteral("ERROR: damaged save!"));
+            _damaged = true;
+            [[fallthrough]];
         case shell_services::SaveStatus::ERROR:
-            platform::log::err(QStringLiteral("ERROR: unknown save format!"));
+            if (!_damaged)
+                platform::log::err(QStringLiteral("ERROR: unknown save format!"));
             _refused = true;
             _slider->hide();
             _slider_hint->hide();
@@ -256,7 +257,10 @@ void start_zel_phone::_retranslate() {
     using platform::tr_ctx;
     _slider_hint->setText(tr_ctx("slide to unlock", "start"));
     _show_time();
-    if (_refused) {
+    if (_damaged) {
+        _message->setText(
+            tr_ctx("Your save is damaged and cannot be loaded.\nNothing has been changed or deleted.", "start"));
+    } else if (_refused) {
         _message->setText(
             tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
                    "Try downloading the latest version.",

@@ -65,6 +65,7 @@ private:
     QSlider* _slider;
     QPushButton* _exit;
     bool _refused = false;
+    bool _damaged = false;
     bool _started = false;
     bool _unlocking = false;
     scaled_styles _sizes;

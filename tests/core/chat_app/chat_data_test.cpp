@@ -457,8 +457,6 @@ TEST(ChatData, WrongShapedMembersKeepWhatWasHeld) {
         const char* bad_value;  // JSON text; null removes the member
     };
     const Case cases[] = {
-        {"chat_name", "7"},
-        {"chat_name", R"("../../escape")"},
         {"dialogue_file", "[]"},
         {"current_id", "null"},
         {"next_id", "{}"},
@@ -478,7 +476,6 @@ TEST(ChatData, WrongShapedMembersKeepWhatWasHeld) {
         {"history_markers_state", R"({"m":1.5})"},
         {"history_markers_state", "[]"},
         {"seen_ids", R"(["k"])"},
-        {"chat_name", nullptr},
         {"history", nullptr},
     };
     const QJsonObject good =

@@ -95,6 +95,22 @@ TEST(UtilLocale, PlayersCataloguesAddTheirLocalesAfterTheBuiltInOnes) {
     EXPECT_EQ(util_locale::get_current_locale_checked(QString("sv"), server), "en");
 }
 
+TEST(UtilLocale, ABrokenPackagedCatalogueIsAnErrorInEveryBuild) {
+    for (const bool dev : {false, true}) {
+        test::DevBuild build(dev);
+        LocaleFiles files;
+        files.write_packaged("game_de.po", catalogue_text("de", "Zurück") + "\nmsgid \"Menu\"\nmsgstr \"Men");
+        platform::TranslationServer server("en");
+        platform::log::Capture log;
+        util_locale::load_translation_files("de", server);
+        const QStringList errors = log.texts(Stream::Err);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith("ERROR: translation file not loaded: "));
+        EXPECT_TRUE(errors.first().contains("game_de.po: line ")) << errors.first().toStdString();
+        EXPECT_TRUE(server.translations().isEmpty());
+    }
+}
+
 TEST(UtilLocale, LoadingTakesPlayersCataloguesByContentAndPackagedOnesByName) {
     LocaleFiles files;
     files.write_custom("german.po", catalogue_text("de", "Zurück (Spieler)"));

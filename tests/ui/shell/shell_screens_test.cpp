@@ -168,6 +168,20 @@ TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
     EXPECT_EQ(tree.pending_screen(), nullptr);
 }
 
+TEST(StartZelPhone, ADamagedSaveIsCalledDamagedAndKeepsThePhoneLocked) {
+    test::TempUserData user;
+    FakeServices services;
+    services.status = SaveStatus::DAMAGED;
+    start_zel_phone start([] { return new main_game; });
+    platform::log::Capture log;
+    start.start_up();
+    EXPECT_TRUE(start.is_refused());
+    EXPECT_EQ(log.texts(Stream::Err), QStringList{"ERROR: damaged save!"});
+    EXPECT_TRUE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
+    EXPECT_EQ(start.findChild<QLabel*>("Message")->text(),
+              "Your save is damaged and cannot be loaded.\nNothing has been changed or deleted.");
+}
+
 TEST(MainGame, CreatorAppIsActiveOnlyForAnUnlockedCreatorChat) {
     QList<QJsonObject> contacts = ChatAppConstants::characters();
     EXPECT_FALSE(main_game::creator_app_active(contacts));

@@ -1,0 +1,185 @@
+#include "platform/save_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace platform::save_files {
+
+namespace {
+
+#ifndef ZEL_MAX_SAVE_FILE_MIB
+#define ZEL_MAX_SAVE_FILE_MIB 64
+#endif
+
+qint64 g_max_file_size = qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
+
+QString root_dir() {
+    return QDir::cleanPath(QDir(paths::user_data_root()).absolutePath());
+}
+
+// The path below the root, or empty when it is not below it.
+QString relative_to_root(const QString& path) {
+    const QString root = root_dir();
+    const QString clean = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+    if (!clean.startsWith(root + QLatin1Char('/')))
+        return QString();
+    return clean.mid(root.size() + 1);
+}
+
+}  // namespace
+
+qint64 default_max_file_size() {
+    return qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
+}
+
+qint64 max_file_size() {
+    return g_max_file_size;
+}
+
+void set_max_file_size(qint64 bytes) {
+    g_max_file_size = bytes > 0 ? bytes : default_max_file_size();
+}
+
+QString refusal(const QString& path) {
+    const QString relative = relative_to_root(path);
+    if (relative.isEmpty())
+        return QStringLiteral("the path is outside the user data root");
+    for (const QChar c : relative) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("the path holds a control character");
+    }
+    // Every step below the root, the file itself included, must be what it
+    // seems: a link anywhere would take the save somewhere else.
+    QString walked = root_dir();
+    for (const QString& part : relative.split(QLatin1Char('/'))) {
+        walked += QLatin1Char('/') + part;
+        const QFileInfo info(walked);
+        if (info.isSymLink())
+            return walked + QStringLiteral(" is a symbolic link");
+        if (!info.exists())
+            break;
+    }
+    return QString();
+}
+
+ReadResult read(const QString& path, QByteArray* bytes, QString* error) {
+    if (const QString why = refusal(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return ReadResult::Failed;
+    }
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ReadResult::Missing;
+    if (!info.isFile()) {
+        if (error)
+            *error = QStringLiteral("not a plain file");
+        return ReadResult::Failed;
+    }
+    if (info.size() > g_max_file_size) {
+        if (error)
+            *error = QStringLiteral("the file is %1 bytes, more than the %2 a save file may have")
+                         .arg(info.size())
+                         .arg(g_max_file_size);
+        return ReadResult::Failed;
+    }
+    return read_file(path, bytes, error) ? ReadResult::Ok : ReadResult::Failed;
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString* error) {
+    QString why = refusal(path);
+    if (why.isEmpty() && !write_file_atomic(path, bytes, &why) && why.isEmpty())
+        why = QStringLiteral("the write failed");
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = why;
+    emit SaveFailures::instance().write_failed(path, why);
+    return false;
+}
+
+QString keep_damaged_copy(const QString& path, QString* error) {
+    const QString relative = relative_to_root(path);
+    if (const QString why = refusal(path); !why.isEmpty() || !QFileInfo(path).isFile()) {
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("not a plain file") : why;
+        return QString();
+    }
+    const QString dir = root_dir() + QLatin1Char('/') + QLatin1String(DAMAGED_DIR);
+    if (!refusal(dir + QStringLiteral("/x")).isEmpty() || !QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("cannot create ") + dir;
+        return QString();
+    }
+    QString base = relative;
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString stamp = clock::now_local().toString(QStringLiteral("yyyyMMdd-HHmm"));
+    QString copy = dir + QLatin1Char('/') + base + QLatin1Char('.') + stamp;
+    // Two failures in one minute keep both copies.
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = dir + QLatin1Char('/') + base + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(path, copy)) {
+        if (error)
+            *error = QStringLiteral("cannot copy it to ") + copy;
+        return QString();
+    }
+    // Oldest first: the stamps sort by time, and "-2" after its own minute.
+    QStringList copies = QDir(dir).entryList(QDir::Files | QDir::System, QDir::Name);
+    copies.removeIf([&](const QString& name) {
+        if (!name.startsWith(base + QLatin1Char('.')))
+            return true;
+        const QString tail = name.mid(base.size() + 1);
+        return tail.size() < 13 || !tail.at(0).isDigit() || tail.contains(QLatin1Char('.'));
+    });
+    while (copies.size() > KEPT_DAMAGED_COPIES)
+        QFile::remove(dir + QLatin1Char('/') + copies.takeFirst());
+    return copy;
+}
+
+void remove_stale_temp_files() {
+    const QString root = root_dir();
+    if (!QFileInfo(root).isDir())
+        return;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (is_atomic_temp_name(it.fileName()) && refusal(it.filePath()).isEmpty())
+            QFile::remove(it.filePath());
+    }
+}
+
+bool DamagedFile::before_overwrite(const QString& path) {
+    if (!_marked)
+        return true;
+    if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) {
+        _marked = false;
+        return true;
+    }
+    QString error;
+    const QString copy = keep_damaged_copy(path, &error);
+    if (copy.isEmpty()) {
+        log::err(QStringLiteral("ERROR: couldn't keep a copy of the damaged save file ") + path + QStringLiteral(" (") +
+                 error + QStringLiteral("), not replacing it"));
+        emit SaveFailures::instance().write_failed(path, error);
+        return false;
+    }
+    log::err(QStringLiteral("ERROR: the save file ") + path +
+             QStringLiteral(" could not be loaded; its text is kept in ") + copy);
+    _marked = false;
+    return true;
+}
+
+SaveFailures& SaveFailures::instance() {
+    static SaveFailures failures;
+    return failures;
+}
+
+}  // namespace platform::save_files

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include "platform/log.h"
+
+// The only way save files under the user data root are read and written.
+// Every read and write refuses a path that leaves the root or passes through a
+// symbolic link below it, so a file placed in the save (by a restored backup,
+// say) can never make the game read or overwrite something elsewhere. Writes
+// are atomic (platform/atomic_file.h); a failed one tells SaveFailures, which
+// the shell turns into one notice for the player.
+namespace platform::save_files {
+
+// Files larger than this are refused as damaged before they are read whole.
+// The default is a setting of the build (ZEL_MAX_SAVE_FILE_MIB, 64 MiB).
+qint64 default_max_file_size();
+qint64 max_file_size();
+void set_max_file_size(qint64 bytes);
+
+// Why `path` may not be used as a save file, or an empty text if it may.
+QString refusal(const QString& path);
+
+enum class ReadResult {
+    Ok,
+    // Nothing at the path: a save not written yet.
+    Missing,
+    // Something is there but cannot be used (a link, too large, unreadable);
+    // `error` says why. The caller treats the file as damaged.
+    Failed,
+};
+ReadResult read(const QString& path, QByteArray* bytes, QString* error);
+
+// Writes a whole save file; false (and `error`) when it could not be written,
+// in which case the old file is untouched.
+bool write(const QString& path, const QByteArray& bytes, QString* error);
+
+// Where copies of damaged files go, below the user data root but outside
+// virtualphone/, where a copy could pass for a save file.
+inline constexpr auto DAMAGED_DIR = "damaged";
+constexpr int KEPT_DAMAGED_COPIES = 3;
+
+// Copies `path` (a save file below the root) to
+// damaged/<relative path with / as _>.<YYYYMMDD-HHMM>, dropping the oldest
+// copies of the same file beyond KEPT_DAMAGED_COPIES. Returns the copy's path,
+// or an empty text and `error`.
+QString keep_damaged_copy(const QString& path, QString* error);
+
+// Deletes temporary files that a killed write left below the user data root.
+void remove_stale_temp_files();
+
+// Remembers that a save file failed to load, so that a copy of it is kept
+// before anything first replaces it.
+class DamagedFile {
+public:
+    void mark() { _marked = true; }
+    bool is_marked() const { return _marked; }
+    // Call before writing `path`. When the file was marked and is still there,
+    // copies it away and logs an ERROR naming the copy. False when the copy
+    // could not be made: the caller must not overwrite the file then.
+    bool before_overwrite(const QString& path);
+
+private:
+    bool _marked = false;
+};
+
+// Told of every save write that failed, after the ERROR line is logged.
+class SaveFailures : public QObject {
+    Q_OBJECT
+
+public:
+    static SaveFailures& instance();
+
+signals:
+    void write_failed(const QString& path, const QString& error);
+};
+
+}  // namespace platform::save_files

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct GameRun {
+    int code = -1;
+    QString log;
+};
+
+// The real game, offscreen, straight into a chat, quitting after its first frame.
+GameRun open_chat(const QString& user_data, const QString& chat) {
+    QProcess game;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // In the sanitizer build the game knows Qt's own leaks as the tests do.
+    env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
+    game.setProcessEnvironment(env);
+    game.setProcessChannelMode(QProcess::MergedChannels);
+    game.start(ZEL_PHONE_BINARY, {"--user-data-dir", user_data, "--asset-root", ZEL_CONTENT_DIR, "--open-chat", chat,
+                                  "--quit-after-first-frame"});
+    if (!game.waitForFinished(120000))
+        game.kill();
+    game.waitForFinished();
+    return {game.exitCode(), QString::fromUtf8(game.readAll())};
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Opening a chat directly must leave the save as a normal start would: with
+// its format version written, so the next ordinary start finds a save.
+TEST(OpenChat, ChecksTheSaveLikeTheStartScreen) {
+    QTemporaryDir fresh;
+    const GameRun first = open_chat(fresh.path(), "tutorial");
+    EXPECT_EQ(first.code, 0) << first.log.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(read(fresh.filePath("save_info"))).object().value("version"), "17")
+        << first.log.toStdString();
+    EXPECT_TRUE(first.log.contains("INFO: no save found; overwriting."));
+
+    // A damaged save is not opened, and nothing of it is wiped.
+    QTemporaryDir damaged;
+    write(damaged.filePath("save_info"), "{\"version\": 1e400}");
+    write(damaged.filePath("virtualphone/messenger/chat_polly"), "{\"chat_name\":\"polly\"}");
+    const GameRun second = open_chat(damaged.path(), "tutorial");
+    EXPECT_TRUE(second.log.contains("ERROR: the save cannot be used; not opening chat tutorial"))
+        << second.log.toStdString();
+    EXPECT_FALSE(second.log.contains("no save found"));
+    EXPECT_TRUE(second.log.contains("ERROR: damaged save!"));
+    EXPECT_EQ(read(damaged.filePath("virtualphone/messenger/chat_polly")), "{\"chat_name\":\"polly\"}");
+}
+
+}  // namespace
