@@ -566,7 +566,8 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
         if ((name == u"key" || name == u"id" || name == u"block-until") && value.isEmpty())
             error(l, from, QStringLiteral("tag"), QStringLiteral("the tag [%1] needs a value: [%1=...]").arg(name));
         else if (name == u"id" && !is_explicit_id(value))
-            error(l, from, QStringLiteral("tag"), QStringLiteral("an id is made of letters, digits, '_', '.', '-' and '~'"));
+            error(l, from, QStringLiteral("tag"),
+                  QStringLiteral("an id is made of letters, digits, '_', '.', '-' and '~'"));
         out.tags.prepend({name, value});
         s = s.left(open).trimmed();
     }

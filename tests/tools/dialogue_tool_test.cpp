@@ -106,12 +106,13 @@ TEST_F(DialogueTool, PotListsKeysWithReferencesAndSpeakerComments) {
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
     // A notification written out as one text is looked up in its own context;
     // one built while playing cannot be and stays out.
-    const QString expected = QStringLiteral(
-                                 "#. Rachel\n#. Player\n#. Amber\n#: %1:1 %1:4 %2:1\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n\n"
-                                 "#. Rachel: Words\n#: %1:3\nmsgid \"rachel_words\"\nmsgstr \"\"\n\n"
-                                 "#: %1:5\nmsgid \"Narration\"\nmsgstr \"\"\n\n"
-                                 "#. a notification\n#: %2:2\nmsgctxt \"notifications\"\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n")
-                                 .arg(a, b);
+    const QString expected =
+        QStringLiteral(
+            "#. Rachel\n#. Player\n#. Amber\n#: %1:1 %1:4 %2:1\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n\n"
+            "#. Rachel: Words\n#: %1:3\nmsgid \"rachel_words\"\nmsgstr \"\"\n\n"
+            "#: %1:5\nmsgid \"Narration\"\nmsgstr \"\"\n\n"
+            "#. a notification\n#: %2:2\nmsgctxt \"notifications\"\nmsgid \"Hi \\\"you\\\"\"\nmsgstr \"\"\n")
+            .arg(a, b);
     EXPECT_TRUE(o.out.endsWith(expected)) << o.out.toStdString();
     EXPECT_TRUE(o.out.contains("msgid \"\"\nmsgstr \"\"\n"));
     EXPECT_TRUE(o.out.contains("\"Content-Type: text/plain; charset=UTF-8\\n\"\n"));

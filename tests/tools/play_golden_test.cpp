@@ -78,8 +78,8 @@ TEST(PlayGolden, PackagedChaptersMatchTheirTranscripts) {
         ASSERT_TRUE(first.startsWith(u"# play:")) << "the first line names the choices";
         const QString script = content + u'/' + QFileInfo(name).completeBaseName() + QStringLiteral(".dialogue");
         ASSERT_TRUE(QFileInfo::exists(script)) << script.toStdString();
-        const Outcome o = run_tool(QStringList{"play"} + first.mid(7).split(u' ', Qt::SkipEmptyParts) +
-                                   QStringList{script});
+        const Outcome o =
+            run_tool(QStringList{"play"} + first.mid(7).split(u' ', Qt::SkipEmptyParts) + QStringList{script});
         QString actual = o.out;
         if (!o.err.isEmpty())
             actual += QStringLiteral("-- stderr\n") + o.err;

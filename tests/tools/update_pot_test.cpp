@@ -34,7 +34,7 @@ TEST(UpdatePot, TheTemplateHoldsTheScreensTheNamesAndThePlayersScripts) {
         "msgid \"Jump back to this message?\"",                 // a screen's text without one
         "msgctxt \"characters\"\nmsgid \"Polly's Lamp Chat\"",  // a character's shown name
         "#. Tutorial: Try it: pick one.\n#: ",                  // a script's line: speaker and words
-        "msgid \"tutorial._.",                                   // and its key
+        "msgid \"tutorial._.",                                  // and its key
     };
     for (const char* entry : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(entry))) << entry;

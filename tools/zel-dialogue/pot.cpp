@@ -88,10 +88,10 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err) {
                 entries.append({t.context, t.key, {}, {}});
             }
             Entry& e = entries[at];
-            const QString comment =
-                !t.context.isEmpty() ? QStringLiteral("a notification")
-                : t.explicit_key     ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text)
-                                     : t.speaker;
+            const QString comment = !t.context.isEmpty() ? QStringLiteral("a notification")
+                                    : t.explicit_key
+                                        ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text)
+                                        : t.speaker;
             if (!comment.isEmpty() && !e.comments.contains(comment))
                 e.comments << comment;
             e.references << QStringLiteral("%1:%2").arg(file).arg(t.line);

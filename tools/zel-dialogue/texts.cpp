@@ -19,7 +19,8 @@ QList<ScriptText> translatable_texts(const dialogue::DialogueScript& script) {
         if (e.kind != dialogue::Expr::Kind::Call || e.name != u"show_notification" || e.children.empty())
             continue;
         const dialogue::Expr& first = script.exprs()[static_cast<size_t>(e.children.front())];
-        if (first.kind != dialogue::Expr::Kind::Literal || !first.literal.isString() || first.literal.toString().isEmpty())
+        if (first.kind != dialogue::Expr::Kind::Literal || !first.literal.isString() ||
+            first.literal.toString().isEmpty())
             continue;
         const QString text = first.literal.toString();
         out.append({e.line, {}, text, text, false, {}, QString::fromLatin1(NOTIFICATION_CONTEXT)});

@@ -103,8 +103,7 @@ TEST(LocaleFonts, ScreensAreShownInTheLanguageAndItsFont) {
         util_locale::load_translation_files(locale, server);
         server.set_locale(locale);
         ui::locale_font::apply_theme_and_font(locale);
-        EXPECT_EQ(QApplication::font().family(),
-                  ui::locale_font::font_family(util_locale::get_locale_font(locale)));
+        EXPECT_EQ(QApplication::font().family(), ui::locale_font::font_family(util_locale::get_locale_font(locale)));
 
         ChatAppChatsHelper chats;
         chat_app_contacts contacts(&chats);

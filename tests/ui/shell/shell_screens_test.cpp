@@ -312,12 +312,9 @@ TEST(Credits, TextFollowsTheLanguage) {
         const char* locale;
         const char* path;
     } cases[] = {
-        {"fr", "asset://assets/credits/credits_fr.html"},
-        {"fr_CA", "asset://assets/credits/credits_fr.html"},
-        {"ja", "asset://assets/credits/credits_ja.html"},
-        {"pt_BR", "asset://assets/credits/credits_pt_BR.html"},
-        {"zh_CN", "asset://assets/credits/credits_zh_CN.html"},
-        {"de", "asset://assets/credits/credits.html"},
+        {"fr", "asset://assets/credits/credits_fr.html"},       {"fr_CA", "asset://assets/credits/credits_fr.html"},
+        {"ja", "asset://assets/credits/credits_ja.html"},       {"pt_BR", "asset://assets/credits/credits_pt_BR.html"},
+        {"zh_CN", "asset://assets/credits/credits_zh_CN.html"}, {"de", "asset://assets/credits/credits.html"},
         {"C", "asset://assets/credits/credits.html"},
     };
     for (const auto& c : cases)
