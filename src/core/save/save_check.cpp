@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/store/kv_store.h"
 #include "platform/paths.h"
 
 namespace save_check {
@@ -18,6 +19,14 @@ namespace save_check {
 namespace {
 
 enum class Shape { Object, ArrayOfObjects, Unknown };
+
+// Key-value files are judged by the store that reads them, so the check and
+// the game never disagree about a text one parser takes and another refuses.
+bool is_key_value_file(const QString& relative) {
+    return relative == QLatin1String("save_info") ||
+           (relative.startsWith(QLatin1String("virtualphone/rosedrop/")) &&
+            QFileInfo(relative).fileName().startsWith(QLatin1String("profile_")));
+}
 
 Shape shape_of(const QString& relative) {
     const QString name = QFileInfo(relative).fileName();
@@ -47,10 +56,14 @@ QString damage_reason(const QString& relative) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot be read: ") + file.errorString();
-    const QByteArray text = file.readAll();
     const Shape shape = shape_of(relative);
     if (shape == Shape::Unknown)
         return {};
+    if (is_key_value_file(relative)) {
+        file.close();
+        return KVStore(relative).load_failed() ? QStringLiteral("is not a readable key-value file") : QString();
+    }
+    const QByteArray text = file.readAll();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
