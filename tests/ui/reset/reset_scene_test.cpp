@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "ui/reset/backup_dialogs.h"
 #include "ui/reset/reset_scene.h"
 #include "ui/scene_paths.h"
+#include "ui/shell/main_game.h"
 
 using backup_dialogs::Kind;
 using backup_dialogs::Request;
@@ -210,7 +212,15 @@ TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
         start->setObjectName("StartStandIn");
         return start;
     });
-    reset_scene* scene = f.open();
+    // The home screen's reset icon opens the screen.
+    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new reset_scene(&*f.chat_app, &*f.gallery); });
+    f.tree.change_screen(new main_game);
+    QCoreApplication::processEvents();
+    f.tree.findChild<QAbstractButton*>("ResetButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<reset_scene*>(f.tree.current_screen()) != nullptr; }));
+    main_game::set_screen_factory(main_game::App::Reset, {});
+    auto* scene = qobject_cast<reset_scene*>(f.tree.current_screen());
+    ASSERT_NE(scene, nullptr);
     f.answer = f.downloads.filePath("ZEL-Phone-backup-20250101-1200.zelbckp");
     scene->findChild<QPushButton*>("CreateBackupButton")->click();
     f.wait_for_dialog();
