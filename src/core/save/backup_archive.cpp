@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace backup_archive {
 
@@ -55,48 +56,95 @@ quint32 u32_at(const QByteArray& bytes, qsizetype at) {
     return u16_at(bytes, at) | (u16_at(bytes, at + 2) << 16);
 }
 
-// The central directory's raw names, in index order. libzip hands names out
-// as C strings and does not show a NUL inside a name; this reads the stored
-// bytes to see the whole name. Empty when the directory cannot
-// be found this simply (ZIP64); libzip's own reading then stands alone.
-QList<QByteArray> raw_central_names(QIODevice& device) {
+quint64 u64_at(const QByteArray& bytes, qsizetype at) {
+    return static_cast<quint64>(u32_at(bytes, at)) | (static_cast<quint64>(u32_at(bytes, at + 4)) << 32);
+}
+
+// What the end of the archive says about its central directory, read before
+// libzip opens it: libzip builds its whole table of entries at once, so an
+// archive claiming millions of entries is refused here, from a few bytes.
+struct Directory {
+    bool found = false;
+    quint64 entries = 0;
+    quint64 size = 0;
+    // The stored names, in index order. libzip hands names out as C strings
+    // and does not show a NUL inside a name; these are the bytes themselves.
+    // Empty when the directory is not where the end record says.
+    QList<QByteArray> names;
+};
+
+// Past this a central directory belongs to no save (100,000 entries with long
+// names stay far below it), and it is not read into memory.
+constexpr quint64 MAX_DIRECTORY_BYTES = 64 * 1024 * 1024;
+
+Directory read_directory(QIODevice& device) {
+    Directory directory;
     constexpr qint64 EOCD_SIZE = 22;
     const qint64 file_size = device.size();
     if (file_size < EOCD_SIZE)
-        return {};
-    const qint64 tail_size = std::min<qint64>(file_size, EOCD_SIZE + 0xFFFF);
+        return directory;
+    const qint64 tail_size = std::min<qint64>(file_size, EOCD_SIZE + 0xFFFF + 76);
     if (!device.seek(file_size - tail_size))
-        return {};
+        return directory;
     const QByteArray tail = device.read(tail_size);
     if (tail.size() != tail_size)
-        return {};
+        return directory;
     for (qsizetype at = tail.size() - EOCD_SIZE; at >= 0; --at) {
         if (u32_at(tail, at) != 0x06054b50)
             continue;
-        const quint32 count = u16_at(tail, at + 10);
-        const qint64 directory_size = u32_at(tail, at + 12);
-        const qint64 directory_offset = u32_at(tail, at + 16);
-        if (count == 0xFFFF || directory_offset == 0xFFFFFFFF || directory_offset + directory_size > file_size)
-            return {};
-        if (!device.seek(directory_offset))
-            return {};
-        const QByteArray directory = device.read(directory_size);
-        QList<QByteArray> names;
-        qsizetype offset = 0;
-        for (quint32 i = 0; i < count; ++i) {
-            if (offset + 46 > directory.size() || u32_at(directory, offset) != 0x02014b50)
-                return {};
-            const quint32 name_length = u16_at(directory, offset + 28);
-            const quint32 extra_length = u16_at(directory, offset + 30);
-            const quint32 comment_length = u16_at(directory, offset + 32);
-            if (offset + 46 + name_length > directory.size())
-                return {};
-            names.append(directory.mid(offset + 46, name_length));
-            offset += 46 + name_length + extra_length + comment_length;
+        directory.found = true;
+        directory.entries = u16_at(tail, at + 10);
+        directory.size = u32_at(tail, at + 12);
+        quint64 offset = u32_at(tail, at + 16);
+        // ZIP64: the real figures are in the record the locator points to.
+        if (directory.entries == 0xFFFF || offset == 0xFFFFFFFF || directory.size == 0xFFFFFFFF) {
+            if (at < 20 || u32_at(tail, at - 20) != 0x07064b50)
+                return directory;
+            const quint64 record = u64_at(tail, at - 20 + 8);
+            if (record + 56 > static_cast<quint64>(file_size) || !device.seek(static_cast<qint64>(record)))
+                return directory;
+            const QByteArray zip64 = device.read(56);
+            if (zip64.size() != 56 || u32_at(zip64, 0) != 0x06064b50)
+                return directory;
+            directory.entries = u64_at(zip64, 32);
+            directory.size = u64_at(zip64, 40);
+            offset = u64_at(zip64, 48);
         }
-        return names;
+        if (directory.size > MAX_DIRECTORY_BYTES || offset + directory.size > static_cast<quint64>(file_size) ||
+            !device.seek(static_cast<qint64>(offset)))
+            return directory;
+        const QByteArray bytes = device.read(static_cast<qint64>(directory.size));
+        QList<QByteArray> names;
+        qsizetype position = 0;
+        for (quint64 i = 0; i < directory.entries; ++i) {
+            if (position + 46 > bytes.size() || u32_at(bytes, position) != 0x02014b50)
+                return directory;
+            const quint32 name_length = u16_at(bytes, position + 28);
+            const quint32 extra_length = u16_at(bytes, position + 30);
+            const quint32 comment_length = u16_at(bytes, position + 32);
+            if (position + 46 + name_length > bytes.size())
+                return directory;
+            names.append(bytes.mid(position + 46, name_length));
+            position += 46 + name_length + extra_length + comment_length;
+        }
+        directory.names = std::move(names);
+        return directory;
     }
-    return {};
+    return directory;
+}
+
+// Refuses what the end record alone shows to be too big.
+std::optional<Report> refuse_by_directory(const Directory& directory, const Limits& limits) {
+    if (!directory.found)
+        return std::nullopt;
+    if (directory.entries > static_cast<quint64>(limits.max_entries))
+        return failure(Problem::TooLarge, QStringLiteral("%1 entries, more than the %2 a backup may hold")
+                                              .arg(directory.entries)
+                                              .arg(limits.max_entries));
+    if (directory.size > MAX_DIRECTORY_BYTES)
+        return failure(Problem::TooLarge,
+                       QStringLiteral("its list of entries takes %1 bytes, more than any save needs").arg(directory.size));
+    return std::nullopt;
 }
 
 // Reads one entry whole, never past its stated size, into the sink (if any).
@@ -257,25 +305,33 @@ Report inspect_file(const QString& path, const Limits& limits, const Sink* sink)
         return failure(Problem::NotABackup, QStringLiteral("no file is there"));
     if (info.size() == 0)
         return failure(Problem::NotABackup, QStringLiteral("the file is empty"));
-    QList<QByteArray> raw_names;
+    Directory directory;
     bool zip_head = false;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return failure(Problem::NotABackup, QStringLiteral("it cannot be read: ") + file.errorString());
         zip_head = looks_like_zip(file.peek(4));
-        raw_names = raw_central_names(file);
+        directory = read_directory(file);
     }
+    if (auto refused = refuse_by_directory(directory, limits))
+        return *refused;
     int code = 0;
     ZipHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive)
         return open_failure(code, zip_head);
-    return inspect(archive.get(), raw_names, limits, sink);
+    return inspect(archive.get(), directory.names, limits, sink);
 }
 
 Report inspect_bytes(const QByteArray& bytes, const Limits& limits, const Sink* sink) {
     if (bytes.isEmpty())
         return failure(Problem::NotABackup, QStringLiteral("the file is empty"));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const Directory directory = read_directory(buffer);
+    if (auto refused = refuse_by_directory(directory, limits))
+        return *refused;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
@@ -291,10 +347,7 @@ Report inspect_bytes(const QByteArray& bytes, const Limits& limits, const Sink* 
         return open_failure(code, looks_like_zip(bytes));
     }
     zip_error_fini(&error);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return inspect(archive.get(), raw_central_names(buffer), limits, sink);
+    return inspect(archive.get(), directory.names, limits, sink);
 }
 
 }  // namespace backup_archive

@@ -190,6 +190,17 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
          [&](const QString& good) { return replaced(with(duplicates)(good), "dupB", "dupA"); }, Error::Damaged},
         {"more entries than allowed", "b.zelbckp", with(good_entries()), Error::TooLarge,
          [](backup_archive::Limits& l) { l.max_entries = 2; }},
+        {"an end record claiming 65,534 entries", "b.zelbckp",
+         [&](const QString& good) {
+             QByteArray b = with(good_entries())(good);
+             const qsizetype end = b.size() - 22;
+             for (const qsizetype at : {end + 8, end + 10}) {
+                 b[at] = '\xfe';
+                 b[at + 1] = '\xff';
+             }
+             return b;
+         },
+         Error::TooLarge, [](backup_archive::Limits& l) { l.max_entries = 1000; }},
         {"past the size bound", "b.zelbckp", with(good_entries()), Error::TooLarge,
          [](backup_archive::Limits& l) { l.max_total_bytes = 20; }},
         {"a decompression bomb", "b.zelbckp", with(bomb), Error::TooLarge},
