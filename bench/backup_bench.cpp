@@ -25,9 +25,10 @@ namespace {
 constexpr int CHATS = 50;
 constexpr int ENTRIES = 2000;
 
-const char* const WORDS[] = {"the", "cat", "was", "asleep", "in", "greenhouse", "tomatoes", "coffee", "tomorrow",
-                             "sorry", "thank", "you", "so", "much", "lamp", "stripes", "moon", "tide", "pools",
-                             "Biscuit", "Sunday", "park", "scarf", "heart", "night", "walk", "bring", "gloves"};
+const char* const WORDS[] = {"the",    "cat",      "was",   "asleep", "in",    "greenhouse", "tomatoes",
+                             "coffee", "tomorrow", "sorry", "thank",  "you",   "so",         "much",
+                             "lamp",   "stripes",  "moon",  "tide",   "pools", "Biscuit",    "Sunday",
+                             "park",   "scarf",    "heart", "night",  "walk",  "bring",      "gloves"};
 
 QString sentence(QRandomGenerator& random) {
     QStringList words;

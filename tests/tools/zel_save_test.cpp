@@ -48,12 +48,22 @@ TEST(ZelSave, CheckReportsVersionDamageAndKeptCopies) {
         QStringList shown;
     };
     const Case cases[] = {
-        {"a current save", R"({"version": "17"})", R"({"history": []})", 0, {"version: 17 (current)", "the save is fine"}},
+        {"a current save",
+         R"({"version": "17"})",
+         R"({"history": []})",
+         0,
+         {"version: 17 (current)", "the save is fine"}},
         {"an older save", R"({"version": "12"})", R"({"history": []})", 0, {"version: 12 (conversion due"}},
         {"a newer save", R"({"version": "18"})", R"({"history": []})", 1, {"version: 18 (unknown to this build"}},
-        {"a damaged save_info", R"({"version": "17")", R"({"history": []})", 1,
+        {"a damaged save_info",
+         R"({"version": "17")",
+         R"({"history": []})",
+         1,
          {"version: unreadable", "damaged: save_info is not valid JSON"}},
-        {"a chat of the wrong shape", R"({"version": "17"})", R"([1, 2])", 1,
+        {"a chat of the wrong shape",
+         R"({"version": "17"})",
+         R"([1, 2])",
+         1,
          {"damaged: virtualphone/messenger/chat_alice holds a list where an object belongs"}},
     };
     for (const Case& c : cases) {
@@ -111,8 +121,13 @@ TEST(ZelSave, ConvertListBackupRestoreAndExportLogsOnARealSave) {
 
 TEST(ZelSave, WrongCommandLinesExitWithTwo) {
     test::TempUserData user;
-    const QList<QStringList> wrong = {{}, {"frobnicate"}, {"backup"}, {"list", "extra"}, {"--bogus", "list"},
-                                      {"restore", "x", "y"}, {"--max-size", "zero", "restore", "x"}};
+    const QList<QStringList> wrong = {{},
+                                      {"frobnicate"},
+                                      {"backup"},
+                                      {"list", "extra"},
+                                      {"--bogus", "list"},
+                                      {"restore", "x", "y"},
+                                      {"--max-size", "zero", "restore", "x"}};
     for (const QStringList& arguments : wrong) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const Outcome o = run(arguments, user);

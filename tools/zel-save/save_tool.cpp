@@ -125,7 +125,8 @@ int command_convert(Context& c) {
             checker.convert_save();
     }
     if (status == SaveVersionChecker::Status::ERROR)
-        return fail(c, QStringLiteral("the save cannot be converted (damaged, or from a newer version); see zel-save check"));
+        return fail(
+            c, QStringLiteral("the save cannot be converted (damaged, or from a newer version); see zel-save check"));
     c.out << (status == SaveVersionChecker::Status::CONVERT ? "converted to version " : "already at version ")
           << SaveVersionChecker::current_version << Qt::endl;
     return 0;
@@ -288,8 +289,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         if (name != QLatin1String(command.name))
             continue;
         if (rest.size() != command.arguments)
-            return usage(err, QStringLiteral("%1 takes %2").arg(name, command.arguments == 1 ? QStringLiteral("one file")
-                                                                                              : QStringLiteral("no arguments")));
+            return usage(err, QStringLiteral("%1 takes %2")
+                                  .arg(name, command.arguments == 1 ? QStringLiteral("one file")
+                                                                    : QStringLiteral("no arguments")));
         // Only the save folder matters here; the asset root stays as it is.
         if (user_data_dir.isEmpty())
             platform::paths::init(QString(), QString());

@@ -142,8 +142,9 @@ std::optional<Report> refuse_by_directory(const Directory& directory, const Limi
                                               .arg(directory.entries)
                                               .arg(limits.max_entries));
     if (directory.size > MAX_DIRECTORY_BYTES)
-        return failure(Problem::TooLarge,
-                       QStringLiteral("its list of entries takes %1 bytes, more than any save needs").arg(directory.size));
+        return failure(
+            Problem::TooLarge,
+            QStringLiteral("its list of entries takes %1 bytes, more than any save needs").arg(directory.size));
     return std::nullopt;
 }
 
@@ -151,8 +152,9 @@ std::optional<Report> refuse_by_directory(const Directory& directory, const Limi
 Report stream_entry(zip_t* archive, const Entry& entry, const Sink* sink) {
     FileHandle file(zip_fopen_index(archive, static_cast<zip_uint64_t>(entry.index), 0));
     if (!file)
-        return failure(Problem::Damaged,
-                       QStringLiteral("entry %1 cannot be read: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive))));
+        return failure(
+            Problem::Damaged,
+            QStringLiteral("entry %1 cannot be read: %2").arg(entry.name, QString::fromUtf8(zip_strerror(archive))));
     if (sink && sink->begin && !sink->begin(entry))
         return failure(Problem::WriteFailed, QStringLiteral("cannot write %1").arg(entry.name));
     std::array<char, CHUNK> buffer{};
@@ -184,9 +186,9 @@ Report inspect(zip_t* archive, const QList<QByteArray>& raw_names, const Limits&
     if (count < 0)
         return failure(Problem::Damaged, QStringLiteral("the list of entries cannot be read"));
     if (count > limits.max_entries)
-        return failure(Problem::TooLarge, QStringLiteral("%1 entries, more than the %2 a backup may hold")
-                                              .arg(count)
-                                              .arg(limits.max_entries));
+        return failure(
+            Problem::TooLarge,
+            QStringLiteral("%1 entries, more than the %2 a backup may hold").arg(count).arg(limits.max_entries));
     Report report;
     QSet<QByteArray> seen;
     qint64 total = 0;
@@ -239,7 +241,8 @@ Report inspect(zip_t* archive, const QList<QByteArray>& raw_names, const Limits&
             return failure(Problem::TooLarge, QStringLiteral("it would unpack to more than %1 bytes (at entry %2)")
                                                   .arg(limits.max_total_bytes)
                                                   .arg(label));
-        if (size > limits.ratio_floor_bytes && static_cast<double>(size) > limits.max_ratio * std::max<qint64>(packed, 1))
+        if (size > limits.ratio_floor_bytes &&
+            static_cast<double>(size) > limits.max_ratio * std::max<qint64>(packed, 1))
             return failure(Problem::TooLarge,
                            QStringLiteral("entry %1 is compressed beyond what a save can be (%2 bytes from %3)")
                                .arg(label)
@@ -334,7 +337,8 @@ Report inspect_bytes(const QByteArray& bytes, const Limits& limits, const Sink* 
         return *refused;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
     if (!source) {
         zip_error_fini(&error);
         return failure(Problem::Damaged, QStringLiteral("out of memory"));

@@ -101,14 +101,13 @@ QString zip_error_text(int code) {
 
 bool add_file(zip_t* writer, const QString& entry_name, const QString& file_path) {
     const QFileInfo info(file_path);
-    zip_source_t* source =
-        info.isFile()
-            ? zip_source_file(writer, QFile::encodeName(file_path).constData(), 0, static_cast<zip_int64_t>(info.size()))
-            : zip_source_buffer(writer, nullptr, 0, 0);
+    zip_source_t* source = info.isFile() ? zip_source_file(writer, QFile::encodeName(file_path).constData(), 0,
+                                                           static_cast<zip_int64_t>(info.size()))
+                                         : zip_source_buffer(writer, nullptr, 0, 0);
     if (!source)
         return false;
-    const zip_int64_t index = zip_file_add(writer, entry_name.toUtf8().constData(), source,
-                                           ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index =
+        zip_file_add(writer, entry_name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
         return false;
@@ -197,14 +196,15 @@ BackupManager::Result BackupManager::create_backup_zip(const QString& save_path)
 void BackupManager::_add_dir_to_zip(const QString& path, zip* writer) {
     const QDir dir(path);
     if (!QFileInfo(path).isDir() || !dir.isReadable()) {
-        platform::log::out(QStringLiteral("ERROR: dir ") + path + QStringLiteral(" is null, aborting adding dir to zip."));
+        platform::log::out(QStringLiteral("ERROR: dir ") + path +
+                           QStringLiteral(" is null, aborting adding dir to zip."));
         return;
     }
     const QString root = QDir(platform::paths::user_data_root()).absolutePath() + QLatin1Char('/');
     const QString absolute = QDir(path).absolutePath() + QLatin1Char('/');
     const QString relative = absolute.startsWith(root) ? absolute.mid(root.size()) : QString();
-    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Unsorted);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         // A link could carry files from anywhere on the machine into an
         // archive that players hand to support; a save never holds one.
@@ -286,13 +286,13 @@ BackupManager::Result BackupManager::_stage(const QString& zip_path, const QStri
     for (const QString& line : report.skipped)
         platform::log::err(line);
     for (const QString& directory : report.directories)
-        platform::log::err(QStringLiteral("file content is null when trying to load file %1 from backup!")
-                               .arg(root_path(directory)));
+        platform::log::err(
+            QStringLiteral("file content is null when trying to load file %1 from backup!").arg(root_path(directory)));
     // The new save always brings both halves, so the swap replaces both.
     if (!QDir().mkpath(staging + QLatin1Char('/') + SAVE_TREE))
         return {Error::WriteFailed, QStringLiteral("cannot create ") + staging};
-    platform::log::out(QStringLiteral("INFO: backup ") + zip_path + QStringLiteral(" checked, %1 files staged")
-                                                                        .arg(report.entries.size()));
+    platform::log::out(QStringLiteral("INFO: backup ") + zip_path +
+                       QStringLiteral(" checked, %1 files staged").arg(report.entries.size()));
     return {};
 }
 

@@ -116,9 +116,9 @@ void open_create_backup_dialog(QWidget* host, std::function<void(bool)> done) {
             // everything, so a failed one is said, not swallowed.
             if (guard)
                 message_popup::show(guard, [] {
-                    return message_popup::Texts{tr_ctx("No backup written", "reset"),
-                                                tr_ctx("The backup couldn't be written there. Try another folder.",
-                                                       "reset")};
+                    return message_popup::Texts{
+                        tr_ctx("No backup written", "reset"),
+                        tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
                 });
         }
         if (done)
@@ -138,9 +138,9 @@ void open_export_logs_dialog(QWidget* host) {
                                result.detail);
             if (guard)
                 message_popup::show(guard, [] {
-                    return message_popup::Texts{tr_ctx("Logs not exported", "reset"),
-                                                tr_ctx("The log archive couldn't be written there. Try another folder.",
-                                                       "reset")};
+                    return message_popup::Texts{
+                        tr_ctx("Logs not exported", "reset"),
+                        tr_ctx("The log archive couldn't be written there. Try another folder.", "reset")};
                 });
         }
     });
@@ -152,9 +152,9 @@ bool load_backup(QWidget* host, const QString& path) {
         const BackupManager::Error error = result.error;
         if (host)
             message_popup::show(host, [error] {
-                return message_popup::Texts{tr_ctx("Backup not loaded", "reset"),
-                                            reason_text(error) + QLatin1Char('\n') +
-                                                tr_ctx("Your save is as it was.", "reset")};
+                return message_popup::Texts{
+                    tr_ctx("Backup not loaded", "reset"),
+                    reason_text(error) + QLatin1Char('\n') + tr_ctx("Your save is as it was.", "reset")};
             });
         return false;
     }

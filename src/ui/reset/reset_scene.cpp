@@ -26,8 +26,8 @@
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-using platform::log::out;
 using platform::tr_ctx;
+using platform::log::out;
 
 namespace {
 
@@ -125,38 +125,50 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
 
     QVBoxLayout* data = section();
     connect(_add_action(data, "ResetGlobalsButton"), &QPushButton::clicked, this, [this] {
-        _ask([] { return reset_confirm_popup::Texts{tr_ctx("Reset the settings?", "reset"),
-                                                    tr_ctx("Your language, background and everything the stories "
-                                                           "remember across chats will be forgotten.",
-                                                           "reset"),
-                                                    tr_ctx("Reset", "reset")}; },
-             [this] { _reset_globals(); });
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{tr_ctx("Reset the settings?", "reset"),
+                                                  tr_ctx("Your language, background and everything the stories "
+                                                         "remember across chats will be forgotten.",
+                                                         "reset"),
+                                                  tr_ctx("Reset", "reset")};
+            },
+            [this] { _reset_globals(); });
     });
     connect(_add_action(data, "ResetContactsButton"), &QPushButton::clicked, this, [this] {
-        _ask([] { return reset_confirm_popup::Texts{tr_ctx("Reset the contacts?", "reset"),
-                                                    tr_ctx("The contact list goes back to how it was at the start.",
-                                                           "reset"),
-                                                    tr_ctx("Reset", "reset")}; },
-             [this] { _reset_contacts(); });
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{
+                    tr_ctx("Reset the contacts?", "reset"),
+                    tr_ctx("The contact list goes back to how it was at the start.", "reset"),
+                    tr_ctx("Reset", "reset")};
+            },
+            [this] { _reset_contacts(); });
     });
     connect(_add_action(data, "ResetGalleryButton"), &QPushButton::clicked, this, [this] {
-        _ask([] { return reset_confirm_popup::Texts{tr_ctx("Empty the gallery?", "reset"),
-                                                    tr_ctx("Every picture, voice message and video you unlocked "
-                                                           "will be locked again.",
-                                                           "reset"),
-                                                    tr_ctx("Empty", "reset")}; },
-             [this] { _reset_gallery(); });
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{tr_ctx("Empty the gallery?", "reset"),
+                                                  tr_ctx("Every picture, voice message and video you unlocked "
+                                                         "will be locked again.",
+                                                         "reset"),
+                                                  tr_ctx("Empty", "reset")};
+            },
+            [this] { _reset_gallery(); });
     });
     QPushButton* everything = _add_action(data, "ResetEverythingButton");
     everything->setProperty("role", QStringLiteral("danger"));
     everything->setProperty("last", true);
     connect(everything, &QPushButton::clicked, this, [this] {
-        _ask([] { return reset_confirm_popup::Texts{tr_ctx("Reset everything?", "reset"),
-                                                    tr_ctx("All chats, contacts, the gallery and the settings will "
-                                                           "be cleared. You can write a backup first.",
-                                                           "reset"),
-                                                    tr_ctx("Reset everything", "reset")}; },
-             [this] { _reset_all(); }, true);
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{tr_ctx("Reset everything?", "reset"),
+                                                  tr_ctx("All chats, contacts, the gallery and the settings will "
+                                                         "be cleared. You can write a backup first.",
+                                                         "reset"),
+                                                  tr_ctx("Reset everything", "reset")};
+            },
+            [this] { _reset_all(); }, true);
     });
 
     // The chats list: its top margin, then the chat buttons, then ResetAll.
@@ -173,11 +185,14 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
     reset_all_chats->setProperty("role", QStringLiteral("danger"));
     reset_all_chats->setProperty("last", true);
     connect(reset_all_chats, &QPushButton::clicked, this, [this] {
-        _ask([] { return reset_confirm_popup::Texts{tr_ctx("Start every chat over?", "reset"),
-                                                    tr_ctx("Every message and choice of every chat will be undone.",
-                                                           "reset"),
-                                                    tr_ctx("Start over", "reset")}; },
-             [this] { _reset_all_chats(); });
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{
+                    tr_ctx("Start every chat over?", "reset"),
+                    tr_ctx("Every message and choice of every chat will be undone.", "reset"),
+                    tr_ctx("Start over", "reset")};
+            },
+            [this] { _reset_all_chats(); });
     });
     sections->addWidget(chats);
     sections->addStretch(1);
@@ -236,9 +251,9 @@ void reset_scene::_retranslate() {
     for (int i = 0; i < _section_titles.size() && i < 3; ++i)
         _section_titles[i]->setText(titles[i].toUpper());
     const QString texts[] = {
-        tr_ctx("Write a backup", "reset"),     tr_ctx("Load a backup", "reset"),     tr_ctx("Export the logs", "reset"),
-        tr_ctx("Reset settings", "reset"),     tr_ctx("Reset contacts", "reset"),    tr_ctx("Reset gallery", "reset"),
-        tr_ctx("Reset everything", "reset"),   tr_ctx("Reset all chats", "reset"),
+        tr_ctx("Write a backup", "reset"),   tr_ctx("Load a backup", "reset"),   tr_ctx("Export the logs", "reset"),
+        tr_ctx("Reset settings", "reset"),   tr_ctx("Reset contacts", "reset"),  tr_ctx("Reset gallery", "reset"),
+        tr_ctx("Reset everything", "reset"), tr_ctx("Reset all chats", "reset"),
     };
     for (int i = 0; i < _actions.size() && i < static_cast<int>(std::size(texts)); ++i)
         _actions[i]->setText(texts[i]);
@@ -282,18 +297,22 @@ void reset_scene::update_chat_buttons() {
         button->setProperty(CHAT_NAME.toUtf8().constData(), chat_name);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setText(tr_ctx("reset {character_name}", "reset").replace(QStringLiteral("{character_name}"), character));
+        button->setText(
+            tr_ctx("reset {character_name}", "reset").replace(QStringLiteral("{character_name}"), character));
         connect(button, &QPushButton::clicked, this, [this, button, chat_name, character] {
-            _ask([character] { return reset_confirm_popup::Texts{
-                                   tr_ctx("Start this chat over?", "reset"),
-                                   tr_ctx("Every message and choice with {character_name} will be undone.", "reset")
-                                       .replace(QStringLiteral("{character_name}"), character),
-                                   tr_ctx("Start over", "reset")}; },
-                 [this, button, chat_name] {
-                     _on_reset_chat_pressed(chat_name);
-                     _chats_list->removeWidget(button);
-                     button->deleteLater();
-                 });
+            _ask(
+                [character] {
+                    return reset_confirm_popup::Texts{
+                        tr_ctx("Start this chat over?", "reset"),
+                        tr_ctx("Every message and choice with {character_name} will be undone.", "reset")
+                            .replace(QStringLiteral("{character_name}"), character),
+                        tr_ctx("Start over", "reset")};
+                },
+                [this, button, chat_name] {
+                    _on_reset_chat_pressed(chat_name);
+                    _chats_list->removeWidget(button);
+                    button->deleteLater();
+                });
         });
         // Right after the top margin: later files end up above earlier ones.
         _chats_list->insertWidget(0, button);

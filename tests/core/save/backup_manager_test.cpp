@@ -47,7 +47,8 @@ void write_save(const test::TempUserData& user, const QString& version = QString
     write_chat("alice", 3);
     write_chat("cathryn", 2);
     user.write(GLOBALS, R"({"user_locale":"fr"})");
-    user.write(GALLERY, R"([{"character":"alice","filepath":"asset://assets/images/Alice01.jpg","timestamp":5,"type":0}])");
+    user.write(GALLERY,
+               R"([{"character":"alice","filepath":"asset://assets/images/Alice01.jpg","timestamp":5,"type":0}])");
     user.write(PROFILE, "{\n\t\"fan_status\": true\n}");
 }
 
@@ -127,8 +128,8 @@ TEST(BackupManager, FreshInstallAndMissingSaveInfo) {
     ASSERT_TRUE(BackupManager().create_backup_zip(path).ok());
     EXPECT_EQ(entry_names(path), QStringList{"save_info"});
     EXPECT_EQ(backup_test::entry_bytes(path, "save_info"), QByteArray());
-    const QString dir_line = "ERROR: dir " + platform::paths::user_path("virtualphone") +
-                             "/ is null, aborting adding dir to zip.";
+    const QString dir_line =
+        "ERROR: dir " + platform::paths::user_path("virtualphone") + "/ is null, aborting adding dir to zip.";
     EXPECT_TRUE(log.texts(platform::log::Stream::Out).contains(dir_line)) << log.texts().join('\n').toStdString();
 
     // Restored, the empty save_info makes the next start set up a fresh save.
@@ -175,7 +176,10 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
         {"zero bytes", "b.zelbckp", [](const QString&) { return QByteArray(); }, Error::NotABackup},
         {"a .zip ending", "b.zip", [](const QString& good) { return backup_test::read_bytes(good); }, Error::BadPath},
         {"truncated", "b.zelbckp",
-         [](const QString& good) { const QByteArray b = backup_test::read_bytes(good); return b.left(b.size() - 30); },
+         [](const QString& good) {
+             const QByteArray b = backup_test::read_bytes(good);
+             return b.left(b.size() - 30);
+         },
          Error::Damaged},
         {"a later entry corrupt", "b.zelbckp",
          [](const QString& good) {
@@ -246,8 +250,7 @@ TEST(BackupManager, UnsafeEntriesAreSkippedAndNeverWritten) {
             << ArchiveEntry{"virtualphone/messenger/chat_nulXevil", "nul"}
             << ArchiveEntry{"virtualphone/messenger/chat_link", "/etc/passwd", 0120777}
             << ArchiveEntry{"virtualphone/messenger/chat_dev", "", 0020644}
-            << ArchiveEntry{"virtualphone/messenger/", ""}
-            << ArchiveEntry{"custom_translations/fr.po", "msgid \"\""};
+            << ArchiveEntry{"virtualphone/messenger/", ""} << ArchiveEntry{"custom_translations/fr.po", "msgid \"\""};
     const QString path = game.archive("b.zelbckp");
     ASSERT_TRUE(backup_test::write_archive(path, entries));
     backup_test::write_bytes(path, replaced(backup_test::read_bytes(path), "chat_nulX", QByteArray("chat_nul\0", 9)));

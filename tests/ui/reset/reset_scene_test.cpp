@@ -149,9 +149,9 @@ TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
     scene->findChild<QPushButton*>("ResetEverythingButton")->click();
     f.log.clear();
     ASSERT_TRUE(f.answer_popup("ButtonYes"));
-    EXPECT_EQ(f.log.texts(), (QStringList{"INFO: reset 3 chats from reset scene",
-                                          "INFO: reset ChatApp global persistent data", "INFO: reset contacts list",
-                                          "INFO: reset Gallery data"}));
+    EXPECT_EQ(f.log.texts(),
+              (QStringList{"INFO: reset 3 chats from reset scene", "INFO: reset ChatApp global persistent data",
+                           "INFO: reset contacts list", "INFO: reset Gallery data"}));
     for (const char* chat : {"alice", "cathryn", "bob"})
         EXPECT_EQ(history_size(chat), 0) << chat;
     EXPECT_TRUE(f.chat_app->_persistent_data.isEmpty());
@@ -237,9 +237,8 @@ TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
     EXPECT_TRUE(f.log.contains("INFO: load backup - file selected: " + f.answer));
     EXPECT_TRUE(f.log.contains("INFO: backup loaded, going back to start screen"));
     EXPECT_EQ(history_size("cathryn"), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return f.tree.current_screen() && f.tree.current_screen()->objectName() == "StartStandIn";
-    }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return f.tree.current_screen() && f.tree.current_screen()->objectName() == "StartStandIn"; }));
 }
 
 TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
