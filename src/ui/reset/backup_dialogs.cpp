@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include "platform/translation_server.h"
 #include "ui/reset/message_popup.h"
 #include "ui/scene_paths.h"
+#include "ui/theme.h"
 
 namespace backup_dialogs {
 
@@ -56,6 +58,21 @@ void ask(QWidget* host, const Request& request, std::function<void(const QString
     auto* dialog = new QFileDialog(host->window(), title, request.directory);
     dialog->setObjectName(QStringLiteral("BackupFileDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The phone's light text needs the dark surfaces under it in this window too.
+    QPalette palette = dialog->palette();
+    for (const auto role : {QPalette::Window, QPalette::AlternateBase})
+        palette.setColor(role, ui::theme::color(QStringLiteral("surface"), QColor(0x1a, 0x1d, 0x24)));
+    for (const auto role : {QPalette::Base, QPalette::Button})
+        palette.setColor(role, ui::theme::color(QStringLiteral("surface_raised"), QColor(0x24, 0x28, 0x33)));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, ui::theme::color(QStringLiteral("text"), Qt::white));
+    palette.setColor(QPalette::Highlight, ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)));
+    dialog->setPalette(palette);
+    dialog->setStyleSheet(ui::theme::expand_colors(QStringLiteral(
+        "QFileDialog { background-color: @surface; }"
+        "QAbstractItemView, QLineEdit, QComboBox { background-color: @surface_raised; color: @text;"
+        " border: 1px solid @control_border; selection-background-color: @accent; selection-color: @on_accent; }"
+        "QHeaderView::section { background-color: @surface; color: @text_muted; border: none; padding: 4px; }")));
     dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilter(request.kind == Kind::ExportLogs ? tr_ctx("ZIP archives (*.zip)", "reset")
