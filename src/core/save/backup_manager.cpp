@@ -230,6 +230,13 @@ BackupManager::Result BackupManager::check_backup(const QString& zip_path) const
 }
 
 BackupManager::Result BackupManager::load_backup_zip(const QString& zip_path) {
+    Result result = restore_files(zip_path);
+    if (result.ok())
+        reload_globals();
+    return result;
+}
+
+BackupManager::Result BackupManager::restore_files(const QString& zip_path) {
     const auto refuse = [&zip_path](const Result& result) {
         platform::log::err(QStringLiteral("ERROR: backup ") + zip_path + QStringLiteral(" not loaded: ") +
                            result.detail + QStringLiteral("; the save is unchanged"));
@@ -248,7 +255,6 @@ BackupManager::Result BackupManager::load_backup_zip(const QString& zip_path) {
     remove_tree(staging);
     if (!swapped.ok())
         return refuse(swapped);
-    reload_globals();
     return {};
 }
 

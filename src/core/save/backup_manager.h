@@ -49,7 +49,11 @@ public:
     BackupManager(ChatAppGlobal* chat_app = nullptr, GalleryGlobal* gallery = nullptr);
 
     Result create_backup_zip(const QString& save_path);
+    // restore_files, then reload_globals once the files are in place.
     Result load_backup_zip(const QString& zip_path);
+    // The file half of a restore, without touching the services, so it can
+    // run away from the game loop; reload_globals must follow on it.
+    Result restore_files(const QString& zip_path);
     Result create_logs_zip(const QString& save_path);
     // Removes save_info and every file under virtualphone/; the folders stay.
     void delete_current_save();

@@ -1,7 +1,10 @@
 #include "ui/reset/backup_dialogs.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFileDialog>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QFileInfo>
 #include <QPalette>
 #include <QPointer>
@@ -12,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/reset/busy_overlay.h"
 #include "ui/reset/message_popup.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
@@ -86,7 +90,35 @@ void ask(QWidget* host, const Request& request, std::function<void(const QString
     dialog->open();
 }
 
+int& running_jobs() {
+    static int count = 0;
+    return count;
+}
+
+// Archive work reads and writes the whole save, which takes long enough on a
+// big one to freeze the phone: it runs on a worker while a card covers the
+// screen, and `done` follows on the game loop (whether or not `host` lives).
+void run_busy(QWidget* host, const QString& text, std::function<BackupManager::Result()> work,
+              std::function<void(const BackupManager::Result&)> done) {
+    QPointer<busy_overlay> busy = host ? busy_overlay::show(host, text) : nullptr;
+    auto* watcher = new QFutureWatcher<BackupManager::Result>(qApp);
+    ++running_jobs();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, busy, done] {
+        --running_jobs();
+        if (busy)
+            busy->deleteLater();
+        const BackupManager::Result result = watcher->result();
+        watcher->deleteLater();
+        done(result);
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
 }  // namespace
+
+bool busy() {
+    return running_jobs() > 0;
+}
 
 void set_answerer(Answerer a) {
     answerer() = std::move(a);
@@ -125,21 +157,26 @@ void open_create_backup_dialog(QWidget* host, std::function<void(bool)> done) {
     QPointer<QWidget> guard(host);
     ask(host, {Kind::CreateBackup, dir, BackupManager::proposed_backup_name()}, [guard, done](const QString& path) {
         platform::log::out(QStringLiteral("INFO: create backup - file selected: ") + path);
-        const BackupManager::Result result = make_manager().create_backup_zip(path);
-        if (!result.ok()) {
-            platform::log::err(QStringLiteral("ERROR: couldn't write the backup ") + path + QStringLiteral(": ") +
-                               result.detail);
-            // A player who believes a backup exists may go on to reset
-            // everything, so a failed one is said, not swallowed.
-            if (guard)
-                message_popup::show(guard, [] {
-                    return message_popup::Texts{
-                        tr_ctx("No backup written", "reset"),
-                        tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
-                });
-        }
-        if (done)
-            done(result.ok());
+        BackupManager manager = make_manager();
+        run_busy(
+            guard, tr_ctx("Writing the backup…", "reset"),
+            [manager, path]() mutable { return manager.create_backup_zip(path); },
+            [guard, done, path](const BackupManager::Result& result) {
+                if (!result.ok()) {
+                    platform::log::err(QStringLiteral("ERROR: couldn't write the backup ") + path +
+                                       QStringLiteral(": ") + result.detail);
+                    // A player who believes a backup exists may go on to reset
+                    // everything, so a failed one is said, not swallowed.
+                    if (guard)
+                        message_popup::show(guard, [] {
+                            return message_popup::Texts{
+                                tr_ctx("No backup written", "reset"),
+                                tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
+                        });
+                }
+                if (done)
+                    done(result.ok());
+            });
     });
 }
 
@@ -149,36 +186,47 @@ void open_export_logs_dialog(QWidget* host) {
     QPointer<QWidget> guard(host);
     ask(host, {Kind::ExportLogs, dir, BackupManager::proposed_logs_name()}, [guard](const QString& path) {
         platform::log::out(QStringLiteral("INFO: export logs - file selected: ") + path);
-        const BackupManager::Result result = make_manager().create_logs_zip(path);
-        if (!result.ok()) {
-            platform::log::err(QStringLiteral("ERROR: couldn't export the logs to ") + path + QStringLiteral(": ") +
-                               result.detail);
-            if (guard)
-                message_popup::show(guard, [] {
-                    return message_popup::Texts{
-                        tr_ctx("Logs not exported", "reset"),
-                        tr_ctx("The log archive couldn't be written there. Try another folder.", "reset")};
-                });
-        }
+        BackupManager manager = make_manager();
+        run_busy(
+            guard, tr_ctx("Exporting the logs…", "reset"),
+            [manager, path]() mutable { return manager.create_logs_zip(path); },
+            [guard, path](const BackupManager::Result& result) {
+                if (!result.ok()) {
+                    platform::log::err(QStringLiteral("ERROR: couldn't export the logs to ") + path +
+                                       QStringLiteral(": ") + result.detail);
+                    if (guard)
+                        message_popup::show(guard, [] {
+                            return message_popup::Texts{
+                                tr_ctx("Logs not exported", "reset"),
+                                tr_ctx("The log archive couldn't be written there. Try another folder.", "reset")};
+                        });
+                }
+            });
     });
 }
 
-bool load_backup(QWidget* host, const QString& path) {
-    const BackupManager::Result result = make_manager().load_backup_zip(path);
-    if (!result.ok()) {
-        const BackupManager::Error error = result.error;
-        if (host)
-            message_popup::show(host, [error] {
-                return message_popup::Texts{
-                    tr_ctx("Backup not loaded", "reset"),
-                    reason_text(error) + QLatin1Char('\n') + tr_ctx("Your save is as it was.", "reset")};
-            });
-        return false;
-    }
-    platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scenes::START_ZEL_PHONE);
-    return true;
+void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)> finished) {
+    QPointer<QWidget> guard(host);
+    BackupManager manager = make_manager();
+    run_busy(
+        host, tr_ctx("Loading the backup…", "reset"), [manager, path]() mutable { return manager.restore_files(path); },
+        [guard, manager, finished](const BackupManager::Result& result) mutable {
+            if (result.ok()) {
+                manager.reload_globals();
+                platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
+                if (auto* tree = platform::SceneTree::instance())
+                    tree->change_screen_to(ui::scenes::START_ZEL_PHONE);
+            } else if (guard) {
+                const BackupManager::Error error = result.error;
+                message_popup::show(guard, [error] {
+                    return message_popup::Texts{
+                        tr_ctx("Backup not loaded", "reset"),
+                        reason_text(error) + QLatin1Char('\n') + tr_ctx("Your save is as it was.", "reset")};
+                });
+            }
+            if (finished)
+                finished(result.ok());
+        });
 }
 
 void open_load_backup_dialog(QWidget* host) {

@@ -39,9 +39,13 @@ void open_export_logs_dialog(QWidget* host);
 // the start screen at the end of the frame.
 void open_load_backup_dialog(QWidget* host);
 
-// Restores `path` as the load dialog does once a file is chosen: true and off
-// to the start screen on success, else the reason over `host`.
-bool load_backup(QWidget* host, const QString& path);
+// Restores `path` as the load dialog does once a file is chosen: off to the
+// start screen on success, else the reason over `host`. The archive work runs
+// away from the game loop; `finished` follows once it is over.
+void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)> finished = {});
+
+// True while an archive is being written or restored.
+bool busy();
 
 // The short reason shown to the player, in the current language.
 QString reason_text(BackupManager::Error error);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScroller>
@@ -237,8 +238,8 @@ void reset_scene::_ask(std::function<reset_confirm_popup::Texts()> texts, std::f
     connect(popup, &reset_confirm_popup::confirmed, this, [action] { action(); });
     connect(popup, &reset_confirm_popup::backup_first, this, [this, action] {
         // The reset follows only once the backup is safely written.
-        backup_dialogs::open_create_backup_dialog(this, [action](bool ok) {
-            if (ok)
+        backup_dialogs::open_create_backup_dialog(this, [self = QPointer<reset_scene>(this), action](bool ok) {
+            if (ok && self)
                 action();
         });
     });
@@ -387,9 +388,11 @@ void reset_scene::_on_load_backup_pressed() {
 void reset_scene::_on_document_picked(const QString& temporary_path, const QString& mime_type) {
     out(QStringLiteral("INFO: SAF file picker Temporary path: ") + temporary_path);
     out(QStringLiteral("INFO: SAF file picker Mime type: ") + mime_type);
-    if (temporary_path.endsWith(BackupManager::BACKUP_EXTENSION))
-        backup_dialogs::load_backup(this, temporary_path);
-    QFile::remove(temporary_path);
+    if (!temporary_path.endsWith(BackupManager::BACKUP_EXTENSION)) {
+        QFile::remove(temporary_path);
+        return;
+    }
+    backup_dialogs::load_backup(this, temporary_path, [temporary_path](bool) { QFile::remove(temporary_path); });
 }
 
 void reset_scene::_on_return_pressed() {

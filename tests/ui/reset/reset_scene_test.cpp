@@ -103,6 +103,11 @@ struct Fixture {
     void wait_for_dialog() {
         const qsizetype asked = requests.size();
         EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() > asked; }));
+        wait_until_idle();
+    }
+    // The archive work runs on a worker; its end comes back through the loop.
+    void wait_until_idle() {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !backup_dialogs::busy(); }));
         QCoreApplication::processEvents();
     }
 
@@ -299,6 +304,7 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     EXPECT_EQ(history_size("alice"), 5);
     EXPECT_TRUE(f.log.contains("INFO: SAF file picker Mime type: application/pdf"));
     scene->_on_document_picked(backup, "application/octet-stream");
+    f.wait_until_idle();
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(history_size("alice"), 2);
     EXPECT_TRUE(f.log.contains("INFO: SAF file picker Temporary path: " + backup));
