@@ -253,6 +253,15 @@ Report inspect(zip_t* archive, const QList<QByteArray>& raw_names, const Limits&
             has_save_info = true;
         report.entries.append({i, name, size});
     }
+    // "a" as a file and "a/b" below it cannot both be unpacked.
+    QSet<QString> folders;
+    for (const Entry& entry : report.entries)
+        for (qsizetype slash = entry.name.indexOf(QLatin1Char('/')); slash > 0;
+             slash = entry.name.indexOf(QLatin1Char('/'), slash + 1))
+            folders.insert(entry.name.left(slash));
+    for (const Entry& entry : report.entries)
+        if (folders.contains(entry.name))
+            return failure(Problem::Damaged, QStringLiteral("%1 is both a file and a folder").arg(entry.name));
     if (!has_save_info)
         return failure(Problem::NotABackup, report.entries.isEmpty() ? QStringLiteral("it holds nothing of a save")
                                                                      : QStringLiteral("it has no save_info entry"));

@@ -308,6 +308,9 @@ BackupManager::Result BackupManager::_swap_in(const QString& staging) {
         roll_back(previous);
         return Result{Error::WriteFailed, what + QStringLiteral("; the old save was put back")};
     };
+    // What an earlier restore could not put back stays where it is, untouched.
+    if (exists_or_link(previous))
+        return {Error::WriteFailed, QStringLiteral("an earlier restore left ") + previous + QStringLiteral(" behind")};
     QStringList originals;
     for (const QString& name : SWAPPED)
         if (exists_or_link(root_path(name)))

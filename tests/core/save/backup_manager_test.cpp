@@ -214,6 +214,9 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
              return replaced(with(liar)(good), QByteArray("\xb8\x0b\x00\x00", 4), QByteArray("\xb8\x0a\x00\x00", 4));
          },
          Error::Damaged},
+        {"a name that is both a file and a folder", "b.zelbckp",
+         with({{"save_info", "{}"}, {"virtualphone/messenger", "x"}, {"virtualphone/messenger/chat_a", "{}"}}),
+         Error::Damaged},
         {"no save_info", "b.zelbckp", with({{"virtualphone/messenger/contacts_list", "[]"}}), Error::NotABackup},
         {"every entry skipped", "b.zelbckp", with({{"../save_info", "{}"}, {"/etc/x", "y"}}), Error::NotABackup},
     };
