@@ -46,6 +46,8 @@ TEST(ZelSave, CheckReportsVersionDamageAndKeptCopies) {
         QByteArray chat;
         int code;
         QStringList shown;
+        // What a restore cut off by a crash leaves aside, if anything.
+        QByteArray left_aside = {};
     };
     const Case cases[] = {
         {"a current save",
@@ -69,6 +71,8 @@ TEST(ZelSave, CheckReportsVersionDamageAndKeptCopies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempUserData user;
+        if (!c.left_aside.isEmpty())
+            user.write(".restore-previous/.originals", c.left_aside);
         user.write("save_info", c.save_info);
         user.write("virtualphone/messenger/chat_alice", c.chat);
         user.write("damaged/virtualphone_messenger_chat_bob.20250101-1200", "{");

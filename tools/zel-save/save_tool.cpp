@@ -102,6 +102,11 @@ int command_check(Context& c) {
         c.out << "version: " << version << " (unknown to this build: made by a newer version?)" << Qt::endl;
         wrong = true;
     }
+    if (QFileInfo::exists(platform::paths::user_path(BackupManager::PREVIOUS_DIR))) {
+        c.out << "interrupted restore: the save from before it is kept in " << BackupManager::PREVIOUS_DIR
+              << " (the game or zel-save restore puts it back)" << Qt::endl;
+        wrong = true;
+    }
     const QList<save_check::Finding> findings = save_check::find_damaged();
     for (const save_check::Finding& finding : findings)
         c.out << "damaged: " << finding.file << " " << finding.reason << Qt::endl;

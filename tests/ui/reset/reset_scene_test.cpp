@@ -18,7 +18,9 @@
 #include "platform/document_picker.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
+#include "platform/translation_server.h"
 #include "support/test_support.h"
 #include "ui/reset/backup_dialogs.h"
 #include "ui/reset/reset_scene.h"
@@ -140,12 +142,23 @@ TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
     EXPECT_TRUE(f.log.contains("INFO: reset alice from reset scene"));
     EXPECT_EQ(f.button_texts(scene), QStringList{"reset Cathryn"});
 
-    // A language change rebuilds the list from the files.
+    // A language change rebuilds the list from the files, in the new language.
     write_chat("naomi", 1);
-    QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(scene, &change);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(f.button_texts(scene), (QStringList{"reset Naomi", "reset Cathryn"}));
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto catalogue = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgctxt \"reset\"\nmsgid \"reset {character_name}\"\nmsgstr \"réinitialiser {character_name}\"\n\n"
+        "msgctxt \"characters\"\nmsgid \"Naomi\"\nmsgstr \"Noémie\"\n");
+    ASSERT_NE(catalogue, nullptr);
+    const QString previous = server.locale();
+    server.add_translation(catalogue);
+    server.set_locale("fr");
+    const QStringList wanted{"réinitialiser Noémie", "réinitialiser Cathryn"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.button_texts(scene) == wanted; }));
+    const QStringList texts = f.button_texts(scene);
+    server.remove_translation(catalogue);
+    server.set_locale(previous);
+    EXPECT_EQ(texts, wanted);
 }
 
 TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
