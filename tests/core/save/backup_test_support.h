@@ -11,7 +11,7 @@
 
 #include <zip.h>
 
-#include <optional>
+#include <list>
 
 namespace backup_test {
 
@@ -28,19 +28,19 @@ inline bool write_archive(const QString& path, const QList<ArchiveEntry>& entrie
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         return false;
+    // libzip copies nothing: the bytes must outlive zip_close.
+    std::list<QByteArray> buffers;
     for (const ArchiveEntry& entry : entries) {
-        // libzip copies nothing: the buffers must outlive zip_close.
-        auto* copy = new QByteArray(entry.bytes);
-        zip_source_t* source = zip_source_buffer(archive, copy->constData(), copy->size(), 0);
+        const QByteArray& copy = buffers.emplace_back(entry.bytes);
+        zip_source_t* source = zip_source_buffer(archive, copy.constData(), copy.size(), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
         if (index < 0) {
+            zip_source_free(source);
             zip_discard(archive);
             return false;
         }
         if (entry.unix_mode)
             zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, entry.unix_mode << 16);
-        static QList<QByteArray*> keep;
-        keep.append(copy);
     }
     return zip_close(archive) == 0;
 }
