@@ -61,7 +61,7 @@ TEST(ZelSave, CheckReportsVersionDamageAndKeptCopies) {
          R"({"version": "17")",
          R"({"history": []})",
          1,
-         {"version: unreadable", "damaged: save_info is not valid JSON"}},
+         {"version: unreadable", "damaged: save_info is not a readable key-value file"}},
         {"a chat of the wrong shape",
          R"({"version": "17"})",
          R"([1, 2])",

@@ -233,7 +233,7 @@ void start_zel_phone::start_up() {
         case shell_services::SaveStatus::DAMAGED:
             // Nothing is guessed or wiped: the player decides, with a backup
             // of what is there made before anything is replaced.
-            platform::log::err(QStringLiteral("ERROR: the save can't be read; offering a backup or a new save"));
+            platform::log::err(QStringLiteral("ERROR: damaged save!"));
             _damaged = true;
             _refused = true;
             _slider->hide();
