@@ -13,6 +13,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  # the backup benchmark compares with the system's archivers
+  zip unzip
   # translations
   gettext
   # the Debian package (scripts/package.sh: CPack reads library dependencies with these)

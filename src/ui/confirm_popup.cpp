@@ -74,6 +74,20 @@ void confirm_popup::set_texts(const QString& title, const QString& body, const Q
     _fit_card();
 }
 
+QPushButton* confirm_popup::add_middle_button(const QString& object_name) {
+    auto* button = new QPushButton(_card);
+    button->setObjectName(object_name);
+    button->setProperty("role", QStringLiteral("secondary"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumHeight(ui::theme::px(44));
+    _buttons->insertWidget(1, button, 1);
+    // Three choices do not fit side by side on a phone: stacked, Yes on top.
+    _buttons->setDirection(QBoxLayout::BottomToTop);
+    _fit_card();
+    return button;
+}
+
 void confirm_popup::show_over_host() {
     ui::overlay::show_over(this, _host, true);
     _fit_card();

@@ -25,6 +25,9 @@ protected:
     // it at the end of their constructor; every language change calls it again.
     virtual void retranslate() = 0;
     void set_texts(const QString& title, const QString& body, const QString& no, const QString& yes);
+    // A third choice between No and Yes, styled like No; its text is the
+    // owner's to set in retranslate().
+    QPushButton* add_middle_button(const QString& object_name);
     void show_over_host();
 
     bool eventFilter(QObject* watched, QEvent* event) override;

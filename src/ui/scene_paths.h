@@ -14,5 +14,7 @@ inline const QString GALLERY = QStringLiteral("asset://scenes/gallery/gallery");
 inline const QString ROSEDROP_HOME = QStringLiteral("asset://scenes/rosedrop/home");
 inline const QString ROSEDROP_CREATOR_PROFILE = QStringLiteral("asset://scenes/rosedrop/creator_profile");
 inline const QString ROSEDROP_DM = QStringLiteral("asset://scenes/rosedrop/dm");
+inline const QString RESET = QStringLiteral("asset://scenes/reset/reset");
+inline const QString START_ZEL_PHONE = QStringLiteral("asset://scenes/start_zel_phone");
 
 }  // namespace ui::scenes

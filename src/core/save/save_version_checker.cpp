@@ -12,6 +12,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/save_check.h"
 #include "core/util/util_filesystem.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -57,6 +58,12 @@ bool SaveVersionChecker::_save_info_damaged() const {
     // The store that reads the version is the judge: a text it refuses is
     // damage, whatever another parser would make of it.
     return _save_info.load_failed();
+}
+
+void SaveVersionChecker::start_fresh_save() {
+    platform::log::out(QStringLiteral("INFO: setting up a new save"));
+    _reset_save();
+    _save_info.write(QStringLiteral("version"), current_version);
 }
 
 QString SaveVersionChecker::stored_version() {

@@ -32,6 +32,9 @@ public:
     // Whether save_info is there but could not be read: check() then answers
     // ERROR without touching the save.
     bool save_info_damaged() const { return _save_info_damaged(); }
+    // Sets up a fresh save and stores the current version, whatever save_info
+    // held; the way on from a damaged save once it has been backed up.
+    void start_fresh_save();
 
     // The stored version as text, or empty when there is none.
     QString stored_version();

@@ -12,9 +12,11 @@
 #include "ui/gallery/gallery.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
+#include "ui/reset/reset_scene.h"
 #include "ui/rosedrop/rosedrop_home.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
+#include "ui/shell/start_zel_phone.h"
 
 namespace screen_registry {
 
@@ -56,6 +58,10 @@ void register_game_screens() {
     main_game::set_screen_factory(main_game::App::Messenger, [] { return new chat_app_contacts; });
     main_game::set_screen_factory(main_game::App::Gallery, [] { return new Gallery; });
     main_game::set_screen_factory(main_game::App::CreatorApp, [] { return new rosedrop_home; });
+    main_game::set_screen_factory(main_game::App::Reset, [] { return new reset_scene; });
+    SceneTree::register_screen(ui::scenes::RESET, [] { return new reset_scene; });
+    // A restored backup goes back through the start screen, which checks it.
+    SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [] { return new start_zel_phone; });
     chat_app_contacts::set_conversation_opener([](const QString& chat_name, const QString& dialogue_path) {
         auto* conversation = new ChatAppDM;
         conversation->initialize(chat_name, dialogue_path);

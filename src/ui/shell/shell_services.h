@@ -13,8 +13,8 @@
 // their own. A hook left empty does the harmless thing noted next to it.
 namespace shell_services {
 
-// DAMAGED: a save is there but its format file cannot be read; like ERROR the
-// phone stays locked and nothing is changed, but the player is told the truth.
+// DAMAGED: save_info exists but cannot be read; ERROR: a format this build
+// does not know (a newer version's).
 enum class SaveStatus { OK, CONVERT, ERROR, DAMAGED };
 
 struct Hooks {
@@ -26,6 +26,10 @@ struct Hooks {
     // The save format check and the conversion it may ask for (empty: OK).
     std::function<SaveStatus()> check_save;
     std::function<void()> convert_save;
+    // The way on from a damaged save: writes the whole save into a backup in
+    // the downloads folder and only then sets up a fresh save. Answers the
+    // backup's path, or empty when it could not be written (nothing changed).
+    std::function<QString()> start_new_save;
     // Makes the dialogue runtime take line texts from the loaded catalogues.
     std::function<void()> use_catalogue_translations;
     // Chooses, loads and makes current the player's locale.

@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/reset/backup_dialogs.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/os_name.h"
 #include "ui/locale/locale_date.h"
@@ -118,6 +119,31 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
                                         " border-radius: 14px; padding: 14px; margin: 0 28px;"));
     _message->hide();
     column->addWidget(_message);
+
+    // Shown only for a damaged save: the player chooses how to go on.
+    _rescue = new QWidget(_content);
+    auto* rescue_column = new QVBoxLayout(_rescue);
+    _sizes.on_scale([rescue_column] {
+        rescue_column->setContentsMargins(ui::theme::px(36), ui::theme::px(14), ui::theme::px(36), 0);
+        rescue_column->setSpacing(ui::theme::px(10));
+    });
+    _load_backup = new QPushButton(_rescue);
+    _load_backup->setObjectName(QStringLiteral("LoadBackupButton"));
+    _new_save = new QPushButton(_rescue);
+    _new_save->setObjectName(QStringLiteral("NewSaveButton"));
+    const QString rescue_style = QStringLiteral(
+        "QPushButton { color: white; font-size: 16px; font-weight: bold; min-height: 46px; border-radius: 23px;"
+        " background: rgba(255,255,255,0.22); border: none; }"
+        "QPushButton:pressed { background: rgba(255,255,255,0.12); }");
+    for (QPushButton* button : {_load_backup, _new_save}) {
+        button->setCursor(Qt::PointingHandCursor);
+        _sizes.set(button, rescue_style);
+        rescue_column->addWidget(button);
+    }
+    connect(_load_backup, &QPushButton::clicked, this, &start_zel_phone::_on_load_backup_pressed);
+    connect(_new_save, &QPushButton::clicked, this, &start_zel_phone::_on_new_save_pressed);
+    _rescue->hide();
+    column->addWidget(_rescue);
     column->addStretch(1);
 
     _slider_hint = new QLabel(_content);
@@ -205,9 +231,16 @@ void start_zel_phone::start_up() {
         case shell_services::SaveStatus::CONVERT:
             break;
         case shell_services::SaveStatus::DAMAGED:
+            // Nothing is guessed or wiped: the player decides, with a backup
+            // of what is there made before anything is replaced.
             platform::log::err(QStringLiteral("ERROR: damaged save!"));
             _damaged = true;
-            [[fallthrough]];
+            _refused = true;
+            _slider->hide();
+            _slider_hint->hide();
+            _message->show();
+            _rescue->show();
+            break;
         case shell_services::SaveStatus::ERROR:
             if (!_damaged)
                 platform::log::err(QStringLiteral("ERROR: unknown save format!"));
@@ -257,9 +290,19 @@ void start_zel_phone::_retranslate() {
     using platform::tr_ctx;
     _slider_hint->setText(tr_ctx("slide to unlock", "start"));
     _show_time();
-    if (_damaged) {
-        _message->setText(
-            tr_ctx("Your save is damaged and cannot be loaded.\nNothing has been changed or deleted.", "start"));
+    _load_backup->setText(tr_ctx("Load a backup", "start"));
+    _new_save->setText(tr_ctx("Start a new save", "start"));
+    if (!_rescue_backup.isEmpty()) {
+        _message->setText(tr_ctx("Your old save was kept in the backup\n{path}\nA new save has been set up.", "start")
+                              .replace(QStringLiteral("{path}"), _rescue_backup));
+    } else if (_damaged) {
+        QString text = tr_ctx("Your save can't be read: its file save_info is damaged.\nNothing has been deleted. "
+                              "Load a backup, or start a new save (your current save is backed up first).",
+                              "start");
+        if (_rescue_failed)
+            text += QStringLiteral("\n\n") +
+                    tr_ctx("The backup couldn't be written to your downloads folder, so nothing was changed.", "start");
+        _message->setText(text);
     } else if (_refused) {
         _message->setText(
             tr_ctx("Unknown save format!\nDid you start an older version of the Game?\n"
@@ -291,6 +334,29 @@ void start_zel_phone::_on_unlock_phone_value_changed(double value) {
 #ifdef Q_OS_ANDROID
     util_misc::_hide_android_navigation();
 #endif
+}
+
+void start_zel_phone::_on_load_backup_pressed() {
+    // A restored backup opens a new start screen, which checks it.
+    backup_dialogs::open_load_backup_dialog(this);
+}
+
+void start_zel_phone::_on_new_save_pressed() {
+    const shell_services::Hooks& services = shell_services::hooks();
+    const QString backup = services.start_new_save ? services.start_new_save() : QString();
+    if (backup.isEmpty()) {
+        _rescue_failed = true;
+        _retranslate();
+        return;
+    }
+    _rescue_backup = backup;
+    _damaged = false;
+    _refused = false;
+    _rescue->hide();
+    _slider->setValue(0);
+    _slider->show();
+    _slider_hint->show();
+    _retranslate();
 }
 
 void start_zel_phone::_on_exit_button_pressed() {

@@ -39,9 +39,13 @@ public:
     // The start-up sequence; runs when the screen becomes current.
     void start_up();
     bool is_refused() const { return _refused; }
+    bool is_damaged() const { return _damaged; }
 
     void _on_unlock_phone_value_changed(double value);
     void _on_exit_button_pressed();
+    // The two ways on from a damaged save.
+    void _on_load_backup_pressed();
+    void _on_new_save_pressed();
 
     void on_screen_entered() override;
 
@@ -64,6 +68,12 @@ private:
     QLabel* _slider_hint;
     QSlider* _slider;
     QPushButton* _exit;
+    QWidget* _rescue;
+    QPushButton* _load_backup;
+    QPushButton* _new_save;
+    // The backup written before a new save was set up, named in the message.
+    QString _rescue_backup;
+    bool _rescue_failed = false;
     bool _refused = false;
     bool _damaged = false;
     bool _started = false;

@@ -178,8 +178,8 @@ TEST(StartZelPhone, ADamagedSaveIsCalledDamagedAndKeepsThePhoneLocked) {
     EXPECT_TRUE(start.is_refused());
     EXPECT_EQ(log.texts(Stream::Err), QStringList{"ERROR: damaged save!"});
     EXPECT_TRUE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
-    EXPECT_EQ(start.findChild<QLabel*>("Message")->text(),
-              "Your save is damaged and cannot be loaded.\nNothing has been changed or deleted.");
+    EXPECT_TRUE(start.findChild<QLabel*>("Message")->text().startsWith(
+        "Your save can't be read: its file save_info is damaged.\nNothing has been deleted."));
 }
 
 TEST(MainGame, CreatorAppIsActiveOnlyForAnUnlockedCreatorChat) {

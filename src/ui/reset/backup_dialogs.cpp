@@ -1,0 +1,242 @@
+#include "ui/reset/backup_dialogs.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+#include <QFileInfo>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/services.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/reset/busy_overlay.h"
+#include "ui/reset/message_popup.h"
+#include "ui/scene_paths.h"
+#include "ui/theme.h"
+
+namespace backup_dialogs {
+
+namespace {
+
+using platform::tr_ctx;
+
+Answerer& answerer() {
+    static Answerer instance;
+    return instance;
+}
+
+ManagerFactory& manager_factory() {
+    static ManagerFactory instance;
+    return instance;
+}
+
+QString downloads() {
+    const QString dir = platform::paths::downloads_dir();
+    // A fresh system may not have the folder yet; the dialog would open elsewhere.
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Shows the dialog (or asks the test's answerer) and hands the chosen path on.
+void ask(QWidget* host, const Request& request, std::function<void(const QString&)> chosen) {
+    QPointer<QWidget> guard(host);
+    if (answerer()) {
+        // Answered after the caller returns, like a real dialog.
+        QTimer::singleShot(0, host, [guard, request, chosen] {
+            const QString path = answerer() ? answerer()(request) : QString();
+            if (guard && !path.isEmpty())
+                chosen(path);
+        });
+        return;
+    }
+    const bool saving = request.kind != Kind::LoadBackup;
+    const QString title = request.kind == Kind::CreateBackup ? tr_ctx("Write a backup", "reset")
+                          : request.kind == Kind::LoadBackup ? tr_ctx("Load a backup", "reset")
+                                                             : tr_ctx("Export the logs", "reset");
+    auto* dialog = new QFileDialog(host->window(), title, request.directory);
+    dialog->setObjectName(QStringLiteral("BackupFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The phone's light text needs the dark surfaces under it in this window too.
+    QPalette palette = dialog->palette();
+    for (const auto role : {QPalette::Window, QPalette::AlternateBase})
+        palette.setColor(role, ui::theme::color(QStringLiteral("surface"), QColor(0x1a, 0x1d, 0x24)));
+    for (const auto role : {QPalette::Base, QPalette::Button})
+        palette.setColor(role, ui::theme::color(QStringLiteral("surface_raised"), QColor(0x24, 0x28, 0x33)));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, ui::theme::color(QStringLiteral("text"), Qt::white));
+    palette.setColor(QPalette::Highlight, ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)));
+    dialog->setPalette(palette);
+    dialog->setStyleSheet(ui::theme::expand_colors(QStringLiteral(
+        "QFileDialog { background-color: @surface; }"
+        "QAbstractItemView, QLineEdit, QComboBox { background-color: @surface_raised; color: @text;"
+        " border: 1px solid @control_border; selection-background-color: @accent; selection-color: @on_accent; }"
+        "QHeaderView::section { background-color: @surface; color: @text_muted; border: none; padding: 4px; }")));
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilter(request.kind == Kind::ExportLogs ? tr_ctx("ZIP archives (*.zip)", "reset")
+                                                           : tr_ctx("ZEL Phone backups (*.zelbckp)", "reset"));
+    if (!request.proposed_name.isEmpty())
+        dialog->selectFile(QDir(request.directory).filePath(request.proposed_name));
+    QObject::connect(dialog, &QFileDialog::fileSelected, host, [guard, chosen](const QString& path) {
+        if (guard)
+            chosen(path);
+    });
+    dialog->open();
+}
+
+int& running_jobs() {
+    static int count = 0;
+    return count;
+}
+
+// Archive work reads and writes the whole save, which takes long enough on a
+// big one to freeze the phone: it runs on a worker while a card covers the
+// screen, and `done` follows on the game loop (whether or not `host` lives).
+void run_busy(QWidget* host, const QString& text, std::function<BackupManager::Result()> work,
+              std::function<void(const BackupManager::Result&)> done) {
+    QPointer<busy_overlay> busy = host ? busy_overlay::show(host, text) : nullptr;
+    auto* watcher = new QFutureWatcher<BackupManager::Result>(qApp);
+    ++running_jobs();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, busy, done] {
+        --running_jobs();
+        if (busy)
+            busy->deleteLater();
+        const BackupManager::Result result = watcher->result();
+        watcher->deleteLater();
+        done(result);
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+}  // namespace
+
+bool busy() {
+    return running_jobs() > 0;
+}
+
+void set_answerer(Answerer a) {
+    answerer() = std::move(a);
+}
+
+void set_manager_factory(ManagerFactory factory) {
+    manager_factory() = std::move(factory);
+}
+
+BackupManager make_manager() {
+    if (manager_factory())
+        return manager_factory()();
+    return BackupManager(&services::chat_app_global(), &services::gallery_global());
+}
+
+QString reason_text(BackupManager::Error error) {
+    switch (error) {
+        case BackupManager::Error::None:
+            return {};
+        case BackupManager::Error::BadPath:
+        case BackupManager::Error::NotABackup:
+            return tr_ctx("This is not a ZEL Phone backup", "reset");
+        case BackupManager::Error::Damaged:
+            return tr_ctx("This backup is damaged", "reset");
+        case BackupManager::Error::TooLarge:
+            return tr_ctx("This backup is too large to be a save", "reset");
+        case BackupManager::Error::WriteFailed:
+            return tr_ctx("The save couldn't be written (is the disk full?)", "reset");
+    }
+    return {};
+}
+
+void open_create_backup_dialog(QWidget* host, std::function<void(bool)> done) {
+    const QString dir = downloads();
+    platform::log::out(QStringLiteral("INFO: browsing backups (create) in downloads directory: ") + dir);
+    QPointer<QWidget> guard(host);
+    ask(host, {Kind::CreateBackup, dir, BackupManager::proposed_backup_name()}, [guard, done](const QString& path) {
+        platform::log::out(QStringLiteral("INFO: create backup - file selected: ") + path);
+        BackupManager manager = make_manager();
+        run_busy(
+            guard, tr_ctx("Writing the backup…", "reset"),
+            [manager, path]() mutable { return manager.create_backup_zip(path); },
+            [guard, done, path](const BackupManager::Result& result) {
+                if (!result.ok()) {
+                    platform::log::err(QStringLiteral("ERROR: couldn't write the backup ") + path +
+                                       QStringLiteral(": ") + result.detail);
+                    // A player who believes a backup exists may go on to reset
+                    // everything, so a failed one is said, not swallowed.
+                    if (guard)
+                        message_popup::show(guard, [] {
+                            return message_popup::Texts{
+                                tr_ctx("No backup written", "reset"),
+                                tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
+                        });
+                }
+                if (done)
+                    done(result.ok());
+            });
+    });
+}
+
+void open_export_logs_dialog(QWidget* host) {
+    const QString dir = downloads();
+    platform::log::out(QStringLiteral("INFO: browsing downloads directory for logs export: ") + dir);
+    QPointer<QWidget> guard(host);
+    ask(host, {Kind::ExportLogs, dir, BackupManager::proposed_logs_name()}, [guard](const QString& path) {
+        platform::log::out(QStringLiteral("INFO: export logs - file selected: ") + path);
+        BackupManager manager = make_manager();
+        run_busy(
+            guard, tr_ctx("Exporting the logs…", "reset"),
+            [manager, path]() mutable { return manager.create_logs_zip(path); },
+            [guard, path](const BackupManager::Result& result) {
+                if (!result.ok()) {
+                    platform::log::err(QStringLiteral("ERROR: couldn't export the logs to ") + path +
+                                       QStringLiteral(": ") + result.detail);
+                    if (guard)
+                        message_popup::show(guard, [] {
+                            return message_popup::Texts{
+                                tr_ctx("Logs not exported", "reset"),
+                                tr_ctx("The log archive couldn't be written there. Try another folder.", "reset")};
+                        });
+                }
+            });
+    });
+}
+
+void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)> finished) {
+    QPointer<QWidget> guard(host);
+    BackupManager manager = make_manager();
+    run_busy(
+        host, tr_ctx("Loading the backup…", "reset"), [manager, path]() mutable { return manager.restore_files(path); },
+        [guard, manager, finished](const BackupManager::Result& result) mutable {
+            if (result.ok()) {
+                manager.reload_globals();
+                platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
+                if (auto* tree = platform::SceneTree::instance())
+                    tree->change_screen_to(ui::scenes::START_ZEL_PHONE);
+            } else if (guard) {
+                const BackupManager::Error error = result.error;
+                message_popup::show(guard, [error] {
+                    return message_popup::Texts{
+                        tr_ctx("Backup not loaded", "reset"),
+                        reason_text(error) + QLatin1Char('\n') + tr_ctx("Your save is as it was.", "reset")};
+                });
+            }
+            if (finished)
+                finished(result.ok());
+        });
+}
+
+void open_load_backup_dialog(QWidget* host) {
+    const QString dir = platform::paths::downloads_dir();
+    platform::log::out(QStringLiteral("INFO: browsing backups (load) in downloads directory: ") + dir);
+    QPointer<QWidget> guard(host);
+    ask(host, {Kind::LoadBackup, dir, BackupManager::newest_backup_name(dir)}, [guard](const QString& path) {
+        platform::log::out(QStringLiteral("INFO: load backup - file selected: ") + path);
+        load_backup(guard, path);
+    });
+}
+
+}  // namespace backup_dialogs

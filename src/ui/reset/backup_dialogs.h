@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "core/save/backup_manager.h"
+
+class QWidget;
+
+// The three file dialogs of the save: write a backup, load one, export the
+// logs. Each opens in the downloads folder, logs what the player chose and
+// runs the BackupManager on it. A restore that fails says why in a popup and
+// leaves the save as it was.
+namespace backup_dialogs {
+
+enum class Kind { CreateBackup, LoadBackup, ExportLogs };
+
+struct Request {
+    Kind kind;
+    QString directory;
+    QString proposed_name;
+};
+
+// Headless runs (tests) answer the dialogs here instead of showing them: the
+// answer is the chosen full path, or empty for cancel. Empty: real dialogs.
+using Answerer = std::function<QString(const Request&)>;
+void set_answerer(Answerer answerer);
+
+// The manager each operation uses; by default one on the running services.
+using ManagerFactory = std::function<BackupManager()>;
+void set_manager_factory(ManagerFactory factory);
+BackupManager make_manager();
+
+// `done(ok)` runs once a chosen file has been handled (not on cancel).
+void open_create_backup_dialog(QWidget* host, std::function<void(bool ok)> done = {});
+void open_export_logs_dialog(QWidget* host);
+// On success logs "INFO: backup loaded, going back to start screen" and opens
+// the start screen at the end of the frame.
+void open_load_backup_dialog(QWidget* host);
+
+// Restores `path` as the load dialog does once a file is chosen: off to the
+// start screen on success, else the reason over `host`. The archive work runs
+// away from the game loop; `finished` follows once it is over.
+void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)> finished = {});
+
+// True while an archive is being written or restored.
+bool busy();
+
+// The short reason shown to the player, in the current language.
+QString reason_text(BackupManager::Error error);
+
+}  // namespace backup_dialogs

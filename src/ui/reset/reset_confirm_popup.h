@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/confirm_popup.h"
+
+// Asks before a reset that clears saved data. "ButtonYes" resets, "ButtonNo"
+// or a tap beside the card changes nothing; with a backup offer, "ButtonBackup"
+// writes a backup first. Deletes itself when closed.
+class reset_confirm_popup : public confirm_popup {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title;
+        QString body;
+        QString yes;
+    };
+    static reset_confirm_popup* ask(QWidget* host, std::function<Texts()> texts, bool offer_backup);
+
+signals:
+    void confirmed();
+    void backup_first();
+
+protected:
+    void retranslate() override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    reset_confirm_popup(QWidget* host, std::function<Texts()> texts, bool offer_backup);
+    std::function<Texts()> _texts;
+    QPushButton* _backup = nullptr;
+};

@@ -1,0 +1,402 @@
+#include "ui/reset/reset_scene.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/chat_data.h"
+#include "core/chat_app/util_dialogue.h"
+#include "core/gallery/gallery_global.h"
+#include "core/services.h"
+#include "core/util/util_misc.h"
+#include "platform/document_picker.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/phone_status_bar.h"
+#include "ui/reset/backup_dialogs.h"
+#include "ui/scene_paths.h"
+#include "ui/theme.h"
+
+using platform::tr_ctx;
+using platform::log::out;
+
+namespace {
+
+const QString RESET_ALL = QStringLiteral("ResetAll");
+const QString CHAT_BUTTON = QStringLiteral("ResetChatButton");
+const QString CHAT_NAME = QStringLiteral("chat_name");
+
+QString chats_dir() {
+    return platform::paths::user_path(QStringLiteral("virtualphone/messenger"));
+}
+
+// Chat save files, alphabetical; links are left alone so a reset never
+// writes through one.
+QStringList chat_files() {
+    QStringList names;
+    for (const QString& name :
+         QDir(chats_dir()).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name))
+        if (name.startsWith(ChatData::FILE_PREFIX) && name.size() > ChatData::FILE_PREFIX.size())
+            names.append(name);
+    return names;
+}
+
+}  // namespace
+
+reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidget* parent)
+    : platform::Screen(parent),
+      _chat_app(chat_app ? chat_app : &services::chat_app_global()),
+      _gallery(gallery ? gallery : &services::gallery_global()) {
+    setObjectName(QStringLiteral("ResetScene"));
+    setAttribute(Qt::WA_StyledBackground);
+    using ui::theme::px;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new phone_status_bar(this));
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("ResetHeader"));
+    auto* header_column = new QVBoxLayout(header);
+    _sizes.on_scale([header_column] {
+        header_column->setContentsMargins(px(8), px(2), px(16), px(8));
+        header_column->setSpacing(px(2));
+    });
+    _return = new QPushButton(header);
+    _return->setObjectName(QStringLiteral("ReturnButton"));
+    _return->setCursor(Qt::PointingHandCursor);
+    _return->setFlat(true);
+    connect(_return, &QPushButton::clicked, this, &reset_scene::_on_return_pressed);
+    auto* top_row = new QHBoxLayout;
+    top_row->addWidget(_return);
+    top_row->addStretch(1);
+    header_column->addLayout(top_row);
+    _title = new QLabel(header);
+    _title->setObjectName(QStringLiteral("ResetTitle"));
+    header_column->addWidget(_title);
+    column->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ResetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A drag that starts on a button still scrolls the list.
+    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("ResetList"));
+    auto* sections = new QVBoxLayout(content);
+    _sizes.on_scale([sections] {
+        sections->setContentsMargins(px(16), px(4), px(16), px(24));
+        sections->setSpacing(px(6));
+    });
+
+    const auto section = [&] {
+        sections->addWidget(_section_title(content));
+        auto* card = new QWidget(content);
+        card->setObjectName(QStringLiteral("ResetSection"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        sections->addWidget(card);
+        return rows;
+    };
+
+    QVBoxLayout* backups = section();
+    connect(_add_action(backups, "CreateBackupButton"), &QPushButton::clicked, this,
+            &reset_scene::_on_create_backup_pressed);
+    connect(_add_action(backups, "LoadBackupButton"), &QPushButton::clicked, this,
+            &reset_scene::_on_load_backup_pressed);
+    connect(_add_action(backups, "ExportLogsButton"), &QPushButton::clicked, this,
+            &reset_scene::_on_export_logs_pressed);
+
+    _actions.last()->setProperty("last", true);
+
+    QVBoxLayout* data = section();
+    connect(_add_action(data, "ResetGlobalsButton"), &QPushButton::clicked, this, [this] {
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{tr_ctx("Reset the settings?", "reset"),
+                                                  tr_ctx("Your language, background and everything the stories "
+                                                         "remember across chats will be forgotten.",
+                                                         "reset"),
+                                                  tr_ctx("Reset", "reset")};
+            },
+            [this] { _reset_globals(); });
+    });
+    connect(_add_action(data, "ResetContactsButton"), &QPushButton::clicked, this, [this] {
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{
+                    tr_ctx("Reset the contacts?", "reset"),
+                    tr_ctx("The contact list goes back to how it was at the start.", "reset"),
+                    tr_ctx("Reset", "reset")};
+            },
+            [this] { _reset_contacts(); });
+    });
+    connect(_add_action(data, "ResetGalleryButton"), &QPushButton::clicked, this, [this] {
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{tr_ctx("Empty the gallery?", "reset"),
+                                                  tr_ctx("Every picture, voice message and video you unlocked "
+                                                         "will be locked again.",
+                                                         "reset"),
+                                                  tr_ctx("Empty", "reset")};
+            },
+            [this] { _reset_gallery(); });
+    });
+    QPushButton* everything = _add_action(data, "ResetEverythingButton");
+    everything->setProperty("role", QStringLiteral("danger"));
+    everything->setProperty("last", true);
+    connect(everything, &QPushButton::clicked, this, [this] {
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{tr_ctx("Reset everything?", "reset"),
+                                                  tr_ctx("All chats, contacts, the gallery and the settings will "
+                                                         "be cleared. You can write a backup first.",
+                                                         "reset"),
+                                                  tr_ctx("Reset everything", "reset")};
+            },
+            [this] { _reset_all(); }, true);
+    });
+
+    // The chats list: its top margin, then the chat buttons, then ResetAll.
+    auto* chats = new QWidget(content);
+    chats->setObjectName(QStringLiteral("ChatsList"));
+    chats->setAttribute(Qt::WA_StyledBackground);
+    _chats_list = new QVBoxLayout(chats);
+    _chats_list->setContentsMargins(0, 0, 0, 0);
+    _chats_list->setSpacing(0);
+    _top_margin = _section_title(content);
+    _top_margin->setObjectName(QStringLiteral("TopMargin"));
+    sections->addWidget(_top_margin);
+    QPushButton* reset_all_chats = _add_action(_chats_list, "ResetAll");
+    reset_all_chats->setProperty("role", QStringLiteral("danger"));
+    reset_all_chats->setProperty("last", true);
+    connect(reset_all_chats, &QPushButton::clicked, this, [this] {
+        _ask(
+            [] {
+                return reset_confirm_popup::Texts{
+                    tr_ctx("Start every chat over?", "reset"),
+                    tr_ctx("Every message and choice of every chat will be undone.", "reset"),
+                    tr_ctx("Start over", "reset")};
+            },
+            [this] { _reset_all_chats(); });
+    });
+    sections->addWidget(chats);
+    sections->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    if (platform::running_on_android()) {
+        _picker = platform::DocumentPicker::instance();
+        if (_picker) {
+            out(QStringLiteral("INFO: Android SAF file picker plug-in found"));
+            connect(_picker, &platform::DocumentPicker::document_picked, this, &reset_scene::_on_document_picked);
+        } else {
+            platform::log::err(QStringLiteral("WARNING: Android SAF file picker plug-in is missing"));
+        }
+    }
+
+    _retranslate();
+    update_chat_buttons();
+}
+
+QLabel* reset_scene::_section_title(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("ResetSectionTitle"));
+    _section_titles.append(label);
+    return label;
+}
+
+QPushButton* reset_scene::_add_action(QVBoxLayout* section, const char* object_name) {
+    auto* button = new QPushButton(section->parentWidget());
+    button->setObjectName(QLatin1String(object_name));
+    button->setProperty("reset_row", true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    section->addWidget(button);
+    _actions.append(button);
+    return button;
+}
+
+void reset_scene::_ask(std::function<reset_confirm_popup::Texts()> texts, std::function<void()> action,
+                       bool offer_backup) {
+    reset_confirm_popup* popup = reset_confirm_popup::ask(this, std::move(texts), offer_backup);
+    connect(popup, &reset_confirm_popup::confirmed, this, [action] { action(); });
+    connect(popup, &reset_confirm_popup::backup_first, this, [this, action] {
+        // The reset follows only once the backup is safely written.
+        backup_dialogs::open_create_backup_dialog(this, [self = QPointer<reset_scene>(this), action](bool ok) {
+            if (ok && self)
+                action();
+        });
+    });
+}
+
+void reset_scene::_retranslate() {
+    _title->setText(tr_ctx("Reset", "reset"));
+    _return->setText(QStringLiteral("‹ ") + tr_ctx("Home", "reset"));
+    const QString titles[] = {tr_ctx("Backups", "reset"), tr_ctx("Saved data", "reset"), tr_ctx("Chats", "reset")};
+    for (int i = 0; i < _section_titles.size() && i < 3; ++i)
+        _section_titles[i]->setText(titles[i].toUpper());
+    const QString texts[] = {
+        tr_ctx("Write a backup", "reset"),   tr_ctx("Load a backup", "reset"),   tr_ctx("Export the logs", "reset"),
+        tr_ctx("Reset settings", "reset"),   tr_ctx("Reset contacts", "reset"),  tr_ctx("Reset gallery", "reset"),
+        tr_ctx("Reset everything", "reset"), tr_ctx("Reset all chats", "reset"),
+    };
+    for (int i = 0; i < _actions.size() && i < static_cast<int>(std::size(texts)); ++i)
+        _actions[i]->setText(texts[i]);
+}
+
+void reset_scene::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        _retranslate();
+        update_chat_buttons();
+    }
+    if (event->type() == QEvent::StyleChange)
+        _sizes.reapply();
+    platform::Screen::changeEvent(event);
+}
+
+QList<QPushButton*> reset_scene::chat_buttons() const {
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < _chats_list->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(_chats_list->itemAt(i)->widget()))
+            if (button->objectName() == CHAT_BUTTON)
+                buttons.append(button);
+    return buttons;
+}
+
+void reset_scene::update_chat_buttons() {
+    for (QPushButton* button : chat_buttons()) {
+        _chats_list->removeWidget(button);
+        button->deleteLater();
+    }
+    for (const QString& file : chat_files()) {
+        const QString chat_name = file.mid(ChatData::FILE_PREFIX.size());
+        ChatData chat;
+        chat.chat_name = chat_name;
+        chat.load_from_file();
+        if (chat.history.isEmpty())
+            continue;
+        const QString character = tr_ctx(util_dialogue::display_capitalize(chat_name), QStringLiteral("characters"));
+        auto* button = new QPushButton(_chats_list->parentWidget());
+        button->setObjectName(CHAT_BUTTON);
+        button->setProperty("reset_row", true);
+        button->setProperty(CHAT_NAME.toUtf8().constData(), chat_name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setText(
+            tr_ctx("reset {character_name}", "reset").replace(QStringLiteral("{character_name}"), character));
+        connect(button, &QPushButton::clicked, this, [this, button, chat_name, character] {
+            _ask(
+                [character] {
+                    return reset_confirm_popup::Texts{
+                        tr_ctx("Start this chat over?", "reset"),
+                        tr_ctx("Every message and choice with {character_name} will be undone.", "reset")
+                            .replace(QStringLiteral("{character_name}"), character),
+                        tr_ctx("Start over", "reset")};
+                },
+                [this, button, chat_name] {
+                    _on_reset_chat_pressed(chat_name);
+                    _chats_list->removeWidget(button);
+                    button->deleteLater();
+                });
+        });
+        // Right after the top margin: later files end up above earlier ones.
+        _chats_list->insertWidget(0, button);
+    }
+}
+
+void reset_scene::_on_reset_chat_pressed(const QString& chat_name, bool log) {
+    ChatData chat;
+    chat.chat_name = chat_name;
+    chat.load_from_file();
+    chat.reset();
+    chat.save_to_file();
+    if (log)
+        out(QStringLiteral("INFO: reset ") + chat_name + QStringLiteral(" from reset scene"));
+}
+
+void reset_scene::_reset_all_chats() {
+    const QStringList files = chat_files();
+    for (const QString& file : files)
+        _on_reset_chat_pressed(file.mid(ChatData::FILE_PREFIX.size()), false);
+    out(QStringLiteral("INFO: reset %1 chats from reset scene").arg(files.size()));
+    update_chat_buttons();
+}
+
+void reset_scene::_reset_globals() {
+    _chat_app->reset_globals();
+    out(QStringLiteral("INFO: reset ChatApp global persistent data"));
+}
+
+void reset_scene::_reset_contacts() {
+    _chat_app->chats_helper.reset();
+    out(QStringLiteral("INFO: reset contacts list"));
+}
+
+void reset_scene::_reset_gallery() {
+    _gallery->reset();
+    out(QStringLiteral("INFO: reset Gallery data"));
+}
+
+void reset_scene::_reset_all() {
+    _reset_all_chats();
+    _reset_globals();
+    _reset_contacts();
+    _reset_gallery();
+}
+
+void reset_scene::_on_create_backup_pressed() {
+    if (platform::running_on_android())
+        util_misc::request_android_file_permissions();
+    backup_dialogs::open_create_backup_dialog(this);
+}
+
+void reset_scene::_on_export_logs_pressed() {
+    if (platform::running_on_android())
+        util_misc::request_android_file_permissions();
+    backup_dialogs::open_export_logs_dialog(this);
+}
+
+void reset_scene::_on_load_backup_pressed() {
+    if (!platform::running_on_android()) {
+        backup_dialogs::open_load_backup_dialog(this);
+        return;
+    }
+    if (_picker) {
+        out(QStringLiteral("INFO: launching Android SAF file picker"));
+        _picker->open(QStringLiteral("application/octet-stream"));
+    } else {
+        util_misc::request_android_file_permissions();
+    }
+}
+
+void reset_scene::_on_document_picked(const QString& temporary_path, const QString& mime_type) {
+    out(QStringLiteral("INFO: SAF file picker Temporary path: ") + temporary_path);
+    out(QStringLiteral("INFO: SAF file picker Mime type: ") + mime_type);
+    if (!temporary_path.endsWith(BackupManager::BACKUP_EXTENSION)) {
+        QFile::remove(temporary_path);
+        return;
+    }
+    backup_dialogs::load_backup(this, temporary_path, [temporary_path](bool) { QFile::remove(temporary_path); });
+}
+
+void reset_scene::_on_return_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen_to(ui::scenes::MAIN_GAME);
+    util_misc::_hide_android_navigation();
+}

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include "core/chat_app/chat_app_constants.h"
+#include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/chat_data.h"
+#include "core/gallery/gallery_global.h"
+#include "core/save/backup_test_support.h"
+#include "platform/document_picker.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/po_catalogue.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "support/test_support.h"
+#include "ui/reset/backup_dialogs.h"
+#include "ui/reset/reset_scene.h"
+#include "ui/scene_paths.h"
+#include "ui/shell/main_game.h"
+
+using backup_dialogs::Kind;
+using backup_dialogs::Request;
+
+namespace {
+
+const QString MESSENGER = QStringLiteral("virtualphone/messenger/");
+const QString PROFILE = QStringLiteral("virtualphone/rosedrop/profile_rosedrop-juniper");
+
+void write_chat(const QString& name, int messages) {
+    ChatData chat;
+    chat.chat_name = name;
+    for (int i = 0; i < messages; ++i)
+        chat.append_message(ChatData::MSG_CHARACTER, "hello");
+    ASSERT_TRUE(chat.save_to_file());
+}
+
+int history_size(const QString& name) {
+    ChatData chat;
+    chat.chat_name = name;
+    chat.load_from_file();
+    return static_cast<int>(chat.history.size());
+}
+
+// A save, its services, the downloads folder and dialogs answered by the test.
+struct Fixture {
+    Fixture() {
+        platform::paths::set_downloads_dir(downloads.path());
+        user.write("save_info", "{\n\t\"version\": \"17\"\n}");
+        write_chat("alice", 2);
+        write_chat("cathryn", 1);
+        write_chat("bob", 0);
+        user.write(PROFILE, "{\n\t\"fan_status\": true\n}");
+        user.write(MESSENGER + "persistent_data", R"({"user_locale":"fr"})");
+        gallery.emplace(GalleryGlobal::CatalogueMap{}, 0);
+        chat_app.emplace(&*gallery);
+        gallery->unlock_image("asset://assets/images/Alice01.jpg", "alice");
+        backup_dialogs::set_manager_factory([this] { return BackupManager(&*chat_app, &*gallery); });
+        backup_dialogs::set_answerer([this](const Request& request) {
+            requests.append(request);
+            return answer;
+        });
+    }
+    ~Fixture() {
+        backup_dialogs::set_answerer({});
+        backup_dialogs::set_manager_factory({});
+        platform::paths::set_downloads_dir(previous_downloads);
+    }
+    reset_scene* open() {
+        auto* scene = new reset_scene(&*chat_app, &*gallery);
+        tree.change_screen(scene);
+        QCoreApplication::processEvents();
+        return scene;
+    }
+    QStringList button_texts(reset_scene* scene) const {
+        QStringList texts;
+        for (QPushButton* button : scene->chat_buttons())
+            texts << button->text();
+        return texts;
+    }
+    QWidget* popup(const char* name) const {
+        for (QWidget* candidate : tree.findChildren<QWidget*>(name))
+            if (candidate->isVisibleTo(&tree))
+                return candidate;
+        return nullptr;
+    }
+    bool answer_popup(const char* button) {
+        QPushButton* found = nullptr;
+        for (QPushButton* candidate : tree.findChildren<QPushButton*>(button))
+            if (candidate->isVisibleTo(&tree))
+                found = candidate;
+        if (!found)
+            return false;
+        found->click();
+        return true;
+    }
+    void wait_for_dialog() {
+        const qsizetype asked = requests.size();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() > asked; }));
+        wait_until_idle();
+    }
+    // The archive work runs on a worker; its end comes back through the loop.
+    void wait_until_idle() {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !backup_dialogs::busy(); }));
+        QCoreApplication::processEvents();
+    }
+
+    QString previous_downloads = platform::paths::downloads_dir();
+    test::TempUserData user;
+    QTemporaryDir downloads;
+    std::optional<GalleryGlobal> gallery;
+    std::optional<ChatAppGlobal> chat_app;
+    platform::SceneTree tree;
+    QList<Request> requests;
+    QString answer;
+    platform::log::Capture log;
+};
+
+}  // namespace
+
+TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
+    Fixture f;
+    reset_scene* scene = f.open();
+    EXPECT_EQ(f.button_texts(scene), (QStringList{"reset Cathryn", "reset Alice"}));
+
+    QPushButton* alice = scene->chat_buttons().last();
+    alice->click();
+    ASSERT_TRUE(f.answer_popup("ButtonNo"));
+    EXPECT_EQ(history_size("alice"), 2);
+    alice->click();
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(history_size("alice"), 0);
+    EXPECT_TRUE(f.log.contains("INFO: reset alice from reset scene"));
+    EXPECT_EQ(f.button_texts(scene), QStringList{"reset Cathryn"});
+
+    // A language change rebuilds the list from the files, in the new language.
+    write_chat("naomi", 1);
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto catalogue = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgctxt \"reset\"\nmsgid \"reset {character_name}\"\nmsgstr \"réinitialiser {character_name}\"\n\n"
+        "msgctxt \"characters\"\nmsgid \"Naomi\"\nmsgstr \"Noémie\"\n");
+    ASSERT_NE(catalogue, nullptr);
+    const QString previous = server.locale();
+    server.add_translation(catalogue);
+    server.set_locale("fr");
+    const QStringList wanted{"réinitialiser Noémie", "réinitialiser Cathryn"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.button_texts(scene) == wanted; }));
+    const QStringList texts = f.button_texts(scene);
+    server.remove_translation(catalogue);
+    server.set_locale(previous);
+    EXPECT_EQ(texts, wanted);
+}
+
+TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
+    Fixture f;
+    reset_scene* scene = f.open();
+    scene->findChild<QPushButton*>("ResetEverythingButton")->click();
+    f.log.clear();
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    EXPECT_EQ(f.log.texts(),
+              (QStringList{"INFO: reset 3 chats from reset scene", "INFO: reset ChatApp global persistent data",
+                           "INFO: reset contacts list", "INFO: reset Gallery data"}));
+    for (const char* chat : {"alice", "cathryn", "bob"})
+        EXPECT_EQ(history_size(chat), 0) << chat;
+    EXPECT_TRUE(f.chat_app->_persistent_data.isEmpty());
+    EXPECT_TRUE(f.gallery->state().isEmpty());
+    EXPECT_EQ(f.chat_app->chats_helper.state(), ChatAppConstants::characters());
+    EXPECT_EQ(f.user.read(PROFILE), "{\n\t\"fan_status\": true\n}");
+    EXPECT_TRUE(scene->chat_buttons().isEmpty());
+}
+
+TEST(ResetScene, EachDataResetAsksFirst) {
+    struct Case {
+        const char* button;
+        std::function<bool(Fixture&)> cleared;
+    };
+    const Case cases[] = {
+        {"ResetGlobalsButton", [](Fixture& f) { return f.chat_app->_persistent_data.isEmpty(); }},
+        {"ResetGalleryButton", [](Fixture& f) { return f.gallery->state().isEmpty(); }},
+        {"ResetAll", [](Fixture&) { return history_size("alice") == 0 && history_size("cathryn") == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Fixture f;
+        reset_scene* scene = f.open();
+        scene->findChild<QPushButton*>(c.button)->click();
+        ASSERT_TRUE(f.answer_popup("ButtonNo"));
+        EXPECT_FALSE(c.cleared(f));
+        scene->findChild<QPushButton*>(c.button)->click();
+        ASSERT_TRUE(f.answer_popup("ButtonYes"));
+        EXPECT_TRUE(c.cleared(f));
+    }
+}
+
+TEST(ResetScene, ResetEverythingCanWriteABackupFirstAndOnlyThenResets) {
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "backup cancelled" : "backup written");
+        Fixture f;
+        reset_scene* scene = f.open();
+        f.answer = cancelled ? QString() : f.downloads.filePath("first.zelbckp");
+        scene->findChild<QPushButton*>("ResetEverythingButton")->click();
+        ASSERT_TRUE(f.answer_popup("ButtonBackup"));
+        f.wait_for_dialog();
+        ASSERT_EQ(f.requests.size(), 1);
+        EXPECT_EQ(f.requests[0].kind, Kind::CreateBackup);
+        EXPECT_EQ(f.requests[0].directory, f.downloads.path());
+        EXPECT_TRUE(BackupManager::backup_name_pattern().match(f.requests[0].proposed_name).hasMatch());
+        EXPECT_EQ(history_size("alice"), cancelled ? 2 : 0);
+        if (!cancelled) {
+            EXPECT_TRUE(backup_test::entry_names(f.answer).contains(MESSENGER + "chat_alice"));
+            EXPECT_TRUE(f.log.contains("INFO: create backup - file selected: " + f.answer));
+        }
+    }
+}
+
+TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
+    Fixture f;
+    platform::SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [] {
+        auto* start = new platform::Screen;
+        start->setObjectName("StartStandIn");
+        return start;
+    });
+    // The home screen's reset icon opens the screen.
+    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new reset_scene(&*f.chat_app, &*f.gallery); });
+    f.tree.change_screen(new main_game);
+    QCoreApplication::processEvents();
+    f.tree.findChild<QAbstractButton*>("ResetButton")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<reset_scene*>(f.tree.current_screen()) != nullptr; }));
+    main_game::set_screen_factory(main_game::App::Reset, {});
+    auto* scene = qobject_cast<reset_scene*>(f.tree.current_screen());
+    ASSERT_NE(scene, nullptr);
+    f.answer = f.downloads.filePath("ZEL-Phone-backup-20250101-1200.zelbckp");
+    scene->findChild<QPushButton*>("CreateBackupButton")->click();
+    f.wait_for_dialog();
+    EXPECT_TRUE(f.log.contains("INFO: browsing backups (create) in downloads directory: " + f.downloads.path()));
+
+    scene->chat_buttons().first()->click();
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    EXPECT_EQ(history_size("cathryn"), 0);
+
+    scene->findChild<QPushButton*>("LoadBackupButton")->click();
+    f.wait_for_dialog();
+    EXPECT_EQ(f.requests.last().kind, Kind::LoadBackup);
+    EXPECT_EQ(f.requests.last().proposed_name, "ZEL-Phone-backup-20250101-1200.zelbckp");
+    EXPECT_TRUE(f.log.contains("INFO: load backup - file selected: " + f.answer));
+    EXPECT_TRUE(f.log.contains("INFO: backup loaded, going back to start screen"));
+    EXPECT_EQ(history_size("cathryn"), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return f.tree.current_screen() && f.tree.current_screen()->objectName() == "StartStandIn"; }));
+}
+
+TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
+    struct Case {
+        QByteArray bytes;
+        const char* file;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"not a zip", "x.zelbckp", "This is not a ZEL Phone backup"},
+        {"PK\x03\x04 cut short", "y.zelbckp", "This backup is damaged"},
+        {"PK", "z.zip", "This is not a ZEL Phone backup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Fixture f;
+        reset_scene* scene = f.open();
+        f.answer = f.downloads.filePath(c.file);
+        backup_test::write_bytes(f.answer, c.bytes);
+        const auto before = backup_test::snapshot(f.user.root());
+        scene->findChild<QPushButton*>("LoadBackupButton")->click();
+        f.wait_for_dialog();
+        QWidget* popup = f.popup("MessagePopup");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->findChild<QLabel*>("PopupText")->text().startsWith(c.reason));
+        EXPECT_EQ(f.tree.pending_screen(), nullptr);
+        EXPECT_EQ(f.tree.current_screen(), scene);
+        EXPECT_EQ(backup_test::snapshot(f.user.root()), before);
+        EXPECT_TRUE(f.log.contains("ERROR: backup "));
+    }
+}
+
+TEST(ResetScene, LogExportGoesThroughItsDialog) {
+    Fixture f;
+    f.user.write("logs/zel-phone.log", "INFO: x\n");
+    reset_scene* scene = f.open();
+    f.answer = f.downloads.filePath("logs.zip");
+    scene->findChild<QPushButton*>("ExportLogsButton")->click();
+    f.wait_for_dialog();
+    EXPECT_EQ(f.requests.last().kind, Kind::ExportLogs);
+    EXPECT_TRUE(f.requests.last().proposed_name.startsWith("ZEL-Phone-logs-"));
+    EXPECT_TRUE(f.log.contains("INFO: browsing downloads directory for logs export: " + f.downloads.path()));
+    EXPECT_TRUE(backup_test::entry_names(f.answer).contains("logs/backup.zelbckp"));
+}
+
+TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
+    Fixture f;
+    platform::SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [] { return new platform::Screen; });
+    reset_scene* scene = f.open();
+    const QString backup = f.downloads.filePath("picked.zelbckp");
+    ASSERT_TRUE(BackupManager().create_backup_zip(backup).ok());
+    write_chat("alice", 5);
+    const QString other = f.downloads.filePath("picked.pdf");
+    backup_test::write_bytes(other, "x");
+
+    scene->_on_document_picked(other, "application/pdf");
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(history_size("alice"), 5);
+    EXPECT_TRUE(f.log.contains("INFO: SAF file picker Mime type: application/pdf"));
+    scene->_on_document_picked(backup, "application/octet-stream");
+    f.wait_until_idle();
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(history_size("alice"), 2);
+    EXPECT_TRUE(f.log.contains("INFO: SAF file picker Temporary path: " + backup));
+}
