@@ -59,6 +59,21 @@ QString entry_text(const QJsonObject& entry) {
     return QString::fromUtf8(platform::json::stringify(entry));
 }
 
+// A script with errors loads without lines; judged by it, every entry of the
+// history would look stale and the whole chat would be undone.
+bool unreadable(const dialogue::ScriptPtr& script) {
+    return !script || script->has_errors();
+}
+
+QString first_error(const dialogue::ScriptPtr& script) {
+    if (!script)
+        return QStringLiteral("the file is missing");
+    for (const dialogue::Diagnostic& d : script->diagnostics())
+        if (d.severity == dialogue::Severity::Error)
+            return d.to_string();
+    return {};
+}
+
 QPixmap round_picture(const QImage& image, int size, qreal ratio) {
     const int pixels = qRound(size * ratio);
     QPixmap out(pixels, pixels);
@@ -166,6 +181,10 @@ void ChatAppDM::_build_ui() {
     column->setSpacing(0);
     column->addWidget(header);
     column->addWidget(_scroll, 1);
+    _read_only_notice = new msg_bubble_generic(msg_bubble_generic::SYSTEM, this);
+    _read_only_notice->setObjectName(QStringLiteral("ReadOnlyNotice"));
+    _read_only_notice->hide();
+    column->addWidget(_read_only_notice);
     column->addWidget(_choices);
 
     _autoadvance_timer = new QTimer(this);
@@ -184,7 +203,9 @@ void ChatAppDM::_build_ui() {
     connect(_skip_mode_button, &QPushButton::toggled, this, [this](bool on) { _on_skip_mode_button_toggled(on); });
     connect(_leave_button, &QPushButton::clicked, this, [this] { _on_leave_pressed(); });
     connect(_choices, &dm_choices::reply_pressed, this, [this](int id) { _on_reply_pressed(id); });
-    connect(_choices, &dm_choices::reset_pressed, this, [this] { roll_back_to_history_index(0); });
+    // Starting over undoes the whole chat: the end's restart control asks the
+    // same question as holding the jump-back button.
+    connect(_choices, &dm_choices::reset_pressed, this, [this] { _on_jump_back_button_long_press(); });
 
     _reset_popup = new reset_popup(this);
     connect(_reset_popup, &reset_popup::confirmed, this, [this] { roll_back_to_history_index(0); });
@@ -216,6 +237,9 @@ void ChatAppDM::_retranslate() {
     _jump_back_button->setToolTip(tr_ctx("Tap: back to your last choice (Backspace). Hold: start the chat over."));
     if (!_chat_data->chat_name.isEmpty())
         _character_name->setText(_character_display_name());
+    _read_only_notice->set_text(
+        tr_ctx("This chat's story file could not be read. Your messages are safe; the chat goes on once the game "
+               "is repaired or updated."));
 }
 
 void ChatAppDM::_apply_header_metrics() {
@@ -255,6 +279,10 @@ void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dial
     if (_chat_data->dialogue_file.isEmpty())
         _chat_data->dialogue_file = new_dialogue_path;
 
+    // Checked before any entry is: an entry of an earlier chapter that fails
+    // its check would otherwise cut the history down into the unreadable script.
+    if (!_chat_data->history.isEmpty())
+        _guard_unreadable(_script(_chat_data->dialogue_file), _chat_data->dialogue_file);
     load_last_bubbles();
 
     platform::log::out(QStringLiteral("INFO: loaded chat ") + name + QStringLiteral(" in ") +
@@ -288,6 +316,11 @@ platform::Task<> ChatAppDM::_load_and_resume() {
     dialogue_resource = dialogue_resources::script_of(resource);
     if (dialogue_resource && !dialogue_resources_cache.contains(file))
         dialogue_resources_cache.insert(file, dialogue_resource);
+    if (_read_only || _guard_unreadable(dialogue_resource, file)) {
+        _resumed = true;
+        emit chat_resumed();
+        co_return;
+    }
 
     dialogue_line.reset();
     if (util_dialogue::line_id_valid(_chat_data->current_id, dialogue_resource))
@@ -351,8 +384,17 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
         platform::log::err(QStringLiteral("ERROR: dialogue history item does not contain tr_key key!"));
         return;
     }
+    if (_guard_unreadable(script, entry.value(QStringLiteral("dialogue_file")).toString())) {
+        _load_bubble_as_recorded(entry, index, prepend_instead_of_append);
+        return;
+    }
     const QString id = entry.value(QStringLiteral("current_id")).toString();
     const auto fail_and_roll_back = [&] {
+        // Read-only, nothing may cut the history: the entry shows as recorded.
+        if (_read_only) {
+            _load_bubble_as_recorded(entry, index, prepend_instead_of_append);
+            return;
+        }
         should_abort_loading_bubbles = true;
         roll_back_to_history_index(std::max(0, index - 1));
     };
@@ -397,6 +439,46 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
         prepend_bubble(text, speaker, index);
     else
         append_bubble(text, speaker, index, false);
+}
+
+void ChatAppDM::_load_bubble_as_recorded(const QJsonObject& entry, int index, bool prepend) {
+    const int type = ChatData::entry_type(entry);
+    if (!is_message_type(type) && type != ChatData::CHOICE)
+        return;
+    const QString text = platform::tr_ctx(entry.value(QStringLiteral("tr_key")).toString());
+    if (text.isEmpty())
+        return;
+    // Whether a chosen response had a bubble only its script knows; the
+    // player's own choices are worth seeing either way.
+    const QString speaker = type == ChatData::MSG_SYSTEM                                  ? QStringLiteral("system")
+                            : type == ChatData::MSG_PLAYER || type == ChatData::CHOICE ? QStringLiteral("player")
+                                                                                        : QString();
+    if (prepend)
+        prepend_bubble(text, speaker, index);
+    else
+        append_bubble(text, speaker, index, false);
+}
+
+bool ChatAppDM::_guard_unreadable(const dialogue::ScriptPtr& script, const QString& file) {
+    if (!unreadable(script))
+        return false;
+    _enter_read_only(script, file);
+    return true;
+}
+
+void ChatAppDM::_enter_read_only(const dialogue::ScriptPtr& script, const QString& file) {
+    if (_read_only)
+        return;
+    _read_only = true;
+    // Found while opening: the file keeps exactly what the player had.
+    if (!_resumed)
+        _save_blocked = true;
+    _autoadvance_timer->stop();
+    platform::log::err(QStringLiteral("ERROR: dialogue file ") + file +
+                       QStringLiteral(" could not be read; the chat is shown as saved and not changed: ") +
+                       first_error(script));
+    _show_choices(-1);
+    _read_only_notice->show();
 }
 
 msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString& speaker, int history_index,
@@ -479,6 +561,25 @@ const QList<QJsonObject>& ChatAppDM::windowed_history() const {
     return _chat_data->history;
 }
 
+bool ChatAppDM::_window_reaches_end() {
+    const auto& history = _chat_data->history;
+    const int from = _scroll->bubble_count() > 0 ? _scroll->history_index_at(_scroll->bubble_count() - 1) + 1 : 0;
+    for (int i = from; i < history.size(); ++i) {
+        const QJsonObject& entry = history[i];
+        const int type = ChatData::entry_type(entry);
+        if (is_message_type(type))
+            return false;
+        if (type == ChatData::CHOICE) {
+            const auto response =
+                _runtime.response_at(_script(entry.value(QStringLiteral("dialogue_file")).toString()),
+                                     entry.value(QStringLiteral("current_id")).toString(), command_objects);
+            if (response && !response->character.isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
 bool ChatAppDM::_step_is_seen() const {
     return _chat_data->is_seen(_chat_data->next_id);
 }
@@ -514,6 +615,8 @@ platform::Task<std::optional<LineRecord>> ChatAppDM::_next_line(const QString& i
 platform::Task<> ChatAppDM::advance() {
     const QString file = _chat_data->dialogue_file;
     const QString id = _chat_data->current_id;
+    if (_read_only || _guard_unreadable(dialogue_resource, file))
+        co_return;
     if (!util_dialogue::line_id_valid(_chat_data->next_id, dialogue_resource)) {
         roll_back_to_previous_history_index();
         co_return;
@@ -523,10 +626,23 @@ platform::Task<> ChatAppDM::advance() {
     // whatever this walk found belongs to a position the chat has left.
     if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
         co_return;
+    co_await _show_line(std::move(line));
+}
+
+platform::Task<> ChatAppDM::_show_line(std::optional<LineRecord> line) {
     dialogue_line = std::move(line);
     if (!dialogue_line) {
         _end_reached_at = _place();
         co_return;
+    }
+    // The player scrolled far back and the windowing let the newest bubbles
+    // go: the new one must not land after a gap.
+    if (!dialogue_line->text.isEmpty() && !_window_reaches_end()) {
+        _scroll->clear_bubbles();
+        load_last_bubbles();
+        // A rebuilt entry failed its check; the rollback goes on from there.
+        if (should_abort_loading_bubbles)
+            co_return;
     }
     _chat_data->current_id = dialogue_line->id;
     _chat_data->next_id = dialogue_line->next_id;
@@ -544,7 +660,7 @@ platform::Task<> ChatAppDM::advance() {
 }
 
 platform::Task<> ChatAppDM::show_buttons() {
-    if (!dialogue_line)
+    if (!dialogue_line || _read_only)
         co_return;
     if (!dialogue_line->responses.isEmpty()) {
         QStringList texts;
@@ -616,12 +732,18 @@ platform::Task<> ChatAppDM::_end_of_script() {
     std::optional<LineRecord> line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
     const QString from = line ? line->next_id : _chat_data->next_id;
     // The mutations after the last line (a chapter jump, unlocks, a
-    // notification) run now; nothing the walk gives is shown.
-    co_await _next_line(from, Mode::RUN_MUTATIONS);
+    // notification) run now.
+    std::optional<LineRecord> found = co_await _next_line(from, Mode::RUN_MUTATIONS);
     // A chapter jump goes on by itself; a rollback while a mutation held the
     // walk has already put up the controls of the line it went back to.
     if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
         co_return;
+    // The look-ahead passed over the mutations, so a line behind a condition
+    // on what they write only shows up now: it is the next line after all.
+    if (found) {
+        co_await _show_line(std::move(found));
+        co_return;
+    }
     _end_reached_at = _place();
     _show_choices(-1);
 }
@@ -649,6 +771,8 @@ void ChatAppDM::_on_reply_pressed(int id) {
     // A press that arrives after its buttons went (a key held down) has
     // nothing to answer.
     if (id > 0 && (!dialogue_line || id > dialogue_line->responses.size()))
+        return;
+    if (_read_only)
         return;
     spawn(_reply(id));
 }
@@ -687,6 +811,8 @@ platform::Task<> ChatAppDM::_reply(int id) {
 }
 
 void ChatAppDM::roll_back_to_history_index(int rollback_index) {
+    if (_read_only)
+        return;
     rollback_index = std::max(0, rollback_index);
     _show_choices(-1);
     // A line waiting for its timer belongs to the history being undone.
@@ -739,6 +865,8 @@ void ChatAppDM::_on_jump_back_button_pressed() {
 }
 
 void ChatAppDM::_on_jump_back_button_long_press() {
+    if (_read_only)
+        return;
     _reset_popup->show_popup();
 }
 
@@ -754,7 +882,7 @@ void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) 
 }
 
 void ChatAppDM::_on_dialogue_ended(const dialogue::ScriptPtr&) {
-    if (_autoadvance_timer->isActive() || _end_reached_at != _place())
+    if (_read_only || _autoadvance_timer->isActive() || _end_reached_at != _place())
         return;
     _show_choices(reset_button_at_end ? -2 : -1);
     platform::FrameClock::instance().defer(this, [this] { reset_button_at_end = true; });
@@ -771,7 +899,7 @@ void ChatAppDM::change_scene(const QString& scene_path) {
 }
 
 void ChatAppDM::save_chat() {
-    if (!_chat_data->chat_name.isEmpty())
+    if (!_chat_data->chat_name.isEmpty() && !_save_blocked)
         _chat_data->save_to_file();
 }
 

@@ -152,6 +152,11 @@ public:
     dialogue::DialogueRuntime& runtime() { return _runtime; }
     // True once the chat's script has arrived and the conversation went on.
     bool resumed() const { return _resumed; }
+    // A script the chat needs could not be read: the history is shown as it
+    // stands, nothing moves it and, when it was so from the opening, nothing
+    // is saved over the chat's file.
+    bool read_only() const { return _read_only; }
+    msg_bubble_generic* read_only_notice() const { return _read_only_notice; }
 
     void on_close_request() override { save_chat(); }
     void on_app_paused() override { save_chat(); }
@@ -177,6 +182,9 @@ private:
     platform::Task<> _load_and_resume();
     platform::Task<> _reply(int id);
     platform::Task<> _end_of_script();
+    // Makes `line` the current line, records and shows it, then decides what
+    // follows; none: the script has ended.
+    platform::Task<> _show_line(std::optional<dialogue::LineRecord> line);
     platform::Task<std::optional<dialogue::LineRecord>> _next_line(const QString& id, dialogue::Mode mode);
     void _show_choices(int amount, const QStringList& texts = {});
     void _start_autoadvance(double seconds);
@@ -189,6 +197,14 @@ private:
     void _set_profile_picture(const QString& image_path);
     void _apply_header_metrics();
     bool _step_is_seen() const;
+    // True when no entry after the newest bubble would show one.
+    bool _window_reaches_end();
+    // True (after entering read-only) when `script` cannot carry the chat.
+    bool _guard_unreadable(const dialogue::ScriptPtr& script, const QString& file);
+    void _enter_read_only(const dialogue::ScriptPtr& script, const QString& file);
+    // The bubble of a history entry whose script cannot say what it showed:
+    // its translation key stands in for the text.
+    void _load_bubble_as_recorded(const QJsonObject& entry, int index, bool prepend);
 
     // Where the chat stands: the script's end signal comes queued, and a
     // rollback or a chapter jump may have moved the chat on before it lands.
@@ -212,6 +228,8 @@ private:
     std::optional<int> _choices_state;
     std::optional<Place> _end_reached_at;
     bool _resumed = false;
+    bool _read_only = false;
+    bool _save_blocked = false;
     qint64 _open_started_us = 0;
 
     dm_scroll_container* _scroll = nullptr;
@@ -230,4 +248,5 @@ private:
     dm_jump_popup* _jump_popup = nullptr;
     notification_popup* _notification_popup = nullptr;
     MediaViewer* _media_viewer = nullptr;
+    msg_bubble_generic* _read_only_notice = nullptr;
 };

@@ -22,7 +22,8 @@ public:
     public:
         virtual ~Host() = default;
         virtual const QList<QJsonObject>& windowed_history() const = 0;
-        // Builds the entry's bubble and puts it into the list before it returns.
+        // Builds the entry's bubble and puts it into the list before it returns;
+        // an entry that shows nothing (a reply without a speaker) adds none.
         virtual void load_bubble_from_history_index(int index, bool prepend_instead_of_append) = 0;
         // A bubble the windowing has scrolled far out of view, hidden and out
         // of the list. A host that keeps it to show another entry later says
@@ -84,6 +85,7 @@ public:
     int peak_bubble_count() const { return _peak_bubbles; }
     void reset_peak_bubble_count() { _peak_bubbles = bubble_count(); }
 
+    // Messages and chosen replies: the entries that may have a bubble.
     static bool is_history_item_visible(const QJsonObject& item);
     int get_next_visible_history_index(int index) const;
     int get_previous_visible_history_index(int index) const;

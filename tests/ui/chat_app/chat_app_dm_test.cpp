@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 #include "core/chat_app/chat_app_global.h"
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
+#include "ui/chat_app/dm_choices.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/dm_scroll_container.h"
 #include "ui/chat_app/msg_bubble_generic.h"
@@ -73,15 +75,16 @@ protected:
     }
 
     // Saves `chat` as if it had shown every line of a script without
-    // responses, the player's lines as the player's; gives the history size.
-    qsizetype save_played_through(const QString& chat_name, const QString& script) {
+    // responses (the first `limit` of them), the player's lines as the
+    // player's; gives the history size.
+    qsizetype save_played_through(const QString& chat_name, const QString& script, int limit = -1) {
         const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
         dialogue::DialogueRuntime runtime;
         ChatData chat;
         chat.chat_name = chat_name;
         chat.dialogue_file = script;
         auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
-        while (line) {
+        while (line && chat.history.size() != limit) {
             chat.current_id = line->id;
             chat.next_id = line->next_id;
             chat.append_message(line->character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
@@ -97,7 +100,8 @@ protected:
 
     // Opens `chat` on a fresh screen (the previous one leaves and saves) and
     // waits until the conversation stands still.
-    ChatAppDM& open(const QString& chat, const QString& script, const std::function<void(ChatAppDM&)>& setup = {}) {
+    ChatAppDM& open(const QString& chat, const QString& script, const std::function<void(ChatAppDM&)>& setup = {},
+                    bool wait = true) {
         if (dm)
             dm->on_screen_exited();
         dm = std::make_unique<ChatAppDM>();
@@ -110,7 +114,8 @@ protected:
             setup(*dm);
         dm->show();
         dm->initialize(chat, script);
-        settle();
+        if (wait)
+            settle();
         return *dm;
     }
 
@@ -554,6 +559,25 @@ TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     EXPECT_EQ(state(), ADVANCE);
 }
 
+TEST_F(ChatAppDMTest, TheRestartControlAtTheEndAsksFirst) {
+    open("rachel", write_script("short", "Rachel: Hello.\nRachel: Bye.\n"));
+    ASSERT_EQ(state(), RESET);
+    QPushButton* restart = dm->choices()->findChild<QWidget*>("Reset")->findChild<QPushButton*>();
+    restart->click();
+    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
+    EXPECT_EQ(history_size(), 2) << "restarted before the question was answered";
+    dm->reset_popup_widget()->button_no()->click();
+    settle();
+    EXPECT_EQ(history_size(), 2);
+    waits.clear();
+    restart->click();
+    dm->reset_popup_widget()->button_yes()->click();
+    settle();
+    EXPECT_EQ(waits.size(), 1) << "the chat did not play again from its first line";
+    EXPECT_EQ(bubbles(), QStringList({"Hello.", "Bye."}));
+    EXPECT_EQ(state(), RESET);
+}
+
 TEST_F(ChatAppDMTest, HoldingTheJumpBackButtonAsksBeforeRestarting) {
     open("rachel", write_script("coffee", COFFEE));
     QTest::mousePress(dm->jump_back_button(), Qt::LeftButton);
@@ -564,6 +588,170 @@ TEST_F(ChatAppDMTest, HoldingTheJumpBackButtonAsksBeforeRestarting) {
     dm->reset_popup_widget()->button_no()->click();
     EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
 }
+
+// The bubbles in the list must be consecutive shown entries, oldest first.
+void expect_contiguous(dm_scroll_container* view, const char* where) {
+    for (int p = 1; p < view->bubble_count(); ++p)
+        ASSERT_EQ(view->get_next_visible_history_index(view->history_index_at(p - 1)), view->history_index_at(p))
+            << where << ": gap before position " << p;
+}
+
+// Scrolled far back, the windowing has let the newest bubbles go; a line that
+// arrives by itself meanwhile must not be put after a gap.
+TEST_F(ChatAppDMTest, ALineArrivingWhileScrolledFarBackLeavesNoGap) {
+    QString text;
+    for (int i = 0; i < 399; ++i)
+        text += QString("Rachel: Line %1.\n").arg(i);
+    text += "do hold()\nRachel: The new one.\n";
+    const QString script = write_script("long", text);
+    ASSERT_EQ(save_played_through("rachel", script, 399), 399);
+    std::shared_ptr<dialogue::PendingCommand> pending;
+    dialogue::CommandTable holder = hold_command(pending);
+    open(
+        "rachel", script,
+        [&](ChatAppDM& c) {
+            c.command_objects.append(&holder);
+            c.last_manual_advance_history_index = 398;  // the player has just pressed
+        },
+        false);
+    dm_scroll_container* view = dm->scroll_container();
+    view->set_frame_driven(false);
+    view->prepend_budget_us = std::numeric_limits<qint64>::max();
+    // The auto-advance walks into the hold and waits there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 3000));
+
+    const auto frame = [&](int delta, const char* where) {
+        view->set_scroll_offset(view->scroll_offset() + delta);
+        view->process_frame();
+        QTest::qWait(1);
+        expect_contiguous(view, where);
+    };
+    // Up to the top, then on until the bottom bubbles have been let go.
+    for (int frames = 0; view->history_index_at(view->bubble_count() - 1) >= 300 && frames < 3000; ++frames)
+        frame(-300, "on the way up");
+    ASSERT_LT(view->history_index_at(view->bubble_count() - 1), 300) << "the bottom bubbles were never let go";
+
+    pending->finish();
+    settle();
+    expect_contiguous(view, "after the new line");
+    EXPECT_EQ(bubbles().last(), "The new one.");
+    EXPECT_EQ(view->history_index_at(view->bubble_count() - 1), 399);
+    for (int frames = 0; frames < 50; ++frames)
+        frame(-300, "scrolling up again");
+}
+
+struct EndWalkCase {
+    const char* name;
+    const char* tail;  // after "Rachel: Hi."
+    QStringList expected;
+    int final_state;
+};
+
+class EndWalkTest : public ChatAppDMTest, public ::testing::WithParamInterface<EndWalkCase> {};
+
+// The look-ahead passes over mutations, so it misses a line behind a condition
+// on what they write; the end walk that runs them must show that line.
+TEST_P(EndWalkTest, ALineTheEndWalkReachesIsShownAndTheChatEndsNormally) {
+    write_script("next", "Rachel: Next chapter.\n");
+    open("rachel", write_script("end", QString("Rachel: Hi.\n") + GetParam().tail));
+    EXPECT_EQ(bubbles(), GetParam().expected);
+    EXPECT_EQ(state(), GetParam().final_state);
+    const int entries = history_size();
+    if (GetParam().final_state == RESET) {
+        // Reopened, it stands at the same end.
+        open("rachel", dm->chat_data()->dialogue_file);
+        EXPECT_EQ(bubbles(), GetParam().expected);
+        EXPECT_EQ(history_size(), entries);
+        EXPECT_EQ(state(), RESET);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, EndWalkTest,
+    ::testing::Values(
+        EndWalkCase{"LineBehindVariable",
+                    "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n",
+                    {"Hi.", "We met."},
+                    RESET},
+        EndWalkCase{"TwoLinesBehindVariables",
+                    "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n"
+                    "do write(\"again\", true)\nif read(\"again\"):\n    Rachel: Again.\n",
+                    {"Hi.", "We met.", "Again."},
+                    RESET},
+        EndWalkCase{"ChoiceBehindVariable",
+                    "do write(\"met\", true)\nif read(\"met\"):\n    - Player: Yes.\n        Rachel: Good.\n"
+                    "    - Player: No.\n        Rachel: Oh.\n",
+                    {"Hi."},
+                    2},
+        EndWalkCase{"JumpToAnotherScript",
+                    "do write(\"met\", true)\nif read(\"met\"):\n    do jump_chapter(\"asset://assets/dialogue/next.dialogue\")\n",
+                    {"Hi.", "Next chapter."},
+                    RESET},
+        EndWalkCase{"MarkerThenEnd", "do register_marker(\"met\")\n", {"Hi."}, RESET}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+    const char* name;
+    // What becomes of the script file; empty: deleted.
+    const char* broken;
+    const char* log_fragment;
+};
+
+class UnreadableScriptTest : public ChatAppDMTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A script that no longer parses must not count the history as stale: the
+// chat shows what it had, undoes nothing and keeps its file as it was.
+TEST_P(UnreadableScriptTest, TheHistoryIsShownAsSavedAndNothingIsUndone) {
+    global.chats_helper.lock_character("alice");
+    const char* source = R"(Rachel: Want to meet Alice?
+- Player: Sure.
+    do unlock_character("alice")
+    do on_rollback("lock_character", ["alice"])
+    Rachel: She's in your contacts now.
+- Player: No.
+    Rachel: Fine.
+Rachel: See you.
+)";
+    const QString script = write_script("alice", source);
+    open("rachel", script);
+    reply(1);
+    ASSERT_EQ(state(), RESET);
+    const QStringList played = bubbles();
+    const int entries = history_size();
+    dm->on_screen_exited();
+    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
+
+    if (*GetParam().broken)
+        write_script("alice", QString(source) + GetParam().broken);
+    else
+        QFile::remove(assets.filePath("assets/dialogue/alice.dialogue"));
+    platform::log::Capture log;
+    open("rachel", script);
+    EXPECT_TRUE(dm->read_only());
+    EXPECT_EQ(bubbles(), played);
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_TRUE(global.is_character_unlocked("alice")) << "a rollback action ran";
+    EXPECT_TRUE(dm->read_only_notice()->isVisible());
+    EXPECT_EQ(state(), DISABLED);
+    EXPECT_TRUE(log.contains("ERROR: dialogue file " + script + " could not be read"));
+    EXPECT_TRUE(log.contains(GetParam().log_fragment)) << log.texts().join('\n').toStdString();
+
+    // Nothing the player does moves it, and leaving writes nothing.
+    dm->_on_jump_back_button_pressed();
+    dm->roll_back_to_history_index(0);
+    dm->_on_jump_back_button_long_press();
+    settle();
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+    dm->on_screen_exited();
+    EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, UnreadableScriptTest,
+                         ::testing::Values(UnreadableCase{"SyntaxError", "if (\n", "alice.dialogue:9:"},
+                                           UnreadableCase{"BadIndent", "    Rachel: Too deep.\n", "alice.dialogue:9:5: error indent"},
+                                           UnreadableCase{"Missing", "", "the file is missing"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     test::TempUserData user;
