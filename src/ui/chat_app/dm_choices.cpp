@@ -27,11 +27,11 @@ const QHash<QString, int>& numbers() {
 
 QStringList shown_for(int amount) {
     switch (amount) {
-        case -2:
+        case dm_choices::RESET:
             return {QStringLiteral("Reset")};
-        case -1:
+        case dm_choices::DISABLED:
             return {QStringLiteral("Disabled")};
-        case 0:
+        case dm_choices::ADVANCE:
             return {QStringLiteral("Advance")};
         case 1:
             return {QStringLiteral("Response1")};
