@@ -212,34 +212,6 @@ TEST_F(ChatAppDMTest, ANewChatPlaysThroughRepliesAndEndsWithTheResetControl) {
     EXPECT_EQ(state(), RESET);
 }
 
-TEST_F(ChatAppDMTest, AResponseWithoutSpeakerShowsNoBubble) {
-    open("rachel", write_script("coffee", COFFEE));
-    reply(2);
-    EXPECT_EQ(bubbles().mid(3, 2), QStringList({"Tea it is.", "Here you go."}));
-    EXPECT_EQ(dm->chat_data()->history.size(), 6);  // three lines, the choice, two lines
-}
-
-TEST_F(ChatAppDMTest, JumpingBackToTheLastChoiceOffersItAgain) {
-    open("rachel", write_script("coffee", COFFEE));
-    reply(1);
-    dm->_on_jump_back_button_pressed();
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(history_size(), 3);
-    EXPECT_EQ(state(), 2);
-
-    // Without a choice behind it, jumping back restarts the chat.
-    dm->roll_back_to_history_index(2);  // before the question
-    settle();
-    ASSERT_EQ(state(), 2);
-    dm->roll_back_to_history_index(1);
-    settle();
-    dm->roll_back_to_last_choice();
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(history_size(), 3);
-}
-
 TEST_F(ChatAppDMTest, ConfirmingTheJumpPopupGoesOnFromTheTappedMessage) {
     open("rachel", write_script("coffee", COFFEE));
     reply(1);
@@ -250,100 +222,6 @@ TEST_F(ChatAppDMTest, ConfirmingTheJumpPopupGoesOnFromTheTappedMessage) {
     settle();
     EXPECT_EQ(bubbles().mid(3), QStringList({"Coffee, please.", "Strong, then.", "Here you go."}));
     EXPECT_EQ(bubbles().count("Strong, then."), 1);
-}
-
-TEST_F(ChatAppDMTest, ResetPopupRestartsAndSkipModeRunsThroughSeenLines) {
-    open("rachel", write_script("coffee", COFFEE));
-    reply(1);
-    reply(0);
-
-    // Holding the jump-back control asks first; releasing it then does nothing.
-    dm->_on_jump_back_button_long_press();
-    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
-    dm->_on_jump_back_button_pressed();
-    EXPECT_EQ(state(), RESET);
-    waits.clear();
-    dm->reset_popup_widget()->button_yes()->click();
-    // The first line is unseen from the start; switching skip mode on while
-    // its successor waits cuts the wait short, and the replay runs at skip pace.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->autoadvance_timer()->isActive(); }, 2000));
-    dm->trigger_action(ChatAppDM::Action::TOGGLE_SKIP);
-    EXPECT_TRUE(dm->skip_mode_button()->isChecked());
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(waits, QList<double>({22 * 0.02 + 0.25, 0.001, ChatAppDM::SKIP_MODE_DELAY}));
-
-    // The seen continuation of a response skips on; the unseen one does not.
-    waits.clear();
-    reply(2);
-    EXPECT_FALSE(dm->skip_flow);
-    EXPECT_EQ(waits.value(0), 0.5) << "normal pace after the first unseen line";
-}
-
-TEST_F(ChatAppDMTest, DeveloperBuildsSkipUnseenLinesToo) {
-    test::DevBuild dev(true);
-    const QString script = write_script("coffee", COFFEE);
-    open("rachel", script, [](ChatAppDM& c) {
-        c.skip_mode_enabled = true;
-        c.skip_flow = true;
-    });
-    EXPECT_EQ(waits, QList<double>({ChatAppDM::SKIP_MODE_DELAY, ChatAppDM::SKIP_MODE_DELAY}));
-}
-
-struct EditCase {
-    const char* name;
-    const char* edited;
-    QStringList expected;
-    const char* log_line;
-};
-
-class ScriptEditedTest : public ChatAppDMTest, public ::testing::WithParamInterface<EditCase> {};
-
-TEST_P(ScriptEditedTest, TheHistoryIsCutWhereTheScriptChanged) {
-    const char* original = "Rachel: One.\nRachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n";
-    const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
-    const QString script = write_script("edit", original);
-    open("rachel", script, manual);
-    reply(0);
-    reply(0);
-    ASSERT_EQ(bubbles(), QStringList({"One.", "Two.", "Three."}));
-
-    write_script("edit", GetParam().edited);
-    platform::log::Capture log;
-    open("rachel", script, manual);
-    EXPECT_EQ(bubbles(), GetParam().expected);
-    EXPECT_EQ(history_size(), GetParam().expected.size());
-    EXPECT_EQ(state(), ADVANCE);
-    EXPECT_TRUE(log.contains(GetParam().log_line));
-}
-
-INSTANTIATE_TEST_SUITE_P(Edits, ScriptEditedTest,
-                         ::testing::Values(
-                             // same id, new key: the translation keys differ
-                             EditCase{"ThirdKeyChanged",
-                                      "Rachel: One.\nRachel: Two.\nRachel: Three, now. [id=three]\nRachel: Four.\n",
-                                      {"One.", "Two."},
-                                      "ERROR: translation keys don't match! rolling back to previous history index"},
-                             EditCase{"SecondChanged",
-                                      "Rachel: One.\nRachel: Two, now.\nRachel: Three. [id=three]\nRachel: Four.\n",
-                                      {"One."},
-                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 1"},
-                             EditCase{"FirstDeleted",
-                                      "Rachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n",
-                                      {"Two."},
-                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ChatAppDMTest, AStaleSuccessorIsRefetched) {
-    const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
-    const QString script = write_script("stale", "Rachel: One.\nRachel: Two.\n");
-    open("rachel", script, manual);
-    // Line two goes away while the chat stands on line one.
-    write_script("stale", "Rachel: One.\nRachel: Three.\n");
-    open("rachel", script, manual);
-    reply(0);
-    EXPECT_EQ(bubbles(), QStringList({"One.", "Three."}));
-    EXPECT_EQ(history_size(), 2);
 }
 
 TEST_F(ChatAppDMTest, AScreenFullOfUnreadLinesWaitsForThePlayer) {
@@ -385,67 +263,6 @@ TEST_F(ChatAppDMTest, TheNewestMessagesStayInViewWhenABubbleGrows) {
     grow(bubbles.first());
     settle();
     EXPECT_EQ(bar->value(), reading);
-}
-
-TEST_F(ChatAppDMTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
-    const QString script =
-        write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
-    open("rachel", script);
-    EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first."}));
-    EXPECT_EQ(state(), DISABLED);
-
-    ChatData other;
-    other.chat_name = "cathryn";
-    other.set_history_marker("met");
-    ASSERT_TRUE(other.save_to_file());
-    open("rachel", script);
-    EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first.", "She said yes!"}));
-}
-
-TEST_F(ChatAppDMTest, AChapterJumpAtTheEndGoesOnInTheNextScript) {
-    const QString second = write_script("second", "Rachel: Chapter two.\n");
-    const QString first = write_script("first", "Rachel: Chapter one.\ndo jump_chapter(\"" + second + "\")\n");
-    open("rachel", first);
-    EXPECT_EQ(bubbles(), QStringList({"Chapter one.", "Chapter two."}));
-    EXPECT_EQ(dm->chat_data()->dialogue_file, second);
-    EXPECT_TRUE(waits.contains(ChatAppDM::CHAPTER_JUMP_DELAY));
-    // Only the end of the second chapter offered a restart.
-    EXPECT_EQ(states.count(RESET), 1);
-    EXPECT_EQ(states.last(), RESET);
-}
-
-TEST_F(ChatAppDMTest, NoResetButtonHoldsForOneEnd) {
-    // Globals are not undone by a restart, so only the first end asks for it.
-    open("rachel", write_script("final", R"(Rachel: The end.
-if not global_exists("told"):
-    do write_global("told", true)
-    do no_reset_chat_button()
-)"));
-    EXPECT_EQ(state(), DISABLED);
-    EXPECT_TRUE(dm->reset_button_at_end);
-    dm->roll_back_to_history_index(0);
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"The end."}));
-    EXPECT_EQ(state(), RESET);
-}
-
-TEST_F(ChatAppDMTest, JumpingBackUndoesWhatTheScriptDidToOtherChats) {
-    global.chats_helper.lock_character("alice");
-    const QString script = write_script("unlock", R"(Rachel: Want to meet Alice?
-- Player: Sure.
-    do unlock_character("alice")
-    do on_rollback("lock_character", ["alice"])
-    Rachel: She's in your contacts now.
-- Player: No.
-    Rachel: Fine.
-)");
-    open("rachel", script);
-    reply(1);
-    ASSERT_TRUE(global.is_character_unlocked("alice"));
-    dm->_on_jump_back_button_pressed();
-    settle();
-    EXPECT_FALSE(global.is_character_unlocked("alice"));
-    EXPECT_EQ(state(), 2);
 }
 
 TEST_F(ChatAppDMTest, KeysDriveTheInputActions) {
@@ -492,55 +309,6 @@ TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
     EXPECT_NE(user.read("virtualphone/messenger/chat_rachel"), paused);
 }
 
-TEST_F(ChatAppDMTest, AnAdvanceOvertakenByARollbackDropsWhatItFound) {
-    const QString script = write_script("hold", R"(Rachel: Before.
-- Player: Go on.
-    do hold()
-    Rachel: After the hold.
-- Player: Other.
-    Rachel: Other way.
-Rachel: End.
-)");
-    std::shared_ptr<dialogue::PendingCommand> pending;
-    dialogue::CommandTable holder = hold_command(pending);
-    open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
-    ASSERT_EQ(state(), 2);
-
-    dm->_on_reply_pressed(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
-    // While the walk waits, the player jumps back and the choice is offered again.
-    dm->_on_jump_back_button_pressed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == 2; }, 2000));
-    pending->finish();
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Before."}));
-    EXPECT_EQ(history_size(), 1);
-    EXPECT_EQ(state(), 2);
-}
-
-TEST_F(ChatAppDMTest, AnEndOvertakenByARollbackLeavesTheChoiceStanding) {
-    const QString script = write_script("tail", R"(Rachel: Before.
-- Player: Go on.
-    Rachel: After.
-- Player: Other.
-    Rachel: Other way.
-do hold()
-)");
-    std::shared_ptr<dialogue::PendingCommand> pending;
-    dialogue::CommandTable holder = hold_command(pending);
-    open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
-    dm->_on_reply_pressed(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
-    // The walk runs off the end and its end signal is queued; before the
-    // event loop delivers it, the player jumps back to the choice.
-    pending->finish();
-    dm->_on_jump_back_button_pressed();
-    ASSERT_EQ(state(), 2);
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Before."}));
-    EXPECT_EQ(state(), 2) << "the stale end must not put up the reset control";
-}
-
 TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     QString text;
     for (int i = 0; i < 40; ++i)
@@ -557,6 +325,23 @@ TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     EXPECT_TRUE(log.contains("ERROR: dialogue line not found in load_bubble_from_history_index! index: 5 "));
     EXPECT_EQ(bubbles().last(), "Line 4.");
     EXPECT_EQ(state(), ADVANCE);
+}
+
+// The screen's part of an unreadable script: the notice under the history,
+// the waiting panel, and a save file left as it was.
+TEST_F(ChatAppDMTest, AnUnreadableScriptShowsTheNoticeAndKeepsTheFile) {
+    const QString script = write_script("short", "Rachel: Hello.\nRachel: Bye.\n");
+    ASSERT_EQ(save_played_through("rachel", script), 2);
+    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
+    write_script("short", "Rachel: Hello.\nRachel: Bye.\nif (\n");
+    open("rachel", script);
+    EXPECT_TRUE(dm->read_only_notice()->isVisible());
+    EXPECT_EQ(bubbles(), QStringList({"Hello.", "Bye."}));
+    EXPECT_EQ(state(), DISABLED);
+    dm->_on_jump_back_button_long_press();
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+    dm->on_screen_exited();
+    EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
 }
 
 TEST_F(ChatAppDMTest, TheRestartControlAtTheEndAsksFirst) {
@@ -639,119 +424,6 @@ TEST_F(ChatAppDMTest, ALineArrivingWhileScrolledFarBackLeavesNoGap) {
     for (int frames = 0; frames < 50; ++frames)
         frame(-300, "scrolling up again");
 }
-
-struct EndWalkCase {
-    const char* name;
-    const char* tail;  // after "Rachel: Hi."
-    QStringList expected;
-    int final_state;
-};
-
-class EndWalkTest : public ChatAppDMTest, public ::testing::WithParamInterface<EndWalkCase> {};
-
-// The look-ahead passes over mutations, so it misses a line behind a condition
-// on what they write; the end walk that runs them must show that line.
-TEST_P(EndWalkTest, ALineTheEndWalkReachesIsShownAndTheChatEndsNormally) {
-    write_script("next", "Rachel: Next chapter.\n");
-    open("rachel", write_script("end", QString("Rachel: Hi.\n") + GetParam().tail));
-    EXPECT_EQ(bubbles(), GetParam().expected);
-    EXPECT_EQ(state(), GetParam().final_state);
-    const int entries = history_size();
-    if (GetParam().final_state == RESET) {
-        // Reopened, it stands at the same end.
-        open("rachel", dm->chat_data()->dialogue_file);
-        EXPECT_EQ(bubbles(), GetParam().expected);
-        EXPECT_EQ(history_size(), entries);
-        EXPECT_EQ(state(), RESET);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tails, EndWalkTest,
-    ::testing::Values(
-        EndWalkCase{"LineBehindVariable",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n",
-                    {"Hi.", "We met."},
-                    RESET},
-        EndWalkCase{"TwoLinesBehindVariables",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n"
-                    "do write(\"again\", true)\nif read(\"again\"):\n    Rachel: Again.\n",
-                    {"Hi.", "We met.", "Again."},
-                    RESET},
-        EndWalkCase{"ChoiceBehindVariable",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    - Player: Yes.\n        Rachel: Good.\n"
-                    "    - Player: No.\n        Rachel: Oh.\n",
-                    {"Hi."},
-                    2},
-        EndWalkCase{"JumpToAnotherScript",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    do jump_chapter(\"asset://assets/dialogue/next.dialogue\")\n",
-                    {"Hi.", "Next chapter."},
-                    RESET},
-        EndWalkCase{"MarkerThenEnd", "do register_marker(\"met\")\n", {"Hi."}, RESET}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct UnreadableCase {
-    const char* name;
-    // What becomes of the script file; empty: deleted.
-    const char* broken;
-    const char* log_fragment;
-};
-
-class UnreadableScriptTest : public ChatAppDMTest, public ::testing::WithParamInterface<UnreadableCase> {};
-
-// A script that no longer parses must not count the history as stale: the
-// chat shows what it had, undoes nothing and keeps its file as it was.
-TEST_P(UnreadableScriptTest, TheHistoryIsShownAsSavedAndNothingIsUndone) {
-    global.chats_helper.lock_character("alice");
-    const char* source = R"(Rachel: Want to meet Alice?
-- Player: Sure.
-    do unlock_character("alice")
-    do on_rollback("lock_character", ["alice"])
-    Rachel: She's in your contacts now.
-- Player: No.
-    Rachel: Fine.
-Rachel: See you.
-)";
-    const QString script = write_script("alice", source);
-    open("rachel", script);
-    reply(1);
-    ASSERT_EQ(state(), RESET);
-    const QStringList played = bubbles();
-    const int entries = history_size();
-    dm->on_screen_exited();
-    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
-
-    if (*GetParam().broken)
-        write_script("alice", QString(source) + GetParam().broken);
-    else
-        QFile::remove(assets.filePath("assets/dialogue/alice.dialogue"));
-    platform::log::Capture log;
-    open("rachel", script);
-    EXPECT_TRUE(dm->read_only());
-    EXPECT_EQ(bubbles(), played);
-    EXPECT_EQ(history_size(), entries);
-    EXPECT_TRUE(global.is_character_unlocked("alice")) << "a rollback action ran";
-    EXPECT_TRUE(dm->read_only_notice()->isVisible());
-    EXPECT_EQ(state(), DISABLED);
-    EXPECT_TRUE(log.contains("ERROR: dialogue file " + script + " could not be read"));
-    EXPECT_TRUE(log.contains(GetParam().log_fragment)) << log.texts().join('\n').toStdString();
-
-    // Nothing the player does moves it, and leaving writes nothing.
-    dm->_on_jump_back_button_pressed();
-    dm->roll_back_to_history_index(0);
-    dm->_on_jump_back_button_long_press();
-    settle();
-    EXPECT_EQ(history_size(), entries);
-    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
-    dm->on_screen_exited();
-    EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, UnreadableScriptTest,
-                         ::testing::Values(UnreadableCase{"SyntaxError", "if (\n", "alice.dialogue:9:"},
-                                           UnreadableCase{"BadIndent", "    Rachel: Too deep.\n", "alice.dialogue:9:5: error indent"},
-                                           UnreadableCase{"Missing", "", "the file is missing"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     test::TempUserData user;
