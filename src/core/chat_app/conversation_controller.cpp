@@ -74,8 +74,7 @@ ConversationController::ConversationController(ConversationView& view, platform:
     _runtime.set_translator([](const QString& key, const QString& context) { return platform::tr_ctx(key, context); });
 
     connect(_chat_data, &ChatData::dialogue_file_changed, this, &ConversationController::_on_dialogue_file_changed);
-    connect(&_runtime, &dialogue::DialogueRuntime::dialogue_ended, this,
-            &ConversationController::_on_dialogue_ended);
+    connect(&_runtime, &dialogue::DialogueRuntime::dialogue_ended, this, &ConversationController::_on_dialogue_ended);
 }
 
 ConversationController::~ConversationController() = default;
@@ -275,9 +274,9 @@ void ConversationController::_load_bubble_as_recorded(const QJsonObject& entry, 
         return;
     // Whether a chosen response had a bubble only its script knows; the
     // player's own choices are worth seeing either way.
-    const QString speaker = type == ChatData::MSG_SYSTEM                                  ? QStringLiteral("system")
+    const QString speaker = type == ChatData::MSG_SYSTEM                               ? QStringLiteral("system")
                             : type == ChatData::MSG_PLAYER || type == ChatData::CHOICE ? QStringLiteral("player")
-                                                                                        : QString();
+                                                                                       : QString();
     _add_bubble(text, speaker, index, prepend);
 }
 

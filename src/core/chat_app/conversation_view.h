@@ -20,9 +20,9 @@ public:
     virtual ~ConversationView() = default;
 
     enum class Placement {
-        LIVE,          // a line shown now: at the end, scrolled to, its picture loaded at once
-        HISTORY_END,   // rebuilt from history at the end, picture in the background
-        HISTORY_TOP,   // rebuilt from history above the others, the view holding still
+        LIVE,         // a line shown now: at the end, scrolled to, its picture loaded at once
+        HISTORY_END,  // rebuilt from history at the end, picture in the background
+        HISTORY_TOP,  // rebuilt from history above the others, the view holding still
     };
     // `speaker` as the script names it; `history_index` is the entry it shows.
     virtual void add_bubble(const QString& text, const QString& speaker, int history_index, Placement placement) = 0;

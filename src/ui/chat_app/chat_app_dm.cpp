@@ -1,6 +1,5 @@
 #include "ui/chat_app/chat_app_dm.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,20 +12,13 @@
 
 #include <array>
 
-#include "core/async_loader.h"
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
-#include "core/chat_app/chat_data_commands.h"
 #include "core/chat_app/util_dialogue.h"
-#include "core/dialogue_resources.h"
 #include "core/services.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
-#include "platform/dev_build.h"
-#include "platform/frame_clock.h"
-#include "platform/json.h"
-#include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "platform/waits.h"
@@ -41,8 +33,6 @@
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-using dialogue::LineRecord;
-using dialogue::Mode;
 namespace rules = chat_app_dm_rules;
 
 namespace {
@@ -85,8 +75,8 @@ ChatAppDM::Services ChatAppDM::services() {
 
 ChatAppDM::ChatAppDM(QWidget* parent)
     : platform::Screen(parent),
-      _controller(new ConversationController(*this, tasks(), services().chat_app_global, services().gallery_global,
-                                             this)),
+      _controller(
+          new ConversationController(*this, tasks(), services().chat_app_global, services().gallery_global, this)),
       chat_data_commands(_controller->chat_data_commands),
       command_objects(_controller->command_objects),
       dialogue_resource(_controller->dialogue_resource),
@@ -416,7 +406,8 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
     if (!bubble)
         bubble = new msg_bubble_generic(kind, _scroll->bubble_list());
     bubble->history_index = history_index;
-    if (_controller->is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" && shown_speaker != u"Player")
+    if (_controller->is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" &&
+        shown_speaker != u"Player")
         bubble->show_character_name(shown_speaker);
 
     if (media.is_image()) {

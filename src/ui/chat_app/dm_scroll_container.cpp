@@ -221,8 +221,7 @@ void dm_scroll_container::process_frame() {
         // An entry the host makes no bubble for (a reply without a speaker)
         // is passed over, or the list would ask for it again every frame.
         const int last = _bubbles.back().history_index;
-        for (int next = get_next_visible_history_index(last); next != -1;
-             next = get_next_visible_history_index(next)) {
+        for (int next = get_next_visible_history_index(last); next != -1; next = get_next_visible_history_index(next)) {
             _host->load_bubble_from_history_index(next, false);
             if (_bubbles.empty() || _bubbles.back().history_index != last)
                 break;

@@ -74,9 +74,7 @@ public:
         co_return;
     }
     void show_read_only_notice() override { notice_shown = true; }
-    void show_notification(const QString& text, const QString&, const QString&) override {
-        notifications.append(text);
-    }
+    void show_notification(const QString& text, const QString&, const QString&) override { notifications.append(text); }
     void change_scene(const QString& scene_path) override { scenes.append(scene_path); }
 
     QStringList texts() const {
@@ -279,8 +277,8 @@ TEST_F(ConversationControllerTest, SkipModeRunsThroughSeenLinesOnly) {
     c->set_skip_mode(true);
     play();
     EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(view.timers, QList<double>({ConversationController::SKIP_CATCH_UP_DELAY,
-                                          ConversationController::SKIP_MODE_DELAY}));
+    EXPECT_EQ(view.timers,
+              QList<double>({ConversationController::SKIP_CATCH_UP_DELAY, ConversationController::SKIP_MODE_DELAY}));
 
     // The seen continuation of a response skips on; the unseen one does not.
     view.timers.clear();
@@ -511,27 +509,27 @@ TEST_P(EndWalkTest, ALineTheEndWalkReachesIsShownAndTheChatEndsNormally) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, EndWalkTest,
-    ::testing::Values(
-        EndWalkCase{"LineBehindVariable",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n",
-                    {"Hi.", "We met."},
-                    RESET},
-        EndWalkCase{"TwoLinesBehindVariables",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n"
-                    "do write(\"again\", true)\nif read(\"again\"):\n    Rachel: Again.\n",
-                    {"Hi.", "We met.", "Again."},
-                    RESET},
-        EndWalkCase{"ChoiceBehindVariable",
-                    "do write(\"met\", true)\nif read(\"met\"):\n    - Player: Yes.\n        Rachel: Good.\n"
-                    "    - Player: No.\n        Rachel: Oh.\n",
-                    {"Hi."},
-                    2},
-        EndWalkCase{"JumpToAnotherScript",
-                    "do write(\"met\", true)\nif read(\"met\"):\n"
-                    "    do jump_chapter(\"asset://assets/dialogue/next.dialogue\")\n",
-                    {"Hi.", "Next chapter."},
-                    RESET},
-        EndWalkCase{"MarkerThenEnd", "do register_marker(\"met\")\n", {"Hi."}, RESET}),
+    ::testing::Values(EndWalkCase{"LineBehindVariable",
+                                  "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n",
+                                  {"Hi.", "We met."},
+                                  RESET},
+                      EndWalkCase{"TwoLinesBehindVariables",
+                                  "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n"
+                                  "do write(\"again\", true)\nif read(\"again\"):\n    Rachel: Again.\n",
+                                  {"Hi.", "We met.", "Again."},
+                                  RESET},
+                      EndWalkCase{
+                          "ChoiceBehindVariable",
+                          "do write(\"met\", true)\nif read(\"met\"):\n    - Player: Yes.\n        Rachel: Good.\n"
+                          "    - Player: No.\n        Rachel: Oh.\n",
+                          {"Hi."},
+                          2},
+                      EndWalkCase{"JumpToAnotherScript",
+                                  "do write(\"met\", true)\nif read(\"met\"):\n"
+                                  "    do jump_chapter(\"asset://assets/dialogue/next.dialogue\")\n",
+                                  {"Hi.", "Next chapter."},
+                                  RESET},
+                      EndWalkCase{"MarkerThenEnd", "do register_marker(\"met\")\n", {"Hi."}, RESET}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreadableCase {
@@ -541,8 +539,7 @@ struct UnreadableCase {
     const char* log_fragment;
 };
 
-class UnreadableScriptTest : public ConversationControllerTest,
-                             public ::testing::WithParamInterface<UnreadableCase> {};
+class UnreadableScriptTest : public ConversationControllerTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
 // A script that no longer parses must not count the history as stale: the
 // chat shows what it had, undoes nothing and keeps its file as it was.

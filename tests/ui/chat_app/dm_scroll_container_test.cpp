@@ -192,8 +192,8 @@ TEST_F(DmScrollContainerTest, NothingBelowWhenOnlyDataEntriesFollow) {
 // A chosen reply shown as a bubble comes back like a message; one that showed
 // nothing is asked for once and passed over, in both directions.
 TEST_F(DmScrollContainerTest, ChosenRepliesLoadAndSilentOnesArePassedOver) {
-    host.history = {entry(MESSAGE), entry(CHOICE), entry(DATA_CHANGED), entry(CHOICE), entry(MESSAGE),
-                    entry(CHOICE),  entry(MESSAGE)};
+    host.history = {entry(MESSAGE), entry(CHOICE), entry(DATA_CHANGED), entry(CHOICE),
+                    entry(MESSAGE), entry(CHOICE), entry(MESSAGE)};
     host.silent = {3, 5};
     host.load_bubble_from_history_index(4, false);
     host.requests.clear();
