@@ -105,6 +105,7 @@ private:
     // `unloaded`: taken by the windowing, so the host may keep it for reuse.
     void _take(size_t position, bool unloaded = false);
     int _history_size() const;
+    void _forget_quiet_ends();
 
     Host* _host = nullptr;
     QWidget* _list;
@@ -112,5 +113,14 @@ private:
     bool _layout_dirty = true;
     bool _move_pending = false;
     int _peak_bubbles = 0;
+    // Where a frame last found nothing to load: the last bubble's entry with
+    // the history's size, and the first bubble's entry.
+    struct Ends {
+        int last_index = -1;
+        int history_size = -1;
+        bool operator==(const Ends&) const = default;
+    };
+    Ends _quiet_below;
+    int _quiet_above = -1;
     QMetaObject::Connection _frame_connection;
 };

@@ -206,6 +206,22 @@ TEST_F(DmScrollContainerTest, ChosenRepliesLoadAndSilentOnesArePassedOver) {
     EXPECT_EQ(loaded, std::vector<int>({0, 1, 4, 6}));
 }
 
+// A silent reply at either end is asked for once, not on every frame, and a
+// new entry after it is loaded again.
+TEST_F(DmScrollContainerTest, SilentEndsAreNotAskedForEveryFrame) {
+    host.history = {entry(CHOICE), entry(MESSAGE), entry(CHOICE)};
+    host.silent = {0, 2};
+    host.load_bubble_from_history_index(1, false);
+    host.requests.clear();
+    for (int i = 0; i < 3; ++i)
+        host.frame();
+    EXPECT_EQ(host.requests, std::vector<int>({2, 0}));
+    host.history.append(entry(MESSAGE));
+    host.frame();
+    EXPECT_EQ(host.requests, std::vector<int>({2, 0, 2, 3}));
+    EXPECT_EQ(view.history_index_at(view.bubble_count() - 1), 3);
+}
+
 TEST_F(DmScrollContainerTest, FirstBubbleAtZeroStopsLoadingAbove) {
     host.history = {entry(MESSAGE), entry(MESSAGE)};
     host.load_bubble_from_history_index(0, false);
