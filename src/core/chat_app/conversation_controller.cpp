@@ -314,9 +314,8 @@ platform::Task<std::optional<LineRecord>> ConversationController::_next_line(con
 }
 
 platform::Task<> ConversationController::advance() {
-    const QString file = _chat_data->dialogue_file;
-    const QString id = _chat_data->current_id;
-    if (_read_only || _guard_unreadable(dialogue_resource, file))
+    const Position from = _position();
+    if (_read_only || _guard_unreadable(dialogue_resource, from.file))
         co_return;
     if (!util_dialogue::line_id_valid(_chat_data->next_id, dialogue_resource)) {
         roll_back_to_previous_history_index();
@@ -325,7 +324,7 @@ platform::Task<> ConversationController::advance() {
     std::optional<LineRecord> line = co_await _next_line(_chat_data->next_id, Mode::RUN_MUTATIONS);
     // A chapter jump, another advance or a rollback moved the chat meanwhile:
     // whatever this walk found belongs to a position the chat has left.
-    if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
+    if (_moved_from(from))
         co_return;
     co_await _show_line(std::move(line));
 }
@@ -371,9 +370,7 @@ platform::Task<> ConversationController::show_buttons() {
         _view.scroll_to_end();
         co_return;
     }
-    const QString file = _chat_data->dialogue_file;
-    const QString id = _chat_data->current_id;
-    const auto moved = [&] { return _chat_data->dialogue_file != file || _chat_data->current_id != id; };
+    const Position at = _position();
 
     if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until")))) {
         if (!_global->chat_has_marker(block->chat_name, block->marker)) {
@@ -383,7 +380,7 @@ platform::Task<> ConversationController::show_buttons() {
     }
 
     const std::optional<LineRecord> ahead = co_await _next_line(dialogue_line->next_id, Mode::SKIP_MUTATIONS);
-    if (moved())
+    if (_moved_from(at))
         co_return;
     if (!ahead) {
         co_await _end_of_script();
@@ -411,7 +408,7 @@ platform::Task<> ConversationController::show_buttons() {
         co_return;
     }
     const bool filled = co_await _view.screen_filled_since(last_manual_advance_history_index);
-    if (moved())
+    if (_moved_from(at))
         co_return;
     if (filled) {
         _view.show_advance_control();
@@ -428,8 +425,7 @@ platform::Task<> ConversationController::show_buttons() {
 }
 
 platform::Task<> ConversationController::_end_of_script() {
-    const QString file = _chat_data->dialogue_file;
-    const QString id = _chat_data->current_id;
+    const Position at = _position();
     std::optional<LineRecord> line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
     const QString from = line ? line->next_id : _chat_data->next_id;
     // The mutations after the last line (a chapter jump, unlocks, a
@@ -437,7 +433,7 @@ platform::Task<> ConversationController::_end_of_script() {
     std::optional<LineRecord> found = co_await _next_line(from, Mode::RUN_MUTATIONS);
     // A chapter jump goes on by itself; a rollback while a mutation held the
     // walk has already put up the controls of the line it went back to.
-    if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
+    if (_moved_from(at))
         co_return;
     // The look-ahead passed over the mutations, so a line behind a condition
     // on what they write only shows up now: it is the next line after all.
@@ -447,6 +443,14 @@ platform::Task<> ConversationController::_end_of_script() {
     }
     _end_reached_at = _place();
     _view.show_disabled_panel();
+}
+
+ConversationController::Position ConversationController::_position() const {
+    return {_chat_data->dialogue_file, _chat_data->current_id};
+}
+
+bool ConversationController::_moved_from(const Position& position) const {
+    return _position() != position;
 }
 
 ConversationController::Place ConversationController::_place() const {
@@ -487,10 +491,9 @@ platform::Task<> ConversationController::_reply(int id) {
         if (!response.character.isEmpty()) {
             _view.add_bubble(response.text, response.character, index, ConversationView::Placement::LIVE);
             if (!(skip_mode_enabled && _step_is_seen())) {
-                const QString file = _chat_data->dialogue_file;
-                const QString chosen = _chat_data->current_id;
+                const Position chosen = _position();
                 co_await _view.pause(auto_advance_min_wait);
-                if (_chat_data->dialogue_file != file || _chat_data->current_id != chosen)
+                if (_moved_from(chosen))
                     co_return;
             }
         }

@@ -133,7 +133,17 @@ private:
     void _load_bubble_as_recorded(const QJsonObject& entry, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
 
-    // Where the chat stands: the script's end signal comes queued, and a
+    // Every step that waits notes where the chat stood and drops its result
+    // if a chapter jump, another advance or a rollback has moved it since.
+    struct Position {
+        QString file;
+        QString id;
+        bool operator==(const Position&) const = default;
+    };
+    Position _position() const;
+    bool _moved_from(const Position& position) const;
+
+    // Where the chat ended: the script's end signal comes queued, and a
     // rollback or a chapter jump may have moved the chat on before it lands.
     struct Place {
         QString file;
