@@ -1,6 +1,5 @@
 #include "ui/chat_app/chat_app_dm.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,20 +12,13 @@
 
 #include <array>
 
-#include "core/async_loader.h"
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
-#include "core/chat_app/chat_data_commands.h"
 #include "core/chat_app/util_dialogue.h"
-#include "core/dialogue_resources.h"
 #include "core/services.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
-#include "platform/dev_build.h"
-#include "platform/frame_clock.h"
-#include "platform/json.h"
-#include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "platform/waits.h"
@@ -41,8 +33,6 @@
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-using dialogue::LineRecord;
-using dialogue::Mode;
 namespace rules = chat_app_dm_rules;
 
 namespace {
@@ -50,14 +40,6 @@ namespace {
 ChatAppDM::Services g_services;
 
 constexpr int PROFILE_PICTURE_SIZE = 40;
-
-bool is_message_type(int type) {
-    return type == ChatData::MSG_SYSTEM || type == ChatData::MSG_PLAYER || type == ChatData::MSG_CHARACTER;
-}
-
-QString entry_text(const QJsonObject& entry) {
-    return QString::fromUtf8(platform::json::stringify(entry));
-}
 
 QPixmap round_picture(const QImage& image, int size, qreal ratio) {
     const int pixels = qRound(size * ratio);
@@ -91,26 +73,35 @@ ChatAppDM::Services ChatAppDM::services() {
     return out;
 }
 
-ChatAppDM::ChatAppDM(QWidget* parent) : platform::Screen(parent), _chat_data(new ChatData(this)) {
+ChatAppDM::ChatAppDM(QWidget* parent)
+    : platform::Screen(parent),
+      _controller(
+          new ConversationController(*this, tasks(), services().chat_app_global, services().gallery_global, this)),
+      chat_data_commands(_controller->chat_data_commands),
+      command_objects(_controller->command_objects),
+      dialogue_resource(_controller->dialogue_resource),
+      dialogue_resources_cache(_controller->dialogue_resources_cache),
+      dialogue_line(_controller->dialogue_line),
+      is_group_chat(_controller->is_group_chat),
+      is_dev_build(_controller->is_dev_build),
+      auto_advance_enabled(_controller->auto_advance_enabled),
+      auto_advance_text_speed(_controller->auto_advance_text_speed),
+      auto_advance_bubble_pause(_controller->auto_advance_bubble_pause),
+      auto_advance_min_wait(_controller->auto_advance_min_wait),
+      last_manual_advance_history_index(_controller->last_manual_advance_history_index),
+      skip_mode_enabled(_controller->skip_mode_enabled),
+      skip_flow(_controller->skip_flow),
+      reset_button_at_end(_controller->reset_button_at_end),
+      should_abort_loading_bubbles(_controller->should_abort_loading_bubbles) {
     setObjectName(QStringLiteral("ChatAppDM"));
-    dialogue_resources::register_with_loader();
-    is_dev_build = platform::is_dev_build();
-
-    const Services reached = services();
-    _global = reached.chat_app_global;
-    _gallery = reached.gallery_global;
-    chat_data_commands = new ChatDataCommands(_chat_data, this, _global, this);
-    command_objects.append(_global);
-    command_objects.append(chat_data_commands);
-    _runtime.set_translator([](const QString& key, const QString& context) { return platform::tr_ctx(key, context); });
-
-    connect(_chat_data, &ChatData::dialogue_file_changed, this, &ChatAppDM::_on_dialogue_file_changed);
-    connect(&_runtime, &dialogue::DialogueRuntime::dialogue_ended, this, &ChatAppDM::_on_dialogue_ended);
-
+    _global = services().chat_app_global;
+    connect(_controller, &ConversationController::chat_resumed, this, &ChatAppDM::chat_resumed);
     _build_ui();
 }
 
 ChatAppDM::~ChatAppDM() {
+    // The controller's suspended steps go before the widgets they would touch.
+    tasks().clear();
     // A screen freed without leaving (the window went away) still keeps its chat.
     save_chat();
 }
@@ -166,12 +157,16 @@ void ChatAppDM::_build_ui() {
     column->setSpacing(0);
     column->addWidget(header);
     column->addWidget(_scroll, 1);
+    _read_only_notice = new msg_bubble_generic(msg_bubble_generic::SYSTEM, this);
+    _read_only_notice->setObjectName(QStringLiteral("ReadOnlyNotice"));
+    _read_only_notice->hide();
+    column->addWidget(_read_only_notice);
     column->addWidget(_choices);
 
     _autoadvance_timer = new QTimer(this);
     _autoadvance_timer->setObjectName(QStringLiteral("AutoadvanceTimer"));
     _autoadvance_timer->setSingleShot(true);
-    connect(_autoadvance_timer, &QTimer::timeout, this, [this] { _spawn_advance(); });
+    connect(_autoadvance_timer, &QTimer::timeout, this, [this] { _controller->on_autoadvance_timeout(); });
 
     _long_press_timer = new QTimer(this);
     _long_press_timer->setObjectName(QStringLiteral("JumpBackLongPressTimer"));
@@ -184,10 +179,12 @@ void ChatAppDM::_build_ui() {
     connect(_skip_mode_button, &QPushButton::toggled, this, [this](bool on) { _on_skip_mode_button_toggled(on); });
     connect(_leave_button, &QPushButton::clicked, this, [this] { _on_leave_pressed(); });
     connect(_choices, &dm_choices::reply_pressed, this, [this](int id) { _on_reply_pressed(id); });
-    connect(_choices, &dm_choices::reset_pressed, this, [this] { roll_back_to_history_index(0); });
+    // Starting over undoes the whole chat: the end's restart control asks the
+    // same question as holding the jump-back button.
+    connect(_choices, &dm_choices::reset_pressed, this, [this] { _on_jump_back_button_long_press(); });
 
     _reset_popup = new reset_popup(this);
-    connect(_reset_popup, &reset_popup::confirmed, this, [this] { roll_back_to_history_index(0); });
+    connect(_reset_popup, &reset_popup::confirmed, this, [this] { _controller->restart(); });
     _jump_popup = new dm_jump_popup(this);
     _notification_popup = new notification_popup(this);
     _notification_popup->setObjectName(QStringLiteral("NotificationPopup"));
@@ -214,8 +211,11 @@ void ChatAppDM::_retranslate() {
     _skip_mode_button->setText(tr_ctx("Skip"));
     _skip_mode_button->setToolTip(tr_ctx("Skip the messages you have already read (S)"));
     _jump_back_button->setToolTip(tr_ctx("Tap: back to your last choice (Backspace). Hold: start the chat over."));
-    if (!_chat_data->chat_name.isEmpty())
+    if (!chat_data()->chat_name.isEmpty())
         _character_name->setText(_character_display_name());
+    _read_only_notice->set_text(
+        tr_ctx("This chat's story file could not be read. Your messages are safe; the chat goes on once the game "
+               "is repaired or updated."));
 }
 
 void ChatAppDM::_apply_header_metrics() {
@@ -239,164 +239,143 @@ void ChatAppDM::changeEvent(QEvent* event) {
 }
 
 void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dialogue_path) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    _chat_data->chat_name = new_chat_name.toLower();
-    const QString& name = _chat_data->chat_name;
-    const QString without_dev = name.startsWith(QStringLiteral("dev_")) ? name.mid(4) : name;
-    is_group_chat = without_dev.startsWith(QStringLiteral("group_"));
+    const QString name = new_chat_name.toLower();
+    // Named before the chat opens: derived screens title it their own way.
+    _controller->chat_data()->chat_name = name;
     _character_name->setText(_character_display_name());
-
     if (const QJsonObject* character = _global->chats_helper.get_character(name))
         _set_profile_picture(character->value(QStringLiteral("image")).toString());
-    _global->chats_helper.update_character(name);
-
-    _chat_data->load_from_file();
-    if (_chat_data->dialogue_file.isEmpty())
-        _chat_data->dialogue_file = new_dialogue_path;
-
-    load_last_bubbles();
-
-    platform::log::out(QStringLiteral("INFO: loaded chat ") + name + QStringLiteral(" in ") +
-                       QString::number(static_cast<double>(elapsed.nsecsElapsed()) / 1e6) + QStringLiteral("ms"));
-    platform::log::out(QStringLiteral("INFO: dialogue file: ") + _chat_data->dialogue_file + QStringLiteral(" ID: ") +
-                       _chat_data->current_id);
-    spawn(_load_and_resume());
+    _controller->open(name, new_dialogue_path);
 }
 
 QString ChatAppDM::_character_display_name() const {
-    return platform::tr_ctx(util_dialogue::chat_to_character_name(_chat_data->chat_name), QStringLiteral("characters"));
+    return platform::tr_ctx(util_dialogue::chat_to_character_name(_controller->chat_data()->chat_name),
+                            QStringLiteral("characters"));
+}
+
+void ChatAppDM::roll_back_to_history_index(int rollback_index) {
+    _controller->roll_back_to_history_index(rollback_index);
+}
+
+void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_of_append) {
+    _controller->load_bubble_from_history_index(index, prepend_instead_of_append);
+}
+
+void ChatAppDM::add_bubble(const QString& text, const QString& speaker, int history_index, Placement placement) {
+    switch (placement) {
+        case Placement::LIVE:
+            append_bubble(text, speaker, history_index, true);
+            break;
+        case Placement::HISTORY_END:
+            append_bubble(text, speaker, history_index, false);
+            break;
+        case Placement::HISTORY_TOP:
+            prepend_bubble(text, speaker, history_index);
+            break;
+    }
+}
+
+void ChatAppDM::remove_bubbles_from(int history_index) {
+    while (_scroll->bubble_count() > 0 && _scroll->history_index_at(_scroll->bubble_count() - 1) >= history_index)
+        _scroll->remove_bubble(_scroll->last_bubble());
+}
+
+void ChatAppDM::clear_bubbles() {
+    _scroll->clear_bubbles();
+}
+
+std::optional<ConversationView::ShownBubble> ChatAppDM::newest_bubble() const {
+    auto* bubble = static_cast<msg_bubble_generic*>(_scroll->last_bubble());
+    if (!bubble)
+        return std::nullopt;
+    return ShownBubble{_scroll->history_index_at(_scroll->bubble_count() - 1),
+                       bubble->get_type() == msg_bubble_generic::PLAYER};
+}
+
+void ChatAppDM::scroll_to_end() {
+    _scroll->scroll_to_end();
+}
+
+void ChatAppDM::start_autoadvance(double seconds) {
+    _autoadvance_timer->start(platform::clock::timer_ms(seconds));
+    emit autoadvance_started(seconds);
+}
+
+void ChatAppDM::stop_autoadvance() {
+    _autoadvance_timer->stop();
+}
+
+bool ChatAppDM::autoadvance_running() const {
+    return _autoadvance_timer->isActive();
+}
+
+platform::Task<bool> ChatAppDM::screen_filled_since(int last_manual) {
+    const int view_height = _scroll->view_height();
+    co_await platform::next_frame();
+    _scroll->ensure_layout();
+    QList<rules::FillBubble> bubbles;
+    bubbles.reserve(_scroll->bubble_count());
+    for (int p = _scroll->bubble_count() - 1; p >= 0; --p) {
+        auto* bubble = static_cast<msg_bubble_generic*>(_scroll->bubble_at(p));
+        bubbles.append({bubble->height(), bubble->history_index, bubble->get_type() == msg_bubble_generic::PLAYER});
+    }
+    co_return rules::screen_filled(bubbles, view_height, last_manual);
+}
+
+platform::Task<bool> ChatAppDM::should_pause_auto_advance_due_to_ui_fill() {
+    return screen_filled_since(last_manual_advance_history_index);
+}
+
+platform::Task<> ChatAppDM::pause(double seconds) {
+    co_await platform::wait_seconds(seconds);
+}
+
+void ChatAppDM::show_read_only_notice() {
+    _read_only_notice->show();
+}
+
+void ChatAppDM::_on_reply_pressed(int id) {
+    _controller->reply(id);
+}
+
+void ChatAppDM::_on_skip_mode_button_toggled(bool toggled_on) {
+    _controller->set_skip_mode(toggled_on);
+}
+
+void ChatAppDM::_on_jump_back_button_pressed() {
+    if (_reset_popup->isVisible())
+        return;
+    _long_press_timer->stop();
+    _controller->jump_back();
+}
+
+void ChatAppDM::_on_jump_back_button_long_press() {
+    if (_controller->read_only())
+        return;
+    _reset_popup->show_popup();
+}
+
+void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) {
+    _controller->_on_dialogue_file_changed(new_dialogue_filepath);
+}
+
+void ChatAppDM::_on_dialogue_ended(const dialogue::ScriptPtr& script) {
+    _controller->_on_dialogue_ended(script);
+}
+
+void ChatAppDM::change_scene(const QString& scene_path) {
+    save_chat();
+    if (platform::SceneTree* tree = platform::SceneTree::instance())
+        tree->change_screen_to(scene_path);
+}
+
+void ChatAppDM::save_chat() {
+    _controller->save();
 }
 
 void ChatAppDM::_set_profile_picture(const QString& image_path) {
     _profile_image = ui::media::load_picture(image_path);
     _apply_header_metrics();
-}
-
-dialogue::ScriptPtr ChatAppDM::_script(const QString& path) {
-    auto it = dialogue_resources_cache.constFind(path);
-    if (it != dialogue_resources_cache.constEnd())
-        return *it;
-    dialogue::ScriptPtr script = dialogue_resources::load_now(path);
-    dialogue_resources_cache.insert(path, script);
-    return script;
-}
-
-platform::Task<> ChatAppDM::_load_and_resume() {
-    const QString file = _chat_data->dialogue_file;
-    const platform::Resource resource = co_await AsyncLoader::instance().load(file);
-    dialogue_resource = dialogue_resources::script_of(resource);
-    if (dialogue_resource && !dialogue_resources_cache.contains(file))
-        dialogue_resources_cache.insert(file, dialogue_resource);
-
-    dialogue_line.reset();
-    if (util_dialogue::line_id_valid(_chat_data->current_id, dialogue_resource))
-        dialogue_line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
-    if (!dialogue_line) {
-        platform::log::out(QStringLiteral("ERROR: dialogue line is null after loading chat! ") +
-                           _chat_data->dialogue_file);
-        if (!_chat_data->history.isEmpty()) {
-            platform::log::out(QStringLiteral("current bad last history item: ") +
-                               entry_text(_chat_data->history.last()));
-            _resumed = true;
-            roll_back_to_previous_history_index();
-            emit chat_resumed();
-            co_return;
-        }
-        platform::log::out(QStringLiteral("no chat history, going back to start of dialogue file"));
-        _chat_data->current_id = dialogue::NULL_LINE_ID;
-        _chat_data->next_id = dialogue::NULL_LINE_ID;
-        dialogue_line = _runtime.line_at(dialogue_resource, dialogue::NULL_LINE_ID, command_objects);
-        if (!dialogue_line) {
-            _show_choices(-1);
-            _resumed = true;
-            emit chat_resumed();
-            co_return;
-        }
-    }
-    _resumed = true;
-    emit chat_resumed();
-    if (_chat_data->next_id == dialogue::NULL_LINE_ID) {
-        co_await advance();
-    } else {
-        co_await show_buttons();
-        _scroll->scroll_to_end();
-    }
-}
-
-void ChatAppDM::load_last_bubbles() {
-    should_abort_loading_bubbles = false;
-    const int size = static_cast<int>(_chat_data->history.size());
-    for (int i = std::max(0, size - INITIAL_BUBBLE_COUNT); i < size; ++i) {
-        if (should_abort_loading_bubbles)
-            return;
-        load_bubble_from_history_index(i);
-    }
-    _scroll->scroll_to_end();
-}
-
-void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_of_append) {
-    if (index < 0 || index >= _chat_data->history.size())
-        return;
-    const QJsonObject entry = _chat_data->history[index];
-    const int type = ChatData::entry_type(entry);
-    if (!is_message_type(type) && type != ChatData::CHOICE)
-        return;
-    if (!entry.contains(QStringLiteral("dialogue_file"))) {
-        platform::log::err(QStringLiteral("ERROR: dialogue history item does not contain dialogue_file key!"));
-        return;
-    }
-    const dialogue::ScriptPtr script = _script(entry.value(QStringLiteral("dialogue_file")).toString());
-    if (!entry.contains(QStringLiteral("tr_key"))) {
-        platform::log::err(QStringLiteral("ERROR: dialogue history item does not contain tr_key key!"));
-        return;
-    }
-    const QString id = entry.value(QStringLiteral("current_id")).toString();
-    const auto fail_and_roll_back = [&] {
-        should_abort_loading_bubbles = true;
-        roll_back_to_history_index(std::max(0, index - 1));
-    };
-
-    QString text, speaker, key;
-    if (type == ChatData::CHOICE) {
-        const auto response = _runtime.response_at(script, id, command_objects);
-        if (!response) {
-            platform::log::err(
-                QStringLiteral("ERROR: response line not found in load_bubble_from_history_index! index: ") +
-                QString::number(index) + u' ' + entry_text(entry));
-            fail_and_roll_back();
-            return;
-        }
-        if (response->character.isEmpty())
-            return;
-        text = response->text;
-        speaker = response->character;
-        key = response->translation_key;
-    } else {
-        std::optional<LineRecord> line;
-        if (util_dialogue::line_id_valid(id, script))
-            line = _runtime.line_at(script, id, command_objects);
-        if (!line) {
-            platform::log::out(
-                QStringLiteral("ERROR: dialogue line not found in load_bubble_from_history_index! index: ") +
-                QString::number(index) + u' ' + entry_text(entry));
-            fail_and_roll_back();
-            return;
-        }
-        text = line->text;
-        speaker = line->character;
-        key = line->translation_key;
-    }
-    if (!rules::saved_key_matches(*script, id, key, entry.value(QStringLiteral("tr_key")).toString())) {
-        platform::log::out(
-            QStringLiteral("ERROR: translation keys don't match! rolling back to previous history index"));
-        fail_and_roll_back();
-        return;
-    }
-    if (prepend_instead_of_append)
-        prepend_bubble(text, speaker, index);
-    else
-        append_bubble(text, speaker, index, false);
 }
 
 msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString& speaker, int history_index,
@@ -427,7 +406,8 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
     if (!bubble)
         bubble = new msg_bubble_generic(kind, _scroll->bubble_list());
     bubble->history_index = history_index;
-    if (is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" && shown_speaker != u"Player")
+    if (_controller->is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" &&
+        shown_speaker != u"Player")
         bubble->show_character_name(shown_speaker);
 
     if (media.is_image()) {
@@ -476,11 +456,7 @@ bool ChatAppDM::keep_unloaded_bubble(QWidget* widget) {
 }
 
 const QList<QJsonObject>& ChatAppDM::windowed_history() const {
-    return _chat_data->history;
-}
-
-bool ChatAppDM::_step_is_seen() const {
-    return _chat_data->is_seen(_chat_data->next_id);
+    return _controller->chat_data()->history;
 }
 
 void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
@@ -491,290 +467,14 @@ void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
     emit choices_shown(amount);
 }
 
-void ChatAppDM::_start_autoadvance(double seconds) {
-    _autoadvance_timer->start(platform::clock::timer_ms(seconds));
-    emit autoadvance_started(seconds);
-}
-
-void ChatAppDM::_spawn_advance() {
-    spawn(advance());
-}
-
-platform::Task<std::optional<LineRecord>> ChatAppDM::_next_line(const QString& id, Mode mode) {
-    // The wait is a named local on purpose: g++ 12 destroys the temporaries of
-    // a co_await operand twice, and a lambda's captured strings with them.
-    auto wait =
-        platform::callback<std::optional<LineRecord>>([this, script = dialogue_resource, from = id, mode](auto done) {
-            _runtime.next_line(script, from, command_objects, mode, std::move(done));
-        });
-    std::optional<LineRecord> line = co_await wait;
-    co_return line;
-}
-
-platform::Task<> ChatAppDM::advance() {
-    const QString file = _chat_data->dialogue_file;
-    const QString id = _chat_data->current_id;
-    if (!util_dialogue::line_id_valid(_chat_data->next_id, dialogue_resource)) {
-        roll_back_to_previous_history_index();
-        co_return;
-    }
-    std::optional<LineRecord> line = co_await _next_line(_chat_data->next_id, Mode::RUN_MUTATIONS);
-    // A chapter jump, another advance or a rollback moved the chat meanwhile:
-    // whatever this walk found belongs to a position the chat has left.
-    if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
-        co_return;
-    dialogue_line = std::move(line);
-    if (!dialogue_line) {
-        _end_reached_at = _place();
-        co_return;
-    }
-    _chat_data->current_id = dialogue_line->id;
-    _chat_data->next_id = dialogue_line->next_id;
-    if (!dialogue_line->text.isEmpty()) {
-        const QString text = dialogue_line->text;
-        const int kind = rules::speaker_kind(dialogue_line->character);
-        const int index =
-            _chat_data->append_message(static_cast<ChatData::HistoryType>(kind), dialogue_line->translation_key);
-        append_bubble(text, dialogue_line->character, index, true);
-        if (const auto unlock = rules::media_unlock(text))
-            _gallery->unlock_media(unlock->path, _chat_data->chat_name,
-                                   static_cast<GalleryMediaType>(unlock->gallery_type));
-    }
-    co_await show_buttons();
-}
-
-platform::Task<> ChatAppDM::show_buttons() {
-    if (!dialogue_line)
-        co_return;
-    if (!dialogue_line->responses.isEmpty()) {
-        QStringList texts;
-        for (const auto& response : dialogue_line->responses)
-            texts.append(response.text);
-        _show_choices(static_cast<int>(std::min<qsizetype>(texts.size(), dialogue::DialogueRuntime::MAX_RESPONSES)),
-                      texts);
-        _scroll->scroll_to_end();
-        co_return;
-    }
-    const QString file = _chat_data->dialogue_file;
-    const QString id = _chat_data->current_id;
-    const auto moved = [&] { return _chat_data->dialogue_file != file || _chat_data->current_id != id; };
-
-    if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until")))) {
-        if (!_global->chat_has_marker(block->chat_name, block->marker)) {
-            _show_choices(-1);
-            co_return;
-        }
-    }
-
-    const std::optional<LineRecord> ahead = co_await _next_line(dialogue_line->next_id, Mode::SKIP_MUTATIONS);
-    if (moved())
-        co_return;
-    if (!ahead) {
-        co_await _end_of_script();
-        co_return;
-    }
-    if (auto again = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects))
-        dialogue_line = std::move(again);
-
-    if (!auto_advance_enabled) {
-        _show_choices(0);
-        co_return;
-    }
-    if (skip_mode_enabled && skip_flow) {
-        if (_step_is_seen() || is_dev_build) {
-            _show_choices(-1);
-            _start_autoadvance(SKIP_MODE_DELAY);
-            co_return;
-        }
-        skip_flow = false;
-    }
-    if (_scroll->bubble_count() == 0) {
-        _show_choices(-1);
-        _spawn_advance();
-        co_return;
-    }
-    const bool filled = co_await should_pause_auto_advance_due_to_ui_fill();
-    if (moved())
-        co_return;
-    if (filled) {
-        _show_choices(0);
-        co_return;
-    }
-    auto* newest = static_cast<msg_bubble_generic*>(_scroll->last_bubble());
-    if (newest && newest->get_type() != msg_bubble_generic::PLAYER && ahead->character.toLower() == u"player") {
-        _show_choices(0);
-        co_return;
-    }
-    _show_choices(-1);
-    _start_autoadvance(rules::auto_advance_wait(ahead->text, auto_advance_text_speed, auto_advance_bubble_pause,
-                                                auto_advance_min_wait));
-}
-
-platform::Task<> ChatAppDM::_end_of_script() {
-    const QString file = _chat_data->dialogue_file;
-    const QString id = _chat_data->current_id;
-    std::optional<LineRecord> line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
-    const QString from = line ? line->next_id : _chat_data->next_id;
-    // The mutations after the last line (a chapter jump, unlocks, a
-    // notification) run now; nothing the walk gives is shown.
-    co_await _next_line(from, Mode::RUN_MUTATIONS);
-    // A chapter jump goes on by itself; a rollback while a mutation held the
-    // walk has already put up the controls of the line it went back to.
-    if (_chat_data->dialogue_file != file || _chat_data->current_id != id)
-        co_return;
-    _end_reached_at = _place();
-    _show_choices(-1);
-}
-
-ChatAppDM::Place ChatAppDM::_place() const {
-    return {_chat_data->dialogue_file, _chat_data->current_id, _chat_data->history.size()};
-}
-
-platform::Task<bool> ChatAppDM::should_pause_auto_advance_due_to_ui_fill() {
-    const int view_height = _scroll->view_height();
-    co_await platform::next_frame();
-    _scroll->ensure_layout();
-    QList<rules::FillBubble> bubbles;
-    bubbles.reserve(_scroll->bubble_count());
-    for (int p = _scroll->bubble_count() - 1; p >= 0; --p) {
-        auto* bubble = static_cast<msg_bubble_generic*>(_scroll->bubble_at(p));
-        bubbles.append({bubble->height(), bubble->history_index, bubble->get_type() == msg_bubble_generic::PLAYER});
-    }
-    co_return rules::screen_filled(bubbles, view_height, last_manual_advance_history_index);
-}
-
-void ChatAppDM::_on_reply_pressed(int id) {
-    if (id < 0 || id > dialogue::DialogueRuntime::MAX_RESPONSES)
-        return;
-    // A press that arrives after its buttons went (a key held down) has
-    // nothing to answer.
-    if (id > 0 && (!dialogue_line || id > dialogue_line->responses.size()))
-        return;
-    spawn(_reply(id));
-}
-
-platform::Task<> ChatAppDM::_reply(int id) {
-    _show_choices(-1);
-    const int size = static_cast<int>(_chat_data->history.size());
-    if (_scroll->bubble_count() == 0 || _scroll->history_index_at(_scroll->bubble_count() - 1) < size - 1) {
-        _scroll->clear_bubbles();
-        load_last_bubbles();
-        // A shown entry failed its check against the script: the rollback that
-        // followed has moved the chat on, and this reply belongs to the old line.
-        if (should_abort_loading_bubbles)
-            co_return;
-    }
-    last_manual_advance_history_index = static_cast<int>(_chat_data->history.size()) - 1;
-    if (id >= 1 && dialogue_line && id <= dialogue_line->responses.size()) {
-        const dialogue::ResponseRecord response = dialogue_line->responses[id - 1];
-        _chat_data->current_id = response.id;
-        _chat_data->next_id = response.next_id;
-        const int index = _chat_data->append_choice(response.translation_key);
-        if (!response.character.isEmpty()) {
-            append_bubble(response.text, response.character, index, true);
-            if (!(skip_mode_enabled && _step_is_seen())) {
-                const QString file = _chat_data->dialogue_file;
-                const QString chosen = _chat_data->current_id;
-                co_await platform::wait_seconds(auto_advance_min_wait);
-                if (_chat_data->dialogue_file != file || _chat_data->current_id != chosen)
-                    co_return;
-            }
-        }
-    }
-    if (skip_mode_enabled && _step_is_seen())
-        skip_flow = true;
-    co_await advance();
-}
-
-void ChatAppDM::roll_back_to_history_index(int rollback_index) {
-    rollback_index = std::max(0, rollback_index);
-    _show_choices(-1);
-    // A line waiting for its timer belongs to the history being undone.
-    _autoadvance_timer->stop();
-    while (_scroll->bubble_count() > 0 && _scroll->history_index_at(_scroll->bubble_count() - 1) >= rollback_index)
-        _scroll->remove_bubble(_scroll->last_bubble());
-    if (_scroll->bubble_count() == 0 && rollback_index > 0)
-        load_bubble_from_history_index(rollback_index - 1);
-    while (_chat_data->history.size() > rollback_index)
-        _chat_data->pop_history();
-    dialogue_resource = _script(_chat_data->dialogue_file);
-    if (skip_mode_enabled && _step_is_seen())
-        skip_flow = true;
-    _spawn_advance();
-}
-
-void ChatAppDM::roll_back_to_previous_history_index() {
-    roll_back_to_history_index(std::max(static_cast<int>(_chat_data->history.size()) - 1, 0));
-}
-
-void ChatAppDM::roll_back_to_last_choice() {
-    _show_choices(-1);
-    const int start = _scroll->bubble_count() > 0 ? _scroll->history_index_at(_scroll->bubble_count() - 1)
-                                                  : static_cast<int>(_chat_data->history.size()) - 1;
-    for (int k = std::min(start, static_cast<int>(_chat_data->history.size()) - 1); k >= 1; --k) {
-        if (ChatData::entry_type(_chat_data->history[k]) == ChatData::CHOICE) {
-            roll_back_to_history_index(k);
-            return;
-        }
-    }
-    roll_back_to_history_index(0);
-}
-
-void ChatAppDM::_on_skip_mode_button_toggled(bool toggled_on) {
-    skip_mode_enabled = toggled_on;
-    if (toggled_on && (_step_is_seen() || is_dev_build)) {
-        skip_flow = true;
-        if (_autoadvance_timer->isActive())
-            _start_autoadvance(0.001);
-    }
-}
-
-void ChatAppDM::_on_jump_back_button_pressed() {
-    if (_reset_popup->isVisible())
-        return;
-    _long_press_timer->stop();
-    _autoadvance_timer->stop();
-    roll_back_to_last_choice();
-    _scroll->scroll_to_end();
-}
-
-void ChatAppDM::_on_jump_back_button_long_press() {
-    _reset_popup->show_popup();
-}
-
 void ChatAppDM::_on_leave_pressed() {
     change_scene(ui::scenes::CHAT_APP_CONTACTS);
-}
-
-void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) {
-    dialogue_resource = _script(new_dialogue_filepath);
-    dialogue_line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
-    _show_choices(-1);
-    _start_autoadvance(CHAPTER_JUMP_DELAY);
-}
-
-void ChatAppDM::_on_dialogue_ended(const dialogue::ScriptPtr&) {
-    if (_autoadvance_timer->isActive() || _end_reached_at != _place())
-        return;
-    _show_choices(reset_button_at_end ? -2 : -1);
-    platform::FrameClock::instance().defer(this, [this] { reset_button_at_end = true; });
 }
 
 void ChatAppDM::show_notification(const QString& text, const QString& icon_path, const QString& scene_target) {
     // Scripts write their notifications in English; zel-dialogue pot puts the
     // written-out ones into the template under this context.
     _notification_popup->show_notification(platform::tr_ctx(text, "notifications"), icon_path, scene_target);
-}
-
-void ChatAppDM::change_scene(const QString& scene_path) {
-    save_chat();
-    if (platform::SceneTree* tree = platform::SceneTree::instance())
-        tree->change_screen_to(scene_path);
-}
-
-void ChatAppDM::save_chat() {
-    if (!_chat_data->chat_name.isEmpty())
-        _chat_data->save_to_file();
 }
 
 void ChatAppDM::open_chat(const QString& chat_name) {
@@ -804,7 +504,7 @@ QString ChatAppDM::action_name(Action action) {
 bool ChatAppDM::trigger_action(Action action) {
     switch (action) {
         case Action::ADVANCE:
-            if (_choices_state != 0)
+            if (_choices_state != dm_choices::ADVANCE)
                 return false;
             _on_reply_pressed(0);
             return true;
@@ -827,7 +527,7 @@ bool ChatAppDM::trigger_action(Action action) {
             _on_jump_back_button_long_press();
             return true;
         case Action::TOGGLE_SKIP: {
-            const bool on = !skip_mode_enabled;
+            const bool on = !_controller->skip_mode_enabled;
             const QSignalBlocker quiet(_skip_mode_button);
             _skip_mode_button->setChecked(on);
             _on_skip_mode_button_toggled(on);

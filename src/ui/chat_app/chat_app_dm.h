@@ -9,11 +9,13 @@
 
 #include <optional>
 
-#include "core/chat_app/conversation_host.h"
+#include "core/chat_app/conversation_controller.h"
+#include "core/chat_app/conversation_view.h"
 #include "dialogue/dialogue.h"
 #include "platform/screen.h"
 #include "platform/task.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
+#include "ui/chat_app/dm_choices.h"
 #include "ui/chat_app/dm_scroll_container.h"
 
 class ChatAppGlobal;
@@ -25,24 +27,19 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
-class dm_choices;
 class dm_jump_popup;
 class msg_bubble_generic;
 class notification_popup;
 class reset_popup;
 
-// The conversation screen of one chat. It walks the chat's script line by line
-// through the dialogue runtime, turns every line into a history entry and a
-// bubble, decides after each line whether to wait for the player or to go on
-// by itself, takes the player's replies, skips seen lines on request, jumps
-// back to the last choice or a tapped message, follows chapter jumps and saves
-// the chat whenever the screen goes away or the game is paused or closed.
-//
-// Several steps wait (the script's load, the runtime, timers, a frame); each
-// one checks afterwards that the chat still stands where it stood, so that
-// overlapping advances and rollbacks never show a line twice or lose one.
+// The conversation screen of one chat: the widgets, keys and popups around a
+// ConversationController, which holds the conversation's state machine. The
+// screen builds and windows the bubbles the controller asks for, shows its
+// panel states, runs its timer and measures what only a laid-out screen can;
+// everything it is asked by the player it forwards. It saves the chat whenever
+// it goes away or the game is paused or closed.
 class ChatAppDM : public platform::Screen,
-                  public ConversationHost,
+                  public ConversationView,
                   public ChatAppDMInterface,
                   public dm_scroll_container::Host {
     Q_OBJECT
@@ -57,9 +54,9 @@ public:
     static void set_services(const Services& services);
     static Services services();
 
-    static constexpr int INITIAL_BUBBLE_COUNT = 20;
-    static constexpr double SKIP_MODE_DELAY = 0.02;
-    static constexpr double CHAPTER_JUMP_DELAY = 0.2;
+    static constexpr int INITIAL_BUBBLE_COUNT = ConversationController::INITIAL_BUBBLE_COUNT;
+    static constexpr double SKIP_MODE_DELAY = ConversationController::SKIP_MODE_DELAY;
+    static constexpr double CHAPTER_JUMP_DELAY = ConversationController::CHAPTER_JUMP_DELAY;
     static constexpr double PREPEND_CORRECTION_WAIT = 0.0001;
     static constexpr double JUMP_BACK_LONG_PRESS = 0.8;
 
@@ -70,12 +67,14 @@ public:
     // script a new or reset chat starts with.
     virtual void initialize(const QString& new_chat_name, const QString& new_dialogue_path = QString());
 
-    platform::Task<> advance();
-    platform::Task<> show_buttons();
+    ConversationController& controller() { return *_controller; }
+
+    platform::Task<> advance() { return _controller->advance(); }
+    platform::Task<> show_buttons() { return _controller->show_buttons(); }
     void roll_back_to_history_index(int rollback_index) override;
-    void roll_back_to_previous_history_index();
-    void roll_back_to_last_choice();
-    void load_last_bubbles();
+    void roll_back_to_previous_history_index() { _controller->roll_back_to_previous_history_index(); }
+    void roll_back_to_last_choice() { _controller->roll_back_to_last_choice(); }
+    void load_last_bubbles() { _controller->load_last_bubbles(); }
     void load_bubble_from_history_index(int index, bool prepend_instead_of_append = false) override;
     msg_bubble_generic* append_bubble(const QString& text, const QString& speaker, int history_index = -1,
                                       bool scroll = true);
@@ -90,9 +89,23 @@ public:
     void _on_dialogue_file_changed(const QString& new_dialogue_filepath);
     void _on_dialogue_ended(const dialogue::ScriptPtr& script);
 
-    // ConversationHost, for the chat's commands.
-    ChatData* chat_data() override { return _chat_data; }
-    void set_reset_button_at_end(bool enabled) override { reset_button_at_end = enabled; }
+    ChatData* chat_data() { return _controller->chat_data(); }
+    // ConversationView, for the controller.
+    void add_bubble(const QString& text, const QString& speaker, int history_index, Placement placement) override;
+    void remove_bubbles_from(int history_index) override;
+    void clear_bubbles() override;
+    std::optional<ShownBubble> newest_bubble() const override;
+    void scroll_to_end() override;
+    void show_disabled_panel() override { _show_choices(dm_choices::DISABLED); }
+    void show_advance_control() override { _show_choices(dm_choices::ADVANCE); }
+    void show_responses(const QStringList& texts) override { _show_choices(static_cast<int>(texts.size()), texts); }
+    void show_reset_control() override { _show_choices(dm_choices::RESET); }
+    void start_autoadvance(double seconds) override;
+    void stop_autoadvance() override;
+    bool autoadvance_running() const override;
+    platform::Task<bool> screen_filled_since(int last_manual_advance_history_index) override;
+    platform::Task<> pause(double seconds) override;
+    void show_read_only_notice() override;
     void show_notification(const QString& text, const QString& icon_path, const QString& scene_target) override;
     void change_scene(const QString& scene_path) override;
     // ChatAppDMInterface, for the widgets.
@@ -119,25 +132,31 @@ public:
     // Runs the action if its condition holds; true when it ran.
     bool trigger_action(Action action);
 
-    ChatDataCommands* chat_data_commands = nullptr;
-    dialogue::CommandObjects command_objects;
-    dialogue::ScriptPtr dialogue_resource;
-    QHash<QString, dialogue::ScriptPtr> dialogue_resources_cache;
-    std::optional<dialogue::LineRecord> dialogue_line;
-    bool is_group_chat = false;
-    bool is_dev_build = false;
-    bool auto_advance_enabled = true;
-    double auto_advance_text_speed = 0.02;
-    double auto_advance_bubble_pause = 0.25;
-    double auto_advance_min_wait = 0.5;
-    int last_manual_advance_history_index = -1;
-    bool skip_mode_enabled = false;
-    bool skip_flow = false;
-    bool reset_button_at_end = true;
-    bool should_abort_loading_bubbles = false;
+private:
+    // Made first: the fields below refer into it.
+    ConversationController* _controller;
 
-    // What the choices panel shows: -2 reset, -1 disabled, 0 advance, 1..6
-    // responses; none before the first decision.
+public:
+    // The controller's state, under the names the screen has always had.
+    ChatDataCommands*& chat_data_commands;
+    dialogue::CommandObjects& command_objects;
+    dialogue::ScriptPtr& dialogue_resource;
+    QHash<QString, dialogue::ScriptPtr>& dialogue_resources_cache;
+    std::optional<dialogue::LineRecord>& dialogue_line;
+    bool& is_group_chat;
+    bool& is_dev_build;
+    bool& auto_advance_enabled;
+    double& auto_advance_text_speed;
+    double& auto_advance_bubble_pause;
+    double& auto_advance_min_wait;
+    int& last_manual_advance_history_index;
+    bool& skip_mode_enabled;
+    bool& skip_flow;
+    bool& reset_button_at_end;
+    bool& should_abort_loading_bubbles;
+
+    // What the choices panel shows (a dm_choices::State or a number of
+    // responses); none before the first decision.
     std::optional<int> choices_state() const { return _choices_state; }
     dm_scroll_container* scroll_container() const { return _scroll; }
     dm_choices* choices() const { return _choices; }
@@ -149,9 +168,14 @@ public:
     notification_popup* notification_popup_widget() const { return _notification_popup; }
     MediaViewer* media_viewer() const { return _media_viewer; }
     QLabel* character_name_label() const { return _character_name; }
-    dialogue::DialogueRuntime& runtime() { return _runtime; }
+    dialogue::DialogueRuntime& runtime() { return _controller->runtime(); }
     // True once the chat's script has arrived and the conversation went on.
-    bool resumed() const { return _resumed; }
+    bool resumed() const { return _controller->resumed(); }
+    // A script the chat needs could not be read: the history is shown as it
+    // stands, nothing moves it and, when it was so from the opening, nothing
+    // is saved over the chat's file.
+    bool read_only() const { return _controller->read_only(); }
+    msg_bubble_generic* read_only_notice() const { return _read_only_notice; }
 
     void on_close_request() override { save_chat(); }
     void on_app_paused() override { save_chat(); }
@@ -174,44 +198,21 @@ protected:
     QLabel* _title_label() const { return _character_name; }
 
 private:
-    platform::Task<> _load_and_resume();
-    platform::Task<> _reply(int id);
-    platform::Task<> _end_of_script();
-    platform::Task<std::optional<dialogue::LineRecord>> _next_line(const QString& id, dialogue::Mode mode);
     void _show_choices(int amount, const QStringList& texts = {});
-    void _start_autoadvance(double seconds);
-    void _spawn_advance();
-    dialogue::ScriptPtr _script(const QString& path);
     void _build_ui();
     void _retranslate();
     msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index,
                                      bool async_loading);
     void _set_profile_picture(const QString& image_path);
     void _apply_header_metrics();
-    bool _step_is_seen() const;
-
-    // Where the chat stands: the script's end signal comes queued, and a
-    // rollback or a chapter jump may have moved the chat on before it lands.
-    struct Place {
-        QString file;
-        QString id;
-        qsizetype history = -1;
-        bool operator==(const Place&) const = default;
-    };
-    Place _place() const;
 
     // Text bubbles the windowing unloaded, hidden in the list until the
     // next entry of their kind needs a bubble.
     static constexpr int MAX_SPARE_BUBBLES = 64;
     QList<QPointer<msg_bubble_generic>> _spare_bubbles;
 
-    ChatData* _chat_data;
     ChatAppGlobal* _global = nullptr;
-    GalleryGlobal* _gallery = nullptr;
-    dialogue::DialogueRuntime _runtime;
     std::optional<int> _choices_state;
-    std::optional<Place> _end_reached_at;
-    bool _resumed = false;
     qint64 _open_started_us = 0;
 
     dm_scroll_container* _scroll = nullptr;
@@ -230,4 +231,5 @@ private:
     dm_jump_popup* _jump_popup = nullptr;
     notification_popup* _notification_popup = nullptr;
     MediaViewer* _media_viewer = nullptr;
+    msg_bubble_generic* _read_only_notice = nullptr;
 };

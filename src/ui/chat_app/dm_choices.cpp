@@ -27,11 +27,11 @@ const QHash<QString, int>& numbers() {
 
 QStringList shown_for(int amount) {
     switch (amount) {
-        case -2:
+        case dm_choices::RESET:
             return {QStringLiteral("Reset")};
-        case -1:
+        case dm_choices::DISABLED:
             return {QStringLiteral("Disabled")};
-        case 0:
+        case dm_choices::ADVANCE:
             return {QStringLiteral("Advance")};
         case 1:
             return {QStringLiteral("Response1")};
@@ -182,8 +182,7 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
 void dm_choices::_retranslate() {
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))
         ->set_caption(platform::tr_ctx("Restart conversation"));
-    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))
-        ->set_caption(platform::tr_ctx("Continue"));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(platform::tr_ctx("Continue"));
 }
 
 void dm_choices::_apply_metrics() {

@@ -12,10 +12,14 @@ class QPushButton;
 class dm_choices : public QWidget {
     Q_OBJECT
 public:
+    // What show_buttons is asked to show: one of these, or 1 to 6 responses.
+    enum State : int { RESET = -2, DISABLED = -1, ADVANCE = 0 };
+
     explicit dm_choices(QWidget* parent = nullptr);
 
-    // -2 restart, -1 waiting, 0 continue, 1 to 6 that many responses with
-    // `response_texts` in order; any other amount shows nothing.
+    // RESET (restart), DISABLED (waiting), ADVANCE (continue), 1 to 6 that
+    // many responses with `response_texts` in order; any other amount shows
+    // nothing.
     void show_buttons(int amount, const QStringList& response_texts = {});
 
     // The visible button that sends response `number` (0: continue), or null;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/chat_app/chat_data.h"
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 
@@ -129,13 +130,22 @@ void dm_scroll_container::_note_added() {
 }
 
 void dm_scroll_container::remove_bubble(QWidget* bubble) {
+    _forget_quiet_ends();
     const auto it =
         std::find_if(_bubbles.begin(), _bubbles.end(), [bubble](const Bubble& b) { return b.widget == bubble; });
     if (it != _bubbles.end())
         _take(static_cast<size_t>(it - _bubbles.begin()));
 }
 
+void dm_scroll_container::_forget_quiet_ends() {
+    // The host takes bubbles away when it rolls the history back; what lies
+    // beyond the ends may be new entries then.
+    _quiet_below = {};
+    _quiet_above = -1;
+}
+
 void dm_scroll_container::clear_bubbles() {
+    _forget_quiet_ends();
     while (!_bubbles.empty())
         _take(_bubbles.size() - 1);
 }
@@ -187,7 +197,9 @@ int dm_scroll_container::_history_size() const {
 bool dm_scroll_container::is_history_item_visible(const QJsonObject& item) {
     // Kinds read back from a file are reals.
     const int type = static_cast<int>(item.value(QStringLiteral("type")).toDouble(-1));
-    return type >= 0 && type <= 2;
+    // A chosen reply may have been shown as a bubble (when its response has a
+    // speaker); only the host knows, so it is asked like a message is.
+    return (type >= 0 && type <= 2) || type == ChatData::CHOICE;
 }
 
 int dm_scroll_container::get_next_visible_history_index(int index) const {
@@ -214,10 +226,23 @@ void dm_scroll_container::process_frame() {
     const int largest_offset = content - view;
     const int load_margin = LOAD_MARGIN_VIEWS * view;
 
-    if (scroll_offset() >= largest_offset - load_margin && _bubbles.back().history_index < _history_size()) {
-        const int next = get_next_visible_history_index(_bubbles.back().history_index);
-        if (next != -1)
+    const Ends quiet_now{_bubbles.back().history_index, _history_size()};
+    if (scroll_offset() >= largest_offset - load_margin && _bubbles.back().history_index < _history_size() &&
+        quiet_now != _quiet_below) {
+        // An entry the host makes no bubble for (a reply without a speaker)
+        // is passed over, or the list would ask for it again every frame;
+        // a tail of such entries is remembered until the list or history changes.
+        const int last = _bubbles.back().history_index;
+        bool added = false;
+        for (int next = get_next_visible_history_index(last); next != -1; next = get_next_visible_history_index(next)) {
             _host->load_bubble_from_history_index(next, false);
+            if (_bubbles.empty() || _bubbles.back().history_index != last) {
+                added = true;
+                break;
+            }
+        }
+        if (!added)
+            _quiet_below = quiet_now;
     }
 
     // The host corrects the offset for each prepended bubble only after a short
@@ -228,10 +253,21 @@ void dm_scroll_container::process_frame() {
     for (int i = 0; i < MAX_PREPENDS_PER_FRAME; ++i) {
         if (_bubbles.empty() || scroll_offset() > load_margin || _bubbles.front().history_index <= 0 || is_scrolling)
             break;
-        const int previous = get_previous_visible_history_index(_bubbles.front().history_index);
-        if (previous == -1)
+        const int first = _bubbles.front().history_index;
+        if (first == _quiet_above)
             break;
-        _host->load_bubble_from_history_index(previous, true);
+        int previous = get_previous_visible_history_index(first);
+        for (; previous != -1; previous = get_previous_visible_history_index(previous)) {
+            _host->load_bubble_from_history_index(previous, true);
+            if (_bubbles.empty() || _bubbles.front().history_index != first)
+                break;
+        }
+        if (previous == -1) {
+            // Nothing above makes a bubble: the entries before a first bubble
+            // never change, so this holds while it stays first.
+            _quiet_above = first;
+            break;
+        }
         if (started.nsecsElapsed() / 1000 > prepend_budget_us)
             break;
     }

@@ -22,7 +22,8 @@ public:
     public:
         virtual ~Host() = default;
         virtual const QList<QJsonObject>& windowed_history() const = 0;
-        // Builds the entry's bubble and puts it into the list before it returns.
+        // Builds the entry's bubble and puts it into the list before it returns;
+        // an entry that shows nothing (a reply without a speaker) adds none.
         virtual void load_bubble_from_history_index(int index, bool prepend_instead_of_append) = 0;
         // A bubble the windowing has scrolled far out of view, hidden and out
         // of the list. A host that keeps it to show another entry later says
@@ -84,6 +85,7 @@ public:
     int peak_bubble_count() const { return _peak_bubbles; }
     void reset_peak_bubble_count() { _peak_bubbles = bubble_count(); }
 
+    // Messages and chosen replies: the entries that may have a bubble.
     static bool is_history_item_visible(const QJsonObject& item);
     int get_next_visible_history_index(int index) const;
     int get_previous_visible_history_index(int index) const;
@@ -103,6 +105,7 @@ private:
     // `unloaded`: taken by the windowing, so the host may keep it for reuse.
     void _take(size_t position, bool unloaded = false);
     int _history_size() const;
+    void _forget_quiet_ends();
 
     Host* _host = nullptr;
     QWidget* _list;
@@ -110,5 +113,14 @@ private:
     bool _layout_dirty = true;
     bool _move_pending = false;
     int _peak_bubbles = 0;
+    // Where a frame last found nothing to load: the last bubble's entry with
+    // the history's size, and the first bubble's entry.
+    struct Ends {
+        int last_index = -1;
+        int history_size = -1;
+        bool operator==(const Ends&) const = default;
+    };
+    Ends _quiet_below;
+    int _quiet_above = -1;
     QMetaObject::Connection _frame_connection;
 };

@@ -12,6 +12,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 #include "core/chat_app/chat_app_global.h"
@@ -30,6 +31,7 @@
 #include "platform/paths.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
+#include "ui/chat_app/dm_choices.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/dm_scroll_container.h"
 #include "ui/chat_app/msg_bubble_generic.h"
@@ -80,15 +82,16 @@ protected:
     }
 
     // Saves `chat` as if it had shown every line of a script without
-    // responses, the player's lines as the player's; gives the history size.
-    qsizetype save_played_through(const QString& chat_name, const QString& script) {
+    // responses (the first `limit` of them), the player's lines as the
+    // player's; gives the history size.
+    qsizetype save_played_through(const QString& chat_name, const QString& script, int limit = -1) {
         const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
         dialogue::DialogueRuntime runtime;
         ChatData chat;
         chat.chat_name = chat_name;
         chat.dialogue_file = script;
         auto line = runtime.line_at(parsed, dialogue::NULL_LINE_ID, {});
-        while (line) {
+        while (line && chat.history.size() != limit) {
             chat.current_id = line->id;
             chat.next_id = line->next_id;
             chat.append_message(line->character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
@@ -104,7 +107,8 @@ protected:
 
     // Opens `chat` on a fresh screen (the previous one leaves and saves) and
     // waits until the conversation stands still.
-    ChatAppDM& open(const QString& chat, const QString& script, const std::function<void(ChatAppDM&)>& setup = {}) {
+    ChatAppDM& open(const QString& chat, const QString& script, const std::function<void(ChatAppDM&)>& setup = {},
+                    bool wait = true) {
         if (dm)
             dm->on_screen_exited();
         dm = std::make_unique<ChatAppDM>();
@@ -117,7 +121,8 @@ protected:
             setup(*dm);
         dm->show();
         dm->initialize(chat, script);
-        settle();
+        if (wait)
+            settle();
         return *dm;
     }
 
@@ -214,34 +219,6 @@ TEST_F(ChatAppDMTest, ANewChatPlaysThroughRepliesAndEndsWithTheResetControl) {
     EXPECT_EQ(state(), RESET);
 }
 
-TEST_F(ChatAppDMTest, AResponseWithoutSpeakerShowsNoBubble) {
-    open("rachel", write_script("coffee", COFFEE));
-    reply(2);
-    EXPECT_EQ(bubbles().mid(3, 2), QStringList({"Tea it is.", "Here you go."}));
-    EXPECT_EQ(dm->chat_data()->history.size(), 6);  // three lines, the choice, two lines
-}
-
-TEST_F(ChatAppDMTest, JumpingBackToTheLastChoiceOffersItAgain) {
-    open("rachel", write_script("coffee", COFFEE));
-    reply(1);
-    dm->_on_jump_back_button_pressed();
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(history_size(), 3);
-    EXPECT_EQ(state(), 2);
-
-    // Without a choice behind it, jumping back restarts the chat.
-    dm->roll_back_to_history_index(2);  // before the question
-    settle();
-    ASSERT_EQ(state(), 2);
-    dm->roll_back_to_history_index(1);
-    settle();
-    dm->roll_back_to_last_choice();
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(history_size(), 3);
-}
-
 TEST_F(ChatAppDMTest, ConfirmingTheJumpPopupGoesOnFromTheTappedMessage) {
     open("rachel", write_script("coffee", COFFEE));
     reply(1);
@@ -252,100 +229,6 @@ TEST_F(ChatAppDMTest, ConfirmingTheJumpPopupGoesOnFromTheTappedMessage) {
     settle();
     EXPECT_EQ(bubbles().mid(3), QStringList({"Coffee, please.", "Strong, then.", "Here you go."}));
     EXPECT_EQ(bubbles().count("Strong, then."), 1);
-}
-
-TEST_F(ChatAppDMTest, ResetPopupRestartsAndSkipModeRunsThroughSeenLines) {
-    open("rachel", write_script("coffee", COFFEE));
-    reply(1);
-    reply(0);
-
-    // Holding the jump-back control asks first; releasing it then does nothing.
-    dm->_on_jump_back_button_long_press();
-    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
-    dm->_on_jump_back_button_pressed();
-    EXPECT_EQ(state(), RESET);
-    waits.clear();
-    dm->reset_popup_widget()->button_yes()->click();
-    // The first line is unseen from the start; switching skip mode on while
-    // its successor waits cuts the wait short, and the replay runs at skip pace.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->autoadvance_timer()->isActive(); }, 2000));
-    dm->trigger_action(ChatAppDM::Action::TOGGLE_SKIP);
-    EXPECT_TRUE(dm->skip_mode_button()->isChecked());
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
-    EXPECT_EQ(waits, QList<double>({22 * 0.02 + 0.25, 0.001, ChatAppDM::SKIP_MODE_DELAY}));
-
-    // The seen continuation of a response skips on; the unseen one does not.
-    waits.clear();
-    reply(2);
-    EXPECT_FALSE(dm->skip_flow);
-    EXPECT_EQ(waits.value(0), 0.5) << "normal pace after the first unseen line";
-}
-
-TEST_F(ChatAppDMTest, DeveloperBuildsSkipUnseenLinesToo) {
-    test::DevBuild dev(true);
-    const QString script = write_script("coffee", COFFEE);
-    open("rachel", script, [](ChatAppDM& c) {
-        c.skip_mode_enabled = true;
-        c.skip_flow = true;
-    });
-    EXPECT_EQ(waits, QList<double>({ChatAppDM::SKIP_MODE_DELAY, ChatAppDM::SKIP_MODE_DELAY}));
-}
-
-struct EditCase {
-    const char* name;
-    const char* edited;
-    QStringList expected;
-    const char* log_line;
-};
-
-class ScriptEditedTest : public ChatAppDMTest, public ::testing::WithParamInterface<EditCase> {};
-
-TEST_P(ScriptEditedTest, TheHistoryIsCutWhereTheScriptChanged) {
-    const char* original = "Rachel: One.\nRachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n";
-    const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
-    const QString script = write_script("edit", original);
-    open("rachel", script, manual);
-    reply(0);
-    reply(0);
-    ASSERT_EQ(bubbles(), QStringList({"One.", "Two.", "Three."}));
-
-    write_script("edit", GetParam().edited);
-    platform::log::Capture log;
-    open("rachel", script, manual);
-    EXPECT_EQ(bubbles(), GetParam().expected);
-    EXPECT_EQ(history_size(), GetParam().expected.size());
-    EXPECT_EQ(state(), ADVANCE);
-    EXPECT_TRUE(log.contains(GetParam().log_line));
-}
-
-INSTANTIATE_TEST_SUITE_P(Edits, ScriptEditedTest,
-                         ::testing::Values(
-                             // same id, new key: the translation keys differ
-                             EditCase{"ThirdKeyChanged",
-                                      "Rachel: One.\nRachel: Two.\nRachel: Three, now. [id=three]\nRachel: Four.\n",
-                                      {"One.", "Two."},
-                                      "ERROR: translation keys don't match! rolling back to previous history index"},
-                             EditCase{"SecondChanged",
-                                      "Rachel: One.\nRachel: Two, now.\nRachel: Three. [id=three]\nRachel: Four.\n",
-                                      {"One."},
-                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 1"},
-                             EditCase{"FirstDeleted",
-                                      "Rachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n",
-                                      {"Two."},
-                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ChatAppDMTest, AStaleSuccessorIsRefetched) {
-    const auto manual = [](ChatAppDM& c) { c.auto_advance_enabled = false; };
-    const QString script = write_script("stale", "Rachel: One.\nRachel: Two.\n");
-    open("rachel", script, manual);
-    // Line two goes away while the chat stands on line one.
-    write_script("stale", "Rachel: One.\nRachel: Three.\n");
-    open("rachel", script, manual);
-    reply(0);
-    EXPECT_EQ(bubbles(), QStringList({"One.", "Three."}));
-    EXPECT_EQ(history_size(), 2);
 }
 
 TEST_F(ChatAppDMTest, AScreenFullOfUnreadLinesWaitsForThePlayer) {
@@ -387,67 +270,6 @@ TEST_F(ChatAppDMTest, TheNewestMessagesStayInViewWhenABubbleGrows) {
     grow(bubbles.first());
     settle();
     EXPECT_EQ(bar->value(), reading);
-}
-
-TEST_F(ChatAppDMTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
-    const QString script =
-        write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
-    open("rachel", script);
-    EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first."}));
-    EXPECT_EQ(state(), DISABLED);
-
-    ChatData other;
-    other.chat_name = "cathryn";
-    other.set_history_marker("met");
-    ASSERT_TRUE(other.save_to_file());
-    open("rachel", script);
-    EXPECT_EQ(bubbles(), QStringList({"Ask Cathryn first.", "She said yes!"}));
-}
-
-TEST_F(ChatAppDMTest, AChapterJumpAtTheEndGoesOnInTheNextScript) {
-    const QString second = write_script("second", "Rachel: Chapter two.\n");
-    const QString first = write_script("first", "Rachel: Chapter one.\ndo jump_chapter(\"" + second + "\")\n");
-    open("rachel", first);
-    EXPECT_EQ(bubbles(), QStringList({"Chapter one.", "Chapter two."}));
-    EXPECT_EQ(dm->chat_data()->dialogue_file, second);
-    EXPECT_TRUE(waits.contains(ChatAppDM::CHAPTER_JUMP_DELAY));
-    // Only the end of the second chapter offered a restart.
-    EXPECT_EQ(states.count(RESET), 1);
-    EXPECT_EQ(states.last(), RESET);
-}
-
-TEST_F(ChatAppDMTest, NoResetButtonHoldsForOneEnd) {
-    // Globals are not undone by a restart, so only the first end asks for it.
-    open("rachel", write_script("final", R"(Rachel: The end.
-if not global_exists("told"):
-    do write_global("told", true)
-    do no_reset_chat_button()
-)"));
-    EXPECT_EQ(state(), DISABLED);
-    EXPECT_TRUE(dm->reset_button_at_end);
-    dm->roll_back_to_history_index(0);
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"The end."}));
-    EXPECT_EQ(state(), RESET);
-}
-
-TEST_F(ChatAppDMTest, JumpingBackUndoesWhatTheScriptDidToOtherChats) {
-    global.chats_helper.lock_character("alice");
-    const QString script = write_script("unlock", R"(Rachel: Want to meet Alice?
-- Player: Sure.
-    do unlock_character("alice")
-    do on_rollback("lock_character", ["alice"])
-    Rachel: She's in your contacts now.
-- Player: No.
-    Rachel: Fine.
-)");
-    open("rachel", script);
-    reply(1);
-    ASSERT_TRUE(global.is_character_unlocked("alice"));
-    dm->_on_jump_back_button_pressed();
-    settle();
-    EXPECT_FALSE(global.is_character_unlocked("alice"));
-    EXPECT_EQ(state(), 2);
 }
 
 TEST_F(ChatAppDMTest, KeysDriveTheInputActions) {
@@ -494,55 +316,6 @@ TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
     EXPECT_NE(user.read("virtualphone/messenger/chat_rachel"), paused);
 }
 
-TEST_F(ChatAppDMTest, AnAdvanceOvertakenByARollbackDropsWhatItFound) {
-    const QString script = write_script("hold", R"(Rachel: Before.
-- Player: Go on.
-    do hold()
-    Rachel: After the hold.
-- Player: Other.
-    Rachel: Other way.
-Rachel: End.
-)");
-    std::shared_ptr<dialogue::PendingCommand> pending;
-    dialogue::CommandTable holder = hold_command(pending);
-    open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
-    ASSERT_EQ(state(), 2);
-
-    dm->_on_reply_pressed(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
-    // While the walk waits, the player jumps back and the choice is offered again.
-    dm->_on_jump_back_button_pressed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state() == 2; }, 2000));
-    pending->finish();
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Before."}));
-    EXPECT_EQ(history_size(), 1);
-    EXPECT_EQ(state(), 2);
-}
-
-TEST_F(ChatAppDMTest, AnEndOvertakenByARollbackLeavesTheChoiceStanding) {
-    const QString script = write_script("tail", R"(Rachel: Before.
-- Player: Go on.
-    Rachel: After.
-- Player: Other.
-    Rachel: Other way.
-do hold()
-)");
-    std::shared_ptr<dialogue::PendingCommand> pending;
-    dialogue::CommandTable holder = hold_command(pending);
-    open("rachel", script, [&](ChatAppDM& c) { c.command_objects.append(&holder); });
-    dm->_on_reply_pressed(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 2000));
-    // The walk runs off the end and its end signal is queued; before the
-    // event loop delivers it, the player jumps back to the choice.
-    pending->finish();
-    dm->_on_jump_back_button_pressed();
-    ASSERT_EQ(state(), 2);
-    settle();
-    EXPECT_EQ(bubbles(), QStringList({"Before."}));
-    EXPECT_EQ(state(), 2) << "the stale end must not put up the reset control";
-}
-
 TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     QString text;
     for (int i = 0; i < 40; ++i)
@@ -561,6 +334,42 @@ TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     EXPECT_EQ(state(), ADVANCE);
 }
 
+// The screen's part of an unreadable script: the notice under the history,
+// the waiting panel, and a save file left as it was.
+TEST_F(ChatAppDMTest, AnUnreadableScriptShowsTheNoticeAndKeepsTheFile) {
+    const QString script = write_script("short", "Rachel: Hello.\nRachel: Bye.\n");
+    ASSERT_EQ(save_played_through("rachel", script), 2);
+    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
+    write_script("short", "Rachel: Hello.\nRachel: Bye.\nif (\n");
+    open("rachel", script);
+    EXPECT_TRUE(dm->read_only_notice()->isVisible());
+    EXPECT_EQ(bubbles(), QStringList({"Hello.", "Bye."}));
+    EXPECT_EQ(state(), DISABLED);
+    dm->_on_jump_back_button_long_press();
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+    dm->on_screen_exited();
+    EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
+}
+
+TEST_F(ChatAppDMTest, TheRestartControlAtTheEndAsksFirst) {
+    open("rachel", write_script("short", "Rachel: Hello.\nRachel: Bye.\n"));
+    ASSERT_EQ(state(), RESET);
+    QPushButton* restart = dm->choices()->findChild<QWidget*>("Reset")->findChild<QPushButton*>();
+    restart->click();
+    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
+    EXPECT_EQ(history_size(), 2) << "restarted before the question was answered";
+    dm->reset_popup_widget()->button_no()->click();
+    settle();
+    EXPECT_EQ(history_size(), 2);
+    waits.clear();
+    restart->click();
+    dm->reset_popup_widget()->button_yes()->click();
+    settle();
+    EXPECT_EQ(waits.size(), 1) << "the chat did not play again from its first line";
+    EXPECT_EQ(bubbles(), QStringList({"Hello.", "Bye."}));
+    EXPECT_EQ(state(), RESET);
+}
+
 TEST_F(ChatAppDMTest, HoldingTheJumpBackButtonAsksBeforeRestarting) {
     open("rachel", write_script("coffee", COFFEE));
     QTest::mousePress(dm->jump_back_button(), Qt::LeftButton);
@@ -570,6 +379,57 @@ TEST_F(ChatAppDMTest, HoldingTheJumpBackButtonAsksBeforeRestarting) {
     EXPECT_EQ(history_size(), 3) << "releasing after the long press jumps nowhere";
     dm->reset_popup_widget()->button_no()->click();
     EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+}
+
+// The bubbles in the list must be consecutive shown entries, oldest first.
+void expect_contiguous(dm_scroll_container* view, const char* where) {
+    for (int p = 1; p < view->bubble_count(); ++p)
+        ASSERT_EQ(view->get_next_visible_history_index(view->history_index_at(p - 1)), view->history_index_at(p))
+            << where << ": gap before position " << p;
+}
+
+// Scrolled far back, the windowing has let the newest bubbles go; a line that
+// arrives by itself meanwhile must not be put after a gap.
+TEST_F(ChatAppDMTest, ALineArrivingWhileScrolledFarBackLeavesNoGap) {
+    QString text;
+    for (int i = 0; i < 399; ++i)
+        text += QString("Rachel: Line %1.\n").arg(i);
+    text += "do hold()\nRachel: The new one.\n";
+    const QString script = write_script("long", text);
+    ASSERT_EQ(save_played_through("rachel", script, 399), 399);
+    std::shared_ptr<dialogue::PendingCommand> pending;
+    dialogue::CommandTable holder = hold_command(pending);
+    open(
+        "rachel", script,
+        [&](ChatAppDM& c) {
+            c.command_objects.append(&holder);
+            c.last_manual_advance_history_index = 398;  // the player has just pressed
+        },
+        false);
+    dm_scroll_container* view = dm->scroll_container();
+    view->set_frame_driven(false);
+    view->prepend_budget_us = std::numeric_limits<qint64>::max();
+    // The auto-advance walks into the hold and waits there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending != nullptr; }, 3000));
+
+    const auto frame = [&](int delta, const char* where) {
+        view->set_scroll_offset(view->scroll_offset() + delta);
+        view->process_frame();
+        QTest::qWait(1);
+        expect_contiguous(view, where);
+    };
+    // Up to the top, then on until the bottom bubbles have been let go.
+    for (int frames = 0; view->history_index_at(view->bubble_count() - 1) >= 300 && frames < 3000; ++frames)
+        frame(-300, "on the way up");
+    ASSERT_LT(view->history_index_at(view->bubble_count() - 1), 300) << "the bottom bubbles were never let go";
+
+    pending->finish();
+    settle();
+    expect_contiguous(view, "after the new line");
+    EXPECT_EQ(bubbles().last(), "The new one.");
+    EXPECT_EQ(view->history_index_at(view->bubble_count() - 1), 399);
+    for (int frames = 0; frames < 50; ++frames)
+        frame(-300, "scrolling up again");
 }
 
 TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {

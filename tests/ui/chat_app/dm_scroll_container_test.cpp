@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -27,6 +28,8 @@ public:
     const QList<QJsonObject>& windowed_history() const override { return history; }
     void load_bubble_from_history_index(int index, bool prepend) override {
         requests.push_back(index);
+        if (silent.contains(index))
+            return;
         auto* bubble = new QWidget;
         bubble->setFixedHeight(BUBBLE_HEIGHT);
         if (prepend) {
@@ -46,6 +49,8 @@ public:
 
     dm_scroll_container& view;
     QList<QJsonObject> history;
+    // Entries that show nothing, as a chosen response without a speaker.
+    QSet<int> silent;
     std::vector<int> requests;
     int pending_corrections = 0;
 };
@@ -67,24 +72,32 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // `count` entries; every third is a data entry and every tenth a choice.
+    // `count` entries; every third is a data entry and every tenth a choice,
+    // every other choice one that was shown without a bubble.
     void make_history(int count) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             host.history.append(entry(i % 10 == 9 ? CHOICE : i % 3 == 2 ? DATA_CHANGED : MESSAGE));
+            if (i % 20 == 19)
+                host.silent.insert(i);
+        }
     }
     static bool shown(const QJsonObject& e) { return dm_scroll_container::is_history_item_visible(e); }
 
-    // The list must always hold consecutive shown entries, oldest first.
+    // The list must always hold every entry with a bubble between its ends,
+    // oldest first.
     void expect_contiguous() {
-        for (int p = 1; p < view.bubble_count(); ++p)
-            ASSERT_EQ(view.get_next_visible_history_index(view.history_index_at(p - 1)), view.history_index_at(p))
-                << "gap or disorder at position " << p;
+        for (int p = 1; p < view.bubble_count(); ++p) {
+            int next = view.get_next_visible_history_index(view.history_index_at(p - 1));
+            while (host.silent.contains(next))
+                next = view.get_next_visible_history_index(next);
+            ASSERT_EQ(next, view.history_index_at(p)) << "gap or disorder at position " << p;
+        }
     }
 
     void add_bubbles_at_end(int count) {
         QList<int> shown_indexes;
         for (int i = host.history.size() - 1; i >= 0 && shown_indexes.size() < count; --i)
-            if (shown(host.history[i]))
+            if (shown(host.history[i]) && !host.silent.contains(i))
                 shown_indexes.prepend(i);
         for (int i : shown_indexes)
             host.load_bubble_from_history_index(i, false);
@@ -97,14 +110,17 @@ protected:
     FakeHost host{view};
 };
 
-TEST_F(DmScrollContainerTest, NextAndPreviousShownIndexesSkipDataAndChoices) {
+// A chosen response may have been shown as a bubble, so choices count as shown.
+TEST_F(DmScrollContainerTest, NextAndPreviousShownIndexesSkipDataButNotChoices) {
     host.history = {entry(0), entry(DATA_CHANGED),        entry(CHOICE), entry(1),
                     entry(5), QJsonObject{{"type", 2.0}}, entry(4)};
-    EXPECT_EQ(view.get_next_visible_history_index(0), 3);
+    EXPECT_EQ(view.get_next_visible_history_index(0), 2);
+    EXPECT_EQ(view.get_next_visible_history_index(2), 3);
     EXPECT_EQ(view.get_next_visible_history_index(3), 5);
     EXPECT_EQ(view.get_next_visible_history_index(5), -1);
     EXPECT_EQ(view.get_previous_visible_history_index(5), 3);
-    EXPECT_EQ(view.get_previous_visible_history_index(3), 0);
+    EXPECT_EQ(view.get_previous_visible_history_index(3), 2);
+    EXPECT_EQ(view.get_previous_visible_history_index(2), 0);
     EXPECT_EQ(view.get_previous_visible_history_index(0), -1);
     EXPECT_FALSE(dm_scroll_container::is_history_item_visible(QJsonObject{}));
 }
@@ -151,26 +167,59 @@ TEST_F(DmScrollContainerTest, LoadingAboveIsBoundedPerFrame) {
     add_bubbles_at_end(1);
     view.set_scroll_offset(0);
     host.frame();
-    EXPECT_EQ(host.requests.size(), size_t(dm_scroll_container::MAX_PREPENDS_PER_FRAME));
+    EXPECT_EQ(view.bubble_count(), 1 + dm_scroll_container::MAX_PREPENDS_PER_FRAME);
 
     // A frame whose time is spent stops after the bubble that spent it.
     view.prepend_budget_us = 0;
-    host.requests.clear();
+    const int before = view.bubble_count();
     host.pending_corrections = 0;
     view.set_scroll_offset(0);
     host.frame();
-    EXPECT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(view.bubble_count(), before + 1);
 }
 
 TEST_F(DmScrollContainerTest, NothingBelowWhenOnlyDataEntriesFollow) {
-    host.history = {entry(MESSAGE), entry(MESSAGE), entry(DATA_CHANGED), entry(5), entry(CHOICE), entry(6)};
+    host.history = {entry(MESSAGE), entry(MESSAGE), entry(DATA_CHANGED), entry(5), entry(6)};
     host.load_bubble_from_history_index(1, false);
     host.requests.clear();
     for (int i = 0; i < 3; ++i)
         host.frame();
-    // Entry 0 comes in above; nothing comes from below, not even the choice.
+    // Entry 0 comes in above; nothing comes from below.
     EXPECT_EQ(host.requests, std::vector<int>{0});
     EXPECT_EQ(view.history_index_at(view.bubble_count() - 1), 1);
+}
+
+// A chosen reply shown as a bubble comes back like a message; one that showed
+// nothing is asked for once and passed over, in both directions.
+TEST_F(DmScrollContainerTest, ChosenRepliesLoadAndSilentOnesArePassedOver) {
+    host.history = {entry(MESSAGE), entry(CHOICE), entry(DATA_CHANGED), entry(CHOICE),
+                    entry(MESSAGE), entry(CHOICE), entry(MESSAGE)};
+    host.silent = {3, 5};
+    host.load_bubble_from_history_index(4, false);
+    host.requests.clear();
+    for (int i = 0; i < 4; ++i)
+        host.frame();
+    EXPECT_EQ(host.requests, std::vector<int>({5, 6, 3, 1, 0}));
+    std::vector<int> loaded;
+    for (int p = 0; p < view.bubble_count(); ++p)
+        loaded.push_back(view.history_index_at(p));
+    EXPECT_EQ(loaded, std::vector<int>({0, 1, 4, 6}));
+}
+
+// A silent reply at either end is asked for once, not on every frame, and a
+// new entry after it is loaded again.
+TEST_F(DmScrollContainerTest, SilentEndsAreNotAskedForEveryFrame) {
+    host.history = {entry(CHOICE), entry(MESSAGE), entry(CHOICE)};
+    host.silent = {0, 2};
+    host.load_bubble_from_history_index(1, false);
+    host.requests.clear();
+    for (int i = 0; i < 3; ++i)
+        host.frame();
+    EXPECT_EQ(host.requests, std::vector<int>({2, 0}));
+    host.history.append(entry(MESSAGE));
+    host.frame();
+    EXPECT_EQ(host.requests, std::vector<int>({2, 0, 2, 3}));
+    EXPECT_EQ(view.history_index_at(view.bubble_count() - 1), 3);
 }
 
 TEST_F(DmScrollContainerTest, FirstBubbleAtZeroStopsLoadingAbove) {

@@ -1,0 +1,613 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/chat_data.h"
+#include "core/chat_app/conversation_controller.h"
+#include "core/chat_app/conversation_view.h"
+#include "core/dialogue_resources.h"
+#include "core/gallery/gallery_global.h"
+#include "dialogue/dialogue.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/task_scope.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int RESET = -2;
+constexpr int DISABLED = -1;
+constexpr int ADVANCE = 0;
+
+// Writes down what the controller asks of its screen. Its timer only runs
+// when the test fires it, its pauses end at once, and it answers the fill test
+// with whatever the test has set.
+class RecordingView : public ConversationView {
+public:
+    struct Bubble {
+        QString text;
+        QString speaker;
+        int history_index;
+    };
+
+    void add_bubble(const QString& text, const QString& speaker, int history_index, Placement placement) override {
+        if (placement == Placement::HISTORY_TOP)
+            bubbles.push_front({text, speaker, history_index});
+        else
+            bubbles.push_back({text, speaker, history_index});
+    }
+    void remove_bubbles_from(int history_index) override {
+        while (!bubbles.empty() && bubbles.back().history_index >= history_index)
+            bubbles.pop_back();
+    }
+    void clear_bubbles() override { bubbles.clear(); }
+    std::optional<ShownBubble> newest_bubble() const override {
+        if (bubbles.empty())
+            return std::nullopt;
+        return ShownBubble{bubbles.back().history_index, bubbles.back().speaker.toLower() == u"player"};
+    }
+    void scroll_to_end() override {}
+    void show_disabled_panel() override { panels.append(DISABLED); }
+    void show_advance_control() override { panels.append(ADVANCE); }
+    void show_responses(const QStringList& texts) override {
+        panels.append(static_cast<int>(texts.size()));
+        responses = texts;
+    }
+    void show_reset_control() override { panels.append(RESET); }
+    void start_autoadvance(double seconds) override {
+        timers.append(seconds);
+        timer_running = true;
+    }
+    void stop_autoadvance() override { timer_running = false; }
+    bool autoadvance_running() const override { return timer_running; }
+    platform::Task<bool> screen_filled_since(int) override { co_return filled; }
+    platform::Task<> pause(double seconds) override {
+        pauses.append(seconds);
+        co_return;
+    }
+    void show_read_only_notice() override { notice_shown = true; }
+    void show_notification(const QString& text, const QString&, const QString&) override { notifications.append(text); }
+    void change_scene(const QString& scene_path) override { scenes.append(scene_path); }
+
+    QStringList texts() const {
+        QStringList out;
+        for (const Bubble& b : bubbles)
+            out.append(b.text);
+        return out;
+    }
+    int panel() const { return panels.isEmpty() ? -99 : panels.last(); }
+
+    std::deque<Bubble> bubbles;
+    QList<int> panels;
+    QStringList responses;
+    QList<double> timers;
+    QList<double> pauses;
+    bool timer_running = false;
+    bool filled = false;
+    bool notice_shown = false;
+    QStringList notifications;
+    QStringList scenes;
+};
+
+// One conversation driven step by step: the script arrives at once, the
+// runtime's queued end event and end-of-frame work are let through by
+// draining the event queue, and the auto-advance timer fires only in play().
+class ConversationControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previous_assets = platform::paths::asset_root();
+        platform::paths::set_asset_root(assets.path());
+    }
+    void TearDown() override {
+        close();
+        platform::paths::set_asset_root(_previous_assets);
+    }
+
+    QString write_script(const QString& name, const QString& text) {
+        QDir(assets.path()).mkpath("assets/dialogue");
+        QFile file(assets.filePath("assets/dialogue/" + name + ".dialogue"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        return "asset://assets/dialogue/" + name + ".dialogue";
+    }
+
+    // A command `hold()` that keeps the walk waiting until the test finishes
+    // the pending handle it leaves in `pending`.
+    dialogue::CommandTable hold_command() {
+        dialogue::CommandTable holder;
+        holder.add("hold", {0, 0}, [this](const QJsonArray&) {
+            pending = std::make_shared<dialogue::PendingCommand>();
+            return dialogue::CommandResult::later(pending);
+        });
+        return holder;
+    }
+
+    // The previous conversation leaves (and saves); a new one opens the chat
+    // and plays until it waits for the player.
+    ConversationController& open(const QString& chat, const QString& script,
+                                 const std::function<void(ConversationController&)>& setup = {}) {
+        close();
+        view = RecordingView();
+        c = std::make_unique<ConversationController>(view, scope, &global, &gallery);
+        c->set_script_loader([](const QString& path) -> platform::Task<dialogue::ScriptPtr> {
+            co_return dialogue_resources::load_now(path);
+        });
+        if (setup)
+            setup(*c);
+        c->open(chat, script);
+        play();
+        return *c;
+    }
+    void close() {
+        if (!c)
+            return;
+        c->save();
+        scope.clear();
+        c.reset();
+    }
+
+    // Queued work may queue more (an end event, then its end-of-frame reset).
+    void drain() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // Lets every pending step run, the timer firing as often as it is started.
+    void play() {
+        drain();
+        for (int i = 0; i < 1000 && view.timer_running; ++i) {
+            view.timer_running = false;
+            c->on_autoadvance_timeout();
+            drain();
+        }
+    }
+    void reply(int id) {
+        c->reply(id);
+        play();
+    }
+    int history_size() const { return static_cast<int>(c->chat_data()->history.size()); }
+
+    test::TempUserData user;
+    QTemporaryDir assets;
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    RecordingView view;
+    platform::TaskScope scope;
+    std::unique_ptr<ConversationController> c;
+    std::shared_ptr<dialogue::PendingCommand> pending;
+
+private:
+    QString _previous_assets;
+};
+
+const char* COFFEE = R"(Rachel: Hi there!
+Rachel: Good to see you again.
+Rachel: Coffee or tea?
+- Player: Coffee, please.
+    Rachel: Strong, then.
+- Tea.
+    Rachel: Tea it is.
+Rachel: Here you go.
+Player: Thanks!
+Player: Really.
+Rachel: IMG: "asset://assets/images/cup.png"
+Rachel: img-no-unlock: asset://assets/images/saucer.png
+)";
+
+TEST_F(ConversationControllerTest, RepliesPaceAndTheEnd) {
+    const QString script = write_script("coffee", COFFEE);
+    open("Rachel", script);
+    EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(view.panel(), 2);
+    EXPECT_EQ(view.responses, QStringList({"Coffee, please.", "Tea."}));
+    // The wait before a line grows with the line ahead.
+    EXPECT_EQ(view.timers, QList<double>({22 * 0.02 + 0.25, 14 * 0.02 + 0.25}));
+
+    // A reply with a speaker is a bubble and a pause; the next line is the
+    // player's, so it waits for the advance control.
+    reply(1);
+    EXPECT_EQ(view.texts().mid(3), QStringList({"Coffee, please.", "Strong, then.", "Here you go."}));
+    EXPECT_EQ(view.pauses, QList<double>({0.5}));
+    EXPECT_EQ(view.panel(), ADVANCE);
+    reply(0);
+    EXPECT_EQ(view.texts().mid(6).size(), 4);
+    EXPECT_EQ(view.panel(), RESET);
+    ASSERT_EQ(gallery.state().size(), 1);
+    EXPECT_EQ(gallery.state()[0].value("filepath").toString(), "asset://assets/images/cup.png");
+
+    // Reopened at its end: the same last line, the end again, nothing repeated.
+    const int entries = history_size();
+    open("rachel", script);
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_EQ(view.texts().count("Hi there!"), 1);
+    EXPECT_EQ(view.panel(), RESET);
+}
+
+TEST_F(ConversationControllerTest, AResponseWithoutSpeakerShowsNoBubbleAndNoPause) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(2);
+    EXPECT_EQ(view.texts().mid(3, 2), QStringList({"Tea it is.", "Here you go."}));
+    EXPECT_TRUE(view.pauses.isEmpty());
+    EXPECT_EQ(history_size(), 6);  // three lines, the choice, two lines
+}
+
+TEST_F(ConversationControllerTest, AFullScreenWaitsForThePlayer) {
+    open("rachel", write_script("coffee", COFFEE), [this](ConversationController&) { view.filled = true; });
+    // The first line came by itself (an empty list never waits); then the full
+    // screen holds the second.
+    EXPECT_EQ(view.texts(), QStringList({"Hi there!"}));
+    EXPECT_EQ(view.panel(), ADVANCE);
+}
+
+TEST_F(ConversationControllerTest, JumpingBackOffersTheLastChoiceAgainOrRestarts) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    c->jump_back();
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(history_size(), 3);
+    EXPECT_EQ(view.panel(), 2);
+
+    // Without a choice behind it, jumping back restarts the chat.
+    c->roll_back_to_history_index(1);
+    play();
+    c->roll_back_to_last_choice();
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(history_size(), 3);
+}
+
+TEST_F(ConversationControllerTest, SkipModeRunsThroughSeenLinesOnly) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    reply(0);
+    c->restart();
+    drain();
+    // The first line is unseen from the start; switching skip mode on while
+    // its successor waits cuts the wait short, and the replay goes at skip pace.
+    ASSERT_TRUE(view.timer_running);
+    view.timers.clear();
+    c->set_skip_mode(true);
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+    EXPECT_EQ(view.timers,
+              QList<double>({ConversationController::SKIP_CATCH_UP_DELAY, ConversationController::SKIP_MODE_DELAY}));
+
+    // The seen continuation of a response skips on; the unseen one does not.
+    view.timers.clear();
+    reply(2);
+    EXPECT_FALSE(c->skip_flow);
+    EXPECT_EQ(view.timers.value(0), 0.5) << "normal pace after the first unseen line";
+}
+
+TEST_F(ConversationControllerTest, DeveloperBuildsSkipUnseenLinesToo) {
+    test::DevBuild dev(true);
+    open("rachel", write_script("coffee", COFFEE), [](ConversationController& c) {
+        c.skip_mode_enabled = true;
+        c.skip_flow = true;
+    });
+    EXPECT_EQ(view.timers,
+              QList<double>({ConversationController::SKIP_MODE_DELAY, ConversationController::SKIP_MODE_DELAY}));
+}
+
+struct EditCase {
+    const char* name;
+    const char* edited;
+    QStringList expected;
+    const char* log_line;
+};
+
+class ScriptEditedTest : public ConversationControllerTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(ScriptEditedTest, TheHistoryIsCutWhereTheScriptChanged) {
+    const char* original = "Rachel: One.\nRachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n";
+    const auto manual = [](ConversationController& c) { c.auto_advance_enabled = false; };
+    const QString script = write_script("edit", original);
+    open("rachel", script, manual);
+    reply(0);
+    reply(0);
+    ASSERT_EQ(view.texts(), QStringList({"One.", "Two.", "Three."}));
+
+    write_script("edit", GetParam().edited);
+    platform::log::Capture log;
+    open("rachel", script, manual);
+    EXPECT_EQ(view.texts(), GetParam().expected);
+    EXPECT_EQ(history_size(), GetParam().expected.size());
+    EXPECT_EQ(view.panel(), ADVANCE);
+    EXPECT_TRUE(log.contains(GetParam().log_line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ScriptEditedTest,
+                         ::testing::Values(
+                             // same id, new key: the translation keys differ
+                             EditCase{"ThirdKeyChanged",
+                                      "Rachel: One.\nRachel: Two.\nRachel: Three, now. [id=three]\nRachel: Four.\n",
+                                      {"One.", "Two."},
+                                      "ERROR: translation keys don't match! rolling back to previous history index"},
+                             EditCase{"SecondChanged",
+                                      "Rachel: One.\nRachel: Two, now.\nRachel: Three. [id=three]\nRachel: Four.\n",
+                                      {"One."},
+                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 1"},
+                             EditCase{"FirstDeleted",
+                                      "Rachel: Two.\nRachel: Three. [id=three]\nRachel: Four.\n",
+                                      {"Two."},
+                                      "ERROR: dialogue line not found in load_bubble_from_history_index! index: 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A writer saves the script while the chat is open: the open chat is checked
+// again as if it had just been opened.
+TEST_F(ConversationControllerTest, ReloadingScriptsChecksTheOpenHistoryAgain) {
+    const QString script = write_script("edit", "Rachel: One.\nRachel: Two.\nRachel: Three.\n");
+    open("rachel", script, [](ConversationController& c) { c.auto_advance_enabled = false; });
+    reply(0);
+    ASSERT_EQ(view.texts(), QStringList({"One.", "Two."}));
+    write_script("edit", "Rachel: One.\nRachel: Two, now.\nRachel: Three.\n");
+    c->reload_scripts();
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"One."}));
+    EXPECT_EQ(history_size(), 1);
+    EXPECT_EQ(view.panel(), ADVANCE);
+    reply(0);
+    EXPECT_EQ(view.texts(), QStringList({"One.", "Two, now."}));
+}
+
+TEST_F(ConversationControllerTest, AStaleSuccessorIsRefetched) {
+    const auto manual = [](ConversationController& c) { c.auto_advance_enabled = false; };
+    const QString script = write_script("stale", "Rachel: One.\nRachel: Two.\n");
+    open("rachel", script, manual);
+    // Line two goes away while the chat stands on line one.
+    write_script("stale", "Rachel: One.\nRachel: Three.\n");
+    open("rachel", script, manual);
+    reply(0);
+    EXPECT_EQ(view.texts(), QStringList({"One.", "Three."}));
+    EXPECT_EQ(history_size(), 2);
+}
+
+TEST_F(ConversationControllerTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
+    const QString script =
+        write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
+    open("rachel", script);
+    EXPECT_EQ(view.texts(), QStringList({"Ask Cathryn first."}));
+    EXPECT_EQ(view.panel(), DISABLED);
+    EXPECT_FALSE(view.timer_running);
+
+    ChatData other;
+    other.chat_name = "cathryn";
+    other.set_history_marker("met");
+    ASSERT_TRUE(other.save_to_file());
+    open("rachel", script);
+    EXPECT_EQ(view.texts(), QStringList({"Ask Cathryn first.", "She said yes!"}));
+}
+
+TEST_F(ConversationControllerTest, AChapterJumpAtTheEndGoesOnInTheNextScript) {
+    const QString second = write_script("second", "Rachel: Chapter two.\n");
+    const QString first = write_script("first", "Rachel: Chapter one.\ndo jump_chapter(\"" + second + "\")\n");
+    open("rachel", first);
+    EXPECT_EQ(view.texts(), QStringList({"Chapter one.", "Chapter two."}));
+    EXPECT_EQ(c->chat_data()->dialogue_file, second);
+    EXPECT_TRUE(view.timers.contains(ConversationController::CHAPTER_JUMP_DELAY));
+    // Only the end of the second chapter offered a restart.
+    EXPECT_EQ(view.panels.count(RESET), 1);
+    EXPECT_EQ(view.panel(), RESET);
+}
+
+TEST_F(ConversationControllerTest, NoResetButtonHoldsForOneEnd) {
+    // Globals are not undone by a restart, so only the first end asks for it.
+    open("rachel", write_script("final", R"(Rachel: The end.
+if not global_exists("told"):
+    do write_global("told", true)
+    do no_reset_chat_button()
+)"));
+    EXPECT_EQ(view.panel(), DISABLED);
+    EXPECT_TRUE(c->reset_button_at_end);
+    c->restart();
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"The end."}));
+    EXPECT_EQ(view.panel(), RESET);
+}
+
+TEST_F(ConversationControllerTest, JumpingBackUndoesWhatTheScriptDidToOtherChats) {
+    global.chats_helper.lock_character("alice");
+    open("rachel", write_script("unlock", R"(Rachel: Want to meet Alice?
+- Player: Sure.
+    do unlock_character("alice")
+    do on_rollback("lock_character", ["alice"])
+    Rachel: She's in your contacts now.
+- Player: No.
+    Rachel: Fine.
+)"));
+    reply(1);
+    ASSERT_TRUE(global.is_character_unlocked("alice"));
+    c->jump_back();
+    play();
+    EXPECT_FALSE(global.is_character_unlocked("alice"));
+    EXPECT_EQ(view.panel(), 2);
+}
+
+TEST_F(ConversationControllerTest, AnAdvanceOvertakenByARollbackDropsWhatItFound) {
+    const QString script = write_script("hold", R"(Rachel: Before.
+- Player: Go on.
+    do hold()
+    Rachel: After the hold.
+- Player: Other.
+    Rachel: Other way.
+Rachel: End.
+)");
+    dialogue::CommandTable holder = hold_command();
+    open("rachel", script, [&](ConversationController& c) { c.command_objects.append(&holder); });
+    ASSERT_EQ(view.panel(), 2);
+
+    c->reply(1);
+    drain();
+    ASSERT_NE(pending, nullptr);
+    // While the walk waits, the player jumps back and the choice is offered again.
+    c->jump_back();
+    drain();
+    ASSERT_EQ(view.panel(), 2);
+    pending->finish();
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"Before."}));
+    EXPECT_EQ(history_size(), 1);
+    EXPECT_EQ(view.panel(), 2);
+}
+
+TEST_F(ConversationControllerTest, AnEndOvertakenByARollbackLeavesTheChoiceStanding) {
+    const QString script = write_script("tail", R"(Rachel: Before.
+- Player: Go on.
+    Rachel: After.
+- Player: Other.
+    Rachel: Other way.
+do hold()
+)");
+    dialogue::CommandTable holder = hold_command();
+    open("rachel", script, [&](ConversationController& c) { c.command_objects.append(&holder); });
+    c->reply(1);
+    drain();
+    ASSERT_NE(pending, nullptr);
+    // The walk runs off the end and its end signal is queued; before the
+    // event loop delivers it, the player jumps back to the choice.
+    pending->finish();
+    c->jump_back();
+    ASSERT_EQ(view.panel(), 2);
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"Before."}));
+    EXPECT_EQ(view.panel(), 2) << "the stale end must not put up the reset control";
+}
+
+struct EndWalkCase {
+    const char* name;
+    const char* tail;  // after "Rachel: Hi."
+    QStringList expected;
+    int final_panel;
+};
+
+class EndWalkTest : public ConversationControllerTest, public ::testing::WithParamInterface<EndWalkCase> {};
+
+// The look-ahead passes over mutations, so it misses a line behind a condition
+// on what they write; the end walk that runs them must show that line.
+TEST_P(EndWalkTest, ALineTheEndWalkReachesIsShownAndTheChatEndsNormally) {
+    write_script("next", "Rachel: Next chapter.\n");
+    open("rachel", write_script("end", QString("Rachel: Hi.\n") + GetParam().tail));
+    EXPECT_EQ(view.texts(), GetParam().expected);
+    EXPECT_EQ(view.panel(), GetParam().final_panel);
+    if (GetParam().final_panel == RESET) {
+        // Reopened, it stands at the same end.
+        const int entries = history_size();
+        open("rachel", c->chat_data()->dialogue_file);
+        EXPECT_EQ(view.texts(), GetParam().expected);
+        EXPECT_EQ(history_size(), entries);
+        EXPECT_EQ(view.panel(), RESET);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, EndWalkTest,
+    ::testing::Values(EndWalkCase{"LineBehindVariable",
+                                  "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n",
+                                  {"Hi.", "We met."},
+                                  RESET},
+                      EndWalkCase{"TwoLinesBehindVariables",
+                                  "do write(\"met\", true)\nif read(\"met\"):\n    Rachel: We met.\n"
+                                  "do write(\"again\", true)\nif read(\"again\"):\n    Rachel: Again.\n",
+                                  {"Hi.", "We met.", "Again."},
+                                  RESET},
+                      EndWalkCase{
+                          "ChoiceBehindVariable",
+                          "do write(\"met\", true)\nif read(\"met\"):\n    - Player: Yes.\n        Rachel: Good.\n"
+                          "    - Player: No.\n        Rachel: Oh.\n",
+                          {"Hi."},
+                          2},
+                      EndWalkCase{"JumpToAnotherScript",
+                                  "do write(\"met\", true)\nif read(\"met\"):\n"
+                                  "    do jump_chapter(\"asset://assets/dialogue/next.dialogue\")\n",
+                                  {"Hi.", "Next chapter."},
+                                  RESET},
+                      EndWalkCase{"MarkerThenEnd", "do register_marker(\"met\")\n", {"Hi."}, RESET}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+    const char* name;
+    // What becomes of the script file; empty: deleted.
+    const char* broken;
+    const char* log_fragment;
+};
+
+class UnreadableScriptTest : public ConversationControllerTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A script that no longer parses must not count the history as stale: the
+// chat shows what it had, undoes nothing and keeps its file as it was.
+TEST_P(UnreadableScriptTest, TheHistoryIsShownAsSavedAndNothingIsUndone) {
+    global.chats_helper.lock_character("alice");
+    const char* source = R"(Rachel: Want to meet Alice?
+- Player: Sure.
+    do unlock_character("alice")
+    do on_rollback("lock_character", ["alice"])
+    Rachel: She's in your contacts now.
+- Player: No.
+    Rachel: Fine.
+Rachel: See you.
+)";
+    const QString script = write_script("alice", source);
+    open("rachel", script);
+    reply(1);
+    ASSERT_EQ(view.panel(), RESET);
+    const QStringList played = view.texts();
+    const int entries = history_size();
+    close();
+    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
+
+    if (*GetParam().broken)
+        write_script("alice", QString(source) + GetParam().broken);
+    else
+        QFile::remove(assets.filePath("assets/dialogue/alice.dialogue"));
+    platform::log::Capture log;
+    open("rachel", script);
+    EXPECT_TRUE(c->read_only());
+    EXPECT_EQ(view.texts(), played);
+    EXPECT_EQ(history_size(), entries);
+    EXPECT_TRUE(global.is_character_unlocked("alice")) << "a rollback action ran";
+    EXPECT_TRUE(view.notice_shown);
+    EXPECT_EQ(view.panel(), DISABLED);
+    EXPECT_TRUE(log.contains("ERROR: dialogue file " + script + " could not be read"));
+    EXPECT_TRUE(log.contains(GetParam().log_fragment)) << log.texts().join('\n').toStdString();
+
+    // Nothing the player does moves it, and leaving writes nothing.
+    c->jump_back();
+    c->restart();
+    c->reply(0);
+    play();
+    EXPECT_EQ(history_size(), entries);
+    close();
+    EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, UnreadableScriptTest,
+                         ::testing::Values(UnreadableCase{"SyntaxError", "if (\n", "alice.dialogue:9:"},
+                                           UnreadableCase{"BadIndent", "    Rachel: Too deep.\n",
+                                                          "alice.dialogue:9:5: error indent"},
+                                           UnreadableCase{"Missing", "", "the file is missing"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An earlier chapter's script broke while the chat is in a later one: the
+// check of an old entry must not cut the history into it either.
+TEST_F(ConversationControllerTest, AnUnreadableEarlierChapterCutsNothing) {
+    const QString second = write_script("second", "Rachel: Chapter two.\nRachel: Still two.\n");
+    const QString first = write_script("first", "Rachel: Chapter one.\ndo jump_chapter(\"" + second + "\")\n");
+    open("rachel", first, [](ConversationController& c) { c.auto_advance_enabled = false; });
+    ASSERT_EQ(view.texts(), QStringList({"Chapter one.", "Chapter two."}));
+    const int entries = history_size();
+    write_script("first", "Rachel: Chapter one.\nif (\n");
+    open("rachel", first, [](ConversationController& c) { c.auto_advance_enabled = false; });
+    EXPECT_TRUE(c->read_only());
+    EXPECT_EQ(view.texts(), QStringList({"Chapter one.", "Chapter two."}));
+    EXPECT_EQ(history_size(), entries);
+}
+
+}  // namespace
