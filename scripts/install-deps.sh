@@ -28,7 +28,7 @@ PACKAGES=(
   # content/assets/fonts by the build)
   fonts-ipaexfont-gothic
   # voice messages and the test video of the chats (content-src/chat_media, run by hand)
-  espeak-ng ffmpeg
+  espeak-ng sox ffmpeg
   # colour emoji in chat messages (and in the rendered widget pictures of the tests)
   fonts-noto-color-emoji
 )
