@@ -81,6 +81,14 @@ QString probe(MediaViewer& viewer, const QString& item) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The media libraries' own leaks, as in the test programs.
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" ZEL_LSAN_SUPPRESSIONS;
+}
+#endif
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList items = QApplication::arguments().mid(1);

@@ -129,6 +129,30 @@ TEST_F(MediaViewerTest, NeighbourRequestsStopBothPlayersFirst) {
     EXPECT_TRUE(stopped_when_asked);
 }
 
+TEST_F(MediaViewerTest, AVideoWithNoNeighbourPlaysOnAfterASwipe) {
+    const QString clip = assets.file("assets/video/clip.ogv");
+    assets.file("assets/video/clip_audio.ogg");
+    viewer.show_video(clip);
+    video->set_position(2.0);
+    audio->set_position(2.0);
+    drag({400, 480}, {300, 480});  // nobody answers, as in a chat
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.current_media_path(), clip);
+    EXPECT_TRUE(video->is_playing());
+    EXPECT_TRUE(audio->is_playing());
+    EXPECT_EQ(video->played_from.last(), 0.0);
+    EXPECT_EQ(audio->played_from.last(), 0.0);
+
+    // A host that answers shows its item; the old video stays stopped.
+    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    viewer.show_video(clip);
+    QObject::connect(&viewer, &MediaViewer::prev_image_request, &viewer, [&] { viewer.show_image(picture); });
+    drag({300, 480}, {400, 480});
+    EXPECT_EQ(viewer.current_media_path(), picture);
+    EXPECT_FALSE(video->is_playing());
+    EXPECT_FALSE(audio->is_playing());
+}
+
 TEST_F(MediaViewerTest, ArrowKeysAskOncePerPress) {
     viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
     QSignalSpy next(&viewer, &MediaViewer::next_image_request);

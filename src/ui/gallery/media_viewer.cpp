@@ -195,6 +195,7 @@ void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     // Whatever played belongs to the item being replaced.
     _stop_players();
     ++_audio_load_id;
+    ++_items_shown;
     _mode = mode;
     _current_media_path = path;
     _picture = QImage();
@@ -221,10 +222,22 @@ void MediaViewer::_open() {
 void MediaViewer::_request_neighbour(bool next) {
     _stop_players();
     const QString path = _current_media_path;
+    const quint64 shown = _items_shown;
     if (next)
         emit next_image_request(path);
     else
         emit prev_image_request(path);
+    // A host with no neighbour to show (a chat's single video, the end of a
+    // list) leaves the item as it was: its video runs on instead of standing
+    // black behind the viewer.
+    if (shown == _items_shown && _mode == Mode::VIDEO && isVisible() && !shows_playback_error()) {
+        _video_player->set_position(0);
+        _video_player->play();
+        if (_audio_player->has_source()) {
+            _audio_player->set_position(0);
+            _audio_player->play();
+        }
+    }
 }
 
 void MediaViewer::_on_video_finished() {

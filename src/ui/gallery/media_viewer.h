@@ -89,6 +89,8 @@ private:
     double _video_aspect = 16.0 / 9.0;
     // Tells a late background load of an audio clip from the current one.
     quint64 _audio_load_id = 0;
+    // Counts show_* calls, to tell whether the host answered a step.
+    quint64 _items_shown = 0;
 
     QPointer<QWidget> _host;
     QWidget* _picture_area = nullptr;
