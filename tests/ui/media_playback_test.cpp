@@ -19,7 +19,7 @@
 // The machines this runs on have no sound server and no GL.
 namespace {
 
-constexpr int PROBE_TIMEOUT_MS = 100000;
+constexpr int ITEM_TIMEOUT_MS = 30000;
 
 QByteArray read_all(const QString& path) {
     QFile file(path);
@@ -190,11 +190,21 @@ TEST_P(MediaPlayback, EveryClipPlaysOrSaysSoAndTheGameKeepsRunning) {
     run.start(QStringLiteral(ZEL_MEDIA_PROBE),
               QStringList{QStringLiteral("--asset-root"), root()} + packaged_items + bad_items);
     ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
-    const bool finished = run.waitForFinished(PROBE_TIMEOUT_MS);
-    if (!finished)
-        run.kill();
+    // Each item reports within seconds; one that keeps the probe silent this
+    // long has hung it.
+    QByteArray printed;
+    bool finished = true;
+    while (run.state() != QProcess::NotRunning) {
+        if (!run.waitForReadyRead(ITEM_TIMEOUT_MS) && run.state() != QProcess::NotRunning) {
+            finished = false;
+            run.kill();
+            break;
+        }
+        printed += run.readAllStandardOutput();
+    }
     run.waitForFinished(5000);
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    printed += run.readAllStandardOutput();
+    const QString out = QString::fromUtf8(printed);
     const QString err = QString::fromUtf8(run.readAllStandardError());
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last();
