@@ -307,12 +307,14 @@ TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
     viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));
     EXPECT_TRUE(viewer.shows_playback_error());
     EXPECT_TRUE(part_visible("VideoError"));
+    EXPECT_FALSE(part_visible("VideoFrame")) << "the note must not sit behind the video output";
     EXPECT_EQ(log.texts().filter(QStringLiteral("ERROR")).size(), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("missing.ogv")));
 
     // A failure the player reports: the note, and no second log line here.
     viewer.show_video(assets.file("assets/video/a.ogv"));
     EXPECT_FALSE(viewer.shows_playback_error());
+    EXPECT_TRUE(part_visible("VideoFrame"));
     emit video->failed();
     EXPECT_TRUE(part_visible("VideoError"));
 

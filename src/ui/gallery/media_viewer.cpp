@@ -185,10 +185,13 @@ void MediaViewer::_show_playback_error(const QString& reason) {
     // finds itself (no file to hand over) is logged here.
     if (!reason.isEmpty())
         platform::log::err(QStringLiteral("ERROR: could not play %1: %2").arg(_current_media_path, reason));
-    if (_mode == Mode::VIDEO)
+    if (_mode == Mode::VIDEO) {
+        // The video output may be a native window, drawn over any sibling.
+        _video_output->hide();
         _video_error->show();
-    else if (_mode == Mode::AUDIO)
+    } else if (_mode == Mode::AUDIO) {
         _audio_error->show();
+    }
 }
 
 void MediaViewer::_enter_mode(Mode mode, const QString& path) {
@@ -205,6 +208,7 @@ void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     _voice_bar->reset();
     _video_error->hide();
     _audio_error->hide();
+    _video_output->show();
     update();
 }
 
