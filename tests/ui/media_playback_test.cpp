@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iostream>
+
 #include "platform/paths.h"
 
 // Every packaged video and voice message, and a table of damaged files, go
@@ -215,7 +217,7 @@ TEST_P(MediaPlayback, EveryClipPlaysOrSaysSoAndTheGameKeepsRunning) {
     ASSERT_EQ(last, QStringLiteral("DONE")) << err.toStdString();
 
     static const QRegularExpression result(
-        QStringLiteral("^RESULT (\\S+) state=(\\w+) ticks=(\\d+) closed=(\\d) errors=(\\d+)$"));
+        QStringLiteral("^RESULT (\\S+) state=(\\w+) ticks=(\\d+) closed=(\\d) errors=(\\d+) "));
     QStringList seen;
     for (const QString& line : lines) {
         const QRegularExpressionMatch m = result.match(line);
@@ -249,7 +251,9 @@ TEST_P(MediaPlayback, EveryClipPlaysOrSaysSoAndTheGameKeepsRunning) {
                 EXPECT_GE(errors, 1);
         }
     }
-    EXPECT_EQ(seen, packaged_items + bad_items) << err.toStdString();
+    EXPECT_EQ(seen, packaged_items + bad_items);
+    if (HasFailure())
+        std::cerr << "the probe's log:\n" << err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(PlatformsAndBackends, MediaPlayback,

@@ -8,7 +8,7 @@
 //
 // For each item it prints "START <item>" before opening it, plays it for about
 // a second, closes the viewer with a tap and prints
-//   "RESULT <item> state=<played|cant_be_played|stalled> ticks=N closed=0|1 errors=N"
+//   "RESULT <item> state=<played|cant_be_played|stalled> ticks=N closed=0|1 errors=N (...)"
 // where ticks counts a 50 ms timer while the item played and errors the ERROR
 // lines logged for it.
 
@@ -38,30 +38,46 @@ QString probe(MediaViewer& viewer, const QString& item) {
     const bool video = item.startsWith(QLatin1String("video:"));
     const QString path = item.mid(item.indexOf(QLatin1Char(':')) + 1);
     platform::log::Capture log;
+    ClipPlayer* player = video ? viewer.video_player() : viewer.audio_player();
+    // Played: the position moved at some point, or the clip reached its end
+    // (which puts the position back to 0).
+    bool advanced = false;
+    const QMetaObject::Connection ended =
+        QObject::connect(player, &ClipPlayer::finished, [&] { advanced = true; });
+    bool pressed = video;
     if (video) {
         viewer.show_video(path);
     } else {
         viewer.show_audio(path);
         // Pressed once the bar shows the clip's length, as a player would.
-        (void)QTest::qWaitFor(
-            [&] { return viewer.audio_player()->length() > 0 || viewer.shows_playback_error(); }, 5000);
-        if (viewer.voice_bar()->button()->isEnabled())
+        (void)QTest::qWaitFor([&] { return player->length() > 0 || viewer.shows_playback_error(); }, 5000);
+        if (viewer.voice_bar()->button()->isEnabled()) {
             QTest::mouseClick(viewer.voice_bar()->button(), Qt::LeftButton);
+            pressed = player->has_source();
+        }
     }
 
     int ticks = 0;
     QTimer timer;
     timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        advanced = advanced || player->position() > 0;
+    });
     timer.start();
     QTest::qWait(1000);
     timer.stop();
 
-    ClipPlayer* player = video ? viewer.video_player() : viewer.audio_player();
     // A damaged clip may take the player's load timeout to give up.
-    (void)QTest::qWaitFor([&] { return viewer.shows_playback_error() || player->position() > 0; }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+            advanced = advanced || player->position() > 0;
+            return viewer.shows_playback_error() || advanced;
+        },
+        10000);
+    QObject::disconnect(ended);
     const QString state = viewer.shows_playback_error() ? QStringLiteral("cant_be_played")
-                          : player->position() > 0     ? QStringLiteral("played")
+                          : advanced                   ? QStringLiteral("played")
                                                        : QStringLiteral("stalled");
     QTest::mouseClick(&viewer, Qt::LeftButton, {}, viewer.rect().center());
     const bool closed = QTest::qWaitFor([&] { return viewer.isHidden(); }, 2000);
@@ -72,11 +88,13 @@ QString probe(MediaViewer& viewer, const QString& item) {
         errors += line.startsWith(QLatin1String("ERROR")) ? 1 : 0;
     for (const QString& line : log.texts())
         std::fputs(qPrintable(QStringLiteral("  log: ") + line + QLatin1Char('\n')), stderr);
-    return QStringLiteral("RESULT %1 state=%2 ticks=%3 closed=%4 errors=%5")
+    return QStringLiteral("RESULT %1 state=%2 ticks=%3 closed=%4 errors=%5 (length %6 s, %7)")
         .arg(item, state)
         .arg(ticks)
         .arg(closed ? 1 : 0)
-        .arg(errors);
+        .arg(errors)
+        .arg(player->length())
+        .arg(pressed ? QStringLiteral("pressed") : QStringLiteral("not pressed"));
 }
 
 }  // namespace
@@ -108,6 +126,16 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&host)) {
         std::fputs("the probe's window never showed\n", stderr);
         return 3;
+    }
+    // The first video shown creates the platform's video window, which
+    // without GL takes a while once; the timed runs start after it.
+    for (const QString& item : items) {
+        if (item.startsWith(QLatin1String("video:"))) {
+            viewer.show_video(item.mid(6));
+            (void)QTest::qWaitFor([&] { return viewer.video_player()->position() > 0; }, 5000);
+            viewer.close_viewer();
+            break;
+        }
     }
     for (const QString& item : items) {
         say(QStringLiteral("START ") + item);

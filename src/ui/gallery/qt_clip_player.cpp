@@ -51,19 +51,13 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     });
     _stall_timer = new QTimer(this);
     _stall_timer->setSingleShot(true);
-    connect(_stall_timer, &QTimer::timeout, this, [this] {
-        if (_player->playbackState() == QMediaPlayer::PlayingState)
-            _fail(QStringLiteral("playback does not advance (no sound output?)"));
-    });
-    connect(_player, &QMediaPlayer::positionChanged, this, [this] {
-        if (_stall_timer->isActive())
+    connect(_stall_timer, &QTimer::timeout, this,
+            [this] { _fail(QStringLiteral("playback does not advance (no sound output?)")); });
+    // Only a position that moved counts: the backend also repeats the one it has.
+    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (_stall_timer->isActive() && ms != _stall_position_ms)
             _stall_timer->start();
-    });
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
-            _stall_timer->start(platform::clock::timer_ms(STALL_TIMEOUT));
-        else
-            _stall_timer->stop();
+        _stall_position_ms = ms;
     });
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, &QtClipPlayer::_on_media_status_changed);
     connect(_player, &QMediaPlayer::errorOccurred, this, &QtClipPlayer::_on_error);
@@ -95,6 +89,7 @@ void QtClipPlayer::set_source(const QUrl& location) {
     _pending_position_ms = -1;
     _video_size = QSize();
     _failed = false;
+    _play_asked = false;
     if (_load_timer) {
         _load_timer->stop();
         _stall_timer->stop();
@@ -123,19 +118,34 @@ void QtClipPlayer::set_source(const QUrl& location) {
 }
 
 void QtClipPlayer::play() {
-    if (_player && !_source.isEmpty() && !_failed && _player->source() == _source)
-        _player->play();
+    if (!_player || _source.isEmpty() || _failed || _player->source() != _source)
+        return;
+    _play_asked = true;
+    _player->play();
+    // Watched from the request on, whatever state the backend reports: the
+    // stuck pipelines do not all say they play. Videos run on their picture's
+    // clock and are left alone.
+    if (!_video_output) {
+        _stall_position_ms = _player->position();
+        _stall_timer->start(platform::clock::timer_ms(STALL_TIMEOUT));
+    }
 }
 
 void QtClipPlayer::pause() {
+    _play_asked = false;
+    if (_stall_timer)
+        _stall_timer->stop();
     if (_player && _player->playbackState() == QMediaPlayer::PlayingState)
         _player->pause();
 }
 
 void QtClipPlayer::stop() {
     _pending_position_ms = -1;
-    if (_player)
+    _play_asked = false;
+    if (_player) {
+        _stall_timer->stop();
         _player->stop();
+    }
 }
 
 void QtClipPlayer::set_position(double seconds) {
@@ -179,8 +189,15 @@ void QtClipPlayer::_on_media_status_changed(QMediaPlayer::MediaStatus status) {
         _player->setPosition(_pending_position_ms);
         _pending_position_ms = -1;
     }
-    if (status == QMediaPlayer::EndOfMedia)
+    // A play asked for while the clip was still loading can be lost by the
+    // backend under load; ask again once it has loaded.
+    if (status == QMediaPlayer::LoadedMedia && _play_asked && _player->playbackState() != QMediaPlayer::PlayingState)
+        _player->play();
+    if (status == QMediaPlayer::EndOfMedia) {
+        _play_asked = false;
+        _stall_timer->stop();
         emit finished();
+    }
     if (status == QMediaPlayer::InvalidMedia)
         _fail(_player->errorString().isEmpty() ? QStringLiteral("not a playable clip") : _player->errorString());
 }

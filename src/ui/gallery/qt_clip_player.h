@@ -47,9 +47,10 @@ public:
     // some damaged files (a frame size no decoder takes) keep the backend
     // loading for ever without a word.
     static constexpr double LOAD_TIMEOUT = 4.0;
-    // A clip that plays but does not move this long counts as failed too: on
-    // a machine without a sound output, an audio pipeline at times never
-    // starts its clock, and the voice message would show "playing" for ever.
+    // An audio clip asked to play that does not move this long counts as
+    // failed too: on a machine without a sound output, an audio pipeline at
+    // times never starts its clock, and the voice message would show
+    // "playing" for ever.
     static constexpr double STALL_TIMEOUT = 4.0;
 
 private:
@@ -66,11 +67,14 @@ private:
     QMediaPlayer* _player = nullptr;
     QTimer* _load_timer = nullptr;
     QTimer* _stall_timer = nullptr;
+    qint64 _stall_position_ms = 0;
     QAudioOutput* _audio = nullptr;
     QVideoWidget* _video_output = nullptr;
     QUrl _source;
     QSize _video_size;
     bool _failed = false;
+    // play() was asked for and neither pause, stop nor the end came since.
+    bool _play_asked = false;
     // A seek asked for before the clip was loaded; applied once it is.
     qint64 _pending_position_ms = -1;
 };
