@@ -212,7 +212,8 @@ TEST_P(MediaPlayback, EveryClipPlaysOrSaysSoAndTheGameKeepsRunning) {
     const QString last = lines.isEmpty() ? QString() : lines.last();
     ASSERT_TRUE(finished) << "the probe hung; its last line: " << last.toStdString();
     ASSERT_EQ(run.exitStatus(), QProcess::NormalExit)
-        << "the probe crashed; its last line: " << last.toStdString() << "\n" << err.toStdString();
+        << "the probe crashed; its last line: " << last.toStdString() << "\n"
+        << err.toStdString();
     ASSERT_EQ(run.exitCode(), 0) << err.toStdString();
     ASSERT_EQ(last, QStringLiteral("DONE")) << err.toStdString();
 

@@ -42,8 +42,7 @@ QString probe(MediaViewer& viewer, const QString& item) {
     // Played: the position moved at some point, or the clip reached its end
     // (which puts the position back to 0).
     bool advanced = false;
-    const QMetaObject::Connection ended =
-        QObject::connect(player, &ClipPlayer::finished, [&] { advanced = true; });
+    const QMetaObject::Connection ended = QObject::connect(player, &ClipPlayer::finished, [&] { advanced = true; });
     bool pressed = video;
     if (video) {
         viewer.show_video(path);
@@ -77,8 +76,8 @@ QString probe(MediaViewer& viewer, const QString& item) {
         10000);
     QObject::disconnect(ended);
     const QString state = viewer.shows_playback_error() ? QStringLiteral("cant_be_played")
-                          : advanced                   ? QStringLiteral("played")
-                                                       : QStringLiteral("stalled");
+                          : advanced                    ? QStringLiteral("played")
+                                                        : QStringLiteral("stalled");
     QTest::mouseClick(&viewer, Qt::LeftButton, {}, viewer.rect().center());
     const bool closed = QTest::qWaitFor([&] { return viewer.isHidden(); }, 2000);
     // Whatever the backend still sends about the closed item belongs to it.

@@ -53,15 +53,19 @@ QString problem_of_head(const QByteArray& head, const QString& suffix) {
         bool (*matches)(const QByteArray&);
     };
     static const Kind kinds[] = {
-        {{QStringLiteral("ogv"), QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus")}, "an Ogg",
+        {{QStringLiteral("ogv"), QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus")},
+         "an Ogg",
          [](const QByteArray& h) { return h.startsWith("OggS"); }},
         {{QStringLiteral("mp3")}, "an MP3", is_mp3},
-        {{QStringLiteral("wav")}, "a WAV",
+        {{QStringLiteral("wav")},
+         "a WAV",
          [](const QByteArray& h) { return h.startsWith("RIFF") && h.mid(8, 4) == "WAVE"; }},
         {{QStringLiteral("flac")}, "a FLAC", [](const QByteArray& h) { return h.startsWith("fLaC"); }},
-        {{QStringLiteral("webm"), QStringLiteral("mkv")}, "a Matroska",
+        {{QStringLiteral("webm"), QStringLiteral("mkv")},
+         "a Matroska",
          [](const QByteArray& h) { return h.startsWith("\x1A\x45\xDF\xA3"); }},
-        {{QStringLiteral("mp4"), QStringLiteral("m4a"), QStringLiteral("mov")}, "an MP4",
+        {{QStringLiteral("mp4"), QStringLiteral("m4a"), QStringLiteral("mov")},
+         "an MP4",
          [](const QByteArray& h) { return h.mid(4, 4) == "ftyp"; }},
     };
     for (const Kind& kind : kinds) {

@@ -73,8 +73,8 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _close_button->setObjectName(QStringLiteral("ViewerClose"));
     _close_button->setFocusPolicy(Qt::NoFocus);
     _close_button->setCursor(Qt::PointingHandCursor);
-    _close_button->setIcon(
-        QIcon(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
+    _close_button->setIcon(QIcon(
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
     connect(_close_button, &QToolButton::clicked, this, &MediaViewer::close_viewer);
     auto* top_row = new QHBoxLayout(_top_bar);
     top_row->setContentsMargins(0, 0, 0, 0);

@@ -27,7 +27,11 @@ TEST(MediaFileCheck, TheFirstBytesMustMatchTheSuffix) {
         {"a WAV", QByteArray("RIFF\x24\x00\x00\x00WAVE", 12), "wav", ""},
         {"RIFF but not WAVE", QByteArray("RIFF\x24\x00\x00\x00AVI ", 12), "wav", "not a WAV file"},
         {"WebM", "\x1A\x45\xDF\xA3\x01\x00\x00\x00\x00\x00\x00\x1F", "webm", ""},
-        {"MP4", QByteArray("\x00\x00\x00\x18" "ftypmp42", 12), "mp4", ""},
+        {"MP4",
+         QByteArray("\x00\x00\x00\x18"
+                    "ftypmp42",
+                    12),
+         "mp4", ""},
         {"text named .mp4", "hello world!", "mp4", "not an MP4 file"},
         {"an empty file", "", "ogv", "the file is empty"},
         {"an empty file of an unknown kind", "", "xyz", "the file is empty"},
@@ -35,8 +39,7 @@ TEST(MediaFileCheck, TheFirstBytesMustMatchTheSuffix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(media_file_check::problem_of_head(c.head, QString::fromLatin1(c.suffix)).toStdString(),
-                  c.problem);
+        EXPECT_EQ(media_file_check::problem_of_head(c.head, QString::fromLatin1(c.suffix)).toStdString(), c.problem);
     }
 }
 
