@@ -19,7 +19,8 @@ PACKAGES=(
   gettext
   # the Debian package (scripts/package.sh: CPack reads library dependencies with these)
   dpkg-dev file
-  # the crash-and-fault loop (tests/soak) plays the real game on a virtual display
+  # the crash-and-fault loop (tests/soak) plays the real game on a virtual display;
+  # the media playback test starts an Xvfb of its own
   xvfb xdotool
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core

@@ -30,14 +30,20 @@ stars() {
   }'
 }
 
-# finish SRC DEST: the phone-camera look, then a small JPEG without metadata
-# so that a rerun without changes gives the same bytes.
+# The scenes are laid out on a 480 x 640 (or 640 x 480) grid and drawn 2.25
+# times larger, as vectors, so the pictures stay sharp full screen on a phone
+# (1080 x 1440 and 1440 x 1080).
+SCALE=2.25
+. "$here/scaled_draw.sh"
+
+# finish SRC DEST: the phone-camera look, then a JPEG without metadata so that
+# a rerun without changes gives the same bytes.
 finish() {
   local src=$1 dest=$2 size
   size=$(identify -format '%wx%h' "$src")
-  convert "$src" -blur 0x0.6 \
+  convert "$src" -blur 0x1.2 \
     \( -size "$size" radial-gradient:'rgba(0,0,0,0)'-'rgba(0,0,0,0.55)' \) -compose multiply -composite \
-    -strip -interlace none -sampling-factor 4:2:0 -quality 74 "$out/$dest"
+    -strip -interlace none -sampling-factor 4:2:0 -quality 72 "$out/$dest"
   rm -f "$src"
 }
 
@@ -45,7 +51,7 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
 # --- tutorial: a sunset over the sea, landscape -----------------------------
-convert -size 640x300 gradient:'#ff9a5a'-'#6a3d8f' -flip \
+draw -size 640x300 gradient:'#ff9a5a'-'#6a3d8f' -flip \
   \( -size 640x180 gradient:'#3b2a5c'-'#101a33' \) -append \
   -fill '#ffd27a' -draw "circle 420,262 420,222" \
   -fill 'rgba(255,210,122,0.55)' -draw "rectangle 380,304 460,309" \
@@ -59,7 +65,7 @@ finish "$tmp/t.png" tutorial_sunset.jpg
 # --- cathryn: latte art on a cafe table, from above -------------------------
 wood=()
 for y in $(seq 0 36 640); do wood+=(-draw "line 0,$y 480,$(( y + 14 ))"); done
-convert -size 480x640 gradient:'#8a5a3b'-'#5e3a24' \
+draw -size 480x640 gradient:'#8a5a3b'-'#5e3a24' \
   -stroke 'rgba(40,20,10,0.35)' -strokewidth 3 "${wood[@]}" -stroke none \
   -fill 'rgba(0,0,0,0.25)' -draw "circle 252,338 252,168" \
   -fill '#f4f1ec' -draw "circle 240,320 240,150" \
@@ -75,7 +81,7 @@ convert -size 480x640 gradient:'#8a5a3b'-'#5e3a24' \
 finish "$tmp/c.png" cathryn_latte.jpg
 
 # --- lilith: the moon over the rooftops ------------------------------------
-convert -size 480x640 gradient:'#05060f'-'#23305a' \
+draw -size 480x640 gradient:'#05060f'-'#23305a' \
   -fill 'rgba(255,255,255,0.85)' -draw "$(stars 140 480 460 11)" \
   -fill 'rgba(255,250,225,0.14)' -draw "circle 330,170 330,92" \
   -fill '#f3efd9' -draw "circle 330,170 330,118" \
@@ -86,7 +92,7 @@ convert -size 480x640 gradient:'#05060f'-'#23305a' \
 finish "$tmp/l.png" lilith_moon.jpg
 
 # --- polly: a lamp half built on the workbench, then lit at night -----------
-convert -size 480x640 gradient:'#d9cbb4'-'#a88c6a' \
+draw -size 480x640 gradient:'#d9cbb4'-'#a88c6a' \
   -fill '#6e4b30' -draw "rectangle 0,470 480,640" \
   -fill '#845a3a' -draw "rectangle 0,470 480,486" \
   -fill '#3e6e8e' -draw "polygon 170,200 310,200 350,330 130,330" \
@@ -99,7 +105,7 @@ convert -size 480x640 gradient:'#d9cbb4'-'#a88c6a' \
   "$tmp/p.png"
 finish "$tmp/p.png" polly_lamp.jpg
 
-convert -size 480x640 gradient:'#2a2233'-'#120e18' \
+draw -size 480x640 gradient:'#2a2233'-'#120e18' \
   -fill 'rgba(255,200,110,0.16)' -draw "circle 240,300 240,80" \
   -fill 'rgba(255,200,110,0.20)' -draw "circle 240,300 240,170" \
   -fill '#3a2a1e' -draw "rectangle 0,480 480,640" \
@@ -130,7 +136,7 @@ bulldog() {  # CX CY SCALE% as drawing options on the current canvas
   printf '%s\n' "${o[@]}"
 }
 mapfile -t dog_park < <(bulldog 240 380 100)
-convert -size 480x640 gradient:'#9fd3f0'-'#dff1fb' \
+draw -size 480x640 gradient:'#9fd3f0'-'#dff1fb' \
   -fill '#6fae4f' -draw "rectangle 0,330 480,640" \
   -fill '#5d9a41' -draw "ellipse 80,330 140,40 180,360" -draw "ellipse 400,330 160,46 180,360" \
   -fill '#2f6b2a' -draw "circle 420,210 420,130" -fill '#6b4a2e' -draw "rectangle 412,260 428,340" \
@@ -141,7 +147,7 @@ convert -size 480x640 gradient:'#9fd3f0'-'#dff1fb' \
 finish "$tmp/r.png" rachel_bull_park.jpg
 
 mapfile -t dog_selfie < <(bulldog 250 330 230)
-convert -size 480x640 gradient:'#f6e7c8'-'#e2c79b' \
+draw -size 480x640 gradient:'#f6e7c8'-'#e2c79b' \
   -fill '#b8d7e6' -draw "rectangle 40,40 200,220" -fill '#fff' -draw "rectangle 116,40 124,220" -draw "rectangle 40,126 200,134" \
   "${dog_selfie[@]}" \
   -font "$font_bold" -pointsize 34 -fill white -stroke '#3a2414' -strokewidth 2 -annotate +60+560 'me. handsome.' \
@@ -162,7 +168,7 @@ for row in 0 1 2; do
   done
   shelf+=(-fill '#5b3a22' -draw "rectangle 0,$(( y0 + 140 )) 480,$(( y0 + 156 ))")
 done
-convert -size 480x640 gradient:'#7a5236'-'#4a2f1e' "${shelf[@]}" \
+draw -size 480x640 gradient:'#7a5236'-'#4a2f1e' "${shelf[@]}" \
   -fill '#232a26' -draw "roundrectangle 120,548 360,632 10,10" \
   -font "$font_bold" -pointsize 30 -fill '#f2efe6' -annotate +150+590 'NEW IN!' \
   -font "$font" -pointsize 16 -annotate +152+615 'ask Amber for tea' \
@@ -181,7 +187,7 @@ for circle in "170,250,40" "250,290,46" "210,360,38" "330,230,34" "300,400,44" "
   toms+=(-fill 'rgba(255,255,255,0.45)' -draw "ellipse $(( x - r / 3 )),$(( y - r / 3 )) $(( r / 4 )),$(( r / 6 )) 0,360")
   toms+=(-fill '#3c7d2a' -draw "polygon $(( x - 10 )),$(( y - r + 4 )) $x,$(( y - r - 10 )) $(( x + 10 )),$(( y - r + 4 )) $x,$(( y - r + 10 ))")
 done
-convert -size 480x640 gradient:'#3f7a35'-'#25501f' \
+draw -size 480x640 gradient:'#3f7a35'-'#25501f' \
   -fill '#4f9142' "${leaves[@]}" \
   -fill '#8a6a45' -draw "rectangle 232,0 246,640" \
   -stroke '#2f6a24' -strokewidth 5 -fill none -draw "bezier 239,120 160,200 200,300 170,250" -draw "bezier 239,200 320,220 300,300 330,230" -stroke none \
@@ -190,7 +196,7 @@ convert -size 480x640 gradient:'#3f7a35'-'#25501f' \
 finish "$tmp/m.png" mabel_tomatoes.jpg
 
 # --- alice: a lost-cat poster on a lamp post -------------------------------
-convert -size 480x640 gradient:'#8d99a6'-'#5b6672' \
+draw -size 480x640 gradient:'#8d99a6'-'#5b6672' \
   -fill '#3b4148' -draw "rectangle 60,0 110,640" \
   -fill 'rgba(0,0,0,0.3)' -draw "rectangle 152,112 432,512" \
   -fill '#fbf7e9' -draw "rectangle 140,100 420,500" \
@@ -204,7 +210,7 @@ convert -size 480x640 gradient:'#8d99a6'-'#5b6672' \
 finish "$tmp/al.png" alice_lost_cat.jpg
 
 # --- creators: what they post ---------------------------------------------
-convert -size 480x640 gradient:'#f1dcb4'-'#d8b98a' \
+draw -size 480x640 gradient:'#f1dcb4'-'#d8b98a' \
   -fill 'rgba(70,170,150,0.85)' -draw "path 'M 120,220 C 150,190 210,200 200,250 C 190,290 130,290 120,220 Z'" \
   -fill 'rgba(90,140,200,0.8)' -draw "path 'M 280,300 C 320,270 370,300 350,340 C 330,380 270,360 280,300 Z'" \
   -fill 'rgba(180,220,200,0.85)' -draw "path 'M 180,420 C 200,390 260,400 250,440 C 240,480 170,470 180,420 Z'" \
@@ -213,7 +219,7 @@ convert -size 480x640 gradient:'#f1dcb4'-'#d8b98a' \
   "$tmp/j1.png"
 finish "$tmp/j1.png" juniper_sea_glass.jpg
 
-convert -size 480x640 gradient:'#ffb56b'-'#7c4a8c' \
+draw -size 480x640 gradient:'#ffb56b'-'#7c4a8c' \
   -fill '#2d2230' -draw "rectangle 0,0 40,640" -draw "rectangle 440,0 480,640" -draw "rectangle 0,470 480,640" \
   -fill '#3a2c3e' -draw "rectangle 0,470 480,490" \
   -fill '#1c1620' -draw "ellipse 240,430 70,50 0,360" -draw "circle 240,360 240,318" \
@@ -224,7 +230,7 @@ finish "$tmp/j2.png" juniper_window_cat.jpg
 
 sketch=()
 for y in $(seq 80 32 600); do sketch+=(-draw "line 40,$y 440,$y"); done
-convert -size 480x640 xc:'#fbfaf5' \
+draw -size 480x640 xc:'#fbfaf5' \
   -stroke 'rgba(120,160,210,0.35)' -strokewidth 1 "${sketch[@]}" \
   -stroke '#444' -strokewidth 3 -fill none \
   -draw "path 'M 240,110 C 180,110 160,170 170,220 L 190,260 L 290,260 L 310,220 C 320,170 300,110 240,110 Z'" \
@@ -236,7 +242,7 @@ convert -size 480x640 xc:'#fbfaf5' \
   "$tmp/s1.png"
 finish "$tmp/s1.png" sienna_sketch.jpg
 
-convert -size 480x640 gradient:'#3b3f58'-'#15172a' \
+draw -size 480x640 gradient:'#3b3f58'-'#15172a' \
   -fill 'rgba(255,255,255,0.08)' -draw "circle 240,300 240,60" \
   -fill '#9aa3b5' -draw "path 'M 240,120 C 170,120 150,190 160,250 L 185,300 L 295,300 L 320,250 C 330,190 310,120 240,120 Z'" \
   -fill '#1b1e2c' -draw "roundrectangle 180,210 300,236 8,8" \
@@ -253,7 +259,7 @@ for x in 30 170 330; do
     if [ $(( (x + y) % 3 )) -ne 0 ]; then windows+=(-draw "rectangle $x,$y $(( x + 16 )),$(( y + 20 ))" -draw "rectangle $(( x + 34 )),$y $(( x + 50 )),$(( y + 20 ))"); fi
   done
 done
-convert -size 480x640 gradient:'#0c1428'-'#2b2f55' \
+draw -size 480x640 gradient:'#0c1428'-'#2b2f55' \
   -fill '#101522' -draw "rectangle 10,210 120,640" -draw "rectangle 150,160 280,640" -draw "rectangle 310,230 470,640" \
   -fill '#f7d27a' "${windows[@]}" \
   -fill '#1b1f2b' -draw "rectangle 0,600 480,640" \
@@ -264,7 +270,7 @@ finish "$tmp/o1.png" odette_windows.jpg
 
 rain=()
 for i in $(seq 0 60); do x=$(( i * 37 % 480 )); y=$(( i * 71 % 640 )); rain+=(-draw "line $x,$y $(( x - 6 )),$(( y + 24 ))"); done
-convert -size 480x640 gradient:'#1a1024'-'#0a0a12' \
+draw -size 480x640 gradient:'#1a1024'-'#0a0a12' \
   -fill 'rgba(255,80,160,0.22)' -draw "roundrectangle 70,150 410,290 30,30" \
   -fill none -stroke '#ff5fa8' -strokewidth 6 -draw "roundrectangle 90,170 390,270 22,22" -stroke none \
   -font "$font_bold" -pointsize 46 -fill '#ffd1e8' -annotate +122+237 'OPEN LATE' \
@@ -276,7 +282,7 @@ finish "$tmp/o2.png" odette_neon.jpg
 
 # --- developer scripts: labelled test cards --------------------------------
 test_card() {  # FILE LABEL
-  convert -size 480x640 xc:'#202020' \
+  draw -size 480x640 xc:'#202020' \
     -fill '#c0c0c0' -draw "rectangle 0,0 68,400" -fill '#c0c000' -draw "rectangle 68,0 137,400" \
     -fill '#00c0c0' -draw "rectangle 137,0 205,400" -fill '#00c000' -draw "rectangle 205,0 274,400" \
     -fill '#c000c0' -draw "rectangle 274,0 342,400" -fill '#c00000' -draw "rectangle 342,0 411,400" \

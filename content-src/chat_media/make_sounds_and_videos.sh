@@ -18,6 +18,10 @@ for tool in espeak-ng sox ffmpeg convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
+# The video frames are laid out on a 270 x 480 grid and drawn 720 x 1280.
+SCALE=2.666667
+. "$here/scaled_draw.sh"
+
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
@@ -59,7 +63,7 @@ voice dev_voice.ogg en-us 160 50 \
 voice dev_voice_no_unlock.mp3 en-us 160 50 \
   "Developer test voice message. This one does not unlock."
 
-# waves_frames DIR: 48 frames of a wave rolling in under an evening sky.
+# waves_frames DIR: 48 frames (720 x 1280) of a wave rolling in under an evening sky.
 waves_frames() {
   local dir=$1 i shift y
   mkdir -p "$dir"
@@ -71,7 +75,7 @@ waves_frames() {
       y=$(awk -v x="$x" -v i="$i" 'BEGIN { printf "%d", 360 + 14 * sin((x - i * 9) / 22.0) + (i % 48) }')
       pts2+=" $x,$y"
     done
-    convert -size 270x240 gradient:'#ffb27a'-'#5a6fb0' -flip \
+    draw -size 270x240 gradient:'#ffb27a'-'#5a6fb0' -flip \
       \( -size 270x240 gradient:'#3f7fa8'-'#1d3d5e' \) -append \
       -fill '#ffe2a8' -draw "circle 200,212 200,192" \
       -fill '#2b6a8f' -draw "polygon 0,480 0,300$pts1 270,300 270,480" \
@@ -98,7 +102,7 @@ video naomi_waves "$tmp/waves" "$tmp/surf.wav"
 # developer: a counting test pattern with a beep each second.
 mkdir -p "$tmp/dev"
 for i in $(seq 0 47); do
-  convert -size 270x480 xc:'#202020' \
+  draw -size 270x480 xc:'#202020' \
     -fill '#c0c000' -draw "rectangle 0,0 90,200" -fill '#00c0c0' -draw "rectangle 90,0 180,200" \
     -fill '#c000c0' -draw "rectangle 180,0 270,200" \
     -fill white -draw "rectangle $(( i * 5 )),220 $(( i * 5 + 30 )),250" \

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/log.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui_test_helpers.h"
@@ -128,6 +129,30 @@ TEST_F(MediaViewerTest, NeighbourRequestsStopBothPlayersFirst) {
     EXPECT_TRUE(stopped_when_asked);
 }
 
+TEST_F(MediaViewerTest, AVideoWithNoNeighbourPlaysOnAfterASwipe) {
+    const QString clip = assets.file("assets/video/clip.ogv");
+    assets.file("assets/video/clip_audio.ogg");
+    viewer.show_video(clip);
+    video->set_position(2.0);
+    audio->set_position(2.0);
+    drag({400, 480}, {300, 480});  // nobody answers, as in a chat
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.current_media_path(), clip);
+    EXPECT_TRUE(video->is_playing());
+    EXPECT_TRUE(audio->is_playing());
+    EXPECT_EQ(video->played_from.last(), 0.0);
+    EXPECT_EQ(audio->played_from.last(), 0.0);
+
+    // A host that answers shows its item; the old video stays stopped.
+    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    viewer.show_video(clip);
+    QObject::connect(&viewer, &MediaViewer::prev_image_request, &viewer, [&] { viewer.show_image(picture); });
+    drag({300, 480}, {400, 480});
+    EXPECT_EQ(viewer.current_media_path(), picture);
+    EXPECT_FALSE(video->is_playing());
+    EXPECT_FALSE(audio->is_playing());
+}
+
 TEST_F(MediaViewerTest, ArrowKeysAskOncePerPress) {
     viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
     QSignalSpy next(&viewer, &MediaViewer::next_image_request);
@@ -236,6 +261,7 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
 }
 
 TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {
+    platform::log::Capture log;
     viewer.show_audio(assets.file("assets/audio/first.ogg"));
     viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
     QTest::qWait(50);
@@ -247,6 +273,69 @@ TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {
     EXPECT_FALSE(audio->has_source());
     button()->click();
     EXPECT_EQ(audio->plays, 0);
+}
+
+TEST_F(MediaViewerTest, CloseButtonAndPlaceInTheList) {
+    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    auto* position = viewer.findChild<QLabel*>(QStringLiteral("ViewerPosition"));
+    auto* close = viewer.findChild<QToolButton*>(QStringLiteral("ViewerClose"));
+    ASSERT_NE(position, nullptr);
+    ASSERT_NE(close, nullptr);
+
+    viewer.show_image(picture);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_FALSE(position->isVisible()) << "a host that does not step shows no place";
+    viewer.set_position_in_list(3, 12);
+    EXPECT_TRUE(position->isVisible());
+    EXPECT_EQ(position->text(), QStringLiteral("3 / 12"));
+    viewer.show_image(picture);  // the host answers a step
+    EXPECT_TRUE(position->isVisible());
+    viewer.set_position_in_list(1, 1);
+    EXPECT_FALSE(position->isVisible());
+    viewer.set_position_in_list(4, 12);
+
+    QSignalSpy next(&viewer, &MediaViewer::next_image_request);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(viewer.isHidden());
+    EXPECT_EQ(next.size(), 0);
+    viewer.show_image(picture);
+    EXPECT_FALSE(position->isVisible()) << "the place belongs to the closed visit";
+}
+
+TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
+    platform::log::Capture log;
+    viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));
+    EXPECT_TRUE(viewer.shows_playback_error());
+    EXPECT_TRUE(part_visible("VideoError"));
+    EXPECT_FALSE(part_visible("VideoFrame")) << "the note must not sit behind the video output";
+    EXPECT_EQ(log.texts().filter(QStringLiteral("ERROR")).size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("missing.ogv")));
+
+    // A failure the player reports: the note, and no second log line here.
+    viewer.show_video(assets.file("assets/video/a.ogv"));
+    EXPECT_FALSE(viewer.shows_playback_error());
+    EXPECT_TRUE(part_visible("VideoFrame"));
+    emit video->failed();
+    EXPECT_TRUE(part_visible("VideoError"));
+
+    viewer.show_audio(assets.file("assets/audio/voice.ogg"));
+    EXPECT_FALSE(viewer.shows_playback_error());
+    QTRY_VERIFY(audio->has_source());
+    emit audio->failed();
+    EXPECT_TRUE(part_visible("AudioError"));
+    EXPECT_FALSE(button()->isEnabled());
+
+    viewer.show_audio(QStringLiteral("asset://assets/audio/missing.ogg"));
+    EXPECT_TRUE(button()->isEnabled());
+    QTRY_VERIFY(part_visible("AudioError"));
+    EXPECT_EQ(log.texts().filter(QStringLiteral("ERROR")).size(), 2);
+
+    // A video's own track failing leaves the video playing, without the note.
+    assets.file("assets/video/b_audio.ogg");
+    viewer.show_video(assets.file("assets/video/b.ogv"));
+    emit audio->failed();
+    EXPECT_FALSE(viewer.shows_playback_error());
+    EXPECT_TRUE(video->is_playing());
 }
 
 }  // namespace

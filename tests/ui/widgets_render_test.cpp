@@ -10,6 +10,7 @@
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
+#include "platform/log.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/theme.h"
 #include "support/test_support.h"
@@ -142,6 +143,8 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     host.show();
     MediaViewer viewer(&host);
     viewer.show_image(photo);
+    // As a host that steps through its media shows it.
+    viewer.set_position_in_list(3, 12);
     save(host, QStringLiteral("viewer_picture"));
     viewer.show_audio(voice);
     QTest::qWait(50);
@@ -156,8 +159,12 @@ TEST(WidgetsRender, EveryKindToAPicture) {
 
     // No frames come from a scripted player; a video that cannot be opened
     // shows what the viewer has to say about it.
+    platform::log::Capture log;
     viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));
     save(host, QStringLiteral("viewer_video_unplayable"));
+    viewer.show_audio(QStringLiteral("asset://assets/audio/missing.ogg"));
+    QTRY_VERIFY(viewer.shows_playback_error());
+    save(host, QStringLiteral("viewer_audio_unplayable"));
 }
 
 }  // namespace

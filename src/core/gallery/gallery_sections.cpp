@@ -61,6 +61,13 @@ QString step(const Records& list, const QString& shown, bool next) {
     return shown;
 }
 
+int position_of(const Records& list, const QString& shown) {
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].value(QStringLiteral("filepath")).toString() == shown)
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
 int media_type_of(const QJsonObject& record) {
     const QJsonValue type = record.value(QStringLiteral("type"));
     if (!type.isDouble())

@@ -52,6 +52,8 @@ ViewerMode viewer_mode_for(const QString& path);
 // The neighbour of `shown` in `list` (by `filepath`), stopping at both ends;
 // a path not in the list gives itself.
 QString step(const Records& list, const QString& shown, bool next);
+// Where `shown` stands in `list`, 1-based; 0 when it is not there.
+int position_of(const Records& list, const QString& shown);
 
 // A record without `type` is a picture; numbers are compared numerically.
 int media_type_of(const QJsonObject& record);

@@ -229,8 +229,10 @@ void Gallery::open_viewer(const QString& path) {
         case gallery_sections::ViewerMode::NONE:
             platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
                                QStringLiteral(" perhaps unknown file extension?"));
-            break;
+            return;
     }
+    media_viewer()->set_position_in_list(gallery_sections::position_of(current_image_list, path),
+                                         static_cast<int>(current_image_list.size()));
 }
 
 void Gallery::_on_tile_short_pressed(GalleryItem* item) {

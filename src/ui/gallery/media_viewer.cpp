@@ -53,6 +53,33 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _video_error->setObjectName(QStringLiteral("VideoError"));
     _video_error->setAlignment(Qt::AlignCenter);
     _video_error->hide();
+    _audio_error = new QLabel(this);
+    _audio_error->setObjectName(QStringLiteral("AudioError"));
+    _audio_error->setAlignment(Qt::AlignCenter);
+    _audio_error->setWordWrap(true);
+    _audio_error->hide();
+
+    // Above the media, never over it: the video output can be a native window
+    // that would cover anything drawn on top of it.
+    _top_bar = new QWidget(this);
+    _top_bar->setObjectName(QStringLiteral("ViewerTopBar"));
+    _top_bar->installEventFilter(this);
+    _position_label = new QLabel(_top_bar);
+    _position_label->setObjectName(QStringLiteral("ViewerPosition"));
+    _position_label->setAlignment(Qt::AlignCenter);
+    _position_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _position_label->hide();
+    _close_button = new QToolButton(_top_bar);
+    _close_button->setObjectName(QStringLiteral("ViewerClose"));
+    _close_button->setFocusPolicy(Qt::NoFocus);
+    _close_button->setCursor(Qt::PointingHandCursor);
+    _close_button->setIcon(QIcon(
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
+    connect(_close_button, &QToolButton::clicked, this, &MediaViewer::close_viewer);
+    auto* top_row = new QHBoxLayout(_top_bar);
+    top_row->setContentsMargins(0, 0, 0, 0);
+    top_row->addStretch(1);
+    top_row->addWidget(_close_button);
 
     _retranslate();
     _voice_bar = new VoiceMessageBar(this);
@@ -63,8 +90,10 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(_top_bar);
     column->addWidget(_picture_area, 1);
     column->addWidget(_video_area, 1);
+    column->addWidget(_audio_error);
     auto* bar_row = _bar_row = new QHBoxLayout;
     bar_row->addWidget(_voice_bar);
     column->addLayout(bar_row);
@@ -76,7 +105,12 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     connect(_video_player, &ClipPlayer::video_size_changed, this, &MediaViewer::_on_video_size_changed);
     connect(_video_player, &ClipPlayer::failed, this, [this] {
         if (_mode == Mode::VIDEO)
-            _video_error->show();
+            _show_playback_error({});
+    });
+    // In video mode this is the companion track: the video plays on silently.
+    connect(_audio_player, &ClipPlayer::failed, this, [this] {
+        if (_mode == Mode::AUDIO)
+            _show_playback_error({});
     });
 
     _apply_metrics();
@@ -99,10 +133,9 @@ void MediaViewer::show_image(const QString& path) {
 
 void MediaViewer::show_video(const QString& path) {
     _enter_mode(Mode::VIDEO, path);
-    _video_error->hide();
     const QUrl video = ui::media::media_location(path);
     if (video.isEmpty())
-        _video_error->show();
+        _show_playback_error(QStringLiteral("no such file"));
     _video_player->set_source(video);
     _video_player->play();
     if (const QSize size = _video_player->video_size(); size.isValid() && !size.isEmpty())
@@ -124,6 +157,8 @@ void MediaViewer::show_audio(const QString& path) {
     ui::media::load_clip_async(path, this, [this, load_id](const QUrl& clip) {
         if (load_id != _audio_load_id || _mode != Mode::AUDIO)
             return;  // the player has moved on to another item
+        if (clip.isEmpty())
+            _show_playback_error(QStringLiteral("no such file"));
         _voice_bar->set_clip(clip);
     });
     _open();
@@ -131,13 +166,39 @@ void MediaViewer::show_audio(const QString& path) {
 
 void MediaViewer::close_viewer() {
     _stop_players();
+    set_position_in_list(0, 0);
     hide();
+}
+
+void MediaViewer::set_position_in_list(int number, int count) {
+    _position_label->setVisible(count > 1 && number >= 1 && number <= count);
+    _position_label->setText(QStringLiteral("%1 / %2").arg(number).arg(count));
+    _position_label->setGeometry(_top_bar->rect());
+}
+
+bool MediaViewer::shows_playback_error() const {
+    return _mode == Mode::VIDEO ? !_video_error->isHidden() : _mode == Mode::AUDIO && !_audio_error->isHidden();
+}
+
+void MediaViewer::_show_playback_error(const QString& reason) {
+    // A failure the player found was logged by the player; one the viewer
+    // finds itself (no file to hand over) is logged here.
+    if (!reason.isEmpty())
+        platform::log::err(QStringLiteral("ERROR: could not play %1: %2").arg(_current_media_path, reason));
+    if (_mode == Mode::VIDEO) {
+        // The video output may be a native window, drawn over any sibling.
+        _video_output->hide();
+        _video_error->show();
+    } else if (_mode == Mode::AUDIO) {
+        _audio_error->show();
+    }
 }
 
 void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     // Whatever played belongs to the item being replaced.
     _stop_players();
     ++_audio_load_id;
+    ++_items_shown;
     _mode = mode;
     _current_media_path = path;
     _picture = QImage();
@@ -145,6 +206,9 @@ void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     _video_area->setVisible(mode == Mode::VIDEO);
     _voice_bar->setVisible(mode == Mode::AUDIO);
     _voice_bar->reset();
+    _video_error->hide();
+    _audio_error->hide();
+    _video_output->show();
     update();
 }
 
@@ -162,10 +226,22 @@ void MediaViewer::_open() {
 void MediaViewer::_request_neighbour(bool next) {
     _stop_players();
     const QString path = _current_media_path;
+    const quint64 shown = _items_shown;
     if (next)
         emit next_image_request(path);
     else
         emit prev_image_request(path);
+    // A host with no neighbour to show (a chat's single video, the end of a
+    // list) leaves the item as it was: its video runs on instead of standing
+    // black behind the viewer.
+    if (shown == _items_shown && _mode == Mode::VIDEO && isVisible() && !shows_playback_error()) {
+        _video_player->set_position(0);
+        _video_player->play();
+        if (_audio_player->has_source()) {
+            _audio_player->set_position(0);
+            _audio_player->play();
+        }
+    }
 }
 
 void MediaViewer::_on_video_finished() {
@@ -198,6 +274,8 @@ bool MediaViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         if (watched == parentWidget())
             setGeometry(parentWidget()->rect());
+        else if (watched == _top_bar)
+            _position_label->setGeometry(_top_bar->rect());
         else if (watched == _video_area)
             _layout_video();
     }
@@ -260,10 +338,16 @@ void MediaViewer::paintEvent(QPaintEvent*) {
 
 void MediaViewer::_retranslate() {
     _video_error->setText(platform::tr_ctx("This video can't be played."));
+    _audio_error->setText(platform::tr_ctx("This voice message can't be played."));
+    _close_button->setToolTip(platform::tr_ctx("Close"));
+    _close_button->setAccessibleName(platform::tr_ctx("Close"));
 }
 
 void MediaViewer::_apply_metrics() {
     _bar_row->setContentsMargins(ui::theme::px(32), ui::theme::px(16), ui::theme::px(32), ui::theme::px(64));
+    _top_bar->layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(10), ui::theme::px(12), ui::theme::px(6));
+    _close_button->setIconSize(QSize(ui::theme::px(40), ui::theme::px(40)));
+    _top_bar->setFixedHeight(ui::theme::px(60));
 }
 
 void MediaViewer::changeEvent(QEvent* event) {
@@ -277,4 +361,5 @@ void MediaViewer::changeEvent(QEvent* event) {
 void MediaViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _layout_video();
+    _position_label->setGeometry(_top_bar->rect());
 }

@@ -10,6 +10,7 @@
 class ClipPlayer;
 class QBoxLayout;
 class QLabel;
+class QToolButton;
 class QVideoWidget;
 class VoiceMessageBar;
 
@@ -17,6 +18,11 @@ class VoiceMessageBar;
 // the screen that hosts it. It keeps no list of media: to step to a neighbour
 // it asks its host (next/prev_image_request with the path it shows) and the
 // host answers with another show_* call.
+//
+// A top bar holds a close button and, for hosts that step through a list, the
+// item's place in it ("3 / 12"). Media that cannot be played (missing, empty,
+// damaged, of the wrong kind) leave a "can't be played" note in place of the
+// clip and one ERROR line in the log; the viewer still opens and closes.
 class MediaViewer : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +35,10 @@ public:
     void show_video(const QString& path);
     void show_audio(const QString& path);
     void close_viewer();
+    // The shown item's place among the host's media, 1-based; shown as
+    // "3 / 12" until the viewer closes or the host sets another. A count
+    // under 2 hides it. Hosts that do not step never call it.
+    void set_position_in_list(int number, int count);
 
     Mode mode() const { return _mode; }
     const QString& current_media_path() const { return _current_media_path; }
@@ -40,6 +50,8 @@ public:
     ClipPlayer* video_player() const { return _video_player; }
     ClipPlayer* audio_player() const { return _audio_player; }
     VoiceMessageBar* voice_bar() const { return _voice_bar; }
+    // The "can't be played" note of the current mode is up.
+    bool shows_playback_error() const;
 
     int press_radius = 10;
     int swipe_radius = 50;
@@ -65,6 +77,7 @@ private:
     void _on_video_finished();
     void _on_video_size_changed(QSize size);
     void _layout_video();
+    void _show_playback_error(const QString& reason);
     void _retranslate();
     void _apply_metrics();
 
@@ -76,6 +89,8 @@ private:
     double _video_aspect = 16.0 / 9.0;
     // Tells a late background load of an audio clip from the current one.
     quint64 _audio_load_id = 0;
+    // Counts show_* calls, to tell whether the host answered a step.
+    quint64 _items_shown = 0;
 
     QPointer<QWidget> _host;
     QWidget* _picture_area = nullptr;
@@ -83,6 +98,10 @@ private:
     QWidget* _video_area = nullptr;
     QVideoWidget* _video_output = nullptr;
     QLabel* _video_error = nullptr;
+    QLabel* _audio_error = nullptr;
+    QWidget* _top_bar = nullptr;
+    QLabel* _position_label = nullptr;
+    QToolButton* _close_button = nullptr;
     VoiceMessageBar* _voice_bar = nullptr;
     ClipPlayer* _video_player = nullptr;
     ClipPlayer* _audio_player = nullptr;

@@ -1,22 +1,19 @@
 #include "ui/gallery/qt_clip_player.h"
 
+#include "core/util/media_file_check.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaMetaData>
+#include <QTimer>
 #include <QVideoSink>
 #include <QVideoWidget>
 
 #include <cmath>
-
-namespace {
-
-bool& warned_missing_backend() {
-    static bool warned = false;
-    return warned;
-}
-
-}  // namespace
 
 bool QtClipPlayer::backend_available() {
     static const bool available = [] {
@@ -26,47 +23,129 @@ bool QtClipPlayer::backend_available() {
     return available;
 }
 
+QString QtClipPlayer::backend_name() {
+    const QString chosen = qEnvironmentVariable("QT_MEDIA_BACKEND").trimmed().toLower();
+    return chosen.isEmpty() ? QStringLiteral("gstreamer") : chosen;
+}
+
+bool QtClipPlayer::has_audio_device() {
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
 QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
-    if (!backend_available()) {
-        if (!warned_missing_backend()) {
-            warned_missing_backend() = true;
-            platform::log::err(
-                QStringLiteral("WARNING: media playback is not available on this system, clips stay silent"));
-        }
+    if (!backend_available())
         return;
-    }
     _player = new QMediaPlayer(this);
-    _audio = new QAudioOutput(this);
-    _player->setAudioOutput(_audio);
+    // The ffmpeg backend dereferences the missing device and crashes when an
+    // audio output is set on a machine without one ("No audio device
+    // detected"); GStreamer copes and plays on its own default sink.
+    if (has_audio_device() || backend_name() != QLatin1String("ffmpeg")) {
+        _audio = new QAudioOutput(this);
+        _player->setAudioOutput(_audio);
+    }
+    _load_timer = new QTimer(this);
+    _load_timer->setSingleShot(true);
+    connect(_load_timer, &QTimer::timeout, this, [this] {
+        if (_player->mediaStatus() == QMediaPlayer::LoadingMedia)
+            _fail(QStringLiteral("the clip did not load"));
+    });
+    _stall_timer = new QTimer(this);
+    _stall_timer->setSingleShot(true);
+    connect(_stall_timer, &QTimer::timeout, this,
+            [this] { _fail(QStringLiteral("playback does not advance (no sound output?)")); });
+    // Only a position that moved counts: the backend also repeats the one it has.
+    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        if (_stall_timer->isActive() && ms != _stall_position_ms)
+            _stall_timer->start();
+        _stall_position_ms = ms;
+    });
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, &QtClipPlayer::_on_media_status_changed);
     connect(_player, &QMediaPlayer::errorOccurred, this, &QtClipPlayer::_on_error);
-    connect(_player, &QMediaPlayer::metaDataChanged, this, &QtClipPlayer::_update_video_size);
+    connect(_player, &QMediaPlayer::metaDataChanged, this, &QtClipPlayer::_on_metadata_changed);
     connect(_player, &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { emit length_changed(static_cast<double>(ms) / 1000.0); });
+}
+
+QString QtClipPlayer::_refusal(const QUrl& location) const {
+    if (!_player)
+        return QStringLiteral("media playback is not available on this system");
+    if (location.isLocalFile()) {
+        if (const QString problem = media_file_check::problem(location.toLocalFile()); !problem.isEmpty())
+            return problem;
+    }
+    const bool ffmpeg = backend_name() == QLatin1String("ffmpeg");
+    if (ffmpeg && !_audio && !_video_output)
+        return QStringLiteral("there is no sound output device");
+    // Ogg streams carry no average frame rate, and this ffmpeg backend divides
+    // by it on its render thread: the whole game would go down.
+    const QString suffix = QFileInfo(location.path()).suffix().toLower();
+    if (ffmpeg && _video_output && (suffix == u"ogv" || suffix == u"ogg"))
+        return QStringLiteral("the ffmpeg media backend cannot play Ogg video (leave QT_MEDIA_BACKEND unset)");
+    return {};
 }
 
 void QtClipPlayer::set_source(const QUrl& location) {
     _source = location;
     _pending_position_ms = -1;
     _video_size = QSize();
-    if (_player)
-        _player->setSource(location);
+    _failed = false;
+    _play_asked = false;
+    if (_load_timer) {
+        _load_timer->stop();
+        _stall_timer->stop();
+    }
+    if (location.isEmpty()) {
+        if (_player)
+            _player->setSource(QUrl());
+        return;
+    }
+    if (const QString refusal = _refusal(location); !refusal.isEmpty()) {
+        if (_player)
+            _player->setSource(QUrl());
+        // Told from the event loop, like the backend's own failures, so the
+        // caller has finished setting up the item first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, location, refusal] {
+                if (_source == location)
+                    _fail(refusal);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    _player->setSource(location);
+    _load_timer->start(platform::clock::timer_ms(LOAD_TIMEOUT));
 }
 
 void QtClipPlayer::play() {
-    if (_player && !_source.isEmpty())
-        _player->play();
+    if (!_player || _source.isEmpty() || _failed || _player->source() != _source)
+        return;
+    _play_asked = true;
+    _player->play();
+    // Watched from the request on, whatever state the backend reports: the
+    // stuck pipelines do not all say they play. Videos run on their picture's
+    // clock and are left alone.
+    if (!_video_output) {
+        _stall_position_ms = _player->position();
+        _stall_timer->start(platform::clock::timer_ms(STALL_TIMEOUT));
+    }
 }
 
 void QtClipPlayer::pause() {
+    _play_asked = false;
+    if (_stall_timer)
+        _stall_timer->stop();
     if (_player && _player->playbackState() == QMediaPlayer::PlayingState)
         _player->pause();
 }
 
 void QtClipPlayer::stop() {
     _pending_position_ms = -1;
-    if (_player)
+    _play_asked = false;
+    if (_player) {
+        _stall_timer->stop();
         _player->stop();
+    }
 }
 
 void QtClipPlayer::set_position(double seconds) {
@@ -92,38 +171,66 @@ bool QtClipPlayer::is_playing() const {
 }
 
 void QtClipPlayer::set_video_output(QVideoWidget* output) {
+    _video_output = output;
     if (!_player)
         return;
     _player->setVideoOutput(output);
+    // Queued: the backend emits this from its own code with the sink locked,
+    // and reading the size back takes the same lock.
     if (output && output->videoSink())
-        connect(output->videoSink(), &QVideoSink::videoSizeChanged, this, &QtClipPlayer::_update_video_size);
+        connect(output->videoSink(), &QVideoSink::videoSizeChanged, this, &QtClipPlayer::_on_sink_size_changed,
+                Qt::QueuedConnection);
 }
 
 void QtClipPlayer::_on_media_status_changed(QMediaPlayer::MediaStatus status) {
+    if (status != QMediaPlayer::LoadingMedia)
+        _load_timer->stop();
     if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && _pending_position_ms >= 0) {
         _player->setPosition(_pending_position_ms);
         _pending_position_ms = -1;
     }
-    if (status == QMediaPlayer::EndOfMedia)
+    // A play asked for while the clip was still loading can be lost by the
+    // backend under load; ask again once it has loaded.
+    if (status == QMediaPlayer::LoadedMedia && _play_asked && _player->playbackState() != QMediaPlayer::PlayingState)
+        _player->play();
+    if (status == QMediaPlayer::EndOfMedia) {
+        _play_asked = false;
+        _stall_timer->stop();
         emit finished();
+    }
     if (status == QMediaPlayer::InvalidMedia)
-        emit failed();
+        _fail(_player->errorString().isEmpty() ? QStringLiteral("not a playable clip") : _player->errorString());
 }
 
 void QtClipPlayer::_on_error(QMediaPlayer::Error error, const QString& text) {
-    if (error == QMediaPlayer::NoError)
+    if (error != QMediaPlayer::NoError)
+        _fail(text);
+}
+
+void QtClipPlayer::_fail(const QString& reason) {
+    if (_failed || _source.isEmpty())
         return;
-    platform::log::err(QStringLiteral("WARNING: could not play ") + _source.toString() + QStringLiteral(": ") + text);
+    // No stop() here: called back from the backend's error notice, it waits
+    // on the pipeline that is reporting the error and holds the GUI thread.
+    _failed = true;
+    if (_stall_timer)
+        _stall_timer->stop();
+    platform::log::err(QStringLiteral("ERROR: could not play %1: %2")
+                           .arg(_source.isLocalFile() ? _source.toLocalFile() : _source.toString(), reason));
     emit failed();
 }
 
-void QtClipPlayer::_update_video_size() {
-    QSize size = _player->metaData().value(QMediaMetaData::Resolution).toSize();
-    if (auto* output = qobject_cast<QVideoWidget*>(_player->videoOutput()); output && output->videoSink()) {
-        const QSize sink_size = output->videoSink()->videoSize();
-        if (sink_size.isValid() && !sink_size.isEmpty())
-            size = sink_size;
-    }
+void QtClipPlayer::_on_metadata_changed() {
+    _take_video_size(_player->metaData().value(QMediaMetaData::Resolution).toSize());
+}
+
+void QtClipPlayer::_on_sink_size_changed() {
+    // Runs from the GUI thread's event loop, after the backend let go of the sink.
+    if (_video_output && _video_output->videoSink())
+        _take_video_size(_video_output->videoSink()->videoSize());
+}
+
+void QtClipPlayer::_take_video_size(QSize size) {
     if (size.isValid() && !size.isEmpty() && size != _video_size) {
         _video_size = size;
         emit video_size_changed(size);

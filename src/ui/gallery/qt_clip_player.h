@@ -5,8 +5,17 @@
 #include <QMediaPlayer>
 
 class QAudioOutput;
+class QTimer;
 
 // A ClipPlayer on Qt Multimedia: one QMediaPlayer with its QAudioOutput.
+//
+// The media backend runs its pipeline on threads of its own and calls into
+// the video sink from them, sometimes with the sink's lock held: nothing here
+// may query the sink from inside one of its signals (that deadlocked the game
+// on its first video), so the sink's size notice is queued to the GUI thread.
+//
+// A clip that cannot be opened or played logs one ERROR line and raises
+// `failed` once, whatever number of error notices the backend sends.
 class QtClipPlayer : public ClipPlayer {
     Q_OBJECT
 public:
@@ -28,15 +37,44 @@ public:
     // state but plays nothing.
     static bool backend_available();
 
+    // The backend Qt Multimedia loads ("gstreamer" unless QT_MEDIA_BACKEND
+    // names another), read the way Qt reads it.
+    static QString backend_name();
+    // Whether the system lists a sound output device.
+    static bool has_audio_device();
+
+    // A clip that has not loaded this long after it was set counts as failed:
+    // some damaged files (a frame size no decoder takes) keep the backend
+    // loading for ever without a word.
+    static constexpr double LOAD_TIMEOUT = 4.0;
+    // An audio clip asked to play that does not move this long counts as
+    // failed too: on a machine without a sound output, an audio pipeline at
+    // times never starts its clock, and the voice message would show
+    // "playing" for ever.
+    static constexpr double STALL_TIMEOUT = 4.0;
+
 private:
     void _on_media_status_changed(QMediaPlayer::MediaStatus status);
     void _on_error(QMediaPlayer::Error error, const QString& text);
-    void _update_video_size();
+    void _on_metadata_changed();
+    void _on_sink_size_changed();
+    void _take_video_size(QSize size);
+    // Logs the ERROR line and raises `failed`, once per clip.
+    void _fail(const QString& reason);
+    // Why this backend cannot play the clip safely, or empty when it can.
+    QString _refusal(const QUrl& location) const;
 
     QMediaPlayer* _player = nullptr;
+    QTimer* _load_timer = nullptr;
+    QTimer* _stall_timer = nullptr;
+    qint64 _stall_position_ms = 0;
     QAudioOutput* _audio = nullptr;
+    QVideoWidget* _video_output = nullptr;
     QUrl _source;
     QSize _video_size;
+    bool _failed = false;
+    // play() was asked for and neither pause, stop nor the end came since.
+    bool _play_asked = false;
     // A seek asked for before the clip was loaded; applied once it is.
     qint64 _pending_position_ms = -1;
 };

@@ -52,6 +52,13 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     connect(_slider, &QSlider::sliderPressed, this, &VoiceMessageBar::_on_audio_slider_drag_started);
     connect(_player, &ClipPlayer::finished, this, &VoiceMessageBar::_on_clip_finished);
     connect(_player, &ClipPlayer::length_changed, this, [this] { _show_time(); });
+    // A clip that cannot be played leaves a button that does nothing, not one
+    // that flips to pause and back.
+    connect(_player, &ClipPlayer::failed, this, [this] {
+        _follow_frames(false);
+        _show_icon(audio_play);
+        _button->setEnabled(false);
+    });
     _slider->installEventFilter(this);
 }
 
@@ -111,6 +118,7 @@ void VoiceMessageBar::_show_time() {
 void VoiceMessageBar::set_clip(const QUrl& location) {
     _player->stop();
     _player->set_source(location);
+    _button->setEnabled(true);
     reset();
 }
 

@@ -225,17 +225,26 @@ void CreatorProfile::_on_message_button_pressed() {
 
 void CreatorProfile::_on_tile_pressed(GalleryItem* item) {
     if (_is_fan())
-        _viewer->show_image(item->item_path());
+        _show_post(item->item_path());
 }
 
 void CreatorProfile::_on_next_image_request(const QString& path) {
     if (profile_data)
-        _viewer->show_image(rosedrop_rules::profile_step(profile_data->get_image_paths(), path, true));
+        _show_post(rosedrop_rules::profile_step(profile_data->get_image_paths(), path, true));
 }
 
 void CreatorProfile::_on_prev_image_request(const QString& path) {
     if (profile_data)
-        _viewer->show_image(rosedrop_rules::profile_step(profile_data->get_image_paths(), path, false));
+        _show_post(rosedrop_rules::profile_step(profile_data->get_image_paths(), path, false));
+}
+
+// Posts are stored oldest first and shown newest first; the position counts
+// in the grid's order, as stepping does.
+void CreatorProfile::_show_post(const QString& path) {
+    _viewer->show_image(path);
+    const QStringList stored = profile_data ? profile_data->get_image_paths() : QStringList();
+    const int at = static_cast<int>(stored.indexOf(path));
+    _viewer->set_position_in_list(at < 0 ? 0 : static_cast<int>(stored.size()) - at, static_cast<int>(stored.size()));
 }
 
 void CreatorProfile::_on_back_pressed() {

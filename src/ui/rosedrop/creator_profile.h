@@ -50,6 +50,7 @@ public:
     void _on_tile_pressed(GalleryItem* item);
     void _on_next_image_request(const QString& path);
     void _on_prev_image_request(const QString& path);
+    void _show_post(const QString& path);
     void _on_back_pressed();
 
 protected:

@@ -327,9 +327,12 @@ TEST_F(GalleryTest, TheViewerStepsAcrossSectionsWithoutWrapping) {
     MediaViewer* viewer = gallery.media_viewer();
 
     tap(tile(newest));
+    auto* position = viewer->findChild<QLabel*>("ViewerPosition");
+    EXPECT_EQ(position->text(), "1 / 4");
     emit viewer->next_image_request(newest);
     EXPECT_EQ(viewer->mode(), MediaViewer::Mode::VIDEO);
     EXPECT_EQ(viewer->current_media_path(), clip);
+    EXPECT_EQ(position->text(), "2 / 4");
     emit viewer->next_image_request(clip);
     EXPECT_EQ(viewer->current_media_path(), oldest);
     emit viewer->prev_image_request(newest);

@@ -153,8 +153,11 @@ TEST_F(RosedropTest, PostsStayPixelatedUntilThePlayerBecomesAFan) {
     MediaViewer* viewer = profile->media_viewer();
     tap(profile->tiles()[1]);
     EXPECT_EQ(viewer->current_media_path(), b);
+    auto* position = viewer->findChild<QLabel*>("ViewerPosition");
+    EXPECT_EQ(position->text(), "2 / 3");
     emit viewer->next_image_request(b);
     EXPECT_EQ(viewer->current_media_path(), a);
+    EXPECT_EQ(position->text(), "3 / 3");
     emit viewer->next_image_request(a);
     EXPECT_EQ(viewer->current_media_path(), a);
     emit viewer->prev_image_request(b);
