@@ -14,6 +14,7 @@
 #include "ui/locale/locale_select.h"
 #include "platform/translation_server.h"
 #include "ui/scene_paths.h"
+#include "ui/settings/settings_app.h"
 #include "platform/termination_signals.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/screen_registry.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[]) {
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
     ui::theme::apply(app);
+    settings_app::apply_text_size();
     // Messenger, gallery and background loader, before the first screen.
     services::start();
     shell_services::connect_services(services::chat_app_global(), services::gallery_global());

@@ -1,5 +1,6 @@
-# The game ships a default font and fonts for the languages it cannot show
-# (Japanese, Chinese). They come from
+# The game ships a default font, fonts for the languages it cannot show
+# (Japanese, Chinese) and a colour emoji font that every language falls back
+# to. They come from
 # Debian font packages (scripts/install-deps.sh) and are copied into the
 # packaged content at configure time rather than kept in the repository.
 set(ZEL_FONT_DIR "${ZEL_SOURCE_ASSET_ROOT}/assets/fonts")
@@ -9,14 +10,37 @@ set(ZEL_PACKAGED_FONTS
   "DejaVuSans.ttf|/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "ipaexg.ttf|/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf"
   "wqy-microhei.ttc|/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+  "NotoColorEmoji.ttf|/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 )
+
+# DejaVu Sans draws a few emoji (the smileys) itself, in black and white,
+# while every other emoji falls back to the colour font: one chat would show
+# both kinds side by side. The packaged copy leaves those glyphs out.
+set(ZEL_FONT_WITHOUT_EMOJI "DejaVuSans.ttf")
+set(ZEL_EMOJI_RANGES "U+0000-1EFFF,U+1FB00-10FFFF")
+find_program(ZEL_PYFTSUBSET pyftsubset)
 
 file(MAKE_DIRECTORY "${ZEL_FONT_DIR}")
 foreach(entry IN LISTS ZEL_PACKAGED_FONTS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 packaged_name)
   list(GET parts 1 system_file)
-  if(EXISTS "${system_file}")
+  if(EXISTS "${system_file}" AND packaged_name IN_LIST ZEL_FONT_WITHOUT_EMOJI AND ZEL_PYFTSUBSET)
+    set(packaged "${ZEL_FONT_DIR}/${packaged_name}")
+    if(NOT EXISTS "${packaged}" OR "${system_file}" IS_NEWER_THAN "${packaged}")
+      execute_process(
+        COMMAND "${ZEL_PYFTSUBSET}" "${system_file}" "--unicodes=${ZEL_EMOJI_RANGES}" "--output-file=${packaged}"
+                --layout-features=* --glyph-names --notdef-outline --name-IDs=* --name-languages=* --legacy-kern
+        RESULT_VARIABLE subset_result ERROR_VARIABLE subset_error)
+      if(NOT subset_result EQUAL 0)
+        message(WARNING "Could not take the emoji out of ${system_file}: ${subset_error}")
+        configure_file("${system_file}" "${packaged}" COPYONLY)
+      endif()
+    endif()
+  elseif(EXISTS "${system_file}")
+    if(packaged_name IN_LIST ZEL_FONT_WITHOUT_EMOJI)
+      message(WARNING "pyftsubset is missing (run scripts/install-deps.sh); ${packaged_name} keeps its own emoji")
+    endif()
     # Re-run on every configure so an updated package reaches the content.
     configure_file("${system_file}" "${ZEL_FONT_DIR}/${packaged_name}" COPYONLY)
   else()

@@ -29,8 +29,12 @@ PACKAGES=(
   fonts-ipaexfont-gothic fonts-wqy-microhei
   # voice messages and the test video of the chats (content-src/chat_media, run by hand)
   espeak-ng sox ffmpeg
-  # colour emoji in chat messages (and in the rendered widget pictures of the tests)
+  # colour emoji in chat messages (and in the rendered widget pictures of the
+  # tests), packaged by the build as every language's emoji fallback
   fonts-noto-color-emoji
+  # the build takes the default font's few black-and-white emoji out of it, so
+  # every emoji comes from the colour emoji font (pyftsubset)
+  fonttools
 )
 
 missing=()

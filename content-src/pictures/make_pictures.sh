@@ -162,6 +162,13 @@ icon reset.png '#6dd5fa' '#2980b9' \
 icon credits.png '#f9d423' '#e6a100' \
   -draw "polygon 96,32 113,74 158,76 122,104 135,148 96,122 57,148 70,104 34,76 79,74"
 
+# settings: a gear, eight teeth round a ring
+gear=(-draw "translate 96,96 circle 0,0 0,54")
+for angle in 0 45 90 135 180 225 270 315; do
+  gear+=(-draw "translate 96,96 rotate $angle roundrectangle -14,-74 14,-40 6,6")
+done
+icon settings.png '#b0b7c3' '#5d6675' "${gear[@]}" -fill '#7f8898' -draw "circle 96,96 96,120"
+
 # community: two overlapping chat bubbles
 icon community.png '#8f94fb' '#4e54c8' \
   -fill 'rgba(255,255,255,0.65)' -draw "roundrectangle 78,70 164,134 28,28" -draw "polygon 136,128 150,154 120,132" \

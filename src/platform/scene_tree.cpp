@@ -1,5 +1,7 @@
 #include "platform/scene_tree.h"
 
+#include <QApplication>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -130,6 +132,10 @@ void SceneTree::apply_pending_screen() {
         old->hide();
         delete old;
     }
+    // The keys go to the new screen (Escape goes back, the lock screen opens
+    // with Space) unless it has put the focus on a control of its own.
+    if (!next->isAncestorOf(QApplication::focusWidget()))
+        next->setFocus(Qt::OtherFocusReason);
     next->on_screen_entered();
     emit screen_changed(next);
 }

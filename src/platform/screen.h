@@ -32,6 +32,13 @@ public:
     // The screen stops being current and is about to be freed, while it is
     // still whole (a destructor could no longer reach the overrides).
     virtual void on_screen_exited() {}
+    // Escape (and Android's back key) goes back as the screen's back control
+    // does: by default the first shown button named BackButton, ReturnButton
+    // or LeaveButton is clicked. False when the screen has nowhere to go.
+    virtual bool go_back();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TaskScope _tasks;

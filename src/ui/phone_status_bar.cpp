@@ -26,6 +26,27 @@ QString phone_status_bar::time_text() const {
     return platform::clock::now_local().toString(QStringLiteral("HH:mm"));
 }
 
+void phone_status_bar::set_trailing_control(QWidget* control) {
+    _trailing = control;
+    control->setParent(this);
+    control->show();
+    _place_trailing();
+    update();
+}
+
+void phone_status_bar::_place_trailing() {
+    if (!_trailing)
+        return;
+    const QSize size = _trailing->sizeHint().boundedTo(QSize(height(), height()));
+    _trailing->setGeometry(width() - ui::theme::px(12) - size.width(), (height() - size.height()) / 2, size.width(),
+                           size.height());
+}
+
+void phone_status_bar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _place_trailing();
+}
+
 void phone_status_bar::_schedule_next_minute() {
     const QTime now = platform::clock::now_local().time();
     const int ms_left = 60000 - (now.second() * 1000 + now.msec());
@@ -43,8 +64,10 @@ void phone_status_bar::hideEvent(QHideEvent* event) {
 }
 
 void phone_status_bar::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::StyleChange) {
         setFixedHeight(ui::theme::px(HEIGHT));
+        _place_trailing();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -65,7 +88,10 @@ void phone_status_bar::paintEvent(QPaintEvent*) {
     p.drawText(QRect(22, 0, 80, height), Qt::AlignVCenter | Qt::AlignLeft, time_text());
 
     const int mid = height / 2;
+    // A control at the end stands where the battery would, and the icons move left.
     int x = width - 22;
+    if (_trailing)
+        x = static_cast<int>(std::lround(_trailing->x() / s)) - 10;
     // battery
     const QRectF body(x - 26, mid - 6, 23, 12);
     p.setPen(QPen(ink, 1.4));

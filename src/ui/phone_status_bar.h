@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +17,11 @@ public:
 
     QString time_text() const;
 
+    // Puts `control` (a small button, such as the lock screen's power
+    // button) at the bar's right end, where the icons make room for it. The
+    // bar takes the control as its child.
+    void set_trailing_control(QWidget* control);
+
 signals:
     // On each new minute while shown, after the bar has repainted: the
     // screens' larger clocks and dates follow it.
@@ -26,9 +32,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _schedule_next_minute();
+    void _place_trailing();
 
     QTimer _minute;
+    QWidget* _trailing = nullptr;
 };

@@ -29,6 +29,11 @@ double& scale_factor() {
     return factor;
 }
 
+double& text_scale_factor() {
+    static double factor = 1.0;
+    return factor;
+}
+
 // The style sheet as loaded, with colours expanded, before scaling.
 QString& loaded_sheet() {
     static QString sheet;
@@ -86,7 +91,7 @@ void apply(QApplication& app) {
     }
     if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes)) {
         loaded_sheet() = expand_colors(QString::fromUtf8(bytes));
-        app.setStyleSheet(scale_sizes(loaded_sheet(), scale_factor()));
+        app.setStyleSheet(scale_sizes(loaded_sheet(), scale_factor(), text_scale_factor()));
     } else
         platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
 }
@@ -100,15 +105,27 @@ void set_scale(QApplication& app, double factor) {
         return;
     scale_factor() = factor;
     if (!loaded_sheet().isEmpty())
-        app.setStyleSheet(scale_sizes(loaded_sheet(), factor));
+        app.setStyleSheet(scale_sizes(loaded_sheet(), factor, text_scale_factor()));
+}
+
+double text_scale() {
+    return text_scale_factor();
+}
+
+void set_text_scale(QApplication& app, double factor) {
+    if (!(factor > 0) || qFuzzyCompare(factor, text_scale_factor()))
+        return;
+    text_scale_factor() = factor;
+    if (!loaded_sheet().isEmpty())
+        app.setStyleSheet(scale_sizes(loaded_sheet(), scale_factor(), factor));
 }
 
 int px(double logical) {
     return static_cast<int>(std::lround(logical * scale_factor()));
 }
 
-QString scale_sizes(const QString& style_sheet, double factor) {
-    if (qFuzzyCompare(factor, 1.0))
+QString scale_sizes(const QString& style_sheet, double factor, double text_factor) {
+    if (qFuzzyCompare(factor, 1.0) && qFuzzyCompare(text_factor, 1.0))
         return style_sheet;
     static const QRegularExpression size(QStringLiteral("(\\d+(?:\\.\\d+)?)px"));
     QString scaled;
@@ -117,15 +134,17 @@ QString scale_sizes(const QString& style_sheet, double factor) {
     for (auto it = size.globalMatch(style_sheet); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         scaled += QStringView(style_sheet).mid(last, match.capturedStart() - last);
-        const double value = match.captured(1).toDouble() * factor;
+        double value = match.captured(1).toDouble() * factor;
         // Qt draws a box square when two of its corner radii add up to more than
         // its side, so a radius rounds down: a pill of height h with radius h/2
         // stays a pill at any scale.
         const qsizetype declaration = std::max(style_sheet.lastIndexOf(QLatin1Char(';'), match.capturedStart()),
                                                style_sheet.lastIndexOf(QLatin1Char('{'), match.capturedStart()));
-        const bool radius =
-            QStringView(style_sheet).mid(declaration + 1, match.capturedStart() - declaration - 1).contains(
-                QLatin1String("radius"));
+        const QStringView property =
+            QStringView(style_sheet).mid(declaration + 1, match.capturedStart() - declaration - 1);
+        const bool radius = property.contains(QLatin1String("radius"));
+        if (property.contains(QLatin1String("font-size")))
+            value *= text_factor;
         const double whole = radius ? std::floor(value) : std::round(value);
         // A hairline stays visible however small the phone is drawn.
         const long rounded = value > 0 ? std::max(1L, static_cast<long>(whole)) : 0L;

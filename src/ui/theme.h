@@ -29,8 +29,15 @@ double scale();
 void set_scale(QApplication& app, double factor);
 // `logical` pixels of the 540 x 960 layout at the present scale.
 int px(double logical);
-// The style sheet with every "<n>px" multiplied by `factor`, rounded.
-QString scale_sizes(const QString& style_sheet, double factor);
+// The style sheet with every "<n>px" multiplied by `factor`, rounded; a
+// font size is multiplied by `text_factor` as well.
+QString scale_sizes(const QString& style_sheet, double factor, double text_factor = 1.0);
+
+// The player's text size on top of the phone's scale: every font size of the
+// style sheets grows by it (the bubbles, the choices and the lists), and the
+// style sheet is applied again as set_scale does.
+double text_scale();
+void set_text_scale(QApplication& app, double factor);
 
 // A named colour of the theme ("background", "accent", ...); `fallback` when the
 // theme has no such name.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -155,3 +156,21 @@ TEST(NotificationPopup, DragsAndOtherButtonsAreNoTaps) {
 }
 
 }  // namespace
+
+// A notification that never had a picture starts its text at the banner's
+// edge; the banner hides what is under it.
+TEST(NotificationPopup, WithoutAPictureTheTextHasNoGapBeforeIt) {
+    test::ThemedApp theme;
+    test::TempAssets assets;
+    const QString icon = assets.picture("assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
+    Screen s;
+    s.popup.show_notification(QStringLiteral("Cathryn is online"));
+    QTRY_VERIFY(s.popup.timer()->isActive() || s.popup.slide_out()->state() == QAbstractAnimation::Running);
+    EXPECT_TRUE(s.popup.icon()->isHidden());
+    EXPECT_LT(s.popup.label()->x(), 20);
+    s.popup.show_notification(QStringLiteral("Cathryn sent a picture"), icon);
+    EXPECT_FALSE(s.popup.icon()->isHidden());
+    QApplication::processEvents();
+    EXPECT_GT(s.popup.label()->x(), s.popup.icon()->geometry().right());
+    EXPECT_EQ(ui::theme::color(QStringLiteral("notification")).alpha(), 255);
+}

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "platform/atomic_file.h"
 #include "platform/dev_build.h"
@@ -107,8 +108,14 @@ void ChatAppChatsHelper::set_character_state(const QString& char_name, const QSt
         platform::dev_assert(false, QStringLiteral("character does not exist"));
         return;
     }
+    const bool newly_unlocked =
+        new_state == QLatin1String("unlocked") && _state[index].value("state").toString() != QLatin1String("unlocked");
     _state[index].insert("state", new_state);
+    const QString name = _state[index].value("name").toString();
     update_character(char_name);
+    // A new contact wears a badge until the player opens it.
+    if (newly_unlocked)
+        chat_activity::mark_new(name);
 }
 
 void ChatAppChatsHelper::lock_character(const QString& char_name) {

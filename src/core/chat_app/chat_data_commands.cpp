@@ -1,5 +1,7 @@
 #include "core/chat_app/chat_data_commands.h"
 
+#include "core/chat_app/chat_activity.h"
+
 #include <QTimer>
 
 #include "core/chat_app/chat_app_global.h"
@@ -104,6 +106,10 @@ std::shared_ptr<dialogue::PendingCommand> ChatDataCommands::change_scene(const Q
 void ChatDataCommands::no_reset_chat_button() { _chat_app_dms->set_reset_button_at_end(false); }
 
 void ChatDataCommands::show_notification(const QString& text, const QString& icon_path, const QString& scene_target) {
+    // The chat a notification names has something new, tapped or not.
+    static const QString chat_target = QStringLiteral("chatapp:");
+    if (scene_target.startsWith(chat_target))
+        chat_activity::mark_new(scene_target.mid(chat_target.size()).trimmed().toLower());
     _chat_app_dms->show_notification(text, icon_path, scene_target);
 }
 

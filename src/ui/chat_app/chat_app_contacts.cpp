@@ -8,6 +8,7 @@
 #include <QScroller>
 #include <QVBoxLayout>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/util_dialogue.h"
@@ -101,9 +102,11 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
 }
 
 void chat_app_contacts::_build_list() {
+    const QHash<QString, chat_activity::Summary> summaries = chat_activity::load_all();
     for (const QJsonObject& character : listed_characters(_chats->state())) {
         auto* item = new contacts_character_item(this);
         item->initialize(character);
+        item->set_summary(summaries.value(character.value(QStringLiteral("name")).toString()));
         connect(item, &contacts_character_item::pressed, this, &chat_app_contacts::_on_character_pressed);
         _list_layout->insertWidget(_list_layout->count() - 1, item);
         _items.append(item);
@@ -114,6 +117,7 @@ void chat_app_contacts::_retranslate() {
     using platform::tr_ctx;
     _title->setText(tr_ctx("Chats", "contacts"));
     _exit->setText(QStringLiteral("‹ ") + tr_ctx("Home", "contacts"));
+    _exit->setAccessibleName(tr_ctx("Home", "contacts"));
 }
 
 void chat_app_contacts::changeEvent(QEvent* event) {
@@ -132,6 +136,7 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     }
     const QString chat_name = entry->value(QStringLiteral("name")).toString();
     const QString dialogue_path = entry->value(QStringLiteral("dialogue")).toString();
+    chat_activity::mark_opened(chat_name);
     platform::Screen* conversation = nullptr;
     if (const ConversationOpener& opener = conversation_opener()) {
         conversation = opener(chat_name, dialogue_path);
@@ -151,6 +156,11 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
         conversation->show();
         deleteLater();
     }
+}
+
+bool chat_app_contacts::go_back() {
+    _on_exit_pressed();
+    return true;
 }
 
 void chat_app_contacts::_on_exit_pressed() {

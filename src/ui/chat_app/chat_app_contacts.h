@@ -36,6 +36,7 @@ public:
 
     void _on_character_pressed(const QJsonObject& character);
     void _on_exit_pressed();
+    bool go_back() override;
 
 protected:
     void changeEvent(QEvent* event) override;

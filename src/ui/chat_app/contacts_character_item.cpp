@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,46 @@ contacts_character_item::contacts_character_item(QWidget* parent) : QWidget(pare
     _name = new QLabel(this);
     _name->setObjectName(QStringLiteral("ContactName"));
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _preview = new QLabel(this);
+    _preview->setObjectName(QStringLiteral("ContactPreview"));
+    _preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _preview->setTextFormat(Qt::PlainText);
+    _preview->hide();
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(QString());
+}
+
+void contacts_character_item::set_summary(const chat_activity::Summary& summary) {
+    _summary = summary;
+    _retranslate();
+    _place_labels();
+    update();
+}
+
+QString contacts_character_item::preview_text() const {
+    using platform::tr_ctx;
+    const QString context = QStringLiteral("contacts");
+    QString text;
+    switch (chat_activity::preview_kind(_summary.last_text)) {
+        case chat_activity::PreviewKind::PICTURE:
+            text = tr_ctx("Picture", context);
+            break;
+        case chat_activity::PreviewKind::VOICE:
+            text = tr_ctx("Voice message", context);
+            break;
+        case chat_activity::PreviewKind::VIDEO:
+            text = tr_ctx("Video", context);
+            break;
+        case chat_activity::PreviewKind::TEXT:
+            text = _summary.last_text.simplified();
+            break;
+    }
+    if (text.isEmpty())
+        return text;
+    // The player's own last words read as theirs, as messengers show them.
+    if (_summary.last_speaker.compare(QLatin1String("player"), Qt::CaseInsensitive) == 0)
+        return tr_ctx("You: %1", context).arg(text);
+    return text;
 }
 
 void contacts_character_item::initialize(const QJsonObject& character_dict) {
@@ -56,6 +97,17 @@ QSize contacts_character_item::sizeHint() const {
 void contacts_character_item::_retranslate() {
     const QString shown = util_dialogue::chat_to_character_name(_character.value(QStringLiteral("name")).toString());
     _name->setText(platform::tr_ctx(shown, QStringLiteral("characters")));
+    const QString preview = preview_text();
+    _preview->setVisible(!preview.isEmpty());
+    _preview->setProperty("full_text", preview);
+    _preview->setText(_preview->fontMetrics().elidedText(preview, Qt::ElideRight, std::max(0, _preview->width())));
+    // A screen reader hears the row as the player sees it.
+    QString spoken = _name->text();
+    if (_summary.has_new)
+        spoken += QStringLiteral(", ") + platform::tr_ctx("new", QStringLiteral("contacts"));
+    if (!preview.isEmpty())
+        spoken += QStringLiteral(": ") + preview;
+    setAccessibleName(spoken);
 }
 
 void contacts_character_item::_load_picture() {
@@ -94,8 +146,26 @@ QRect contacts_character_item::_picture_rect() const {
 
 void contacts_character_item::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _place_labels();
+}
+
+void contacts_character_item::_place_labels() {
     const int left = ui::theme::px(_picture_rect().right() + 15);
-    _name->setGeometry(left, 0, std::max(0, width() - left - ui::theme::px(36)), height());
+    // Room on the right for the chevron, and for the badge when there is one.
+    const int right = ui::theme::px(_summary.has_new ? 58 : 36);
+    const int text_width = std::max(0, width() - left - right);
+    if (_preview->isVisibleTo(this)) {
+        const int name_height = _name->sizeHint().height();
+        const int preview_height = _preview->sizeHint().height();
+        const int gap = ui::theme::px(2);
+        const int top = (height() - name_height - gap - preview_height) / 2;
+        _name->setGeometry(left, top, text_width, name_height);
+        _preview->setGeometry(left, top + name_height + gap, text_width, preview_height);
+        const QString full = _preview->property("full_text").toString();
+        _preview->setText(_preview->fontMetrics().elidedText(full, Qt::ElideRight, text_width));
+    } else {
+        _name->setGeometry(left, 0, text_width, height());
+    }
 }
 
 void contacts_character_item::paintEvent(QPaintEvent*) {
@@ -132,6 +202,16 @@ void contacts_character_item::paintEvent(QPaintEvent*) {
     p.setPen(QPen(muted, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF tip(width - 20, height / 2.0);
     p.drawPolyline(QPolygonF({tip + QPointF(-6, -7), tip, tip + QPointF(-6, 7)}));
+    if (_summary.has_new) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)));
+        p.drawEllipse(QPointF(width - 44, height / 2.0), 6, 6);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3, 3, width - 6, height - 6), 10, 10);
+    }
 }
 
 void contacts_character_item::mousePressEvent(QMouseEvent* event) {
@@ -163,12 +243,32 @@ void contacts_character_item::mouseReleaseEvent(QMouseEvent* event) {
     emit pressed(_character);
 }
 
+void contacts_character_item::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        event->accept();
+        emit pressed(_character);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void contacts_character_item::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void contacts_character_item::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void contacts_character_item::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
     if (event->type() == QEvent::StyleChange && !_character.isEmpty()) {
         setFixedHeight(ui::theme::px(HEIGHT));
         _load_picture();
+        _place_labels();
     }
     QWidget::changeEvent(event);
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "core/chat_app/chat_activity.h"
+
 class QLabel;
 
 // One row of the contacts screen: a character's round profile picture and
@@ -24,6 +26,11 @@ public:
     explicit contacts_character_item(QWidget* parent = nullptr);
 
     void initialize(const QJsonObject& character_dict);
+    // The last message under the name and a badge when something is new.
+    void set_summary(const chat_activity::Summary& summary);
+
+    bool has_badge() const { return _summary.has_new; }
+    QString preview_text() const;
 
     const QJsonObject& character() const { return _character; }
     QString display_name() const;
@@ -39,11 +46,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _retranslate();
     void _load_picture();
+    void _place_labels();
     QRect _picture_rect() const;
 
     QJsonObject _character;
@@ -52,4 +63,6 @@ private:
     bool _held = false;
     QPixmap _picture;
     QLabel* _name;
+    QLabel* _preview;
+    chat_activity::Summary _summary;
 };

@@ -1,5 +1,6 @@
 #include "ui/chat_app/notification_popup.h"
 
+#include "core/settings/user_settings.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
@@ -77,7 +78,7 @@ notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host
     connect(_slide_in, &QPropertyAnimation::finished, this,
             [this] { _timer->start(platform::clock::timer_ms(SHOWN_SECONDS)); });
     connect(_timer, &QTimer::timeout, this, [this] {
-        _slide_out->setDuration(platform::clock::timer_ms(SLIDE_SECONDS));
+        _slide_out->setDuration(user_settings::reduced_motion() ? 0 : platform::clock::timer_ms(SLIDE_SECONDS));
         _slide_out->setStartValue(pos());
         _slide_out->setEndValue(_hidden_position());
         _slide_out->start();
@@ -96,6 +97,8 @@ void notification_popup::show_notification(const QString& text, const QString& i
     _label->setText(text);
     if (!icon_path.isEmpty())
         _icon->setPixmap(round_icon(ui::media::load_picture(icon_path)));
+    // Without a picture the text starts at the edge, not after an empty gap.
+    _icon->setVisible(!_icon->pixmap().isNull());
     scene_target = new_scene_target;
 
     // A new notification starts its whole sequence again, whatever state the
@@ -107,7 +110,7 @@ void notification_popup::show_notification(const QString& text, const QString& i
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     _place();
-    _slide_in->setDuration(platform::clock::timer_ms(SLIDE_SECONDS));
+    _slide_in->setDuration(user_settings::reduced_motion() ? 0 : platform::clock::timer_ms(SLIDE_SECONDS));
     _slide_in->setStartValue(_hidden_position());
     _slide_in->setEndValue(_shown_position());
     move(_hidden_position());

@@ -1,5 +1,6 @@
 #include "ui/gallery/qt_clip_player.h"
 
+#include "core/settings/user_settings.h"
 #include "core/util/media_file_check.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -42,6 +43,10 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     if (has_audio_device() || backend_name() != QLatin1String("ffmpeg")) {
         _audio = new QAudioOutput(this);
         _player->setAudioOutput(_audio);
+        // The Settings app's volume, followed while the clip plays.
+        const auto apply_volume = [this] { _audio->setVolume(static_cast<float>(user_settings::volume()) / 100.0F); };
+        apply_volume();
+        connect(&user_settings::Notifier::instance(), &user_settings::Notifier::changed, this, apply_volume);
     }
     _load_timer = new QTimer(this);
     _load_timer->setSingleShot(true);

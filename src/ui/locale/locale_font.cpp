@@ -36,10 +36,20 @@ void apply_theme_and_font(const QString& locale) {
         return;
     ui::theme::apply(*app);
     const QString family = font_family(util_locale::get_locale_font(locale));
-    if (family.isEmpty())
-        return;
+    use_font_family(family);
+}
+
+void use_font_family(const QString& family) {
+    QStringList families;
+    if (!family.isEmpty())
+        families << family;
+    else
+        families << QApplication::font().family();
+    const QString emoji = font_family(EMOJI_FONT);
+    if (!emoji.isEmpty() && !families.contains(emoji))
+        families << emoji;
     QFont font = QApplication::font();
-    font.setFamily(family);
+    font.setFamilies(families);
     QApplication::setFont(font);
 }
 

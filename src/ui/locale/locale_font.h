@@ -11,6 +11,13 @@ namespace ui::locale_font {
 // A font file that does not load leaves the platform's font and is logged.
 void apply_theme_and_font(const QString& locale);
 
+// The packaged colour emoji font. Every language's font falls back to it, so
+// an emoji looks the same in every language and on a machine without one.
+inline const QString EMOJI_FONT = QStringLiteral("asset://assets/fonts/NotoColorEmoji.ttf");
+
+// Makes `family`, with the emoji font behind it, the application's font.
+void use_font_family(const QString& family);
+
 // The family of a packaged font, loading it on first use; empty when the
 // file does not load.
 QString font_family(const QString& font_asset_path);

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "ui/theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -21,6 +22,11 @@ home_app_icon::home_app_icon(const QString& picture_asset_path, const QString& l
 void home_app_icon::set_picture(const QString& picture_asset_path) {
     _picture_path = picture_asset_path;
     _load_picture();
+}
+
+void home_app_icon::set_badge(int count) {
+    _badge = std::max(0, count);
+    update();
 }
 
 void home_app_icon::changeEvent(QEvent* event) {
@@ -65,7 +71,28 @@ void home_app_icon::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0, 0, 0, 70));
         p.drawRoundedRect(picture_rect, 17, 17);
     }
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 2.5));
+        p.drawRoundedRect(QRectF(picture_rect).adjusted(-3, -3, 3, 3), 19, 19);
+        p.setPen(Qt::NoPen);
+    }
+    if (_badge > 0) {
+        QFont badge_font = p.font();
+        badge_font.setPixelSize(13);
+        badge_font.setBold(true);
+        p.setFont(badge_font);
+        const QString count = _badge > 99 ? QStringLiteral("99+") : QString::number(_badge);
+        const int badge_width = std::max(24, p.fontMetrics().horizontalAdvance(count) + 12);
+        const QRectF badge(picture_rect.right() - badge_width + 8, picture_rect.top() - 6, badge_width, 24);
+        p.setPen(QPen(QColor(0, 0, 0, 50), 1));
+        p.setBrush(QColor(0xff, 0x3b, 0x30));
+        p.drawRoundedRect(badge, 12, 12);
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter, count);
+    }
     QFont font = p.font();
+    font.setBold(false);
     font.setPixelSize(13);
     p.setFont(font);
     const QRect label_rect(0, picture_rect.bottom() + 6, width, height - picture_rect.bottom() - 6);

@@ -14,6 +14,10 @@ public:
 
     void set_picture(const QString& picture_asset_path);
     const QString& picture_path() const { return _picture_path; }
+    // A red count at the icon's corner, as phones show unread messages; 0
+    // shows none.
+    void set_badge(int count);
+    int badge() const { return _badge; }
 
     QSize sizeHint() const override;
 
@@ -26,4 +30,5 @@ private:
 
     QString _picture_path;
     QPixmap _picture;
+    int _badge = 0;
 };

@@ -13,11 +13,13 @@
 
 #include <iterator>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/util_dialogue.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/chat_app/chat_app_contacts.h"
 #include "ui/locale/locale_date.h"
 #include "ui/locale/locale_launcher.h"
 #include "ui/shell/credits.h"
@@ -25,6 +27,7 @@
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
+#include "ui/settings/settings_app.h"
 #include "ui/shell/shell_services.h"
 #include "ui/shell/update_banner.h"
 #include "ui/theme.h"
@@ -126,6 +129,7 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
         {"GalleryButton", icon_path("gallery"), &main_game::_on_gallery_pressed},
         {"CreatorAppButton", _creator_app_active ? CREATOR_ICON_ACTIVE : CREATOR_ICON_INACTIVE,
          &main_game::_on_creator_app_pressed},
+        {"SettingsButton", icon_path("settings"), &main_game::_on_settings_pressed},
         {"ResetButton", icon_path("reset"), &main_game::_on_reset_pressed},
         {"CreditsButton", icon_path("credits"), &main_game::_on_credits_pressed},
         {"CommunityButton", icon_path("community"), &main_game::_on_community_pressed},
@@ -134,6 +138,9 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     constexpr int DOCKED = 3;  // messenger, gallery and the creator app
     int index = 0;
     for (const Entry& entry : entries) {
+        // Without an address of the build the community icon has nowhere to go.
+        if (entry.handler == &main_game::_on_community_pressed && community_link().isEmpty())
+            continue;
         const bool docked = index < DOCKED;
         auto* button = new home_app_icon(entry.picture, QString(), docked ? dock : grid_holder);
         button->setObjectName(QLatin1String(entry.object_name));
@@ -149,17 +156,28 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     const int launcher_cell = index - DOCKED;
     grid->addWidget(new locale_launcher(grid_holder), launcher_cell / 4, launcher_cell % 4,
                     Qt::AlignHCenter | Qt::AlignTop);
+    // The messenger's count: chats with something new since the player left them.
+    _icons.first()->set_badge(chat_activity::count_new(chat_app_contacts::listed_characters(shell_services::contacts()),
+                                                       chat_activity::load_all()));
     _retranslate();
 }
 
 void main_game::_retranslate() {
     using platform::tr_ctx;
-    const QString labels[] = {
-        tr_ctx("Messenger", "home"), tr_ctx("Gallery", "home"),   tr_ctx("rosedrop", "home"), tr_ctx("Reset", "home"),
-        tr_ctx("Credits", "home"),   tr_ctx("Community", "home"), tr_ctx("Exit", "home"),
+    const std::pair<const char*, QString> labels[] = {
+        {"MessengerButton", tr_ctx("Messenger", "home")}, {"GalleryButton", tr_ctx("Gallery", "home")},
+        {"CreatorAppButton", tr_ctx("rosedrop", "home")}, {"SettingsButton", tr_ctx("Settings", "home")},
+        {"ResetButton", tr_ctx("Reset", "home")},         {"CreditsButton", tr_ctx("Credits", "home")},
+        {"CommunityButton", tr_ctx("Community", "home")}, {"ExitButton", tr_ctx("Exit", "home")},
     };
-    for (int i = 0; i < _icons.size() && i < static_cast<int>(std::size(labels)); ++i)
-        _icons[i]->setText(labels[i]);
+    for (home_app_icon* icon : _icons)
+        for (const auto& [name, label] : labels)
+            if (icon->objectName() == QLatin1String(name))
+                icon->setText(label);
+    home_app_icon* messenger = _icons.first();
+    messenger->setAccessibleName(messenger->badge() > 0 ? messenger->text() + QStringLiteral(", ") +
+                                                              tr_ctx("%1 new", "home").arg(messenger->badge())
+                                                        : QString());
     _show_date();
 }
 
@@ -241,6 +259,11 @@ void main_game::_show_creator_app_locked() {
     _toast->show();
     _toast->raise();
     QTimer::singleShot(platform::clock::timer_ms(2.2), _toast, &QWidget::hide);
+}
+
+void main_game::_on_settings_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen(new settings_app);
 }
 
 void main_game::_on_credits_pressed() {

@@ -45,6 +45,7 @@ public:
     void _on_gallery_pressed();
     void _on_creator_app_pressed();
     void _on_reset_pressed();
+    void _on_settings_pressed();
     void _on_credits_pressed();
     void _on_community_pressed();
     void _on_exit_pressed();
@@ -65,6 +66,7 @@ private:
     QLabel* _toast = nullptr;
     QPointer<QObject> _shake;
     bool _creator_app_active = false;
+    // In the order they stand; the community icon is absent without a link.
     QList<home_app_icon*> _icons;
     static std::map<App, ScreenFactory>& factories();
     scaled_styles _sizes;

@@ -26,4 +26,5 @@ private:
     QList<Style> _styles;
     QList<std::function<void()>> _metrics;
     double _applied_scale = 0;
+    double _applied_text_scale = 0;
 };

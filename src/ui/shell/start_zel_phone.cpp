@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "core/settings/user_settings.h"
 #include "core/version.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
@@ -78,26 +80,22 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* top = new QWidget(_content);
-    auto* top_row = new QHBoxLayout(top);
-    _sizes.on_scale([top_row] { top_row->setContentsMargins(0, 0, ui::theme::px(10), 0); });
-    auto* status_bar = new phone_status_bar(top);
-    top_row->addWidget(status_bar, 1);
+    auto* status_bar = new phone_status_bar(_content);
     // The lock screen's big clock is what a player looks at, so it keeps time too.
     connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_time(); });
-    _exit = new QPushButton(top);
+    _exit = new QPushButton;
     _exit->setIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/exit.png"))));
-
     _exit->setObjectName(QStringLiteral("ExitButton"));
     _exit->setCursor(Qt::PointingHandCursor);
+    _exit->setFocusPolicy(Qt::TabFocus);
     _sizes.on_scale([this] {
-        _exit->setFixedSize(ui::theme::px(34), ui::theme::px(34));
-        _exit->setIconSize(QSize(ui::theme::px(30), ui::theme::px(30)));
+        _exit->setFixedSize(ui::theme::px(26), ui::theme::px(26));
+        _exit->setIconSize(QSize(ui::theme::px(22), ui::theme::px(22)));
     });
     _sizes.set(_exit, QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(_exit, &QPushButton::clicked, this, &start_zel_phone::_on_exit_button_pressed);
-    top_row->addWidget(_exit);
-    column->addWidget(top);
+    status_bar->set_trailing_control(_exit);
+    column->addWidget(status_bar);
 
     add_spacing(column, 70, _sizes);
     _clock = new QLabel(_content);
@@ -170,6 +168,10 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
         if (_slider->value() >= SLIDER_STEPS)
             return;
         // Not far enough: the handle slides back like a real lock screen's.
+        if (user_settings::reduced_motion()) {
+            _slider->setValue(0);
+            return;
+        }
         auto* back = new QPropertyAnimation(_slider, "value", _slider);
         back->setDuration(180);
         back->setEndValue(0);
@@ -275,15 +277,10 @@ void start_zel_phone::_apply_theme_and_font() {
     const QString font_file = services.font_for_locale
                                   ? services.font_for_locale(platform::TranslationServer::instance().locale())
                                   : QString();
-    if (font_file.isEmpty())
-        return;
-    // Shared with the language picker, which registers each font file once.
-    const QString family = ui::locale_font::font_family(font_file);
-    if (family.isEmpty())
-        return;
-    QFont font = QApplication::font();
-    font.setFamily(family);
-    QApplication::setFont(font);
+    // Shared with the language picker, which registers each font file once;
+    // without a font of its own the language keeps the platform's, and the
+    // emoji font stands behind either.
+    ui::locale_font::use_font_family(font_file.isEmpty() ? QString() : ui::locale_font::font_family(font_file));
 }
 
 void start_zel_phone::_retranslate() {
@@ -357,6 +354,28 @@ void start_zel_phone::_on_new_save_pressed() {
     _slider->show();
     _slider_hint->show();
     _retranslate();
+}
+
+void start_zel_phone::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool unlock_key = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up;
+    if (!unlock_key || event->modifiers() != Qt::NoModifier || event->isAutoRepeat()) {
+        platform::Screen::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (_refused || _unlocking || !_slider->isVisibleTo(this))
+        return;
+    // The handle runs to its end as if dragged, and the end opens the phone.
+    if (user_settings::reduced_motion()) {
+        _slider->setValue(SLIDER_STEPS);
+        return;
+    }
+    auto* run = new QPropertyAnimation(_slider, "value", _slider);
+    run->setDuration(160);
+    run->setEasingCurve(QEasingCurve::InQuad);
+    run->setEndValue(SLIDER_STEPS);
+    run->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void start_zel_phone::_on_exit_button_pressed() {

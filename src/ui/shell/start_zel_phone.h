@@ -52,6 +52,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Space, Enter or Up unlock the phone as the slider does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _retranslate();

@@ -325,7 +325,9 @@ TEST(ChatAppChatsHelper, WriteFailureIsLoggedAndTheListStillChanges) {
     EXPECT_TRUE(helper.is_character_unlocked("alice"));
     EXPECT_EQ(names(helper.state()).first(), "alice");
     const QStringList errors = capture.texts(Stream::Err);
-    ASSERT_EQ(errors.size(), 1);
+    // The contact list first; the new contact's badge cannot be written either.
+    ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith("ERROR: couldn't write the contacts list to " + data.path(CONTACTS_FILE)))
         << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains("chat_activity")) << errors[1].toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
@@ -207,6 +208,56 @@ TEST(ChatAppContacts, ExitGoesHome) {
     QTRY_COMPARE(tree.current_screen(), screen);
     screen->findChild<QPushButton*>("ExitButton")->click();
     QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
+
+    // Escape does what the back control does.
+    auto* again = new chat_app_contacts(&chats);
+    tree.change_screen(again);
+    QTRY_COMPARE(tree.current_screen(), again);
+    QTest::keyClick(again, Qt::Key_Escape);
+    QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
+}
+
+// Each row shows the chat's last message under the name and a badge when
+// something is new; opening the chat from its row clears the badge, and a
+// focused row opens with Enter.
+TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
+    test::TempUserData user;
+    OpenerRecorder opener;
+    ChatAppChatsHelper chats;
+    chat_activity::note_left(
+        "rachel", "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
+        "Rachel", true);
+    chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
+    chat_activity::note_left("naomi", "Sure", "Player", false);
+    chat_activity::mark_new("polly");
+    chat_app_contacts screen(&chats);
+    screen.resize(540, 960);
+    screen.show();
+    auto row = [&](const QString& name) -> contacts_character_item* {
+        for (contacts_character_item* item : screen.items())
+            if (item->display_name() == name)
+                return item;
+        return nullptr;
+    };
+    ASSERT_TRUE(row("Rachel") && row("Cathryn") && row("Naomi") && row("Polly") && row("Tutorial"));
+    EXPECT_TRUE(row("Rachel")->has_badge());
+    EXPECT_EQ(row("Rachel")->preview_text(),
+              "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone");
+    auto* preview = row("Rachel")->findChild<QLabel*>("ContactPreview");
+    EXPECT_TRUE(preview->text().endsWith(QChar(0x2026))) << preview->text().toStdString();  // one elided line
+    EXPECT_EQ(row("Cathryn")->preview_text(), "Picture");
+    EXPECT_FALSE(row("Cathryn")->has_badge());
+    EXPECT_EQ(row("Naomi")->preview_text(), "You: Sure");
+    EXPECT_TRUE(row("Polly")->has_badge());
+    EXPECT_TRUE(row("Polly")->preview_text().isEmpty());
+    EXPECT_TRUE(row("Tutorial")->findChild<QLabel*>("ContactPreview")->isHidden());
+    EXPECT_EQ(row("Rachel")->accessibleName().left(13), "Rachel, new: ");
+
+    row("Rachel")->setFocus();
+    QTest::keyClick(row("Rachel"), Qt::Key_Return);
+    EXPECT_EQ(opener.opened.value(0).section(' ', 0, 0), "rachel");
+    EXPECT_FALSE(chat_activity::load_all().value("rachel").has_new);
+    EXPECT_TRUE(chat_activity::load_all().value("polly").has_new);
 }
 
 TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {

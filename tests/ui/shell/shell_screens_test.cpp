@@ -5,16 +5,21 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_constants.h"
+#include "core/settings/user_settings.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "support/test_support.h"
 #include "ui/phone_status_bar.h"
+#include "ui/scene_paths.h"
+#include "ui/settings/settings_app.h"
 #include "ui/shell/credits.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
@@ -230,11 +235,17 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     EXPECT_EQ(creator_opened, 2);
     main_game::set_screen_factory(main_game::App::CreatorApp, {});
 
-    QStringList opened;
-    shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
-    home->findChild<home_app_icon*>("CommunityButton")->click();
-    EXPECT_EQ(opened, QStringList{main_game::community_link()});
-    EXPECT_TRUE(main_game::community_link().startsWith("http"));
+    // The community icon shows only when the build has a link for it (none by default).
+    auto* community = home->findChild<home_app_icon*>("CommunityButton");
+    ASSERT_EQ(community != nullptr, !main_game::community_link().isEmpty());
+    if (community) {
+        QStringList opened;
+        shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+        community->click();
+        EXPECT_EQ(opened, QStringList{main_game::community_link()});
+    }
+    home->findChild<home_app_icon*>("SettingsButton")->click();
+    EXPECT_EQ(tree.pending_screen()->objectName(), "SettingsApp");
 }
 
 TEST(PhoneBackground, InitialisesTheGlobalAndDimsTheDefaultPicture) {
@@ -340,4 +351,86 @@ TEST(StartZelPhone, ADeveloperBuildSaysSoAndWhereTheSaveIs) {
     ASSERT_GE(done, 2);
     EXPECT_EQ(out[done - 2], "DEV: running dev build");
     EXPECT_EQ(out[done - 1], "DEV: save files are saved under: \"" + QDir(user.root()).absolutePath() + "\"");
+}
+
+// Space, Enter and Up open the phone as the slider does; a refused save
+// stays locked whatever the key. The power button sits inside the status bar.
+TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
+    test::TempUserData user;
+    user_settings::set_reduced_motion(true);  // the handle jumps instead of running
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up}) {
+        FakeServices services;
+        platform::SceneTree tree;
+        auto* start = new start_zel_phone([] { return new main_game; });
+        tree.change_screen(start);
+        QCoreApplication::processEvents();
+        QTest::keyClick(start, key);
+        EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr) << key;
+    }
+    FakeServices services;
+    services.status = SaveStatus::ERROR;
+    platform::SceneTree tree;
+    auto* start = new start_zel_phone([] { return new main_game; });
+    tree.change_screen(start);
+    QCoreApplication::processEvents();
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(tree.pending_screen(), nullptr);
+    auto* power = start->findChild<QPushButton*>("ExitButton");
+    ASSERT_NE(power, nullptr);
+    EXPECT_NE(qobject_cast<phone_status_bar*>(power->parentWidget()), nullptr);
+}
+
+TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
+    test::TempUserData user;
+    FakeServices services;
+    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
+    const std::function<platform::Screen*()> screens[] = {
+        [] { return new Credits; },
+        [] { return new settings_app; },
+    };
+    for (const auto& make : screens) {
+        platform::SceneTree tree;
+        platform::Screen* screen = make();
+        const std::string name = screen->objectName().toStdString();
+        tree.change_screen(screen);
+        QTRY_COMPARE(tree.current_screen(), screen);
+        QTest::keyClick(tree.focusWidget() ? tree.focusWidget() : screen, Qt::Key_Escape);
+        QTRY_VERIFY2(qobject_cast<main_game*>(tree.current_screen()) != nullptr, name.c_str());
+    }
+    // The home screen has nowhere to go back to.
+    platform::SceneTree tree;
+    auto* home = new main_game;
+    tree.change_screen(home);
+    QTRY_COMPARE(tree.current_screen(), home);
+    QTest::keyClick(home, Qt::Key_Escape);
+    EXPECT_EQ(tree.pending_screen(), nullptr);
+}
+
+TEST(MainGame, TheMessengerIconCountsChatsWithSomethingNew) {
+    test::TempUserData user;
+    FakeServices services;
+    set_state(services.contacts, "rosedrop-juniper", "unlocked");
+    chat_activity::mark_new("rachel");
+    chat_activity::mark_new("naomi");
+    chat_activity::mark_new("rosedrop-juniper");  // listed in the creator app, not here
+    chat_activity::mark_new("alice");             // still locked
+    {
+        main_game home;
+        auto* messenger = home.findChild<home_app_icon*>("MessengerButton");
+        EXPECT_EQ(messenger->badge(), 2);
+        EXPECT_EQ(messenger->accessibleName(), "Messenger, 2 new");
+    }
+    chat_activity::mark_opened("rachel");
+    chat_activity::mark_opened("naomi");
+    main_game home;
+    EXPECT_EQ(home.findChild<home_app_icon*>("MessengerButton")->badge(), 0);
+}
+
+TEST(Credits, ThePackagedCreditsHaveNoPlaceholders) {
+    test::TempUserData user;
+    FakeServices services;
+    Credits credits;
+    EXPECT_FALSE(credits.text().contains("to come")) << credits.text().toStdString();
+    EXPECT_FALSE(credits.text().contains(".example")) << credits.text().toStdString();
+    EXPECT_FALSE(credits.text().contains("{")) << credits.text().toStdString();
 }

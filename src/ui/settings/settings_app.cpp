@@ -1,0 +1,296 @@
+#include "ui/settings/settings_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "core/locale/util_locale.h"
+#include "platform/scene_tree.h"
+#include "platform/translation_server.h"
+#include "ui/locale/locale_select.h"
+#include "ui/phone_status_bar.h"
+#include "ui/scene_paths.h"
+#include "ui/theme.h"
+
+namespace {
+
+using user_settings::ChatSpeed;
+using user_settings::TextSize;
+
+constexpr ChatSpeed SPEEDS[] = {ChatSpeed::SLOW, ChatSpeed::NORMAL, ChatSpeed::FAST, ChatSpeed::INSTANT};
+constexpr TextSize SIZES[] = {TextSize::SMALL, TextSize::NORMAL, TextSize::LARGE};
+
+// A phone's on/off switch: a pill with a round knob that sits right when on.
+class settings_switch : public QCheckBox {
+public:
+    explicit settings_switch(QWidget* parent) : QCheckBox(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override { return QSize(ui::theme::px(52), ui::theme::px(32)); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double radius = track.height() / 2;
+        p.setPen(hasFocus() ? QPen(ui::theme::color(QStringLiteral("text"), Qt::white), 1.5) : Qt::NoPen);
+        p.setBrush(isChecked() ? ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6))
+                               : ui::theme::color(QStringLiteral("control_border"), QColor(0x34, 0x3a, 0x47)));
+        p.drawRoundedRect(track, radius, radius);
+        const double inset = track.height() * 0.1;
+        const double knob = track.height() - 2 * inset;
+        const double x = isChecked() ? track.right() - inset - knob : track.left() + inset;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(x, track.top() + inset, knob, knob));
+    }
+};
+
+}  // namespace
+
+void settings_app::apply_text_size() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ui::theme::set_text_scale(*app, user_settings::text_size_factor(user_settings::text_size()));
+}
+
+QWidget* settings_app::_section(const QString& object_name, QLabel** title) {
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("SettingsCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setProperty("section", object_name);
+    auto* column = new QVBoxLayout(card);
+    _sizes.on_scale([column] {
+        using ui::theme::px;
+        column->setContentsMargins(px(16), px(14), px(16), px(14));
+        column->setSpacing(px(10));
+    });
+    *title = new QLabel(card);
+    (*title)->setObjectName(QStringLiteral("SettingsCardTitle"));
+    column->addWidget(*title);
+    return card;
+}
+
+QButtonGroup* settings_app::_segments(QWidget* section, const QString& object_name, int count,
+                                      QList<QAbstractButton*>* buttons) {
+    auto* holder = new QWidget(section);
+    holder->setObjectName(QStringLiteral("SettingsSegments"));
+    holder->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(holder);
+    _sizes.on_scale([row] {
+        row->setContentsMargins(ui::theme::px(3), ui::theme::px(3), ui::theme::px(3), ui::theme::px(3));
+        row->setSpacing(ui::theme::px(3));
+    });
+    auto* group = new QButtonGroup(holder);
+    group->setExclusive(true);
+    for (int i = 0; i < count; ++i) {
+        auto* button = new QPushButton(holder);
+        button->setObjectName(object_name + QString::number(i));
+        button->setProperty("role", QStringLiteral("segment"));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(button, 1);
+        group->addButton(button, i);
+        buttons->append(button);
+    }
+    section->layout()->addWidget(holder);
+    return group;
+}
+
+settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
+    setObjectName(QStringLiteral("SettingsApp"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new phone_status_bar(this));
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("SettingsHeader"));
+    auto* header_column = new QVBoxLayout(header);
+    _sizes.on_scale([header_column] {
+        using ui::theme::px;
+        header_column->setContentsMargins(px(8), px(2), px(16), px(8));
+        header_column->setSpacing(px(2));
+    });
+    _back = new QPushButton(header);
+    _back->setObjectName(QStringLiteral("BackButton"));
+    _back->setCursor(Qt::PointingHandCursor);
+    _back->setFlat(true);
+    connect(_back, &QPushButton::clicked, this, &settings_app::_on_back_pressed);
+    auto* top_row = new QHBoxLayout;
+    top_row->addWidget(_back);
+    top_row->addStretch(1);
+    header_column->addLayout(top_row);
+    _title = new QLabel(header);
+    _title->setObjectName(QStringLiteral("SettingsTitle"));
+    header_column->addWidget(_title);
+    column->addWidget(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("SettingsList"));
+    auto* cards = new QVBoxLayout(list);
+    _sizes.on_scale([cards] {
+        using ui::theme::px;
+        cards->setContentsMargins(px(16), px(6), px(16), px(20));
+        cards->setSpacing(px(14));
+    });
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    // Chat speed
+    QWidget* speed = _section(QStringLiteral("speed"), &_speed_title);
+    QButtonGroup* speeds = _segments(speed, QStringLiteral("ChatSpeed"), 4, &_speed_buttons);
+    _speed_hint = new QLabel(speed);
+    _speed_hint->setObjectName(QStringLiteral("SettingsHint"));
+    _speed_hint->setWordWrap(true);
+    speed->layout()->addWidget(_speed_hint);
+    speeds->button(static_cast<int>(user_settings::chat_speed()))->setChecked(true);
+    connect(speeds, &QButtonGroup::idClicked, this, [this](int id) {
+        user_settings::set_chat_speed(SPEEDS[id]);
+        _retranslate();
+    });
+    cards->addWidget(speed);
+
+    // Text size
+    QWidget* size = _section(QStringLiteral("text_size"), &_size_title);
+    QButtonGroup* sizes = _segments(size, QStringLiteral("TextSize"), 3, &_size_buttons);
+    sizes->button(static_cast<int>(user_settings::text_size()))->setChecked(true);
+    connect(sizes, &QButtonGroup::idClicked, this, [](int id) {
+        user_settings::set_text_size(SIZES[id]);
+        apply_text_size();
+    });
+    cards->addWidget(size);
+
+    // Reduced motion: a title and a switch on one row, a line of help below.
+    QWidget* motion = _section(QStringLiteral("motion"), &_motion_title);
+    auto* motion_row = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(motion->layout())->removeWidget(_motion_title);
+    motion_row->addWidget(_motion_title, 1);
+    _motion = new settings_switch(motion);
+    _motion->setObjectName(QStringLiteral("ReducedMotion"));
+    _motion->setChecked(user_settings::reduced_motion());
+    connect(_motion, &QCheckBox::toggled, this, [](bool on) { user_settings::set_reduced_motion(on); });
+    motion_row->addWidget(_motion, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout*>(motion->layout())->insertLayout(0, motion_row);
+    _motion_hint = new QLabel(motion);
+    _motion_hint->setObjectName(QStringLiteral("SettingsHint"));
+    _motion_hint->setWordWrap(true);
+    motion->layout()->addWidget(_motion_hint);
+    cards->addWidget(motion);
+
+    // Volume
+    QWidget* volume = _section(QStringLiteral("volume"), &_volume_title);
+    auto* volume_row = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(volume->layout())->removeWidget(_volume_title);
+    volume_row->addWidget(_volume_title, 1);
+    _volume_value = new QLabel(volume);
+    _volume_value->setObjectName(QStringLiteral("VolumeValue"));
+    volume_row->addWidget(_volume_value);
+    static_cast<QVBoxLayout*>(volume->layout())->insertLayout(0, volume_row);
+    _volume = new QSlider(Qt::Horizontal, volume);
+    _volume->setObjectName(QStringLiteral("Volume"));
+    _volume->setRange(0, 100);
+    _volume->setValue(user_settings::volume());
+    _volume->setCursor(Qt::PointingHandCursor);
+    connect(_volume, &QSlider::valueChanged, this, [this](int value) {
+        user_settings::set_volume(value);
+        _volume_value->setText(QStringLiteral("%1 %").arg(value));
+    });
+    volume->layout()->addWidget(_volume);
+    cards->addWidget(volume);
+
+    // Language: the present one, and the picker a tap away.
+    QWidget* language = _section(QStringLiteral("language"), &_language_title);
+    static_cast<QVBoxLayout*>(language->layout())->removeWidget(_language_title);
+    _language_title->hide();
+    _language = new QPushButton(language);
+    _language->setObjectName(QStringLiteral("LanguageButton"));
+    _language->setCursor(Qt::PointingHandCursor);
+    auto* language_row = new QHBoxLayout(_language);
+    _sizes.on_scale([language_row] { language_row->setContentsMargins(0, 0, 0, 0); });
+    auto* language_name = new QLabel(_language);
+    language_name->setObjectName(QStringLiteral("SettingsCardTitle"));
+    language_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _language_value = new QLabel(_language);
+    _language_value->setObjectName(QStringLiteral("LanguageValue"));
+    _language_value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    language_row->addWidget(language_name, 1);
+    language_row->addWidget(_language_value);
+    _language_title = language_name;
+    connect(_language, &QPushButton::clicked, this, &settings_app::_on_language_pressed);
+    language->layout()->addWidget(_language);
+    cards->addWidget(language);
+    cards->addStretch(1);
+
+    _retranslate();
+    _volume_value->setText(QStringLiteral("%1 %").arg(_volume->value()));
+}
+
+void settings_app::_retranslate() {
+    using platform::tr_ctx;
+    const QString ctx = QStringLiteral("settings");
+    _back->setText(QStringLiteral("\u2039 ") + tr_ctx("Home", ctx));
+    _title->setText(tr_ctx("Settings", ctx));
+    _speed_title->setText(tr_ctx("Chat speed", ctx));
+    const QString speed_names[] = {tr_ctx("Slow", ctx), tr_ctx("Normal", ctx), tr_ctx("Fast", ctx),
+                                   tr_ctx("Instant", ctx)};
+    for (int i = 0; i < _speed_buttons.size(); ++i)
+        _speed_buttons[i]->setText(speed_names[i]);
+    const QString speed_hints[] = {
+        tr_ctx("Messages take their time, as if typed slowly.", ctx),
+        tr_ctx("Messages arrive at the pace of a real chat.", ctx),
+        tr_ctx("Messages arrive twice as fast.", ctx),
+        tr_ctx("Messages arrive at once; replies still wait for you.", ctx),
+    };
+    _speed_hint->setText(speed_hints[static_cast<int>(user_settings::chat_speed())]);
+    _size_title->setText(tr_ctx("Text size", ctx));
+    const QString size_names[] = {tr_ctx("Small", ctx), tr_ctx("Default", ctx), tr_ctx("Large", ctx)};
+    for (int i = 0; i < _size_buttons.size(); ++i)
+        _size_buttons[i]->setText(size_names[i]);
+    _motion_title->setText(tr_ctx("Reduce motion", ctx));
+    _motion_hint->setText(tr_ctx("No sliding, pulsing or smooth scrolling.", ctx));
+    _volume_title->setText(tr_ctx("Voice messages and videos", ctx));
+    _language_title->setText(tr_ctx("Language", ctx));
+    _language_value->setText(util_locale::get_locale_display_name(platform::TranslationServer::instance().locale()) +
+                             QStringLiteral("  \u203A"));
+    _motion->setAccessibleName(_motion_title->text());
+    _volume->setAccessibleName(_volume_title->text());
+    _language->setAccessibleName(_language_title->text());
+}
+
+void settings_app::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    if (event->type() == QEvent::StyleChange)
+        _sizes.reapply();
+    platform::Screen::changeEvent(event);
+}
+
+void settings_app::_on_back_pressed() {
+    if (auto* tree = platform::SceneTree::instance())
+        tree->change_screen_to(ui::scenes::MAIN_GAME);
+}
+
+void settings_app::_on_language_pressed() {
+    locale_select::open(this);
+}

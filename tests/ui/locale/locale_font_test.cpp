@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+
+#include "core/locale/util_locale.h"
+#include "support/test_support.h"
+#include "ui/locale/locale_font.h"
+
+namespace {
+
+// Whether `text` drawn in `font` leaves coloured pixels: a colour emoji
+// does, a missing glyph's box or an outline emoji is one grey.
+bool draws_in_colour(const QFont& font, const QString& text) {
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont sized = font;
+    sized.setPixelSize(48);
+    painter.setFont(sized);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).hsvSaturation() > 80)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// Every language's font has the packaged colour emoji font behind it, so a
+// wave and a wink are drawn in colour whichever language is on.
+TEST(LocaleFont, EveryLanguageFallsBackToTheColourEmojiFont) {
+    const QFont before = QApplication::font();
+    const QString emoji = ui::locale_font::font_family(ui::locale_font::EMOJI_FONT);
+    ASSERT_FALSE(emoji.isEmpty()) << "the build copies the emoji font into the content";
+    for (const char* locale : {"en", "ja", "fr"}) {
+        ui::locale_font::apply_theme_and_font(locale);
+        const QStringList families = QApplication::font().families();
+        ASSERT_GE(families.size(), 2) << locale;
+        EXPECT_EQ(families.first(), ui::locale_font::font_family(util_locale::get_locale_font(locale))) << locale;
+        EXPECT_EQ(families.last(), emoji) << locale;
+        EXPECT_TRUE(draws_in_colour(QApplication::font(), QStringLiteral("\U0001F44B"))) << locale;
+        EXPECT_TRUE(draws_in_colour(QApplication::font(), QStringLiteral("\U0001F609"))) << locale;
+    }
+    QApplication::setFont(before);
+}
