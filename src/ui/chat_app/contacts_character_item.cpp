@@ -56,17 +56,16 @@ void contacts_character_item::set_summary(const chat_activity::Summary& summary)
 
 QString contacts_character_item::preview_text() const {
     using platform::tr_ctx;
-    const QString context = QStringLiteral("contacts");
     QString text;
     switch (chat_activity::preview_kind(_summary.last_text)) {
         case chat_activity::PreviewKind::PICTURE:
-            text = tr_ctx("Picture", context);
+            text = tr_ctx("Picture", "contacts");
             break;
         case chat_activity::PreviewKind::VOICE:
-            text = tr_ctx("Voice message", context);
+            text = tr_ctx("Voice message", "contacts");
             break;
         case chat_activity::PreviewKind::VIDEO:
-            text = tr_ctx("Video", context);
+            text = tr_ctx("Video", "contacts");
             break;
         case chat_activity::PreviewKind::TEXT:
             text = _summary.last_text.simplified();
@@ -76,7 +75,7 @@ QString contacts_character_item::preview_text() const {
         return text;
     // The player's own last words read as theirs, as messengers show them.
     if (_summary.last_speaker.compare(QLatin1String("player"), Qt::CaseInsensitive) == 0)
-        return tr_ctx("You: %1", context).arg(text);
+        return tr_ctx("You: %1", "contacts").arg(text);
     return text;
 }
 
@@ -104,7 +103,7 @@ void contacts_character_item::_retranslate() {
     // A screen reader hears the row as the player sees it.
     QString spoken = _name->text();
     if (_summary.has_new)
-        spoken += QStringLiteral(", ") + platform::tr_ctx("new", QStringLiteral("contacts"));
+        spoken += QStringLiteral(", ") + platform::tr_ctx("new", "contacts");
     if (!preview.isEmpty())
         spoken += QStringLiteral(": ") + preview;
     setAccessibleName(spoken);
@@ -207,7 +206,7 @@ void contacts_character_item::paintEvent(QPaintEvent*) {
         p.setBrush(ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)));
         p.drawEllipse(QPointF(width - 44, height / 2.0), 6, 6);
     }
-    if (hasFocus()) {
+    if (hasFocus() && _keyboard_focus) {
         p.setPen(QPen(ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(3, 3, width - 6, height - 6), 10, 10);
@@ -253,11 +252,13 @@ void contacts_character_item::keyPressEvent(QKeyEvent* event) {
 }
 
 void contacts_character_item::focusInEvent(QFocusEvent* event) {
+    _keyboard_focus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QWidget::focusInEvent(event);
     update();
 }
 
 void contacts_character_item::focusOutEvent(QFocusEvent* event) {
+    _keyboard_focus = false;
     QWidget::focusOutEvent(event);
     update();
 }

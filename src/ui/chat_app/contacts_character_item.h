@@ -62,6 +62,8 @@ private:
     // Only for the highlight: a button is down on the row now.
     bool _held = false;
     QPixmap _picture;
+    // The ring shows for focus that came from the keyboard, not from a tap.
+    bool _keyboard_focus = false;
     QLabel* _name;
     QLabel* _preview;
     chat_activity::Summary _summary;

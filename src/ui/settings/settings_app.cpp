@@ -217,6 +217,9 @@ settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
         _volume_value->setText(QStringLiteral("%1 %").arg(value));
     });
     volume->layout()->addWidget(_volume);
+    _volume_hint = new QLabel(volume);
+    _volume_hint->setObjectName(QStringLiteral("SettingsHint"));
+    volume->layout()->addWidget(_volume_hint);
     cards->addWidget(volume);
 
     // Language: the present one, and the picker a tap away.
@@ -248,29 +251,30 @@ settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
 
 void settings_app::_retranslate() {
     using platform::tr_ctx;
-    const QString ctx = QStringLiteral("settings");
-    _back->setText(QStringLiteral("\u2039 ") + tr_ctx("Home", ctx));
-    _title->setText(tr_ctx("Settings", ctx));
-    _speed_title->setText(tr_ctx("Chat speed", ctx));
-    const QString speed_names[] = {tr_ctx("Slow", ctx), tr_ctx("Normal", ctx), tr_ctx("Fast", ctx),
-                                   tr_ctx("Instant", ctx)};
+    _back->setText(QStringLiteral("\u2039 ") + tr_ctx("Home", "settings"));
+    _title->setText(tr_ctx("Settings", "settings"));
+    _speed_title->setText(tr_ctx("Chat speed", "settings"));
+    const QString speed_names[] = {tr_ctx("Slow", "settings"), tr_ctx("Normal", "settings"), tr_ctx("Fast", "settings"),
+                                   tr_ctx("Instant", "settings")};
     for (int i = 0; i < _speed_buttons.size(); ++i)
         _speed_buttons[i]->setText(speed_names[i]);
     const QString speed_hints[] = {
-        tr_ctx("Messages take their time, as if typed slowly.", ctx),
-        tr_ctx("Messages arrive at the pace of a real chat.", ctx),
-        tr_ctx("Messages arrive twice as fast.", ctx),
-        tr_ctx("Messages arrive at once; replies still wait for you.", ctx),
+        tr_ctx("Messages take their time, as if typed slowly.", "settings"),
+        tr_ctx("Messages arrive at the pace of a real chat.", "settings"),
+        tr_ctx("Messages arrive twice as fast.", "settings"),
+        tr_ctx("Messages arrive at once; replies still wait for you.", "settings"),
     };
     _speed_hint->setText(speed_hints[static_cast<int>(user_settings::chat_speed())]);
-    _size_title->setText(tr_ctx("Text size", ctx));
-    const QString size_names[] = {tr_ctx("Small", ctx), tr_ctx("Default", ctx), tr_ctx("Large", ctx)};
+    _size_title->setText(tr_ctx("Text size", "settings"));
+    const QString size_names[] = {tr_ctx("Small", "settings"), tr_ctx("Default", "settings"),
+                                  tr_ctx("Large", "settings")};
     for (int i = 0; i < _size_buttons.size(); ++i)
         _size_buttons[i]->setText(size_names[i]);
-    _motion_title->setText(tr_ctx("Reduce motion", ctx));
-    _motion_hint->setText(tr_ctx("No sliding, pulsing or smooth scrolling.", ctx));
-    _volume_title->setText(tr_ctx("Voice messages and videos", ctx));
-    _language_title->setText(tr_ctx("Language", ctx));
+    _motion_title->setText(tr_ctx("Reduce motion", "settings"));
+    _motion_hint->setText(tr_ctx("No sliding, pulsing or smooth scrolling.", "settings"));
+    _volume_title->setText(tr_ctx("Volume", "settings"));
+    _volume_hint->setText(tr_ctx("Voice messages and videos", "settings"));
+    _language_title->setText(tr_ctx("Language", "settings"));
     _language_value->setText(util_locale::get_locale_display_name(platform::TranslationServer::instance().locale()) +
                              QStringLiteral("  \u203A"));
     _motion->setAccessibleName(_motion_title->text());

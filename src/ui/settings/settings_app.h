@@ -44,6 +44,7 @@ private:
     QLabel* _volume_title;
     QLabel* _language_title;
     QLabel* _volume_value;
+    QLabel* _volume_hint;
     QLabel* _language_value;
     QList<QAbstractButton*> _speed_buttons;
     QList<QAbstractButton*> _size_buttons;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QFocusEvent>
 
 home_app_icon::home_app_icon(const QString& picture_asset_path, const QString& label, QWidget* parent)
     : QAbstractButton(parent) {
@@ -27,6 +28,16 @@ void home_app_icon::set_picture(const QString& picture_asset_path) {
 void home_app_icon::set_badge(int count) {
     _badge = std::max(0, count);
     update();
+}
+
+void home_app_icon::focusInEvent(QFocusEvent* event) {
+    _keyboard_focus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void home_app_icon::focusOutEvent(QFocusEvent* event) {
+    _keyboard_focus = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void home_app_icon::changeEvent(QEvent* event) {
@@ -71,7 +82,7 @@ void home_app_icon::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0, 0, 0, 70));
         p.drawRoundedRect(picture_rect, 17, 17);
     }
-    if (hasFocus()) {
+    if (hasFocus() && _keyboard_focus) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::white, 2.5));
         p.drawRoundedRect(QRectF(picture_rect).adjusted(-3, -3, 3, 3), 19, 19);

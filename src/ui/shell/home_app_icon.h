@@ -24,11 +24,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void _load_picture();
 
     QString _picture_path;
     QPixmap _picture;
+    // The ring shows for focus that came from the keyboard, not from a tap.
+    bool _keyboard_focus = false;
     int _badge = 0;
 };

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -58,6 +59,19 @@ QString start_zel_phone::word_size_text(int bits) {
 
 namespace {
 
+// The power symbol drawn like the bar's other icons: white strokes, no tile.
+QIcon power_icon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 235), 6, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(12, 14, 40, 40), 120 * 16, 300 * 16);
+    p.drawLine(QPointF(32, 8), QPointF(32, 30));
+    p.end();
+    return QIcon(pixmap);
+}
+
 // A gap of the 540 x 960 layout that grows and shrinks with the phone.
 void add_spacing(QVBoxLayout* column, int logical, scaled_styles& sizes) {
     auto* gap = new QWidget(column->parentWidget());
@@ -84,13 +98,14 @@ start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
     // The lock screen's big clock is what a player looks at, so it keeps time too.
     connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_time(); });
     _exit = new QPushButton;
-    _exit->setIcon(QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/exit.png"))));
+    _exit->setIcon(power_icon());
     _exit->setObjectName(QStringLiteral("ExitButton"));
     _exit->setCursor(Qt::PointingHandCursor);
     _exit->setFocusPolicy(Qt::TabFocus);
+    _exit->setAccessibleName(platform::tr_ctx("Turn off", "start"));
     _sizes.on_scale([this] {
         _exit->setFixedSize(ui::theme::px(26), ui::theme::px(26));
-        _exit->setIconSize(QSize(ui::theme::px(22), ui::theme::px(22)));
+        _exit->setIconSize(QSize(ui::theme::px(18), ui::theme::px(18)));
     });
     _sizes.set(_exit, QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(_exit, &QPushButton::clicked, this, &start_zel_phone::_on_exit_button_pressed);

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "core/chat_app/chat_activity.h"
+#include "core/chat_app/chat_app_chats_helper.h"
+#include "core/locale/util_locale.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/settings/user_settings.h"
 #include "platform/clock.h"
@@ -17,7 +19,11 @@
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "support/test_support.h"
+#include "ui/chat_app/chat_app_contacts.h"
+#include "ui/locale/locale_font.h"
 #include "ui/phone_status_bar.h"
+#include "ui/theme.h"
+#include "platform/translation_server.h"
 #include "ui/scene_paths.h"
 #include "ui/settings/settings_app.h"
 #include "ui/shell/credits.h"
@@ -433,4 +439,59 @@ TEST(Credits, ThePackagedCreditsHaveNoPlaceholders) {
     EXPECT_FALSE(credits.text().contains("to come")) << credits.text().toStdString();
     EXPECT_FALSE(credits.text().contains(".example")) << credits.text().toStdString();
     EXPECT_FALSE(credits.text().contains("{")) << credits.text().toStdString();
+}
+
+// The shell's screens as a player sees them, for a person to look at
+// (build/test/tests/output/screens/): a phone-sized window and a desktop
+// window that shows the phone in its middle, in English and in Japanese.
+TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
+    test::TempUserData user;
+    FakeServices services;
+    const QString before_locale = platform::TranslationServer::instance().locale();
+    ChatAppChatsHelper chats;
+    chats.unlock_character("alice");
+    chat_activity::note_left("rachel", "I'll be at the cafe by the window, the one with all the plants. Don't be late!",
+                             "Rachel", true);
+    chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
+    chat_activity::note_left("naomi", "Sounds good \U0001F44D", "Player", false);
+    chat_activity::note_left("tutorial", "That's all there is to it. Have fun! \U0001F609", "Tutorial", false);
+    services.contacts = chats.state();
+    user_settings::set_chat_speed(user_settings::ChatSpeed::FAST);
+
+    const struct {
+        const char* name;
+        QSize window;
+    } sizes[] = {{"phone", {540, 960}}, {"desktop", {1280, 800}}};
+    const std::pair<const char*, std::function<platform::Screen*()>> screens[] = {
+        {"lock", [] { return new start_zel_phone([] { return new main_game; }); }},
+        {"home", [] { return new main_game; }},
+        {"contacts", [&chats] { return new chat_app_contacts(&chats); }},
+        {"settings", [] { return new settings_app; }},
+        {"credits", [] { return new Credits; }},
+    };
+    for (const char* locale : {"en", "ja"}) {
+        util_locale::check_and_load_current_locale(QString::fromLatin1(locale));
+        ui::locale_font::apply_theme_and_font(QString::fromLatin1(locale));
+        for (const auto& size : sizes) {
+            platform::SceneTree tree;
+            tree.resize(size.window);
+            tree.show();
+            QApplication::processEvents();
+            ui::theme::set_scale(*qApp, tree.viewport()->height() / 960.0);
+            for (const auto& [name, make] : screens) {
+                platform::Screen* screen = make();
+                tree.change_screen(screen);
+                QTRY_COMPARE(tree.current_screen(), screen);
+                QApplication::processEvents();
+                const QImage image = tree.grab().toImage();
+                ASSERT_FALSE(image.isNull());
+                EXPECT_TRUE(image.save(
+                    test::output_path(QStringLiteral("screens/%1_%2_%3.png")
+                                          .arg(QLatin1String(name), QLatin1String(size.name), QLatin1String(locale)))));
+            }
+        }
+    }
+    ui::theme::set_scale(*qApp, 1.0);
+    util_locale::check_and_load_current_locale(before_locale);
+    ui::locale_font::apply_theme_and_font(before_locale);
 }
