@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QVBoxLayout>
 
 #include "core/chat_app/chat_activity.h"
@@ -21,6 +20,7 @@
 #include "ui/chat_app/contacts_character_item.h"
 #include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -86,8 +86,7 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A finger drags the list on touch screens; the rows tell a drag from a tap.
-    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    ui::kinetic_scroll::enable(scroll);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("ContactsList"));
     _list_layout = new QVBoxLayout(list);

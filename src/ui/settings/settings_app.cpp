@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "ui/locale/locale_select.h"
 #include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -145,7 +145,7 @@ settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    ui::kinetic_scroll::enable(scroll);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("SettingsList"));
     auto* cards = new QVBoxLayout(list);

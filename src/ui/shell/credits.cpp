@@ -16,6 +16,7 @@
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -136,6 +137,7 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     });
     connect(_text, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { _on_credits_meta_clicked(url.toString()); });
+    ui::kinetic_scroll::enable(_text);
     column->addWidget(_text, 1);
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 #include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_global.h"
+#include "core/settings/user_settings.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
@@ -284,4 +289,30 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
     EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");
     ChatAppDM::set_services({});
+}
+
+// A wheel notch glides the list to its place instead of jumping there; with
+// reduced motion it jumps.
+TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
+    test::TempUserData user;
+    ChatAppChatsHelper chats;
+    for (const bool reduced : {false, true}) {
+        user_settings::set_reduced_motion(reduced);
+        chat_app_contacts screen(&chats);
+        screen.resize(540, 420);
+        screen.show();
+        auto* scroll = screen.findChild<QScrollArea*>("ContactsScroll");
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const int target = std::min(bar->maximum(), 3 * bar->singleStep());
+        QWheelEvent notch(QPointF(100, 100), scroll->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &notch);
+        if (reduced) {
+            EXPECT_EQ(bar->value(), target);
+        } else {
+            EXPECT_LT(bar->value(), target) << "eased, not jumped";
+            QTRY_COMPARE(bar->value(), target);
+        }
+    }
 }
