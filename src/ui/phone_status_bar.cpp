@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "ui/accessibility.h"
 #include "ui/theme.h"
 
 phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
@@ -15,7 +16,10 @@ phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
     setFixedHeight(ui::theme::px(HEIGHT));
     setAttribute(Qt::WA_TranslucentBackground);
     _minute.setSingleShot(true);
+    ui::accessibility::set_role(this, QAccessible::StatusBar);
+    setAccessibleName(time_text());
     connect(&_minute, &QTimer::timeout, this, [this] {
+        setAccessibleName(time_text());
         update();
         _schedule_next_minute();
         emit minute_passed();

@@ -87,6 +87,7 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::kinetic_scroll::enable(scroll);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("ContactsList"));
     _list_layout = new QVBoxLayout(list);

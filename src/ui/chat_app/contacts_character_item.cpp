@@ -13,6 +13,7 @@
 #include "core/chat_app/util_dialogue.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
+#include "ui/accessibility.h"
 #include "ui/theme.h"
 
 namespace {
@@ -44,7 +45,7 @@ contacts_character_item::contacts_character_item(QWidget* parent) : QWidget(pare
     _preview->setTextFormat(Qt::PlainText);
     _preview->hide();
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleDescription(QString());
+    ui::accessibility::set_role(this, QAccessible::Button);
 }
 
 void contacts_character_item::set_summary(const chat_activity::Summary& summary) {

@@ -146,6 +146,7 @@ settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::kinetic_scroll::enable(scroll);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("SettingsList"));
     auto* cards = new QVBoxLayout(list);

@@ -154,8 +154,17 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     }
     // Until the player picks a language, the launcher opens the picker itself.
     const int launcher_cell = index - DOCKED;
-    grid->addWidget(new locale_launcher(grid_holder), launcher_cell / 4, launcher_cell % 4,
-                    Qt::AlignHCenter | Qt::AlignTop);
+    auto* launcher = new locale_launcher(grid_holder);
+    grid->addWidget(launcher, launcher_cell / 4, launcher_cell % 4, Qt::AlignHCenter | Qt::AlignTop);
+    // Tab walks the screen as the eye reads it: the grid row by row, then the dock.
+    QList<QWidget*> order;
+    for (int i = DOCKED; i < _icons.size(); ++i)
+        order << _icons[i];
+    order << launcher;
+    for (int i = 0; i < DOCKED; ++i)
+        order << _icons[i];
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     // The messenger's count: chats with something new since the player left them.
     _icons.first()->set_badge(chat_activity::count_new(chat_app_contacts::listed_characters(shell_services::contacts()),
                                                        chat_activity::load_all()));
