@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCache>
 #include <QEvent>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -112,6 +113,18 @@ void contacts_character_item::_retranslate() {
 
 void contacts_character_item::_load_picture() {
     const QString path = _character.value(QStringLiteral("image")).toString();
+    const qreal dpr = devicePixelRatioF();
+    const int side = static_cast<int>(ui::theme::px(PICTURE_SIZE) * dpr);
+    // Every visit to the contacts screen shows the same few faces at the same
+    // size; decoding and rounding them once keeps the screen quick to open.
+    static QCache<QString, QPixmap> rounded(64);
+    const QString key = platform::paths::resolve_asset(path) + QLatin1Char('|') + QString::number(side);
+    if (const QPixmap* known = rounded.object(key)) {
+        _picture = *known;
+        _picture.setDevicePixelRatio(dpr * ui::theme::scale());
+        update();
+        return;
+    }
     QImageReader reader(platform::paths::resolve_asset(path));
     reader.setAutoTransform(true);
     const QImage image = reader.read();
@@ -121,8 +134,6 @@ void contacts_character_item::_load_picture() {
         return;
     }
     // Drawn at the size it is shown, so the circle stays sharp at any scale.
-    const qreal dpr = devicePixelRatioF();
-    const int side = static_cast<int>(ui::theme::px(PICTURE_SIZE) * dpr);
     QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
     QPainter p(&round);
@@ -135,6 +146,7 @@ void contacts_character_item::_load_picture() {
                 centre_square(image).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     p.end();
     _picture = QPixmap::fromImage(round);
+    rounded.insert(key, new QPixmap(_picture));
     _picture.setDevicePixelRatio(dpr * ui::theme::scale());
     update();
 }
