@@ -11,6 +11,8 @@
 
 #include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
 #include "core/locale/util_locale.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/settings/user_settings.h"
@@ -20,6 +22,9 @@
 #include "platform/scene_tree.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
+#include "ui/gallery/gallery.h"
+#include "ui/gallery/gallery_services.h"
+#include "ui/rosedrop/rosedrop_home.h"
 #include "ui/locale/locale_font.h"
 #include "ui/phone_status_bar.h"
 #include "ui/theme.h"
@@ -390,9 +395,15 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     test::TempUserData user;
     FakeServices services;
     platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
+    GalleryGlobal store{{}, 0};
+    ChatAppGlobal global{&store};
+    gallery_services::set({&global, &store});
+    ChatAppChatsHelper chats;
     const std::function<platform::Screen*()> screens[] = {
         [] { return new Credits; },
         [] { return new settings_app; },
+        [] { return new Gallery; },
+        [&chats] { return new rosedrop_home(&chats); },
     };
     for (const auto& make : screens) {
         platform::SceneTree tree;
@@ -403,6 +414,7 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
         QTest::keyClick(tree.focusWidget() ? tree.focusWidget() : screen, Qt::Key_Escape);
         QTRY_VERIFY2(qobject_cast<main_game*>(tree.current_screen()) != nullptr, name.c_str());
     }
+    gallery_services::set({});
     // The home screen has nowhere to go back to.
     platform::SceneTree tree;
     auto* home = new main_game;
