@@ -1,7 +1,5 @@
 #include "platform/scene_tree.h"
 
-#include <QApplication>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -133,9 +131,8 @@ void SceneTree::apply_pending_screen() {
         delete old;
     }
     // The keys go to the new screen (Escape goes back, the lock screen opens
-    // with Space) unless it has put the focus on a control of its own.
-    if (!next->isAncestorOf(QApplication::focusWidget()))
-        next->setFocus(Qt::OtherFocusReason);
+    // with Space), not to whichever control the old one's going left focused.
+    next->setFocus(Qt::OtherFocusReason);
     next->on_screen_entered();
     emit screen_changed(next);
 }

@@ -7,6 +7,9 @@ namespace platform {
 
 Screen::Screen(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
+    // The screen itself holds the keys until the player tabs to a control, so
+    // no control shows a focus ring the player did not ask for.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 // Drop the suspended steps before any child widget they might refer to goes.
