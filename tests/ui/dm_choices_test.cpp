@@ -114,3 +114,31 @@ TEST(DmChoices, ShownButtonFindsOnlyVisibleControls) {
 }
 
 }  // namespace
+
+// On a desktop each response shows the number key that sends it; the end of
+// a chapter says the story goes on, above the restart control only.
+TEST(DmChoices, KeysOnResponsesAndToBeContinuedAtTheEnd) {
+    dm_choices choices;
+    choices.resize(540, 400);
+    choices.show();
+    for (int amount : {3, 6}) {
+        choices.show_buttons(amount, {"a", "b", "c", "d", "e", "f"});
+        for (int number = 1; number <= amount; ++number) {
+            QPushButton* button = choices.shown_button(number);
+            ASSERT_NE(button, nullptr);
+            auto* key = button->findChild<QLabel*>("KeyHint");
+            ASSERT_NE(key, nullptr) << number;
+            EXPECT_EQ(key->text(), QString::number(number));
+            EXPECT_EQ(button->accessibleName(), QString(QChar('a' + number - 1)));
+        }
+    }
+    auto* marker = choices.findChild<QLabel*>("ToBeContinued");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->isVisible());
+    choices.show_buttons(-2);
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_TRUE(marker->text().contains("To be continued"));
+    EXPECT_EQ(choices.shown_button(0), nullptr);
+    choices.show_buttons(-1);
+    EXPECT_FALSE(marker->isVisible());
+}

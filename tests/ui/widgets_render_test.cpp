@@ -80,6 +80,7 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     text.add(msg_bubble_generic::SYSTEM)->set_text(QStringLiteral("Rachel joined the chat"));
     auto* named = text.add(msg_bubble_generic::CHARACTER);
     named->show_character_name(QStringLiteral("Rachel"));
+    named->history_index = 3;  // the message the jump popup asks about
     named->set_text(QStringLiteral("Hey! Are you coming to the cafe tonight?"));
     text.add(msg_bubble_generic::PLAYER)->set_text(QStringLiteral("Yes"));
     text.add(msg_bubble_generic::PLAYER)

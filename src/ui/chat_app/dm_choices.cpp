@@ -76,13 +76,27 @@ public:
         setAccessibleName(caption);
         updateGeometry();
     }
+    // The key that presses the button on a keyboard, in a small cap at its
+    // left; the caption keeps its middle.
+    void set_key_hint(const QString& key) {
+        if (!_key) {
+            _key = new QLabel(this);
+            _key->setObjectName(QStringLiteral("KeyHint"));
+            _key->setAlignment(Qt::AlignCenter);
+            _key->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        _key->setText(key);
+        _key->setAccessibleName(QString());
+        _apply_metrics();
+    }
+    QLabel* key_hint() const { return _key; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        return std::max(px(MIN_HEIGHT), _caption->heightForWidth(width - 2 * px(PADDING_X)) + 2 * px(PADDING_Y));
+        return std::max(px(MIN_HEIGHT), _caption->heightForWidth(width - 2 * _side()) + 2 * px(PADDING_Y));
     }
     QSize sizeHint() const override {
         const QSize text = _caption->sizeHint();
-        return {text.width() + 2 * px(PADDING_X), std::max(px(MIN_HEIGHT), text.height() + 2 * px(PADDING_Y))};
+        return {text.width() + 2 * _side(), std::max(px(MIN_HEIGHT), text.height() + 2 * px(PADDING_Y))};
     }
     QSize minimumSizeHint() const override { return {px(60), px(MIN_HEIGHT)}; }
 
@@ -92,10 +106,24 @@ protected:
         if (event->type() == QEvent::StyleChange)
             _apply_metrics();
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        _place_key();
+    }
 
 private:
     static int px(int logical) { return ui::theme::px(logical); }
-    void _apply_metrics() { layout()->setContentsMargins(px(PADDING_X), px(PADDING_Y), px(PADDING_X), px(PADDING_Y)); }
+    int _side() const { return _key ? px(PADDING_X) + px(KEY_SIZE) + px(6) : px(PADDING_X); }
+    void _apply_metrics() {
+        layout()->setContentsMargins(_side(), px(PADDING_Y), _side(), px(PADDING_Y));
+        _place_key();
+    }
+    void _place_key() {
+        if (_key)
+            _key->setGeometry(px(10), (height() - px(KEY_SIZE)) / 2, px(KEY_SIZE), px(KEY_SIZE));
+    }
+    static constexpr int KEY_SIZE = 22;
+    QLabel* _key = nullptr;
     static constexpr int PADDING_X = 14;
     static constexpr int PADDING_Y = 8;
     static constexpr int MIN_HEIGHT = 44;
@@ -141,6 +169,10 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
         button->setFocusPolicy(Qt::NoFocus);
         QWidget* control = make_control(name, button);
         const int number = response_number(name);
+#ifndef Q_OS_ANDROID
+        if (number >= 1)
+            button->set_key_hint(QString::number(number));
+#endif
         if (name == QStringLiteral("Reset"))
             connect(button, &QPushButton::clicked, this, &dm_choices::reset_pressed);
         else
@@ -149,6 +181,11 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     };
 
     QWidget* reset = make_button(QStringLiteral("Reset"), QStringLiteral("reset"));
+    // Above the restart control: the story has not broken, it goes on later.
+    _to_be_continued = new QLabel(reset);
+    _to_be_continued->setObjectName(QStringLiteral("ToBeContinued"));
+    _to_be_continued->setAlignment(Qt::AlignCenter);
+    static_cast<QVBoxLayout*>(reset->layout())->insertWidget(0, _to_be_continued);
     auto* waiting = new QLabel(QStringLiteral("•  •  •"));
     waiting->setObjectName(QStringLiteral("DisabledLabel"));
     waiting->setAlignment(Qt::AlignCenter);
@@ -182,13 +219,17 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
 void dm_choices::_retranslate() {
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))
         ->set_caption(platform::tr_ctx("Restart conversation"));
-    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(platform::tr_ctx("Continue"));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))
+        ->set_caption(platform::tr_ctx("Continue"));
+    _to_be_continued->setText(QStringLiteral("\u2014  ") + platform::tr_ctx("To be continued", "chat") +
+                              QStringLiteral("  \u2014"));
 }
 
 void dm_choices::_apply_metrics() {
     layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(10), ui::theme::px(12), ui::theme::px(12));
     layout()->setSpacing(ui::theme::px(8));
     _grid->setSpacing(ui::theme::px(8));
+    _control(QStringLiteral("Reset"))->layout()->setSpacing(ui::theme::px(10));
 }
 
 void dm_choices::changeEvent(QEvent* event) {

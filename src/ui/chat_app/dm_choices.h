@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QGridLayout;
+class QLabel;
 class QPushButton;
 
 // The panel under the conversation: the player's responses, or one continue,
@@ -47,4 +48,5 @@ private:
     QPushButton* _button_of(const QString& name) const;
     QList<QWidget*> _controls;
     QGridLayout* _grid = nullptr;
+    QLabel* _to_be_continued = nullptr;
 };
