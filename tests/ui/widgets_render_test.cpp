@@ -11,6 +11,7 @@
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
 #include "platform/log.h"
+#include "ui/chat_app/typing_bubble.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/theme.h"
 #include "support/test_support.h"
@@ -92,6 +93,9 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     text.add(msg_bubble_generic::CHARACTER)->set_text(QStringLiteral("\U0001F44D"));
     text.add(msg_bubble_generic::PLAYER)->set_text(QStringLiteral("\U0001F602\U0001F602"));
     text.add(msg_bubble_generic::SYSTEM)->set_text(QStringLiteral("Today 18:42"));
+    auto* typing = new typing_bubble(&text.screen);
+    text.list->addWidget(typing);
+    typing->show_typing(QStringLiteral("Cathryn"));
     text.choices->show_buttons(2,
                                {QStringLiteral("On my way!"), QStringLiteral("Can we meet somewhere else instead?")});
     text.screen.show();
