@@ -1,26 +1,37 @@
 #include "ui/kinetic_scroll.h"
 
 #include <QAbstractScrollArea>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QWheelEvent>
 
-#include <algorithm>
+#include <cmath>
 
 #include "core/settings/user_settings.h"
 
 namespace ui::kinetic_scroll {
 namespace {
 
-// Eases the vertical bar toward where the wheel has sent it; notches that
-// come while it moves add to the same target.
+// Eases the vertical bar by what the wheel asks for. It moves the bar by
+// steps rather than toward a fixed value, so a list that grows or shrinks
+// above the view meanwhile (the conversation loads and frees bubbles while
+// the player scrolls) keeps its correction; notches that come while it moves
+// add to the distance left.
 class WheelEaser : public QObject {
 public:
     explicit WheelEaser(QAbstractScrollArea* area) : QObject(area), _area(area) {
-        _animation = new QPropertyAnimation(area->verticalScrollBar(), "value", this);
+        _animation = new QVariantAnimation(this);
         _animation->setEasingCurve(QEasingCurve::OutCubic);
+        _animation->setStartValue(0.0);
+        connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            const double travelled = value.toDouble();
+            const int step = static_cast<int>(std::lround(travelled - _applied));
+            _applied += step;
+            QScrollBar* bar = _area->verticalScrollBar();
+            bar->setValue(bar->value() + step);
+        });
     }
 
 protected:
@@ -34,26 +45,26 @@ protected:
         // A touchpad sends pixels already smooth; a mouse wheel sends notches.
         const int step = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y()
                                                        : wheel->angleDelta().y() * 3 * bar->singleStep() / 120;
-        const bool running = _animation->state() == QAbstractAnimation::Running;
-        const int from = running ? _target : bar->value();
-        _target = std::clamp(from - step, bar->minimum(), bar->maximum());
-        _animation->stop();
-        if (user_settings::reduced_motion() || !wheel->pixelDelta().isNull()) {
-            bar->setValue(_target);
-        } else {
-            _animation->setDuration(WHEEL_EASE_MS);
-            _animation->setStartValue(bar->value());
-            _animation->setEndValue(_target);
-            _animation->start();
-        }
         wheel->accept();
+        if (user_settings::reduced_motion() || !wheel->pixelDelta().isNull()) {
+            _animation->stop();
+            bar->setValue(bar->value() - step);
+            return true;
+        }
+        const double left =
+            _animation->state() == QAbstractAnimation::Running ? _animation->endValue().toDouble() - _applied : 0.0;
+        _animation->stop();
+        _applied = 0;
+        _animation->setDuration(WHEEL_EASE_MS);
+        _animation->setEndValue(left - step);
+        _animation->start();
         return true;
     }
 
 private:
     QAbstractScrollArea* _area;
-    QPropertyAnimation* _animation;
-    int _target = 0;
+    QVariantAnimation* _animation;
+    double _applied = 0;
 };
 
 }  // namespace

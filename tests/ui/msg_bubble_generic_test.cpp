@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QSignalSpy>
@@ -272,3 +274,31 @@ TEST(PixelateEffect, BlocksOfOneColourAndSharpTransparency) {
 }
 
 }  // namespace
+
+// What a screen reader says of each bubble: who sent it and what it is.
+TEST(MsgBubbleGeneric, ScreenReadersHearTheSpeakerAndTheMessage) {
+    test::TempAssets assets;
+    const QString picture = assets.picture("assets/images/p.jpg", {40, 30}, Qt::red, Qt::blue);
+    msg_bubble_generic character(msg_bubble_generic::CHARACTER);
+    character.set_speaker("Rachel");
+    character.set_text("See you at six");
+    EXPECT_EQ(character.accessibleName(), "Rachel: See you at six");
+    character.set_image(picture);
+    EXPECT_EQ(character.accessibleName(), "Picture from Rachel");
+
+    msg_bubble_generic group(msg_bubble_generic::CHARACTER);
+    group.show_character_name("cathryn");
+    group.set_audio_message("asset://assets/audio/none.ogg");
+    EXPECT_EQ(group.accessibleName(), "Voice message from Cathryn");
+
+    msg_bubble_generic player(msg_bubble_generic::PLAYER);
+    player.set_text("On my way");
+    EXPECT_EQ(player.accessibleName(), "You: On my way");
+    msg_bubble_generic system(msg_bubble_generic::SYSTEM);
+    system.set_text("Rachel joined the chat");
+    EXPECT_EQ(system.accessibleName(), "Rachel joined the chat");
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&player);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::StaticText);
+    EXPECT_EQ(node->text(QAccessible::Name), "You: On my way");
+}

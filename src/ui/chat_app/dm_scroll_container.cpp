@@ -12,6 +12,7 @@
 #include "core/chat_app/chat_data.h"
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
+#include "ui/kinetic_scroll.h"
 
 dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent), _list(new QWidget) {
     setObjectName(QStringLiteral("ScrollContainer"));
@@ -27,7 +28,8 @@ dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent),
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->installEventFilter(this);
 
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    // A finger or the mouse drags the chat and lets it glide; the wheel eases.
+    ui::kinetic_scroll::enable(this);
     connect(QScroller::scroller(viewport()), &QScroller::stateChanged, this,
             [this](QScroller::State state) { is_scrolling = state == QScroller::Dragging; });
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { is_scrolling = true; });

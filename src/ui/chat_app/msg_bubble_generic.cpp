@@ -7,6 +7,7 @@
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
+#include "ui/accessibility.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -151,6 +152,7 @@ int natural_width(const QFont& font, const QString& text) {
 msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
     setObjectName(QStringLiteral("MsgBubble"));
     setProperty("kind", QString::fromLatin1(kind_name(kind)));
+    ui::accessibility::set_role(this, QAccessible::StaticText);
 
     _frame = new QFrame(this);
     _frame->setObjectName(QStringLiteral("Bubble"));
@@ -271,7 +273,41 @@ void msg_bubble_generic::set_text(const QString& new_text) {
     _text_scale = factor;
     _apply_text_scale();
     _text->setText(new_text);
+    _content = Content::TEXT;
+    _describe();
     _update_width();
+}
+
+void msg_bubble_generic::set_speaker(const QString& display_name) {
+    _speaker = display_name;
+    _describe();
+}
+
+void msg_bubble_generic::_describe() {
+    using platform::tr_ctx;
+    QString speaker = _speaker;
+    if (speaker.isEmpty() && _name && !_name->text().isEmpty())
+        speaker = _name->text();
+    if (speaker.isEmpty() && _kind == PLAYER)
+        speaker = tr_ctx("You", "chat");
+    QString spoken;
+    switch (_content) {
+        case Content::TEXT:
+            spoken =
+                speaker.isEmpty() || _kind == SYSTEM ? _text->text() : speaker + QStringLiteral(": ") + _text->text();
+            break;
+        case Content::PICTURE:
+            spoken = speaker.isEmpty() ? tr_ctx("Picture", "chat") : tr_ctx("Picture from %1", "chat").arg(speaker);
+            break;
+        case Content::VOICE:
+            spoken = speaker.isEmpty() ? tr_ctx("Voice message", "chat")
+                                       : tr_ctx("Voice message from %1", "chat").arg(speaker);
+            break;
+        case Content::VIDEO:
+            spoken = speaker.isEmpty() ? tr_ctx("Video", "chat") : tr_ctx("Video from %1", "chat").arg(speaker);
+            break;
+    }
+    setAccessibleName(spoken);
 }
 
 QLabel* msg_bubble_generic::name_label() const {
@@ -301,6 +337,7 @@ void msg_bubble_generic::show_character_name(const QString& new_character_name) 
                                     QStringLiteral("characters")));
     _name->setStyleSheet(QStringLiteral("color: %1;").arg(name_color(new_character_name).name()));
     _name->show();
+    _describe();
     _update_width();
 }
 
@@ -308,6 +345,8 @@ void msg_bubble_generic::set_image(const QString& new_img_path, bool async_loadi
     img_path = new_img_path;
     _ensure_media();
     _show_part(Part::MEDIA);
+    _content = Content::PICTURE;
+    _describe();
     if (!async_loading) {
         _media->set_picture(ui::media::load_picture(new_img_path));
         return;
@@ -333,6 +372,8 @@ void msg_bubble_generic::set_image_pixelate(bool pixelate) {
 void msg_bubble_generic::set_audio_message(const QString& audio_path) {
     _ensure_voice();
     _show_part(Part::VOICE);
+    _content = Content::VOICE;
+    _describe();
     ui::media::load_clip_async(audio_path, this, [this](const QUrl& clip) { _voice->set_clip(clip); });
 }
 
@@ -340,6 +381,8 @@ void msg_bubble_generic::set_video(const QString& new_video_path) {
     video_path = new_video_path;
     set_image(util_video_names::get_thumb_path(new_video_path), false);
     _media->set_play_symbol_visible(true);
+    _content = Content::VIDEO;
+    _describe();
 }
 
 void msg_bubble_generic::_show_part(Part part) {

@@ -33,6 +33,9 @@ public:
     void set_image_pixelate(bool pixelate);
     void set_audio_message(const QString& audio_path);
     void set_video(const QString& new_video_path);
+    // Who a screen reader says the message is from, for chats that show no
+    // name on the bubble (the player's own are "You" without it).
+    void set_speaker(const QString& display_name);
 
     // A bubble that only ever showed text (no picture, voice message or
     // speaker's name) can be given another line: building and styling a new
@@ -52,6 +55,8 @@ public:
     static QColor name_color(const QString& name);
 
     int history_index = -1;
+    // What kind of content the bubble shows, for the screen reader's words.
+    enum class Content { TEXT, PICTURE, VOICE, VIDEO };
     QString img_path;
     QString video_path;
     int press_radius = 10;
@@ -81,6 +86,7 @@ protected:
 private:
     enum class Part { TEXT, MEDIA, VOICE };
     void _show_part(Part part);
+    void _describe();
     void _ensure_media();
     void _ensure_voice();
     void _update_width();
@@ -99,5 +105,7 @@ private:
     std::optional<QPointF> _press_position;
     int _text_scale = 1;
     int _reuse_count = 0;
+    QString _speaker;
+    Content _content = Content::TEXT;
     bool _restyling = false;
 };
