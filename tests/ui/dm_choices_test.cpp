@@ -142,3 +142,15 @@ TEST(DmChoices, KeysOnResponsesAndToBeContinuedAtTheEnd) {
     choices.show_buttons(-1);
     EXPECT_FALSE(marker->isVisible());
 }
+
+TEST(DmChoices, ABlockedChatSaysWhyInsteadOfShowingDots) {
+    dm_choices choices;
+    choices.show();
+    auto* waiting = choices.findChild<QLabel*>("DisabledLabel");
+    ASSERT_NE(waiting, nullptr);
+    choices.show_blocked_hint("Continue other chats to hear more from Rachel");
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(waiting->text(), "Continue other chats to hear more from Rachel");
+    choices.show_buttons(-1);
+    EXPECT_EQ(waiting->text(), QString::fromUtf8("•  •  •"));
+}

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -186,9 +187,10 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
     _to_be_continued->setObjectName(QStringLiteral("ToBeContinued"));
     _to_be_continued->setAlignment(Qt::AlignCenter);
     static_cast<QVBoxLayout*>(reset->layout())->insertWidget(0, _to_be_continued);
-    auto* waiting = new QLabel(QStringLiteral("•  •  •"));
+    auto* waiting = _waiting = new QLabel(QStringLiteral("•  •  •"));
     waiting->setObjectName(QStringLiteral("DisabledLabel"));
     waiting->setAlignment(Qt::AlignCenter);
+    waiting->setWordWrap(true);
     QWidget* disabled = make_control(QStringLiteral("Disabled"), waiting);
     QWidget* advance = make_button(QStringLiteral("Advance"), QStringLiteral("advance"));
 
@@ -252,7 +254,21 @@ QPushButton* dm_choices::_button_of(const QString& name) const {
     return control ? control->findChild<QPushButton*>() : nullptr;
 }
 
+void dm_choices::show_blocked_hint(const QString& hint) {
+    show_buttons(-1);
+    _waiting->setText(hint);
+    _waiting->setProperty("hint", true);
+    _waiting->style()->unpolish(_waiting);
+    _waiting->style()->polish(_waiting);
+}
+
 void dm_choices::show_buttons(int amount, const QStringList& response_texts) {
+    if (_waiting->property("hint").toBool()) {
+        _waiting->setText(QStringLiteral("•  •  •"));
+        _waiting->setProperty("hint", false);
+        _waiting->style()->unpolish(_waiting);
+        _waiting->style()->polish(_waiting);
+    }
     for (QWidget* control : _controls)
         control->hide();
     for (const QString& name : shown_for(amount)) {

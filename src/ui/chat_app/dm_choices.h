@@ -22,6 +22,9 @@ public:
     // many responses with `response_texts` in order; any other amount shows
     // nothing.
     void show_buttons(int amount, const QStringList& response_texts = {});
+    // The waiting panel with a line saying why nothing comes (a chat that
+    // waits for another), instead of dots that look like typing.
+    void show_blocked_hint(const QString& hint);
 
     // The visible button that sends response `number` (0: continue), or null;
     // for the input actions of the conversation screen.
@@ -49,4 +52,5 @@ private:
     QList<QWidget*> _controls;
     QGridLayout* _grid = nullptr;
     QLabel* _to_be_continued = nullptr;
+    QLabel* _waiting = nullptr;
 };
