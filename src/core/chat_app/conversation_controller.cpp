@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/async_loader.h"
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
@@ -13,6 +14,7 @@
 #include "core/chat_app/util_dialogue.h"
 #include "core/dialogue_resources.h"
 #include "core/gallery/gallery_global.h"
+#include "core/settings/user_settings.h"
 #include "platform/dev_build.h"
 #include "platform/frame_clock.h"
 #include "platform/json.h"
@@ -190,7 +192,17 @@ void ConversationController::load_last_bubbles() {
     _view.scroll_to_end();
 }
 
+void ConversationController::_note_shown(const QString& text, const QString& speaker, int index) {
+    if (index >= _last_shown_index) {
+        _last_shown_index = index;
+        _last_shown_text = text;
+        _last_shown_speaker = speaker;
+    }
+}
+
 void ConversationController::_add_bubble(const QString& text, const QString& speaker, int index, bool prepend) {
+    if (!prepend)
+        _note_shown(text, speaker, index);
     _view.add_bubble(text, speaker, index,
                      prepend ? ConversationView::Placement::HISTORY_TOP : ConversationView::Placement::HISTORY_END);
 }
@@ -351,6 +363,7 @@ platform::Task<> ConversationController::_show_line(std::optional<LineRecord> li
         const int kind = rules::speaker_kind(dialogue_line->character);
         const int index =
             _chat_data->append_message(static_cast<ChatData::HistoryType>(kind), dialogue_line->translation_key);
+        _note_shown(text, dialogue_line->character, index);
         _view.add_bubble(text, dialogue_line->character, index, ConversationView::Placement::LIVE);
         if (const auto unlock = rules::media_unlock(text))
             _gallery->unlock_media(unlock->path, _chat_data->chat_name,
@@ -375,6 +388,7 @@ platform::Task<> ConversationController::show_buttons() {
     if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until")))) {
         if (!_global->chat_has_marker(block->chat_name, block->marker)) {
             _view.show_disabled_panel();
+            _view.show_blocked_hint();
             co_return;
         }
     }
@@ -420,8 +434,21 @@ platform::Task<> ConversationController::show_buttons() {
         co_return;
     }
     _view.show_disabled_panel();
+    // The player's chat speed scales every wait; instant leaves none, but the
+    // choices still wait for the player.
     _view.start_autoadvance(rules::auto_advance_wait(ahead->text, auto_advance_text_speed, auto_advance_bubble_pause,
-                                                     auto_advance_min_wait));
+                                                     auto_advance_min_wait) *
+                            user_settings::chat_speed_factor());
+    _show_typing_for(*ahead);
+}
+
+void ConversationController::_show_typing_for(const LineRecord& line) {
+    if (line.text.isEmpty() || user_settings::chat_speed_factor() <= 0)
+        return;
+    const QString speaker = line.character.toLower();
+    if (speaker == u"player" || speaker == u"system")
+        return;
+    _view.show_typing(is_group_chat ? line.character : QString());
 }
 
 platform::Task<> ConversationController::_end_of_script() {
@@ -489,10 +516,22 @@ platform::Task<> ConversationController::_reply(int id) {
         _chat_data->next_id = response.next_id;
         const int index = _chat_data->append_choice(response.translation_key);
         if (!response.character.isEmpty()) {
+            _note_shown(response.text, response.character, index);
             _view.add_bubble(response.text, response.character, index, ConversationView::Placement::LIVE);
             if (!(skip_mode_enabled && _step_is_seen())) {
                 const Position chosen = _position();
-                co_await _view.pause(auto_advance_min_wait);
+                // The answer to the player's words takes as long to type as
+                // any line of its length, never less than a short one.
+                double wait = auto_advance_min_wait;
+                const std::optional<LineRecord> answer = co_await _next_line(_chat_data->next_id, Mode::SKIP_MUTATIONS);
+                if (_moved_from(chosen))
+                    co_return;
+                if (answer) {
+                    wait = std::max(wait, rules::auto_advance_wait(answer->text, auto_advance_text_speed,
+                                                                   auto_advance_bubble_pause, auto_advance_min_wait));
+                    _show_typing_for(*answer);
+                }
+                co_await _view.pause(wait * user_settings::chat_speed_factor());
                 if (_moved_from(chosen))
                     co_return;
             }
@@ -511,6 +550,8 @@ void ConversationController::roll_back_to_history_index(int rollback_index) {
     // A line waiting for its timer belongs to the history being undone.
     _view.stop_autoadvance();
     _view.remove_bubbles_from(rollback_index);
+    if (_last_shown_index >= rollback_index)
+        _last_shown_index = -1;
     if (!_view.newest_bubble() && rollback_index > 0)
         load_bubble_from_history_index(rollback_index - 1);
     while (_chat_data->history.size() > rollback_index)
@@ -602,8 +643,25 @@ bool ConversationController::_step_is_seen() const {
 }
 
 void ConversationController::save() {
-    if (!_chat_data->chat_name.isEmpty() && !_save_blocked)
-        _chat_data->save_to_file();
+    if (_chat_data->chat_name.isEmpty() || _save_blocked)
+        return;
+    _chat_data->save_to_file();
+    // What the contacts screen shows of the chat: its last message, and a
+    // badge when the line that comes next is one the player has not seen.
+    bool blocked = false;
+    if (dialogue_line) {
+        if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until"))))
+            blocked = !_global->chat_has_marker(block->chat_name, block->marker);
+    }
+    const bool ended = _end_reached_at && *_end_reached_at == _place();
+    const bool next_unseen = _resumed && !_read_only && !ended && !blocked && !_step_is_seen();
+    if (_last_shown_index >= 0 && _last_shown_index < _chat_data->history.size()) {
+        chat_activity::note_left(_chat_data->chat_name, _last_shown_text, _last_shown_speaker, next_unseen);
+    } else {
+        const chat_activity::Summary before = chat_activity::load_all().value(_chat_data->chat_name);
+        chat_activity::note_left(_chat_data->chat_name, _chat_data->history.isEmpty() ? QString() : before.last_text,
+                                 _chat_data->history.isEmpty() ? QString() : before.last_speaker, next_unseen);
+    }
 }
 
 void ConversationController::show_notification(const QString& text, const QString& icon_path,

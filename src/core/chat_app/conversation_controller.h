@@ -132,6 +132,8 @@ private:
     void _enter_read_only(const dialogue::ScriptPtr& script, const QString& file);
     void _load_bubble_as_recorded(const QJsonObject& entry, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
+    void _note_shown(const QString& text, const QString& speaker, int index);
+    void _show_typing_for(const dialogue::LineRecord& line);
 
     // Every step that waits notes where the chat stood and drops its result
     // if a chapter jump, another advance or a rollback has moved it since.
@@ -161,6 +163,10 @@ private:
     dialogue::DialogueRuntime _runtime;
     ScriptLoader _loader;
     std::optional<Place> _end_reached_at;
+    // The newest message shown so far, for the contacts screen's preview.
+    int _last_shown_index = -1;
+    QString _last_shown_text;
+    QString _last_shown_speaker;
     bool _resumed = false;
     bool _read_only = false;
     bool _save_blocked = false;

@@ -57,6 +57,13 @@ public:
     // The pause after the player's reply bubble, before the next line.
     virtual platform::Task<> pause(double seconds) = 0;
 
+    // The character is typing the line that comes next: the typing bubble
+    // shows until the next bubble or panel change. `speaker` is the line's
+    // speaker as the script names it, empty where no name is shown.
+    virtual void show_typing(const QString& speaker) { (void)speaker; }
+    // The chat waits for another chat: the waiting panel says so.
+    virtual void show_blocked_hint() {}
+
     // The chat's script cannot be read; the history is only shown.
     virtual void show_read_only_notice() = 0;
 

@@ -27,10 +27,12 @@
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
+#include "ui/chat_app/typing_bubble.h"
 #include "ui/chat_app/reset_popup.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/media_loading.h"
 #include "ui/scene_paths.h"
+#include "ui/phone_status_bar.h"
 #include "ui/theme.h"
 
 namespace rules = chat_app_dm_rules;
@@ -152,11 +154,16 @@ void ChatAppDM::_build_ui() {
     _choices = new dm_choices(this);
     _choices->setObjectName(QStringLiteral("Choices"));
 
+    _typing = new typing_bubble(this);
+    _typing->hide();
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(new phone_status_bar(this));
     column->addWidget(header);
     column->addWidget(_scroll, 1);
+    column->addWidget(_typing);
     _read_only_notice = new msg_bubble_generic(msg_bubble_generic::SYSTEM, this);
     _read_only_notice->setObjectName(QStringLiteral("ReadOnlyNotice"));
     _read_only_notice->hide();
@@ -303,6 +310,7 @@ void ChatAppDM::start_autoadvance(double seconds) {
 
 void ChatAppDM::stop_autoadvance() {
     _autoadvance_timer->stop();
+    _typing->hide();
 }
 
 bool ChatAppDM::autoadvance_running() const {
@@ -380,6 +388,8 @@ void ChatAppDM::_set_profile_picture(const QString& image_path) {
 
 msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString& speaker, int history_index,
                                              bool scroll) {
+    if (scroll)
+        _typing->hide();  // the line that was being typed has arrived
     msg_bubble_generic* bubble = _make_bubble(text, speaker, history_index, !scroll);
     _scroll->append_bubble(bubble, history_index);
     if (scroll)
@@ -406,6 +416,9 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
     if (!bubble)
         bubble = new msg_bubble_generic(kind, _scroll->bubble_list());
     bubble->history_index = history_index;
+    // A screen reader names who wrote each message; group chats show it.
+    bubble->set_speaker(kind == msg_bubble_generic::CHARACTER && !_controller->is_group_chat ? _character_display_name()
+                                                                                             : QString());
     if (_controller->is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" &&
         shown_speaker != u"Player")
         bubble->show_character_name(shown_speaker);
@@ -459,7 +472,19 @@ const QList<QJsonObject>& ChatAppDM::windowed_history() const {
     return _controller->chat_data()->history;
 }
 
+void ChatAppDM::show_typing(const QString& speaker) {
+    _typing->show_typing(speaker);
+}
+
+void ChatAppDM::show_blocked_hint() {
+    _typing->hide();
+    _choices->show_blocked_hint(
+        platform::tr_ctx("Continue other chats to hear more from %1", "chat").arg(_character_display_name()));
+}
+
 void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
+    // Whatever the panel shows next, the typing is over (a wait shows it again).
+    _typing->hide();
     _choices_state = amount;
     _choices->show_buttons(amount, texts);
     for (QPushButton* button : _choices->findChildren<QPushButton*>())

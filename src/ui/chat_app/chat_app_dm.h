@@ -30,6 +30,7 @@ class QTimer;
 class dm_jump_popup;
 class msg_bubble_generic;
 class notification_popup;
+class typing_bubble;
 class reset_popup;
 
 // The conversation screen of one chat: the widgets, keys and popups around a
@@ -100,6 +101,8 @@ public:
     void show_advance_control() override { _show_choices(dm_choices::ADVANCE); }
     void show_responses(const QStringList& texts) override { _show_choices(static_cast<int>(texts.size()), texts); }
     void show_reset_control() override { _show_choices(dm_choices::RESET); }
+    void show_typing(const QString& speaker) override;
+    void show_blocked_hint() override;
     void start_autoadvance(double seconds) override;
     void stop_autoadvance() override;
     bool autoadvance_running() const override;
@@ -230,6 +233,7 @@ private:
     reset_popup* _reset_popup = nullptr;
     dm_jump_popup* _jump_popup = nullptr;
     notification_popup* _notification_popup = nullptr;
+    typing_bubble* _typing = nullptr;
     MediaViewer* _media_viewer = nullptr;
     msg_bubble_generic* _read_only_notice = nullptr;
 };

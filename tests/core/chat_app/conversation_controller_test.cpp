@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/chat_app/chat_activity.h"
+#include "core/settings/user_settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -74,6 +77,8 @@ public:
         co_return;
     }
     void show_read_only_notice() override { notice_shown = true; }
+    void show_typing(const QString& speaker) override { typing.append(speaker); }
+    void show_blocked_hint() override { ++blocked_hints; }
     void show_notification(const QString& text, const QString&, const QString&) override { notifications.append(text); }
     void change_scene(const QString& scene_path) override { scenes.append(scene_path); }
 
@@ -95,6 +100,8 @@ public:
     bool notice_shown = false;
     QStringList notifications;
     QStringList scenes;
+    QStringList typing;
+    int blocked_hints = 0;
 };
 
 // One conversation driven step by step: the script arrives at once, the
@@ -210,11 +217,12 @@ TEST_F(ConversationControllerTest, RepliesPaceAndTheEnd) {
     // The wait before a line grows with the line ahead.
     EXPECT_EQ(view.timers, QList<double>({22 * 0.02 + 0.25, 14 * 0.02 + 0.25}));
 
-    // A reply with a speaker is a bubble and a pause; the next line is the
-    // player's, so it waits for the advance control.
+    // A reply with a speaker is a bubble and a pause as long as the answer's
+    // wait ("Strong, then.", 13 characters); the next line is the player's,
+    // so it waits for the advance control.
     reply(1);
     EXPECT_EQ(view.texts().mid(3), QStringList({"Coffee, please.", "Strong, then.", "Here you go."}));
-    EXPECT_EQ(view.pauses, QList<double>({0.5}));
+    EXPECT_EQ(view.pauses, QList<double>({13 * 0.02 + 0.25}));
     EXPECT_EQ(view.panel(), ADVANCE);
     reply(0);
     EXPECT_EQ(view.texts().mid(6).size(), 4);
@@ -370,6 +378,43 @@ TEST_F(ConversationControllerTest, AStaleSuccessorIsRefetched) {
     EXPECT_EQ(history_size(), 2);
 }
 
+// The player's chat speed scales every wait, instant leaving none, while a
+// choice still waits; the character is shown typing before each of its lines,
+// and the contacts screen learns the last message and whether more is to come.
+TEST_F(ConversationControllerTest, ChatSpeedTypingAndWhatTheContactsScreenSees) {
+    const QString script = write_script("coffee", COFFEE);
+    struct Case {
+        const char* chat;
+        user_settings::ChatSpeed speed;
+        double factor;
+    };
+    for (const Case& speed :
+         {Case{"naomi", user_settings::ChatSpeed::FAST, 0.5}, Case{"cathryn", user_settings::ChatSpeed::INSTANT, 0.0},
+          Case{"rachel", user_settings::ChatSpeed::SLOW, 1.6}}) {
+        SCOPED_TRACE(speed.chat);
+        user_settings::set_chat_speed(speed.speed);
+        open(speed.chat, script);
+        EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+        ASSERT_EQ(view.timers.size(), 2);
+        EXPECT_DOUBLE_EQ(view.timers[0], (22 * 0.02 + 0.25) * speed.factor);
+        EXPECT_EQ(view.panel(), 2) << "the choice waits for the player";
+        EXPECT_EQ(view.typing.size(), speed.factor > 0 ? 2 : 0);
+    }
+    user_settings::set_chat_speed(user_settings::ChatSpeed::NORMAL);
+
+    c->save();
+    chat_activity::Summary left = chat_activity::load_all().value("rachel");
+    EXPECT_EQ(left.last_text, "Coffee or tea?");
+    EXPECT_EQ(left.last_speaker, "Rachel");
+    reply(1);
+    reply(0);
+    EXPECT_EQ(view.panel(), RESET);
+    c->save();
+    left = chat_activity::load_all().value("rachel");
+    EXPECT_EQ(left.last_text, "img-no-unlock: asset://assets/images/saucer.png");
+    EXPECT_FALSE(left.has_new) << "the chat has ended for now";
+}
+
 TEST_F(ConversationControllerTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
     const QString script =
         write_script("blocked", "Rachel: Ask Cathryn first. [block-until=cathryn.met]\nRachel: She said yes!\n");
@@ -377,6 +422,8 @@ TEST_F(ConversationControllerTest, BlockUntilWaitsForTheOtherChatsSavedMarker) {
     EXPECT_EQ(view.texts(), QStringList({"Ask Cathryn first."}));
     EXPECT_EQ(view.panel(), DISABLED);
     EXPECT_FALSE(view.timer_running);
+    EXPECT_EQ(view.blocked_hints, 1);  // says why, and nobody is typing
+    EXPECT_TRUE(view.typing.isEmpty());
 
     ChatData other;
     other.chat_name = "cathryn";
