@@ -215,6 +215,9 @@ void ChatAppDM::on_screen_entered() {
 void ChatAppDM::_retranslate() {
     using platform::tr_ctx;
     _leave_button->setToolTip(tr_ctx("Back to the contacts"));
+    // The header's picture buttons need words for a screen reader.
+    _leave_button->setAccessibleName(tr_ctx("Back to the contacts"));
+    _jump_back_button->setAccessibleName(tr_ctx("Jump back"));
     _skip_mode_button->setText(tr_ctx("Skip"));
     _skip_mode_button->setToolTip(tr_ctx("Skip the messages you have already read (S)"));
     _jump_back_button->setToolTip(tr_ctx("Tap: back to your last choice (Backspace). Hold: start the chat over."));
