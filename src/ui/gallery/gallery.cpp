@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QVBoxLayout>
 
 #include "core/chat_app/chat_app_constants.h"
@@ -25,6 +24,7 @@
 #include "ui/media_loading.h"
 #include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
@@ -61,7 +61,7 @@ Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(_scroll->viewport(), QScroller::TouchGesture);
+    ui::kinetic_scroll::enable(_scroll);
     auto* content = new QWidget(_scroll);
     content->setObjectName(QStringLiteral("GalleryList"));
     _list = new QVBoxLayout(content);

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QVBoxLayout>
 
 #include "core/chat_app/chat_app_global.h"
@@ -25,6 +24,7 @@
 #include "ui/phone_status_bar.h"
 #include "ui/reset/backup_dialogs.h"
 #include "ui/scene_paths.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 using platform::tr_ctx;
@@ -93,7 +93,7 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A drag that starts on a button still scrolls the list.
-    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    ui::kinetic_scroll::enable(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("ResetList"));
     auto* sections = new QVBoxLayout(content);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,6 +24,7 @@
 #include "ui/rosedrop/rosedrop_banner.h"
 #include "ui/rosedrop/rosedrop_dm.h"
 #include "ui/rosedrop/rosedrop_home.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -66,7 +66,7 @@ CreatorProfile::CreatorProfile(QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(_scroll->viewport(), QScroller::TouchGesture);
+    ui::kinetic_scroll::enable(_scroll);
     auto* page = new QWidget(_scroll);
     page->setObjectName(QStringLiteral("ProfilePage"));
     auto* page_column = new QVBoxLayout(page);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QVBoxLayout>
 
 #include "core/chat_app/chat_app_chats_helper.h"
@@ -21,6 +20,7 @@
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 #include "ui/scene_paths.h"
+#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platform::Screen(parent) {
@@ -62,7 +62,7 @@ rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platf
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+    ui::kinetic_scroll::enable(scroll);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("RosedropList"));
     auto* list_column = new QVBoxLayout(list);
