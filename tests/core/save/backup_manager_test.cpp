@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/chat_app/chat_activity.h"
+#include "core/settings/user_settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -373,4 +376,21 @@ TEST(BackupManager, NewestBackupByItsDateStamp) {
     EXPECT_EQ(BackupManager::newest_backup_name("/no/such/dir"), "");
     EXPECT_TRUE(BackupManager::backup_name_pattern().match(BackupManager::proposed_backup_name()).hasMatch());
     EXPECT_TRUE(BackupManager::proposed_logs_name().startsWith("ZEL-Phone-logs-"));
+}
+
+// The player's settings and the contacts screen's summaries travel with the
+// save: a restore brings back the chat speed as it was at the backup.
+TEST(BackupManager, TheBackupTakesTheSettingsAlong) {
+    Game game;
+    user_settings::set_chat_speed(user_settings::ChatSpeed::FAST);
+    chat_activity::note_left("alice", "See you!", "Alice", true);
+    const QString path = game.archive("ZEL-Phone-backup-20250101-1300.zelbckp");
+    ASSERT_TRUE(game.manager().create_backup_zip(path).ok());
+    const QStringList names = entry_names(path);
+    EXPECT_TRUE(names.contains(user_settings::FILE_NAME));
+    EXPECT_TRUE(names.contains(chat_activity::FILE_NAME));
+
+    user_settings::set_chat_speed(user_settings::ChatSpeed::SLOW);
+    ASSERT_TRUE(game.manager().load_backup_zip(path).ok());
+    EXPECT_EQ(user_settings::chat_speed(), user_settings::ChatSpeed::FAST);
 }
