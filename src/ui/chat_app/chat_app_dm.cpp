@@ -154,8 +154,14 @@ void ChatAppDM::_build_ui() {
     _choices = new dm_choices(this);
     _choices->setObjectName(QStringLiteral("Choices"));
 
+    // Two places for the typing bubble: right under the last message while
+    // the chat is shorter than the screen, else in a strip of its own above
+    // the choices, so it never covers a message.
     _typing = new typing_bubble(this);
     _typing->hide();
+    _typing_inline = new typing_bubble(_scroll->viewport());
+    _typing_inline->setObjectName(QStringLiteral("TypingBubbleInline"));
+    _typing_inline->hide();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +319,7 @@ void ChatAppDM::start_autoadvance(double seconds) {
 
 void ChatAppDM::stop_autoadvance() {
     _autoadvance_timer->stop();
-    _typing->hide();
+    _hide_typing();
 }
 
 bool ChatAppDM::autoadvance_running() const {
@@ -392,7 +398,7 @@ void ChatAppDM::_set_profile_picture(const QString& image_path) {
 msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString& speaker, int history_index,
                                              bool scroll) {
     if (scroll)
-        _typing->hide();  // the line that was being typed has arrived
+        _hide_typing();  // the line that was being typed has arrived
     msg_bubble_generic* bubble = _make_bubble(text, speaker, history_index, !scroll);
     _scroll->append_bubble(bubble, history_index);
     if (scroll)
@@ -476,18 +482,34 @@ const QList<QJsonObject>& ChatAppDM::windowed_history() const {
 }
 
 void ChatAppDM::show_typing(const QString& speaker) {
-    _typing->show_typing(speaker);
+    _hide_typing();
+    _choices->hide_waiting_dots();  // the bubble is the sign now, not the panel's dots
+    QWidget* viewport = _scroll->viewport();
+    const QRect list = _scroll->bubble_list()->geometry();
+    const int height = _typing_inline->sizeHint().height();
+    if (list.bottom() + height < viewport->height()) {
+        _typing_inline->setGeometry(0, std::max(0, list.bottom() + 1), viewport->width(), height);
+        _typing_inline->show_typing(speaker);
+        _typing_inline->raise();
+    } else {
+        _typing->show_typing(speaker);
+    }
+}
+
+void ChatAppDM::_hide_typing() {
+    _typing->hide();
+    _typing_inline->hide();
 }
 
 void ChatAppDM::show_blocked_hint() {
-    _typing->hide();
+    _hide_typing();
     _choices->show_blocked_hint(
         platform::tr_ctx("Continue other chats to hear more from %1", "chat").arg(_character_display_name()));
 }
 
 void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
     // Whatever the panel shows next, the typing is over (a wait shows it again).
-    _typing->hide();
+    _hide_typing();
     _choices_state = amount;
     _choices->show_buttons(amount, texts);
     for (QPushButton* button : _choices->findChildren<QPushButton*>())

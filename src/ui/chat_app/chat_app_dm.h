@@ -103,6 +103,7 @@ public:
     void show_reset_control() override { _show_choices(dm_choices::RESET); }
     void show_typing(const QString& speaker) override;
     void show_blocked_hint() override;
+    void _hide_typing();
     void start_autoadvance(double seconds) override;
     void stop_autoadvance() override;
     bool autoadvance_running() const override;
@@ -234,6 +235,7 @@ private:
     dm_jump_popup* _jump_popup = nullptr;
     notification_popup* _notification_popup = nullptr;
     typing_bubble* _typing = nullptr;
+    typing_bubble* _typing_inline = nullptr;
     MediaViewer* _media_viewer = nullptr;
     msg_bubble_generic* _read_only_notice = nullptr;
 };

@@ -262,6 +262,11 @@ void dm_choices::show_blocked_hint(const QString& hint) {
     _waiting->style()->polish(_waiting);
 }
 
+void dm_choices::hide_waiting_dots() {
+    _waiting->setText(QString());
+    _waiting->setProperty("hint", true);
+}
+
 void dm_choices::show_buttons(int amount, const QStringList& response_texts) {
     if (_waiting->property("hint").toBool()) {
         _waiting->setText(QStringLiteral("•  •  •"));

@@ -25,6 +25,8 @@ public:
     // The waiting panel with a line saying why nothing comes (a chat that
     // waits for another), instead of dots that look like typing.
     void show_blocked_hint(const QString& hint);
+    // The waiting panel without its dots, while a typing bubble shows instead.
+    void hide_waiting_dots();
 
     // The visible button that sends response `number` (0: continue), or null;
     // for the input actions of the conversation screen.

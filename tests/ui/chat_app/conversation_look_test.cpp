@@ -108,7 +108,10 @@ TEST(ConversationLook, RenderedAtPhoneAndDesktopSizesInEnglishAndJapanese) {
                 QStringLiteral("screens/conversation_%1_%2.png").arg(QLatin1String(name), QLatin1String(locale)))));
             dm->show_typing(QString());
             QApplication::processEvents();
-            EXPECT_TRUE(dm->findChild<typing_bubble*>()->isVisible());
+            int shown = 0;
+            for (typing_bubble* typing : dm->findChildren<typing_bubble*>())
+                shown += typing->isVisible() ? 1 : 0;
+            EXPECT_EQ(shown, 1);
             EXPECT_TRUE(tree.grab().save(test::output_path(QStringLiteral("screens/conversation_typing_%1_%2.png")
                                                                .arg(QLatin1String(name), QLatin1String(locale)))));
             tree.change_screen(new platform::Screen);
