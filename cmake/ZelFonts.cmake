@@ -27,7 +27,17 @@ foreach(entry IN LISTS ZEL_PACKAGED_FONTS)
   list(GET parts 1 system_file)
   if(EXISTS "${system_file}" AND packaged_name IN_LIST ZEL_FONT_WITHOUT_EMOJI AND ZEL_PYFTSUBSET)
     set(packaged "${ZEL_FONT_DIR}/${packaged_name}")
-    if(NOT EXISTS "${packaged}" OR "${system_file}" IS_NEWER_THAN "${packaged}")
+    # A copy of the same size as the system's is one made unchanged (before
+    # pyftsubset was installed): strip it now.
+    set(copied_whole FALSE)
+    if(EXISTS "${packaged}")
+      file(SIZE "${packaged}" packaged_size)
+      file(SIZE "${system_file}" system_size)
+      if(packaged_size EQUAL system_size)
+        set(copied_whole TRUE)
+      endif()
+    endif()
+    if(NOT EXISTS "${packaged}" OR copied_whole OR "${system_file}" IS_NEWER_THAN "${packaged}")
       execute_process(
         COMMAND "${ZEL_PYFTSUBSET}" "${system_file}" "--unicodes=${ZEL_EMOJI_RANGES}" "--output-file=${packaged}"
                 --layout-features=* --glyph-names --notdef-outline --name-IDs=* --name-languages=* --legacy-kern
