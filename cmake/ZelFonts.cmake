@@ -18,7 +18,16 @@ set(ZEL_PACKAGED_FONTS
 # both kinds side by side. The packaged copy leaves those glyphs out.
 set(ZEL_FONT_WITHOUT_EMOJI "DejaVuSans.ttf")
 set(ZEL_EMOJI_RANGES "U+0000-1EFFF,U+1FB00-10FFFF")
+# The cut-down copy gets a family of its own, so the font matcher never takes
+# the system's full copy of the same family in its place.
+set(ZEL_STRIPPED_FONT_FAMILY "ZEL Phone Sans")
 find_program(ZEL_PYFTSUBSET pyftsubset)
+# Debian's interpreter, which has Debian's fontTools (a python3 of a version
+# manager earlier on PATH may not).
+find_program(ZEL_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT ZEL_FONT_PYTHON)
+  find_program(ZEL_FONT_PYTHON python3)
+endif()
 
 file(MAKE_DIRECTORY "${ZEL_FONT_DIR}")
 foreach(entry IN LISTS ZEL_PACKAGED_FONTS)
@@ -42,7 +51,14 @@ foreach(entry IN LISTS ZEL_PACKAGED_FONTS)
         COMMAND "${ZEL_PYFTSUBSET}" "${system_file}" "--unicodes=${ZEL_EMOJI_RANGES}" "--output-file=${packaged}"
                 --layout-features=* --glyph-names --notdef-outline --name-IDs=* --name-languages=* --legacy-kern
         RESULT_VARIABLE subset_result ERROR_VARIABLE subset_error)
-      if(NOT subset_result EQUAL 0)
+      if(subset_result EQUAL 0)
+        execute_process(
+          COMMAND "${ZEL_FONT_PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/rename_font_family.py" "${packaged}" "${ZEL_STRIPPED_FONT_FAMILY}"
+          RESULT_VARIABLE rename_result ERROR_VARIABLE rename_error)
+        if(NOT rename_result EQUAL 0)
+          message(WARNING "Could not rename the family of ${packaged}: ${rename_error}")
+        endif()
+      else()
         message(WARNING "Could not take the emoji out of ${system_file}: ${subset_error}")
         configure_file("${system_file}" "${packaged}" COPYONLY)
       endif()
