@@ -1,0 +1,291 @@
+#include "dialogue/script_builder.h"
+
+namespace dialogue {
+
+using namespace parsing;
+
+std::vector<int> ScriptBuilder::parse_block(int indent) {
+    std::vector<int> block;
+    while (_at < _lines.size()) {
+        const SrcLine& l = _lines[_at];
+        if (l.indent < indent)
+            break;
+        if (l.indent == 0 && starts_keyword(l.text, u"section"))
+            break;
+        if (l.indent > indent) {
+            error(l, 0, QStringLiteral("indent"), QStringLiteral("unexpected indentation"));
+            ++_at;
+            continue;
+        }
+        parse_statement(indent, block);
+    }
+    return block;
+}
+
+std::vector<int> ScriptBuilder::parse_child_block(const SrcLine& owner, bool required) {
+    if (_at < _lines.size() && _lines[_at].indent > owner.indent &&
+        !(_lines[_at].indent == 0 && starts_keyword(_lines[_at].text, u"section"))) {
+        if (_depth >= MAX_NESTING) {
+            error(_lines[_at], 0, QStringLiteral("indent"), QStringLiteral("blocks nested too deeply"));
+            while (_at < _lines.size() && _lines[_at].indent > owner.indent)
+                ++_at;
+            return {};
+        }
+        ++_depth;
+        std::vector<int> block = parse_block(_lines[_at].indent);
+        --_depth;
+        return block;
+    }
+    if (required)
+        error(owner, static_cast<int>(owner.text.size()), QStringLiteral("empty-block"),
+              QStringLiteral("expected an indented block below this line"));
+    return {};
+}
+
+void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
+    const SrcLine& l = _lines[_at];
+    const QString& t = l.text;
+    if (starts_keyword(t, u"if")) {
+        parse_if(block);
+        return;
+    }
+    if (starts_keyword(t, u"elif") || starts_keyword(t, u"else")) {
+        error(l, 0, QStringLiteral("else-without-if"),
+              QStringLiteral("'%1' must follow an 'if' block at the same indentation").arg(t.section(u' ', 0, 0)));
+        ++_at;
+        parse_child_block(l, false);
+        return;
+    }
+    if (t.startsWith(u'-')) {
+        parse_response(indent, block);
+        return;
+    }
+    ++_at;
+    if (starts_keyword(t, u"do")) {
+        int pos = 2;
+        const int e = parse_expression(l, pos);
+        if (e < 0)
+            return;
+        if (pos < t.size()) {
+            error(l, pos, QStringLiteral("syntax"), QStringLiteral("unexpected text after the command call"));
+            return;
+        }
+        if (_script->_exprs[e].kind != Expr::Kind::Call) {
+            error(l, 3, QStringLiteral("not-a-call"), QStringLiteral("a mutation calls a command: do name(arguments)"));
+            return;
+        }
+        Node n = make(Node::Kind::Do, l);
+        n.expr = e;
+        block.push_back(add_node(std::move(n)));
+        return;
+    }
+    if (starts_keyword(t, u"goto")) {
+        const QString target = t.mid(4).trimmed();
+        if (!is_name(target)) {
+            error(l, 5, QStringLiteral("syntax"), QStringLiteral("goto needs a section name: goto cafe_visit"));
+            return;
+        }
+        Node n = make(Node::Kind::Goto, l);
+        n.target = target;
+        block.push_back(add_node(std::move(n)));
+        return;
+    }
+    if (starts_keyword(t, u"end")) {
+        if (t != u"end") {
+            error(l, 3, QStringLiteral("syntax"), QStringLiteral("'end' stands alone on its line"));
+            return;
+        }
+        block.push_back(add_node(make(Node::Kind::End, l)));
+        return;
+    }
+    parse_line(l, block);
+}
+
+void ScriptBuilder::parse_if(std::vector<int>& block) {
+    const SrcLine& first = _lines[_at];
+    Node n = make(Node::Kind::If, first);
+    std::vector<std::vector<int>> bodies;
+    bool ok = true;
+    bool seen_else = false;
+    while (_at < _lines.size()) {
+        const SrcLine& l = _lines[_at];
+        const bool is_first = &l == &first;
+        if (!is_first &&
+            (l.indent != first.indent || !(starts_keyword(l.text, u"elif") || starts_keyword(l.text, u"else"))))
+            break;
+        const bool is_else = !is_first && starts_keyword(l.text, u"else");
+        ++_at;
+        if (seen_else) {
+            error(l, 0, QStringLiteral("else-without-if"), QStringLiteral("nothing may follow an 'else' block"));
+            ok = false;
+        }
+        int cond = -1;
+        if (is_else) {
+            if (l.text.mid(4).trimmed() != u":") {
+                error(l, 4, QStringLiteral("syntax"), QStringLiteral("write 'else:'"));
+                ok = false;
+            }
+            seen_else = true;
+        } else {
+            int pos = is_first ? 2 : 4;
+            cond = parse_expression(l, pos);
+            if (cond < 0) {
+                ok = false;
+            } else if (pos >= l.text.size() || l.text[pos] != u':' || pos + 1 != l.text.size()) {
+                error(l, pos, QStringLiteral("missing-colon"), QStringLiteral("a condition ends with ':'"));
+                ok = false;
+            }
+        }
+        std::vector<int> body = parse_child_block(l, true);
+        if (body.empty())
+            ok = false;
+        // The branch's first node stands for its whole block until linking.
+        n.branches.push_back({cond, body.empty() ? Node::END : body.front()});
+        bodies.push_back(std::move(body));
+    }
+    if (ok) {
+        const int id = add_node(std::move(n));
+        _children[id] = std::move(bodies);
+        block.push_back(id);
+    }
+}
+
+void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
+    (void)indent;
+    const SrcLine& l = _lines[_at];
+    const QString& t = l.text;
+    ++_at;
+    if (t.size() > 1 && !t[1].isSpace()) {
+        error(l, 1, QStringLiteral("syntax"), QStringLiteral("write a response as '- text' or '- Speaker: text'"));
+        parse_child_block(l, false);
+        return;
+    }
+    Response r;
+    r.line = l.number;
+    r.column = l.offset + 1;
+    int pos = 1;
+    while (pos < t.size() && t[pos].isSpace())
+        ++pos;
+    bool ok = true;
+    if (QStringView(t).mid(pos).startsWith(u"[if") && pos + 3 < t.size() && t[pos + 3].isSpace()) {
+        pos += 3;
+        r.condition = parse_expression(l, pos);
+        if (r.condition < 0) {
+            ok = false;
+        } else if (pos >= t.size() || t[pos] != u']') {
+            error(l, pos, QStringLiteral("syntax"), QStringLiteral("a response's condition ends with ']'"));
+            ok = false;
+        } else {
+            ++pos;
+            while (pos < t.size() && t[pos].isSpace())
+                ++pos;
+        }
+    }
+    if (ok) {
+        if (const int prefix = match_speaker(QStringView(t).mid(pos), &r.speaker); prefix > 0) {
+            pos += prefix;
+        } else if (pos < t.size() && t[pos] == u':') {
+            ++pos;
+        }
+        Text text = split_tags(l, pos);
+        r.text = text.text;
+        r.translation_key = text.text;
+        if (r.text.isEmpty()) {
+            error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a response needs a text"));
+            ok = false;
+        }
+        for (const auto& [name, value] : text.tags) {
+            if (name == u"key") {
+                r.translation_key = value;
+                r.explicit_key = true;
+            } else if (name == u"id") {
+                r.id = value;
+            } else {
+                report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
+                       QStringLiteral("a response has no use for the tag [%1]; write \\[ for a bracket in the text")
+                           .arg(name));
+            }
+        }
+    }
+
+    int choice = -1;
+    if (!block.empty() && node(block.back()).kind == Node::Kind::Choice) {
+        choice = block.back();
+    } else {
+        Node c = make(Node::Kind::Choice, l);
+        if (!block.empty() && node(block.back()).kind == Node::Kind::Line)
+            c.owner = block.back();
+        choice = add_node(std::move(c));
+        if (node(choice).owner >= 0)
+            node(node(choice).owner).choice = choice;
+        block.push_back(choice);
+    }
+    std::vector<int> body = parse_child_block(l, false);
+    if (!ok)
+        return;
+    node(choice).responses.push_back(std::move(r));
+    _children[choice].push_back(std::move(body));
+}
+
+void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
+    const QString& t = l.text;
+    Node n = make(Node::Kind::Line, l);
+    int pos = 0;
+    if (t.startsWith(u':')) {
+        pos = 1;
+    } else {
+        pos = match_speaker(t, &n.speaker);
+        if (pos < 0) {
+            error(l, 0, QStringLiteral("syntax"),
+                  QStringLiteral("expected 'Speaker: text', ': text' for a line without a speaker, or a keyword"));
+            return;
+        }
+    }
+    Text text = split_tags(l, pos);
+    if (text.text.isEmpty()) {
+        error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a line needs a text"));
+        return;
+    }
+    n.text = text.text;
+    n.translation_key = text.text;
+    for (const auto& [name, value] : text.tags) {
+        if (name == u"key") {
+            n.translation_key = value;
+            n.explicit_key = true;
+        } else if (name == u"id") {
+            n.id = value;
+        } else {
+            if (name != u"block-until")
+                report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
+                       QStringLiteral("unknown tag [%1]; write \\[ for a bracket in the text").arg(name));
+            n.tags.append({name, value});
+        }
+    }
+    block.push_back(add_node(std::move(n)));
+}
+
+ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
+    QStringView s = QStringView(l.text).mid(from).trimmed();
+    Text out;
+    while (s.endsWith(u']')) {
+        const qsizetype open = s.lastIndexOf(u'[');
+        if (open < 0 || (open > 0 && s[open - 1] == u'\\'))
+            break;
+        QString name, value;
+        if (!match_tag(s.mid(open + 1, s.size() - open - 2), &name, &value))
+            break;
+        if ((name == u"key" || name == u"id" || name == u"block-until") && value.isEmpty())
+            error(l, from, QStringLiteral("tag"), QStringLiteral("the tag [%1] needs a value: [%1=...]").arg(name));
+        else if (name == u"id" && !is_explicit_id(value))
+            error(l, from, QStringLiteral("tag"),
+                  QStringLiteral("an id is made of letters, digits, '_', '.', '-' and '~'"));
+        out.tags.prepend({name, value});
+        s = s.left(open).trimmed();
+    }
+    out.text = s.toString();
+    if (s.contains(u"\\["))
+        out.text.replace(QStringLiteral("\\["), QStringLiteral("["));
+    return out;
+}
+
+}  // namespace dialogue

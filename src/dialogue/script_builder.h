@@ -1,0 +1,174 @@
+#pragma once
+
+// The parser's inside, shared by its files: parser.cpp drives the build,
+// parser_lines.cpp cuts the source into lines, parser_statements.cpp and
+// parser_expressions.cpp read them, parser_checks.cpp links and checks the
+// result, and line_ids.cpp gives every line and response its stable id.
+// Nothing outside src/dialogue includes this; the interface is parser.h.
+
+#include <QString>
+#include <QStringView>
+
+#include <map>
+#include <vector>
+
+#include "dialogue/parser.h"
+
+namespace dialogue {
+
+namespace parsing {
+
+constexpr int TAB_WIDTH = 4;
+constexpr int MAX_EXPR_DEPTH = 64;
+// Long chains such as 1 + 1 + ... nest to the left; evaluating them recurses.
+constexpr size_t MAX_EXPR_NODES = 1000;
+constexpr int MAX_RESPONSES = 6;
+constexpr int MAX_NESTING = 100;
+
+struct SrcLine {
+    int number = 0;  // 1-based
+    int indent = 0;  // in columns, a tab reaching the next multiple of four
+    int offset = 0;  // characters before the text
+    QString text;    // without indentation and trailing blanks
+};
+
+// The statements of a source: blank and comment lines are left out.
+std::vector<SrcLine> split_lines(const QString& source);
+
+// `keyword` at the start of `text`, followed by a blank, a colon or nothing.
+bool starts_keyword(const QString& text, QStringView keyword);
+
+// "Speaker: " at the start of `t`: the length of that prefix (the colon and
+// one blank after it), or -1.
+int match_speaker(QStringView t, QString* name);
+
+// A section name: ASCII letters, digits, '_' and '-', not starting with a digit.
+bool is_name(QStringView t);
+
+// The value of an [id=...] tag: ASCII letters, digits, '_', '.', '-' and '~'.
+bool is_explicit_id(QStringView t);
+
+// "name" or "name=value" inside a tag's brackets, name as [a-z][a-z0-9_-]*.
+bool match_tag(QStringView inner, QString* name, QString* value);
+
+}  // namespace parsing
+
+class ScriptBuilder {
+    using SrcLine = parsing::SrcLine;
+
+
+public:
+    ScriptBuilder(const QString& source, const QString& file, const ParseOptions& options)
+        : _lines(parsing::split_lines(source)), _options(options) {
+        _script = std::make_shared<DialogueScript>();
+        _script->_file = file;
+    }
+
+    ScriptPtr build();
+
+private:
+    // ---- diagnostics
+    void report(Severity severity, int line, int column, const QString& code, const QString& message) {
+        _script->_diagnostics.append(Diagnostic{_script->_file, line, column, severity, code, message});
+    }
+    void error(const SrcLine& l, int at, const QString& code, const QString& message) {
+        report(Severity::Error, l.number, l.offset + at + 1, code, message);
+    }
+
+    // ---- structure
+    std::vector<int> parse_block(int indent);
+    std::vector<int> parse_child_block(const SrcLine& owner, bool required);
+    void parse_statement(int indent, std::vector<int>& block);
+    void parse_if(std::vector<int>& block);
+    void parse_response(int indent, std::vector<int>& block);
+    void parse_line(const SrcLine& l, std::vector<int>& block);
+    int add_node(Node node) {
+        _script->_nodes.push_back(std::move(node));
+        return static_cast<int>(_script->_nodes.size()) - 1;
+    }
+    Node& node(int i) { return _script->_nodes[i]; }
+    Node make(Node::Kind kind, const SrcLine& l) const {
+        Node n;
+        n.kind = kind;
+        n.line = l.number;
+        n.column = l.offset + 1;
+        n.section = _section;
+        return n;
+    }
+
+    struct Text {
+        QString text;
+        QList<QPair<QString, QString>> tags;
+    };
+    Text split_tags(const SrcLine& l, int from);
+
+    // ---- expressions
+    int parse_expression(const SrcLine& l, int& pos);
+    int expr_or(int depth);
+    int expr_and(int depth);
+    int expr_not(int depth);
+    int expr_compare(int depth);
+    int expr_add(int depth);
+    int expr_mul(int depth);
+    int expr_unary(int depth);
+    int expr_primary(int depth);
+    int add_expr(Expr e) {
+        if (_script->_exprs.size() - _expr_start >= parsing::MAX_EXPR_NODES)
+            return expr_fail(QStringLiteral("expr"), QStringLiteral("expression too long"));
+        _script->_exprs.push_back(std::move(e));
+        return static_cast<int>(_script->_exprs.size()) - 1;
+    }
+    void skip_blanks() {
+        while (_pos < _text->size() && (*_text)[_pos].isSpace())
+            ++_pos;
+    }
+    bool peek(QStringView token) {
+        skip_blanks();
+        return QStringView(*_text).mid(_pos).startsWith(token);
+    }
+    bool peek_word(QStringView word) {
+        skip_blanks();
+        if (!QStringView(*_text).mid(_pos).startsWith(word))
+            return false;
+        const qsizetype after = _pos + word.size();
+        return after >= _text->size() || !((*_text)[after].isLetterOrNumber() || (*_text)[after] == u'_');
+    }
+    Expr at_here(Expr::Kind kind) const {
+        Expr e;
+        e.kind = kind;
+        e.line = _expr_line->number;
+        e.column = _expr_line->offset + static_cast<int>(_pos) + 1;
+        return e;
+    }
+    int expr_fail(const QString& code, const QString& message) {
+        if (!_expr_failed)
+            error(*_expr_line, static_cast<int>(_pos), code, message);
+        _expr_failed = true;
+        return -1;
+    }
+
+    // ---- after parsing
+    void link(const std::vector<int>& block, int follow);
+    void resolve_gotos();
+    void assign_ids();
+    void check_commands();
+    void check_flow();
+
+    std::vector<SrcLine> _lines;
+    size_t _at = 0;
+    int _depth = 0;
+    ParseOptions _options;
+    std::shared_ptr<DialogueScript> _script;
+    QString _section;
+    std::vector<std::vector<int>> _section_blocks;
+    // The blocks below an if's branches or a choice's responses, by node.
+    std::map<int, std::vector<std::vector<int>>> _children;
+
+    const SrcLine* _expr_line = nullptr;
+    const QString* _text = nullptr;
+    qsizetype _pos = 0;
+    bool _expr_failed = false;
+    size_t _expr_start = 0;
+};
+
+}  // namespace dialogue
