@@ -17,7 +17,9 @@ platform::Resource parse(const QString& path, const QString& file, QSize) {
     // Checked against the game's commands, so a misspelt one is logged at load.
     dialogue::ParseOptions options;
     options.commands = &command_table::game_commands();
-    return platform::Resource::from_object(dialogue::load_script(QString::fromUtf8(source.readAll()), path, options));
+    // Never more than the parser accepts: a huge file is refused without being read whole.
+    return platform::Resource::from_object(
+        dialogue::load_script_utf8(source.read(dialogue::MAX_SCRIPT_BYTES + 1), path, options));
 }
 
 }  // namespace

@@ -79,11 +79,55 @@ ScriptPtr parse_script(const QString& source, const QString& file, const ParseOp
     return ScriptBuilder(source, file, options).build();
 }
 
-ScriptPtr load_script(const QString& source, const QString& file, const ParseOptions& options) {
-    ScriptPtr script = parse_script(source, file, options);
+namespace {
+
+ScriptPtr logged(ScriptPtr script) {
     for (const Diagnostic& d : script->diagnostics())
         log_error((d.severity == Severity::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) + d.to_string());
     return script;
+}
+
+}  // namespace
+
+ScriptPtr load_script(const QString& source, const QString& file, const ParseOptions& options) {
+    return logged(parse_script(source, file, options));
+}
+
+ScriptPtr ScriptBuilder::refuse_oversized(const QByteArray& source, const QString& file) {
+    Diagnostics found;
+    if (source.size() > MAX_SCRIPT_BYTES) {
+        found.append({file, 1, 1, Severity::Error, QStringLiteral("too-large"),
+                      QStringLiteral("a script may hold at most %1 MiB").arg(MAX_SCRIPT_BYTES >> 20)});
+    } else {
+        int number = 1;
+        for (qsizetype start = 0; start <= source.size(); ++number) {
+            qsizetype end = start;
+            while (end < source.size() && source[end] != '\n' && source[end] != '\r')
+                ++end;
+            if (end - start > MAX_LINE_BYTES)
+                found.append({file, number, 1, Severity::Error, QStringLiteral("long-line"),
+                              QStringLiteral("a line may hold at most %1 MiB").arg(MAX_LINE_BYTES >> 20)});
+            if (end >= source.size())
+                break;
+            start = end + ((source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n') ? 2 : 1);
+        }
+    }
+    if (found.isEmpty())
+        return nullptr;
+    auto script = std::make_shared<DialogueScript>();
+    script->_file = file;
+    script->_diagnostics = std::move(found);
+    return script;
+}
+
+ScriptPtr parse_script_utf8(const QByteArray& source, const QString& file, const ParseOptions& options) {
+    if (ScriptPtr refused = ScriptBuilder::refuse_oversized(source, file))
+        return refused;
+    return parse_script(QString::fromUtf8(source), file, options);
+}
+
+ScriptPtr load_script_utf8(const QByteArray& source, const QString& file, const ParseOptions& options) {
+    return logged(parse_script_utf8(source, file, options));
 }
 
 bool is_media_text(const QString& text) {

@@ -66,6 +66,10 @@ public:
 
     ScriptPtr build();
 
+    // A script with only the errors of a source past the size bounds, or null
+    // when the source is within them.
+    static ScriptPtr refuse_oversized(const QByteArray& source, const QString& file);
+
 private:
     // ---- diagnostics
     void report(Severity severity, int line, int column, const QString& code, const QString& message) {

@@ -7,6 +7,9 @@
 
 #include "core/async_loader.h"
 #include "core/dialogue_resources.h"
+#include "core/dialogue_setup.h"
+#include "dialogue/parser.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/task_scope.h"
 
@@ -62,6 +65,20 @@ TEST_F(DialogueResources, ScriptsLoadInTheBackgroundAndAtOnce) {
     ASSERT_NE(at_once, nullptr);
     EXPECT_EQ(at_once->nodes().size(), script->nodes().size());
     EXPECT_EQ(dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/missing.dialogue")), nullptr);
+}
+
+// A huge script is refused as a script with an error, never read whole.
+TEST_F(DialogueResources, AnOversizedScriptLoadsWithoutLinesAndLogsWhy) {
+    write("huge", QByteArray(dialogue::MAX_SCRIPT_BYTES + 4096, '#'));
+    dialogue_setup::install();
+    platform::log::Capture log;
+    const dialogue::ScriptPtr script = dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/huge.dialogue"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(script->has_errors());
+    EXPECT_LT(script->first_line(), 0);
+    EXPECT_TRUE(log.texts().contains(
+        "ERROR: asset://assets/dialogue/huge.dialogue:1:1: error too-large: a script may hold at most 16 MiB"))
+        << log.texts().join('\n').toStdString();
 }
 
 }  // namespace

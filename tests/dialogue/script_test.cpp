@@ -153,3 +153,30 @@ TEST(DialogueScript, CrLfAndTabsParseLikeUnixText) {
                  [&](std::optional<LineRecord> r) { one = std::move(r); });
     EXPECT_EQ(one->text, "one");
 }
+
+// Past the bounds a script is refused unparsed; at them it parses.
+TEST(DialogueScript, OversizedSourcesAreLoadErrors) {
+    const QByteArray long_text(MAX_LINE_BYTES - 3, 'a');  // "A: " makes the line exactly the bound
+    const QByteArray filler = QByteArray("A: ") + QByteArray(1000, 'b') + "\n";
+    const struct {
+        const char* what;
+        QByteArray source;
+        QStringList expected;
+    } cases[] = {
+        {"a line at the bound", "A: hi\nA: " + long_text + "\r\n", {}},
+        {"a line past the bound", "A: hi\r\nA: " + long_text + "x\nA: a\n", {"2:long-line"}},
+        {"two long lines, the last without an end", "A: " + long_text + "x\n" + "A: " + long_text + "x",
+         {"1:long-line", "2:long-line"}},
+        {"a script at the bound", filler.repeated(MAX_SCRIPT_BYTES / filler.size()) + QByteArray(MAX_SCRIPT_BYTES % filler.size(), '#'), {}},
+        {"a script past the bound", QByteArray(MAX_SCRIPT_BYTES + 1, '\n'), {"1:too-large"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptPtr s = parse_script_utf8(c.source, "big.dialogue");
+        EXPECT_EQ(codes(s), c.expected);
+        EXPECT_EQ(s->has_errors(), !c.expected.isEmpty());
+        EXPECT_EQ(s->nodes().empty(), !c.expected.isEmpty());
+    }
+    EXPECT_EQ(parse_script_utf8("A: " + long_text + "x", "big.dialogue")->diagnostics().first().to_string(),
+              "big.dialogue:1:1: error long-line: a line may hold at most 1 MiB");
+}

@@ -40,6 +40,19 @@ DevBuild::~DevBuild() {
     platform::set_dev_build(_previous);
 }
 
+AssetRoot::AssetRoot(const QString& dir) : _previous(platform::paths::asset_root()) {
+    platform::paths::set_asset_root(dir);
+}
+
+AssetRoot::~AssetRoot() { platform::paths::set_asset_root(_previous); }
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
 QString fixture(const QString& relative) { return QStringLiteral(ZEL_TEST_FIXTURES_DIR "/") + relative; }
 
 QString output_path(const QString& relative) {

@@ -47,6 +47,21 @@ private:
     QStringList _assertions;
 };
 
+// Points the asset root at `dir` for the life of the object.
+class AssetRoot {
+public:
+    explicit AssetRoot(const QString& dir);
+    ~AssetRoot();
+    AssetRoot(const AssetRoot&) = delete;
+    AssetRoot& operator=(const AssetRoot&) = delete;
+
+private:
+    QString _previous;
+};
+
+// Writes `bytes` to `path`, creating its folders.
+void write_file(const QString& path, const QByteArray& bytes);
+
 // A file of tests/fixtures.
 QString fixture(const QString& relative);
 // A file under the build tree's test output folder (rendered widgets etc.).

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "dialogue/parser.h"
@@ -35,11 +38,12 @@ protected:
 
 TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     write("assets/images/there.jpg", "x");
+    write("assets/dialogue/next.dialogue", "Rachel: Next.\n");
     const QString warn = write("warn.dialogue",
                                "Rachel: img: \"asset://assets/images/there.jpg\"\n"
                                "Rachel: img: \"asset://assets/images/missing.jpg\"\n"
                                "do write_global(\"a\")\n"
-                               "do jump_chapter(\"asset://x.dialogue\")\n"
+                               "do jump_chapter(\"asset://assets/dialogue/next.dialogue\")\n"
                                "do unlock_characterr(\"amber\")\n"
                                "Rachel: pick\n"
                                "- Player: Yes\n");
@@ -60,6 +64,94 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     o = run_tool({"lint", warn, bad});
     EXPECT_EQ(o.code, 1);
     EXPECT_TRUE(o.out.contains(bad + ":2:13: error missing-colon: a condition ends with ':'")) << o.out.toStdString();
+}
+
+// What one script says about another chat is checked against the rest of the
+// story: the roster, the chats' scripts and what they register and write.
+TEST_F(DialogueTool, LintChecksNamesAcrossChatsAndChapterJumps) {
+    write("assets/dialogue/cathryn_chapter_1.dialogue",
+          "Cathryn: Hi.\n"
+          "do register_marker(\"met_at_cafe\")\n"
+          "do write(\"mood\", 1)\n"
+          "do jump_chapter(\"asset://assets/dialogue/cathryn_later.dialogue\")\n");
+    write("assets/dialogue/cathryn_later.dialogue", "Cathryn: Later.\ndo register_marker(\"said_bye\")\n");
+    write("assets/dialogue/lone.dialogue", "do write_global(\"seen\", true)\ndo register_marker(\"said_bye\")\n");
+    write("outside.dialogue", "A: Out.\n");
+    const QString rachel = write("assets/dialogue/rachel_chapter_1.dialogue",
+                                 "Rachel: Wait. [block-until=cathryn.met_at_cafe]\n"
+                                 "Rachel: Wait. [block-until=Cathryn.said_bye]\n"
+                                 "Rachel: Wait. [block-until=cathryn.met_at_caffe]\n"
+                                 "Rachel: Wait. [block-until=nobody.met]\n"
+                                 "if chat_has_marker(\"cathryn\", \"met_at_cafe\") and read_global(\"seen\"):\n"
+                                 "    Rachel: Known.\n"
+                                 "if read_chat(\"cathryn\", \"mood\") or global_exists(\"unseen\"):\n"
+                                 "    Rachel: Unknown.\n"
+                                 "if read_chat(\"cathryn\", \"moood\") or chat_has_marker(\"lone\", \"said_bye\"):\n"
+                                 "    Rachel: Unknown.\n"
+                                 "do unlock_character(\"alice\")\n"
+                                 "do lock_character(\"alicee\")\n"
+                                 "do on_rollback(\"lock_character\", [\"bobby\"])\n"
+                                 "do jump_chapter(\"asset://assets/dialogue/cathryn_later.dialogue\")\n"
+                                 "do jump_chapter(\"asset://assets/dialogue/missing.dialogue\")\n"
+                                 "do jump_chapter(\"asset://../outside.dialogue\")\n");
+    auto findings = [](const QString& out) {
+        QStringList codes;
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
+            codes << line.section(u':', 1, 1) + u' ' + line.section(u' ', 2, 2).chopped(1);
+        return codes;
+    };
+    const struct {
+        const char* what;
+        QStringList args;
+        int code;
+        QStringList expected;
+    } cases[] = {
+        {"with the asset root, every cross-chat name is looked up",
+         {"lint", rachel, "--asset-root", dir.path()},
+         1,
+         {"3 unknown-marker", "4 unknown-chat", "7 unwritten-global", "9 unwritten-variable", "9 unknown-chat",
+          "12 unknown-chat", "13 unknown-chat", "15 missing-chapter", "16 missing-chapter"}},
+        {"one file alone: only what the file itself shows",
+         {"lint", rachel},
+         1,
+         {"16 missing-chapter"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = run_tool(c.args);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_EQ(findings(o.out), c.expected) << o.out.toStdString();
+    }
+    const Outcome o = run_tool({"lint", rachel, "--asset-root", dir.path()});
+    EXPECT_TRUE(o.out.contains(rachel + ":15:4: error missing-chapter: there is no script "
+                                        "asset://assets/dialogue/missing.dialogue under the asset root"))
+        << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(rachel + ":3:1: warning unknown-marker: no script of cathryn registers the marker met_at_caffe"));
+    // The asset root alone lints every script under it.
+    const Outcome all = run_tool({"lint", "--asset-root", dir.path()});
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.out.split(u'\n', Qt::SkipEmptyParts).size(), 9) << all.out.toStdString();
+}
+
+TEST_F(DialogueTool, LintSpeaksJsonForEditorsAndRefusesOversizedScripts) {
+    const QString f = write("f.dialogue", "Rachel: hi\nif read(\"x\")\n    Rachel: no colon\ndo wirte(\"a\", 1)\n");
+    const QString big = write("big.dialogue", "A: " + QByteArray(dialogue::MAX_LINE_BYTES, 'x') + "\n");
+    Outcome o = run_tool({"lint", "--format=json", f, big});
+    EXPECT_EQ(o.code, 1);
+    const QJsonArray found = QJsonDocument::fromJson(o.out.toUtf8()).array();
+    ASSERT_EQ(found.size(), 3) << o.out.toStdString();
+    EXPECT_EQ(found[0].toObject(), (QJsonObject{{"file", f},
+                                                 {"line", 2},
+                                                 {"column", 13},
+                                                 {"severity", "error"},
+                                                 {"code", "missing-colon"},
+                                                 {"message", "a condition ends with ':'"}}));
+    EXPECT_EQ(found[1].toObject().value("code"), "unknown-command");
+    EXPECT_EQ(found[1].toObject().value("severity"), "warning");
+    EXPECT_EQ(found[2].toObject().value("code"), "long-line");
+    EXPECT_EQ(run_tool({"lint", "--format=gcc", f}).out.split(u'\n', Qt::SkipEmptyParts).size(), 2);
+    EXPECT_EQ(run_tool({"lint", "--format=xml", f}).code, 2);
+    EXPECT_EQ(run_tool({"play", big}).code, 1);
 }
 
 TEST_F(DialogueTool, BadUsageGivesOneLineAndExitTwo) {

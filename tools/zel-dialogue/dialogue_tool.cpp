@@ -59,10 +59,24 @@ bool read_text(const QString& path, QString* text, QTextStream& err) {
     return true;
 }
 
-ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script) {
-    if (!read_text(path, source, err))
+bool read_script_bytes(const QString& path, QByteArray* bytes, QTextStream& err) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "zel-dialogue: cannot read " << path << ": " << file.errorString() << '\n';
+        return false;
+    }
+    *bytes = file.read(dialogue::MAX_SCRIPT_BYTES + 1);
+    return true;
+}
+
+ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script,
+                       const dialogue::ParseOptions& options) {
+    QByteArray bytes;
+    if (!read_script_bytes(path, &bytes, err))
         return ScriptLoad::Unreadable;
-    *script = dialogue::parse_script(*source, path);
+    *script = dialogue::parse_script_utf8(bytes, path, options);
+    if (source)
+        *source = QString::fromUtf8(bytes);
     if (!(*script)->has_errors())
         return ScriptLoad::Ok;
     for (const dialogue::Diagnostic& d : (*script)->diagnostics())

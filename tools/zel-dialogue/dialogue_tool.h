@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "dialogue/dialogue_script.h"
+#include "dialogue/parser.h"
 
 namespace dialogue_tool {
 
@@ -38,9 +39,15 @@ constexpr int EXIT_SCRIPT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 bool read_text(const QString& path, QString* text, QTextStream& err);
 
+// The bytes of a script, at most as many as the parser accepts (a larger file
+// is then refused by the parser, not read whole).
+bool read_script_bytes(const QString& path, QByteArray* bytes, QTextStream& err);
+
 enum class ScriptLoad { Ok, Unreadable, HasErrors };
-// Reads and parses the script at `path` without the game's command table,
-// printing its errors to `err`. `source` receives the text when it was read.
-ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script);
+// Reads and parses the script at `path` (by default without the game's command
+// table), printing its errors to `err`. `source` (may be null) receives the
+// text when it was read.
+ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script,
+                       const dialogue::ParseOptions& options = {});
 
 }  // namespace dialogue_tool

@@ -1,14 +1,22 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include "core/chat_app/chapter_check.h"
 #include "core/chat_app/command_table.h"
 #include "dialogue/parser.h"
 #include "zel-dialogue/dialogue_tool.h"
+#include "zel-dialogue/story_index.h"
 #include "zel-dialogue/texts.h"
 
 namespace dialogue_tool {
 
 namespace {
+
+using dialogue::Severity;
 
 // The path a media line names: after the prefix, trimmed, without quotes.
 QString media_path(const QString& text) {
@@ -30,9 +38,95 @@ void check_media(const dialogue::DialogueScript& script, const QString& asset_ro
         else if (!QFileInfo(QDir(asset_root).filePath(path.mid(prefix.size()))).isFile())
             problem = QStringLiteral("no file %1 under the asset root").arg(path);
         if (!problem.isEmpty())
-            out.append({script.file(), n.line, n.column, dialogue::Severity::Warning, QStringLiteral("missing-media"),
+            out.append({script.file(), n.line, n.column, Severity::Warning, QStringLiteral("missing-media"), problem});
+    }
+}
+
+// The game refuses these jumps at run time; lint says so first.
+void check_jumps(const dialogue::DialogueScript& script, const QString& asset_root, dialogue::Diagnostics& out) {
+    for (const LiteralCall& call : literal_calls(script)) {
+        if (call.name != u"jump_chapter" || call.args.isEmpty() || !call.args[0].isString())
+            continue;
+        if (const QString problem = chapter_check::problem(call.text(0), asset_root); !problem.isEmpty())
+            out.append({script.file(), call.line, call.column, Severity::Error, QStringLiteral("missing-chapter"),
                         problem});
     }
+}
+
+// Names that point into other chats or the roster, where a typo holds a
+// conversation for ever or reads null with nothing to see in the script.
+void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex& story, dialogue::Diagnostics& out) {
+    auto warn = [&](int line, int column, const char* code, const QString& message) {
+        out.append({script.file(), line, column, Severity::Warning, QString::fromLatin1(code), message});
+    };
+    auto check_marker = [&](int line, int column, const QString& chat, const QString& marker) {
+        if (!StoryIndex::in_roster(chat))
+            warn(line, column, "unknown-chat", QStringLiteral("there is no chat %1 in the roster").arg(chat));
+        else if (!story.registers(chat, marker))
+            warn(line, column, "unknown-marker",
+                 QStringLiteral("no script of %1 registers the marker %2").arg(chat, marker));
+    };
+    auto check_chat = [&](int line, int column, const QString& chat) {
+        if (!StoryIndex::in_roster(chat))
+            warn(line, column, "unknown-chat", QStringLiteral("there is no chat %1 in the roster").arg(chat));
+    };
+    for (const dialogue::Node& n : script.nodes()) {
+        if (n.kind != dialogue::Node::Kind::Line)
+            continue;
+        const QString until = script.tag_value(static_cast<int>(&n - script.nodes().data()), QStringLiteral("block-until"));
+        if (until.isEmpty())
+            continue;
+        const qsizetype dot = until.indexOf(u'.');
+        if (dot <= 0 || dot + 1 >= until.size())
+            warn(n.line, n.column, "unknown-marker",
+                 QStringLiteral("block-until names a chat and a marker: [block-until=CHAT.MARKER], not %1").arg(until));
+        else
+            check_marker(n.line, n.column, until.left(dot), until.mid(dot + 1));
+    }
+    for (const LiteralCall& call : literal_calls(script)) {
+        const QString& name = call.name;
+        if ((name == u"chat_has_marker" || name == u"rollback_character_to_marker") && !call.text(0).isEmpty() &&
+            !call.text(1).isEmpty()) {
+            check_marker(call.line, call.column, call.text(0), call.text(1));
+        } else if ((name == u"read_global" || name == u"global_exists") && !call.text(0).isEmpty()) {
+            if (!story.writes_global(call.text(0)))
+                warn(call.line, call.column, "unwritten-global",
+                     QStringLiteral("no script writes the global %1").arg(call.text(0)));
+        } else if (name == u"read_chat" && !call.text(0).isEmpty() && !call.text(1).isEmpty()) {
+            if (!StoryIndex::in_roster(call.text(0)))
+                check_chat(call.line, call.column, call.text(0));
+            else if (!story.writes_variable(call.text(0), call.text(1)))
+                warn(call.line, call.column, "unwritten-variable",
+                     QStringLiteral("no script of %1 writes %2").arg(call.text(0), call.text(1)));
+        } else if ((name == u"unlock_character" || name == u"lock_character" || name == u"is_character_unlocked") &&
+                   !call.text(0).isEmpty()) {
+            check_chat(call.line, call.column, call.text(0));
+        } else if (name == u"on_rollback" && (call.text(0) == u"lock_character" || call.text(0) == u"unlock_character") &&
+                   call.args.size() > 1 && call.args[1].isArray()) {
+            for (const QJsonValue& chat : call.args[1].toArray())
+                if (chat.isString())
+                    check_chat(call.line, call.column, chat.toString());
+        }
+    }
+}
+
+QStringList scripts_under(const QString& asset_root) {
+    QStringList files;
+    QDirIterator it(asset_root + QStringLiteral("/assets/dialogue"), {QStringLiteral("*.dialogue")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
+QJsonObject to_json(const dialogue::Diagnostic& d) {
+    return {{"file", d.file},
+            {"line", d.line},
+            {"column", d.column},
+            {"severity", d.severity == Severity::Error ? "error" : "warning"},
+            {"code", d.code},
+            {"message", d.message}};
 }
 
 }  // namespace
@@ -40,6 +134,7 @@ void check_media(const dialogue::DialogueScript& script, const QString& asset_ro
 int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files;
     QString asset_root;
+    bool json = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--asset-root") {
             if (i + 1 >= args.size()) {
@@ -47,6 +142,13 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return EXIT_USAGE;
             }
             asset_root = args[++i];
+        } else if (args[i].startsWith(u"--format=")) {
+            const QString format = args[i].mid(9);
+            if (format != u"gcc" && format != u"json") {
+                err << "zel-dialogue lint: --format is gcc or json, not " << format << '\n';
+                return EXIT_USAGE;
+            }
+            json = format == u"json";
         } else if (args[i].startsWith(u"-")) {
             err << "zel-dialogue lint: unknown option " << args[i] << '\n';
             return EXIT_USAGE;
@@ -54,29 +156,68 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
             files << args[i];
         }
     }
-    if (files.isEmpty()) {
-        err << "zel-dialogue lint: no script given\n";
-        return EXIT_USAGE;
-    }
     if (!asset_root.isEmpty() && !QFileInfo(asset_root).isDir()) {
         err << "zel-dialogue lint: no directory " << asset_root << '\n';
         return EXIT_USAGE;
     }
+    if (files.isEmpty() && !asset_root.isEmpty())
+        files = scripts_under(asset_root);
+    if (files.isEmpty()) {
+        err << "zel-dialogue lint: no script given\n";
+        return EXIT_USAGE;
+    }
     dialogue::ParseOptions options;
     options.commands = &command_table::game_commands();
+
+    QList<dialogue::ScriptPtr> scripts;
+    for (const QString& file : files) {
+        QByteArray bytes;
+        if (!read_script_bytes(file, &bytes, err))
+            return EXIT_USAGE;
+        scripts.append(dialogue::parse_script_utf8(bytes, file, options));
+    }
+    // Another chat's markers and variables can only be looked up with the
+    // rest of the story at hand: the other files given, and with an asset
+    // root every script under it.
+    const bool across_chats = files.size() > 1 || !asset_root.isEmpty();
+    StoryIndex story;
+    if (across_chats) {
+        QSet<QString> added;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString path = asset_path_of(files[i], asset_root);
+            story.add(path, scripts[i]);
+            added.insert(path.isEmpty() ? files[i] : path);
+        }
+        if (!asset_root.isEmpty()) {
+            for (const QString& file : scripts_under(asset_root)) {
+                const QString path = asset_path_of(file, asset_root);
+                if (added.contains(path))
+                    continue;
+                QByteArray bytes;
+                QString ignored;
+                QTextStream quiet(&ignored);
+                if (read_script_bytes(file, &bytes, quiet))
+                    story.add(path, dialogue::parse_script_utf8(bytes, file));
+            }
+        }
+        story.link();
+    }
+
     bool errors = false;
+    QJsonArray all;
     // Explicit keys are shared by every script of a catalogue: one key with two
     // texts would give one of them the other's translation.
     QHash<QString, QPair<QString, QString>> keyed;  // key -> text, where
-    for (const QString& file : files) {
-        QString source;
-        if (!read_text(file, &source, err))
-            return EXIT_USAGE;
-        const dialogue::ScriptPtr script = dialogue::parse_script(source, file, options);
-        dialogue::Diagnostics found = script->diagnostics();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        const dialogue::DialogueScript& script = *scripts[i];
+        dialogue::Diagnostics found = script.diagnostics();
         if (!asset_root.isEmpty())
-            check_media(*script, asset_root, found);
-        for (const ScriptText& t : translatable_texts(*script)) {
+            check_media(script, asset_root, found);
+        check_jumps(script, asset_root, found);
+        if (across_chats)
+            check_across_chats(script, story, found);
+        for (const ScriptText& t : translatable_texts(script)) {
             if (!t.explicit_key || !t.context.isEmpty())
                 continue;
             const QString where = QStringLiteral("%1:%2").arg(file).arg(t.line);
@@ -84,17 +225,22 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (it == keyed.cend())
                 keyed.insert(t.key, {t.text, where});
             else if (it->first != t.text)
-                found.append(
-                    {file, t.line, 1, dialogue::Severity::Warning, QStringLiteral("dup-key"),
-                     QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
+                found.append({file, t.line, 1, Severity::Warning, QStringLiteral("dup-key"),
+                              QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
         }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;
         });
-        for (const dialogue::Diagnostic& d : found)
-            out << d.to_string() << '\n';
+        for (const dialogue::Diagnostic& d : found) {
+            if (json)
+                all.append(to_json(d));
+            else
+                out << d.to_string() << '\n';
+        }
         errors = errors || dialogue::has_errors(found);
     }
+    if (json)
+        out << QJsonDocument(all).toJson(QJsonDocument::Compact) << '\n';
     return errors ? EXIT_SCRIPT_ERRORS : 0;
 }
 

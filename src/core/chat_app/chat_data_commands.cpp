@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/chapter_check.h"
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/command_args.h"
 #include "core/chat_app/command_table.h"
@@ -12,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dev_build.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 using command_args::text;
 using command_args::value;
@@ -88,7 +90,16 @@ void ChatDataCommands::init(const QString& key, const QJsonValue& value) {
         write(key, value);
 }
 
-void ChatDataCommands::jump_chapter(const QString& filepath) { _chat_data->jump_dialogue(filepath); }
+void ChatDataCommands::jump_chapter(const QString& filepath) {
+    // A jump to a script that cannot load would leave the chat on an empty
+    // script; staying put keeps what the player has read and lets the chat end.
+    if (const QString problem = chapter_check::problem(filepath, platform::paths::asset_root()); !problem.isEmpty()) {
+        platform::log::err(QStringLiteral("ERROR: jump_chapter in ") + _chat_data->dialogue_file + QStringLiteral(": ") +
+                           problem + QStringLiteral("; the chat stays where it is"));
+        return;
+    }
+    _chat_data->jump_dialogue(filepath);
+}
 
 std::shared_ptr<dialogue::PendingCommand> ChatDataCommands::change_scene(const QString& scene_path) {
     auto pending = std::make_shared<dialogue::PendingCommand>();

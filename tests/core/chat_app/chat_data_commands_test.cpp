@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/chat_app/chat_app_global.h"
@@ -67,6 +68,9 @@ TEST_F(ChatDataCommandsTest, VariablesGoThroughTheChatsHistory) {
 }
 
 TEST_F(ChatDataCommandsTest, JumpsMarkersAndTheScreen) {
+    QTemporaryDir assets;
+    test::AssetRoot root(assets.path());
+    test::write_file(assets.filePath("assets/dialogue/rachel_chapter_2.dialogue"), "Rachel: Two.\n");
     commands.register_marker("met");
     commands.jump_chapter("asset://assets/dialogue/rachel_chapter_2.dialogue");
     EXPECT_EQ(chat.dialogue_file, "asset://assets/dialogue/rachel_chapter_2.dialogue");
@@ -78,6 +82,47 @@ TEST_F(ChatDataCommandsTest, JumpsMarkersAndTheScreen) {
     commands.show_notification("Hi", "asset://i.png", "res://x");
     EXPECT_EQ(host.notifications,
               (QList<QStringList>{{"Rachel sent you a picture", "", ""}, {"Hi", "asset://i.png", "res://x"}}));
+}
+
+// A jump to a script that cannot load would leave the chat on an empty script
+// for good; the chat stays where it is instead and the log says why.
+TEST_F(ChatDataCommandsTest, AJumpToAScriptThatCannotPlayLeavesTheChatWhereItIs) {
+    QTemporaryDir assets, elsewhere;
+    test::AssetRoot root(assets.path() + "/content");
+    test::write_file(assets.filePath("content/assets/dialogue/here.dialogue"), "Rachel: Here.\n");
+    test::write_file(assets.filePath("content/assets/dialogue/notes.txt"), "Rachel: Not a script.\n");
+    test::write_file(assets.filePath("outside.dialogue"), "Rachel: Outside.\n");
+    test::write_file(elsewhere.filePath("linked.dialogue"), "Rachel: Linked.\n");
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("linked.dialogue"), assets.filePath("content/assets/dialogue/linked.dialogue")));
+    commands.write("k", 1);
+    const qsizetype before = chat.history.size();
+    const struct {
+        const char* target;
+        const char* problem;
+    } cases[] = {
+        {"asset://assets/dialogue/missing.dialogue", "there is no script asset://assets/dialogue/missing.dialogue"},
+        {"asset://../outside.dialogue", "lies outside the asset root"},
+        {"asset://assets/../../outside.dialogue", "lies outside the asset root"},
+        {"asset://assets/dialogue/linked.dialogue", "lies outside the asset root"},
+        {"asset://assets/dialogue/notes.txt", "is not a script (.dialogue)"},
+        {"asset://assets/dialogue", "is not a script"},
+        {"assets/dialogue/here.dialogue", "is not a full asset path"},
+        {"", "is not a full asset path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        quiet.clear();
+        commands.jump_chapter(c.target);
+        EXPECT_EQ(chat.dialogue_file, "asset://assets/dialogue/rachel_chapter_1.dialogue");
+        EXPECT_EQ(chat.history.size(), before);
+        const QStringList errors = quiet.texts(Stream::Err);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("ERROR: jump_chapter in asset://assets/dialogue/rachel_chapter_1.dialogue: "));
+        EXPECT_TRUE(errors[0].contains(c.problem)) << errors[0].toStdString();
+    }
+    // Refused jumps do not count as the one jump allowed before the next line.
+    commands.jump_chapter("asset://assets/dialogue/here.dialogue");
+    EXPECT_EQ(chat.dialogue_file, "asset://assets/dialogue/here.dialogue");
 }
 
 TEST_F(ChatDataCommandsTest, ChangeSceneSavesTheChatThenSwitchesLater) {
