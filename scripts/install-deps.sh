@@ -22,6 +22,8 @@ PACKAGES=(
   # the crash-and-fault loop (tests/soak) plays the real game on a virtual display;
   # the media playback test starts an Xvfb of its own
   xvfb xdotool
+  # zel-dialogue graph draws SVG through Graphviz dot (its tests render every chapter)
+  graphviz
   # drawing the packaged pictures (content-src/pictures, run by hand)
   imagemagick fonts-dejavu-core
   # the packaged fonts: the default one, the Japanese one and the Simplified

@@ -8,10 +8,17 @@ namespace dialogue_tool {
 
 const QList<Subcommand>& subcommands() {
     static const QList<Subcommand> list{
-        {"lint", "FILE... [--asset-root DIR]", "report every error and warning as file:line:col", lint},
-        {"play", "FILE [--choose 2,1,3] [--set key=value]...", "play a script in the terminal", play},
+        {"lint", "[FILE...] [--asset-root DIR] [--format=gcc|json]",
+         "report every error and warning as file:line:col (or as JSON); with --asset-root alone, every script under it",
+         lint},
+        {"play", "FILE [--choose 2,1,3] [--set key=value] [--set 'command(arg,...)=value']...",
+         "play a script in the terminal", play},
         {"pot", "FILE... [-o OUT]", "write a translation template of the scripts' texts", pot},
         {"tag", "FILE...", "write explicit translation keys into lines that lack one", tag},
+        {"graph", "FILE... [-o OUT.svg|OUT.dot]", "draw the chapters' sections, choices and jumps (SVG through Graphviz)",
+         graph},
+        {"coverage", "FILE... --plays DIR [--min PERCENT]", "list the lines and responses no golden play reaches",
+         coverage},
         {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
     };
     return list;

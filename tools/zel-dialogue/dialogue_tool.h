@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -33,6 +36,25 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err);
 int pot(const QStringList& args, QTextStream& out, QTextStream& err);
 int tag(const QStringList& args, QTextStream& out, QTextStream& err);
 int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
+int graph(const QStringList& args, QTextStream& out, QTextStream& err);
+int coverage(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// What `play` is told: the responses to pick in turn, and what reads answer.
+struct PlayOptions {
+    QList<int> choices;
+    QHash<QString, QJsonValue> values;
+};
+// Takes --choose and --set out of `args` into `options`, the rest into `rest`.
+bool parse_play_options(const QStringList& args, const QString& command, PlayOptions* options, QStringList* rest,
+                        QTextStream& err);
+// Plays `script` as `play` prints it; the ids of the lines shown and the
+// responses picked are added to `reached` (may be null).
+int play_script(const dialogue::ScriptPtr& script, const PlayOptions& options, QTextStream& out, QTextStream& err,
+                QSet<QString>* reached);
+
+// Where coverage and the golden tests find the plays of `script`:
+// DIR/NAME.play for NAME.dialogue.
+QString plays_path(const QString& script, const QString& plays_dir);
 
 // Shared by the subcommands.
 constexpr int EXIT_SCRIPT_ERRORS = 1;

@@ -12,7 +12,8 @@ namespace {
 constexpr int MAX_LINES = 10000;
 
 // Stands in for the game: every command exists, reads answer from --set and
-// from what the script wrote before, everything else gives null.
+// from what the script wrote before, a call that --set names as
+// "name(arg,arg)" answers its value, everything else gives null.
 class PlayCommands : public dialogue::CommandObject {
 public:
     QHash<QString, QJsonValue> values;
@@ -20,6 +21,11 @@ public:
     bool has_command(const QString&) const override { return true; }
     std::optional<dialogue::Arity> arity(const QString&) const override { return std::nullopt; }
     dialogue::CommandResult call(const QString& name, const QJsonArray& args) override {
+        QStringList shown_args;
+        for (const QJsonValue& a : args)
+            shown_args << dialogue::value::display(a);
+        if (auto it = values.constFind(name + u'(' + shown_args.join(u',') + u')'); it != values.cend())
+            return *it;
         const QString key = args.isEmpty() ? QString() : dialogue::value::display(args.at(0));
         if (name == u"read" || name == u"read_global")
             return values.value(key);
@@ -55,59 +61,48 @@ QString shown(const QString& speaker, const QString& text) {
 
 }  // namespace
 
-int play(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QString file;
-    QList<int> choices;
-    PlayCommands commands;
+bool parse_play_options(const QStringList& args, const QString& command, PlayOptions* options, QStringList* rest,
+                        QTextStream& err) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if ((a == u"--choose" || a == u"--set") && i + 1 >= args.size()) {
-            err << "zel-dialogue play: " << a << " needs a value\n";
-            return EXIT_USAGE;
+            err << "zel-dialogue " << command << ": " << a << " needs a value\n";
+            return false;
         }
         if (a == u"--choose") {
             for (const QString& part : args[++i].split(u',', Qt::SkipEmptyParts)) {
                 bool ok = false;
                 const int n = part.trimmed().toInt(&ok);
                 if (!ok || n < 1) {
-                    err << "zel-dialogue play: --choose takes response numbers like 2,1,3, not " << args[i] << '\n';
-                    return EXIT_USAGE;
+                    err << "zel-dialogue " << command << ": --choose takes response numbers like 2,1,3, not " << args[i]
+                        << '\n';
+                    return false;
                 }
-                choices << n;
+                options->choices << n;
             }
         } else if (a == u"--set") {
             const QString& pair = args[++i];
-            const qsizetype eq = pair.indexOf(u'=');
+            // "chat_has_marker(mabel,met)=true" names a call; its arguments may hold '='.
+            const qsizetype open = pair.indexOf(u'(');
+            const qsizetype close = open >= 0 && open < pair.indexOf(u'=') ? pair.indexOf(u')', open) : -1;
+            const qsizetype eq = pair.indexOf(u'=', close + 1);
             if (eq <= 0) {
-                err << "zel-dialogue play: --set takes key=value, not " << pair << '\n';
-                return EXIT_USAGE;
+                err << "zel-dialogue " << command << ": --set takes key=value, not " << pair << '\n';
+                return false;
             }
-            commands.values.insert(pair.left(eq), parse_value(pair.mid(eq + 1)));
-        } else if (a.startsWith(u"-")) {
-            err << "zel-dialogue play: unknown option " << a << '\n';
-            return EXIT_USAGE;
-        } else if (file.isEmpty()) {
-            file = a;
+            options->values.insert(pair.left(eq), parse_value(pair.mid(eq + 1)));
         } else {
-            err << "zel-dialogue play: one script at a time\n";
-            return EXIT_USAGE;
+            rest->append(a);
         }
     }
-    if (file.isEmpty()) {
-        err << "zel-dialogue play: no script given\n";
-        return EXIT_USAGE;
-    }
-    QString source;
-    dialogue::ScriptPtr script;
-    switch (load_script(file, err, &source, &script)) {
-        case ScriptLoad::Unreadable:
-            return EXIT_USAGE;
-        case ScriptLoad::HasErrors:
-            return EXIT_SCRIPT_ERRORS;
-        case ScriptLoad::Ok:
-            break;
-    }
+    return true;
+}
 
+int play_script(const dialogue::ScriptPtr& script, const PlayOptions& options, QTextStream& out, QTextStream& err,
+                QSet<QString>* reached) {
+    PlayCommands commands;
+    commands.values = options.values;
+    QList<int> choices = options.choices;
     dialogue::DialogueRuntime runtime;
     runtime.set_mutation_observer([&out](const QString& name, const QJsonArray& call_args) {
         QStringList parts;
@@ -125,8 +120,11 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err) {
             out << "-- end\n";
             return 0;
         }
-        if (!line->text.isEmpty())
+        if (!line->text.isEmpty()) {
             out << shown(line->character, line->text) << '\n';
+            if (reached)
+                reached->insert(line->id);
+        }
         if (const QString until = line->tag_value(QStringLiteral("block-until")); !until.isEmpty())
             out << "-- the game holds here until " << until << '\n';
         if (line->responses.isEmpty()) {
@@ -147,6 +145,8 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         const dialogue::ResponseRecord& response = line->responses[pick - 1];
         out << "> " << pick << '\n';
+        if (reached)
+            reached->insert(response.id);
         if (!response.character.isEmpty())
             out << shown(response.character, response.text) << '\n';
         if (!script->has_line(response.next_id)) {
@@ -157,6 +157,39 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     err << "zel-dialogue play: stopped after " << MAX_LINES << " lines\n";
     return EXIT_SCRIPT_ERRORS;
+}
+
+int play(const QStringList& args, QTextStream& out, QTextStream& err) {
+    PlayOptions options;
+    QStringList rest;
+    if (!parse_play_options(args, QStringLiteral("play"), &options, &rest, err))
+        return EXIT_USAGE;
+    QString file;
+    for (const QString& a : rest) {
+        if (a.startsWith(u"-")) {
+            err << "zel-dialogue play: unknown option " << a << '\n';
+            return EXIT_USAGE;
+        }
+        if (!file.isEmpty()) {
+            err << "zel-dialogue play: one script at a time\n";
+            return EXIT_USAGE;
+        }
+        file = a;
+    }
+    if (file.isEmpty()) {
+        err << "zel-dialogue play: no script given\n";
+        return EXIT_USAGE;
+    }
+    dialogue::ScriptPtr script;
+    switch (load_script(file, err, nullptr, &script)) {
+        case ScriptLoad::Unreadable:
+            return EXIT_USAGE;
+        case ScriptLoad::HasErrors:
+            return EXIT_SCRIPT_ERRORS;
+        case ScriptLoad::Ok:
+            break;
+    }
+    return play_script(script, options, out, err, nullptr);
 }
 
 }  // namespace dialogue_tool
