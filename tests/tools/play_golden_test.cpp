@@ -33,7 +33,79 @@ QString transcript(const QString& path) {
     return text.replace(QFileInfo(path).absolutePath() + u'/', QString());
 }
 
+QString content_dir() {
+    return QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content/assets/dialogue")).absolutePath();
+}
+
+// The story's chapters: every packaged script but the developer test chats,
+// which hold on purpose what no player can reach (a group whose every
+// response is switched off).
+QStringList story_chapters() {
+    QStringList files;
+    for (const QString& name : QDir(content_dir()).entryList({"*.dialogue"}, QDir::Files, QDir::Name))
+        if (!name.startsWith("dev_"))
+            files << content_dir() + "/" + name;
+    return files;
+}
+
+// The plays of a .play file, each as the arguments of `play`.
+QList<QStringList> plays_of(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> plays;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
+            plays << trimmed.split(u' ', Qt::SkipEmptyParts);
+    }
+    return plays;
+}
+
+void compare_with_golden(const QString& actual, const QString& golden_path) {
+    QFile golden(golden_path);
+    if (qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(actual.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "no transcript " << golden_path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(golden.readAll()).toStdString(), actual.toStdString());
+}
+
 }  // namespace
+
+// Each chapter of the story has its golden plays in fixtures/story; their
+// transcripts show any change of the runtime or the story that alters what a
+// player reads. ZEL_UPDATE_GOLDEN=1 rewrites the transcripts.
+TEST(PlayGolden, EveryChapterOfTheStoryMatchesItsPlays) {
+    const QDir dir(test::fixture("story"));
+    const QStringList chapters = story_chapters();
+    ASSERT_FALSE(chapters.isEmpty());
+    for (const QString& chapter : chapters) {
+        const QString name = QFileInfo(chapter).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        const QList<QStringList> plays = plays_of(dir.filePath(name + ".play"));
+        ASSERT_FALSE(plays.isEmpty()) << "no plays in " << dir.filePath(name + ".play").toStdString();
+        QString actual;
+        for (const QStringList& args : plays) {
+            const Outcome o = run_tool(QStringList{"play", chapter} + args);
+            actual += QStringLiteral("== play %1\n").arg(args.join(u' ')) + o.out;
+            if (!o.err.isEmpty())
+                actual += QStringLiteral("-- stderr\n") + o.err;
+            actual += QStringLiteral("-- exit %1\n").arg(o.code);
+        }
+        compare_with_golden(actual, dir.filePath(name + ".out"));
+    }
+}
+
+// A line no golden play reaches is a line no test reads; CI fails on it.
+TEST(PlayGolden, TheStorysPlaysReachEveryLineAndResponse) {
+    const Outcome o = run_tool(QStringList{"coverage"} + story_chapters() +
+                               QStringList{"--plays", test::fixture("story"), "--min", "100"});
+    EXPECT_EQ(o.code, 0) << o.out.toStdString() << o.err.toStdString();
+    EXPECT_FALSE(o.out.contains("never reached")) << o.out.toStdString();
+}
 
 // Every script in fixtures/dialogue is played and compared with the transcript
 // next to it. ZEL_UPDATE_GOLDEN=1 rewrites the transcripts instead.
@@ -41,19 +113,11 @@ TEST(PlayGolden, EveryScriptMatchesItsTranscript) {
     const QDir dir(test::fixture("dialogue"));
     const QStringList scripts = dir.entryList({"*.dialogue"}, QDir::Files, QDir::Name);
     ASSERT_FALSE(scripts.isEmpty());
-    const bool update = qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN");
     for (const QString& name : scripts) {
         SCOPED_TRACE(name.toStdString());
         const QString actual = transcript(dir.filePath(name));
         const QString golden_path = dir.filePath(QFileInfo(name).completeBaseName() + ".out");
-        QFile golden(golden_path);
-        if (update) {
-            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-            golden.write(actual.toUtf8());
-            continue;
-        }
-        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "no transcript " << golden_path.toStdString();
-        EXPECT_EQ(QString::fromUtf8(golden.readAll()).toStdString(), actual.toStdString());
+        compare_with_golden(actual, golden_path);
     }
 }
 
