@@ -49,7 +49,8 @@ void ScriptBuilder::assign_ids() {
     using Kind = DialogueScript::Place::Kind;
     auto claim = [&](const QString& id, DialogueScript::Place place, int line, int column) {
         if (places.contains(id)) {
-            report(Severity::Error, line, column, QStringLiteral("dup-id"), QStringLiteral("the id %1 is used twice").arg(id));
+            report(Severity::Error, line, column, QStringLiteral("dup-id"),
+                   QStringLiteral("the id %1 is used twice").arg(id));
             return;
         }
         places.insert(id, place);
@@ -60,8 +61,8 @@ void ScriptBuilder::assign_ids() {
             claim(n.id, {Kind::Line, static_cast<int>(i), -1}, n.line, n.column);
         for (size_t r = 0; r < n.responses.size(); ++r)
             if (!n.responses[r].id.isEmpty())
-                claim(n.responses[r].id, {Kind::Response, static_cast<int>(i), static_cast<int>(r)}, n.responses[r].line,
-                      n.responses[r].column);
+                claim(n.responses[r].id, {Kind::Response, static_cast<int>(i), static_cast<int>(r)},
+                      n.responses[r].line, n.responses[r].column);
     }
 
     // A generated id depends only on the section, the speaker and the text (or
@@ -85,7 +86,8 @@ void ScriptBuilder::assign_ids() {
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
         if (n.kind == Node::Kind::Line && n.id.isEmpty())
-            n.id = generate(n.section, line_ids::LINE_KIND, n.speaker, n.translation_key, {Kind::Line, static_cast<int>(i), -1});
+            n.id = generate(n.section, line_ids::LINE_KIND, n.speaker, n.translation_key,
+                            {Kind::Line, static_cast<int>(i), -1});
         for (size_t r = 0; r < n.responses.size(); ++r) {
             Response& resp = n.responses[r];
             if (resp.id.isEmpty())

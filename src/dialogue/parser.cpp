@@ -83,7 +83,8 @@ namespace {
 
 ScriptPtr logged(ScriptPtr script) {
     for (const Diagnostic& d : script->diagnostics())
-        log_error((d.severity == Severity::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) + d.to_string());
+        log_error((d.severity == Severity::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) +
+                  d.to_string());
     return script;
 }
 
@@ -131,8 +132,8 @@ ScriptPtr load_script_utf8(const QByteArray& source, const QString& file, const 
 }
 
 bool is_media_text(const QString& text) {
-    static const QStringView prefixes[] = {u"img:",   u"img-no-unlock:",   u"img-pixelated:", u"audio:",
-                                           u"audio-no-unlock:", u"video:", u"video-no-unlock:"};
+    static const QStringView prefixes[] = {
+        u"img:", u"img-no-unlock:", u"img-pixelated:", u"audio:", u"audio-no-unlock:", u"video:", u"video-no-unlock:"};
     for (QStringView p : prefixes)
         if (text.startsWith(p, Qt::CaseInsensitive))
             return true;

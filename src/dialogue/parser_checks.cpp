@@ -64,22 +64,27 @@ void ScriptBuilder::check_flow() {
         out.clear();
         const Node& n = nodes[i];
         switch (n.kind) {
-        case Node::Kind::Line:
-        case Node::Kind::Do: out.push_back(n.next); break;
-        case Node::Kind::Choice:
-            for (size_t r = 0; r < n.responses.size(); ++r)
-                out.push_back(_script->after_response(i, static_cast<int>(r)));
-            if (n.responses.empty())
+            case Node::Kind::Line:
+            case Node::Kind::Do:
                 out.push_back(n.next);
-            break;
-        case Node::Kind::If:
-            for (const auto& b : n.branches)
-                out.push_back(b.second);
-            if (n.branches.back().first >= 0)
-                out.push_back(n.next);
-            break;
-        case Node::Kind::Goto: out.push_back(n.target_node); break;
-        case Node::Kind::End: break;
+                break;
+            case Node::Kind::Choice:
+                for (size_t r = 0; r < n.responses.size(); ++r)
+                    out.push_back(_script->after_response(i, static_cast<int>(r)));
+                if (n.responses.empty())
+                    out.push_back(n.next);
+                break;
+            case Node::Kind::If:
+                for (const auto& b : n.branches)
+                    out.push_back(b.second);
+                if (n.branches.back().first >= 0)
+                    out.push_back(n.next);
+                break;
+            case Node::Kind::Goto:
+                out.push_back(n.target_node);
+                break;
+            case Node::Kind::End:
+                break;
         }
     };
 
@@ -114,18 +119,23 @@ void ScriptBuilder::check_flow() {
             const Node& n = nodes[i];
             bool v = false;
             switch (n.kind) {
-            // A mutation on the way is fine: it may jump to another chapter.
-            case Node::Kind::Line:
-            case Node::Kind::Choice:
-            case Node::Kind::Do: break;
-            case Node::Kind::If:
-                for (const auto& b : n.branches)
-                    v = v || leads_to_end(b.second);
-                if (n.branches.back().first >= 0)
-                    v = v || leads_to_end(n.next);
-                break;
-            case Node::Kind::Goto: v = !n.target_found || leads_to_end(n.target_node); break;
-            case Node::Kind::End: v = true; break;
+                // A mutation on the way is fine: it may jump to another chapter.
+                case Node::Kind::Line:
+                case Node::Kind::Choice:
+                case Node::Kind::Do:
+                    break;
+                case Node::Kind::If:
+                    for (const auto& b : n.branches)
+                        v = v || leads_to_end(b.second);
+                    if (n.branches.back().first >= 0)
+                        v = v || leads_to_end(n.next);
+                    break;
+                case Node::Kind::Goto:
+                    v = !n.target_found || leads_to_end(n.target_node);
+                    break;
+                case Node::Kind::End:
+                    v = true;
+                    break;
             }
             if (v) {
                 ends[i] = 1;

@@ -220,8 +220,9 @@ int ScriptBuilder::expr_primary(int depth) {
         _pos = i;
         if (!peek(u"(")) {
             _pos = word_start;
-            return expr_fail(QStringLiteral("name"),
-                             QStringLiteral("unknown name '%1': values come from commands, e.g. read(\"%1\")").arg(word));
+            return expr_fail(
+                QStringLiteral("name"),
+                QStringLiteral("unknown name '%1': values come from commands, e.g. read(\"%1\")").arg(word));
         }
         ++_pos;
         e.kind = Expr::Kind::Call;

@@ -56,7 +56,6 @@ bool match_tag(QStringView inner, QString* name, QString* value);
 class ScriptBuilder {
     using SrcLine = parsing::SrcLine;
 
-
 public:
     ScriptBuilder(const QString& source, const QString& file, const ParseOptions& options)
         : _lines(parsing::split_lines(source)), _options(options) {

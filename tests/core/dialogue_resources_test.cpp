@@ -72,7 +72,8 @@ TEST_F(DialogueResources, AnOversizedScriptLoadsWithoutLinesAndLogsWhy) {
     write("huge", QByteArray(dialogue::MAX_SCRIPT_BYTES + 4096, '#'));
     dialogue_setup::install();
     platform::log::Capture log;
-    const dialogue::ScriptPtr script = dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/huge.dialogue"));
+    const dialogue::ScriptPtr script =
+        dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/huge.dialogue"));
     ASSERT_NE(script, nullptr);
     EXPECT_TRUE(script->has_errors());
     EXPECT_LT(script->first_line(), 0);

@@ -15,7 +15,8 @@ namespace {
 // bare group of responses, which has an id of its own.
 QStringList ids_of(const QString& source) {
     const ScriptPtr s = parse_script(source, "pinned.dialogue");
-    EXPECT_FALSE(s->has_errors()) << (s->diagnostics().isEmpty() ? "" : s->diagnostics().first().to_string().toStdString());
+    EXPECT_FALSE(s->has_errors()) << (s->diagnostics().isEmpty() ? ""
+                                                                 : s->diagnostics().first().to_string().toStdString());
     QStringList out;
     for (const Node& n : s->nodes()) {
         if (n.kind == Node::Kind::Line)

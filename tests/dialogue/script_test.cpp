@@ -72,16 +72,21 @@ TEST(DialogueIds, StayWhenOtherLinesAreAddedRemovedOrEdited) {
     } edits[] = {
         {"line inserted at the top", QStringLiteral("Rachel: New opener.\n") + BASE, {}},
         {"line removed", QString(BASE).remove(QStringLiteral("Rachel: Hi!\n")), {"Rachel:Hi!"}},
-        {"line edited", QString(BASE).replace(QStringLiteral("How are you?"), QStringLiteral("How have you been?")),
+        {"line edited",
+         QString(BASE).replace(QStringLiteral("How are you?"), QStringLiteral("How have you been?")),
          {"Rachel:How are you?"}},
-        {"response added", QString(BASE).replace(QStringLiteral("- Player: Tired.\n"),
-                                                 QStringLiteral("- Player: Tired.\n- Player: Hungry.\n")), {}},
+        {"response added",
+         QString(BASE).replace(QStringLiteral("- Player: Tired.\n"),
+                               QStringLiteral("- Player: Tired.\n- Player: Hungry.\n")),
+         {}},
         {"mutation and condition added",
-         QString(BASE).replace(QStringLiteral("section later\n"),
-                               QStringLiteral("do write(\"x\", 1)\nif read(\"x\"):\n    Rachel: Extra.\nsection later\n")),
+         QString(BASE).replace(
+             QStringLiteral("section later\n"),
+             QStringLiteral("do write(\"x\", 1)\nif read(\"x\"):\n    Rachel: Extra.\nsection later\n")),
          {}},
         {"section added in between",
-         QString(BASE).replace(QStringLiteral("section later\n"), QStringLiteral("section middle\nRachel: Mid.\nsection later\n")),
+         QString(BASE).replace(QStringLiteral("section later\n"),
+                               QStringLiteral("section middle\nRachel: Mid.\nsection later\n")),
          {}},
     };
     for (const auto& e : edits) {
@@ -165,9 +170,12 @@ TEST(DialogueScript, OversizedSourcesAreLoadErrors) {
     } cases[] = {
         {"a line at the bound", "A: hi\nA: " + long_text + "\r\n", {}},
         {"a line past the bound", "A: hi\r\nA: " + long_text + "x\nA: a\n", {"2:long-line"}},
-        {"two long lines, the last without an end", "A: " + long_text + "x\n" + "A: " + long_text + "x",
+        {"two long lines, the last without an end",
+         "A: " + long_text + "x\n" + "A: " + long_text + "x",
          {"1:long-line", "2:long-line"}},
-        {"a script at the bound", filler.repeated(MAX_SCRIPT_BYTES / filler.size()) + QByteArray(MAX_SCRIPT_BYTES % filler.size(), '#'), {}},
+        {"a script at the bound",
+         filler.repeated(MAX_SCRIPT_BYTES / filler.size()) + QByteArray(MAX_SCRIPT_BYTES % filler.size(), '#'),
+         {}},
         {"a script past the bound", QByteArray(MAX_SCRIPT_BYTES + 1, '\n'), {"1:too-large"}},
     };
     for (const auto& c : cases) {

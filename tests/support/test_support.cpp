@@ -13,9 +13,13 @@ TempUserData::TempUserData() : _previous(platform::paths::user_data_root()) {
     platform::paths::set_user_data_root(_dir.path());
 }
 
-TempUserData::~TempUserData() { platform::paths::set_user_data_root(_previous); }
+TempUserData::~TempUserData() {
+    platform::paths::set_user_data_root(_previous);
+}
 
-QString TempUserData::path(const QString& relative) const { return _dir.filePath(relative); }
+QString TempUserData::path(const QString& relative) const {
+    return _dir.filePath(relative);
+}
 
 void TempUserData::write(const QString& relative, const QByteArray& bytes) const {
     platform::write_file_atomic(path(relative), bytes);
@@ -28,7 +32,9 @@ QByteArray TempUserData::read(const QString& relative) const {
     return file.readAll();
 }
 
-bool TempUserData::exists(const QString& relative) const { return QFile::exists(path(relative)); }
+bool TempUserData::exists(const QString& relative) const {
+    return QFile::exists(path(relative));
+}
 
 DevBuild::DevBuild(bool on) : _previous(platform::is_dev_build()) {
     platform::set_dev_build(on);
@@ -44,7 +50,9 @@ AssetRoot::AssetRoot(const QString& dir) : _previous(platform::paths::asset_root
     platform::paths::set_asset_root(dir);
 }
 
-AssetRoot::~AssetRoot() { platform::paths::set_asset_root(_previous); }
+AssetRoot::~AssetRoot() {
+    platform::paths::set_asset_root(_previous);
+}
 
 void write_file(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -53,7 +61,9 @@ void write_file(const QString& path, const QByteArray& bytes) {
         file.write(bytes);
 }
 
-QString fixture(const QString& relative) { return QStringLiteral(ZEL_TEST_FIXTURES_DIR "/") + relative; }
+QString fixture(const QString& relative) {
+    return QStringLiteral(ZEL_TEST_FIXTURES_DIR "/") + relative;
+}
 
 QString output_path(const QString& relative) {
     const QString path = QStringLiteral(ZEL_TEST_OUTPUT_DIR "/") + relative;

@@ -14,7 +14,9 @@ namespace {
 
 using Outcome = test::ToolOutcome;
 
-Outcome run_tool(const QStringList& args) { return test::run_dialogue_tool(args); }
+Outcome run_tool(const QStringList& args) {
+    return test::run_dialogue_tool(args);
+}
 
 class DialogueTool : public ::testing::Test {
 protected:
@@ -51,7 +53,8 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     EXPECT_EQ(o.code, 0) << o.err.toStdString();
     const QStringList lines = o.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << o.out.toStdString();
-    EXPECT_EQ(lines[0], warn + ":2:1: warning missing-media: no file asset://assets/images/missing.jpg under the asset root");
+    EXPECT_EQ(lines[0],
+              warn + ":2:1: warning missing-media: no file asset://assets/images/missing.jpg under the asset root");
     EXPECT_EQ(lines[1], warn + ":3:4: warning arity: write_global takes 2 argument(s), not 1");
     EXPECT_TRUE(lines[2].startsWith(warn + ":5:4: warning unknown-command:"));
     EXPECT_TRUE(lines[3].startsWith(warn + ":7:1: warning response-ends:"));
@@ -111,10 +114,7 @@ TEST_F(DialogueTool, LintChecksNamesAcrossChatsAndChapterJumps) {
          1,
          {"3 unknown-marker", "4 unknown-chat", "7 unwritten-global", "9 unwritten-variable", "9 unknown-chat",
           "12 unknown-chat", "13 unknown-chat", "15 missing-chapter", "16 missing-chapter"}},
-        {"one file alone: only what the file itself shows",
-         {"lint", rachel},
-         1,
-         {"16 missing-chapter"}},
+        {"one file alone: only what the file itself shows", {"lint", rachel}, 1, {"16 missing-chapter"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,7 +126,8 @@ TEST_F(DialogueTool, LintChecksNamesAcrossChatsAndChapterJumps) {
     EXPECT_TRUE(o.out.contains(rachel + ":15:4: error missing-chapter: there is no script "
                                         "asset://assets/dialogue/missing.dialogue under the asset root"))
         << o.out.toStdString();
-    EXPECT_TRUE(o.out.contains(rachel + ":3:1: warning unknown-marker: no script of cathryn registers the marker met_at_caffe"));
+    EXPECT_TRUE(o.out.contains(rachel +
+                               ":3:1: warning unknown-marker: no script of cathryn registers the marker met_at_caffe"));
     // The asset root alone lints every script under it.
     const Outcome all = run_tool({"lint", "--asset-root", dir.path()});
     EXPECT_EQ(all.code, 1);
@@ -141,11 +142,11 @@ TEST_F(DialogueTool, LintSpeaksJsonForEditorsAndRefusesOversizedScripts) {
     const QJsonArray found = QJsonDocument::fromJson(o.out.toUtf8()).array();
     ASSERT_EQ(found.size(), 3) << o.out.toStdString();
     EXPECT_EQ(found[0].toObject(), (QJsonObject{{"file", f},
-                                                 {"line", 2},
-                                                 {"column", 13},
-                                                 {"severity", "error"},
-                                                 {"code", "missing-colon"},
-                                                 {"message", "a condition ends with ':'"}}));
+                                                {"line", 2},
+                                                {"column", 13},
+                                                {"severity", "error"},
+                                                {"code", "missing-colon"},
+                                                {"message", "a condition ends with ':'"}}));
     EXPECT_EQ(found[1].toObject().value("code"), "unknown-command");
     EXPECT_EQ(found[1].toObject().value("severity"), "warning");
     EXPECT_EQ(found[2].toObject().value("code"), "long-line");

@@ -41,7 +41,9 @@ void collect(const QJsonValue& value, QList<QString>* regexes, QMultiHash<QStrin
         regexes->append(regex);
         if (o.contains("name") && QString(key) == "match")
             scopes->insert(o.value("name").toString(), {regex, 0});
-        const char* captures = QString(key) == "begin" ? "beginCaptures" : QString(key) == "end" ? "endCaptures" : "captures";
+        const char* captures = QString(key) == "begin" ? "beginCaptures"
+                               : QString(key) == "end" ? "endCaptures"
+                                                       : "captures";
         const QJsonObject caps = o.value(captures).toObject();
         for (auto it = caps.begin(); it != caps.end(); ++it)
             scopes->insert(it.value().toObject().value("name").toString(), {regex, it.key().toInt()});
@@ -83,7 +85,8 @@ TEST(EditorGrammar, EveryPatternCompilesAndColoursTheLanguage) {
         {"Rachel's Bull: Woof.", "entity.name.tag.speaker.zel-dialogue", "Rachel's Bull"},
         {"Rachel: img: \"asset://assets/images/x.jpg\"", "support.type.media.zel-dialogue", "img"},
         {"Rachel: video-no-unlock: asset://assets/video/x.ogv", "support.type.media.zel-dialogue", "video-no-unlock"},
-        {"Rachel: Hi. [block-until=cathryn.met_at_cafe]", "entity.other.attribute-name.tag.zel-dialogue", "block-until"},
+        {"Rachel: Hi. [block-until=cathryn.met_at_cafe]", "entity.other.attribute-name.tag.zel-dialogue",
+         "block-until"},
         {"Rachel: Hi. [key=k] [id=a.b]", "string.unquoted.tag-value.zel-dialogue", "a.b"},
         {"Rachel: A bracket \\[sic]", "constant.character.escape.zel-dialogue", "\\["},
         // \G rules continue where the rule around them began: here after "- ".

@@ -31,7 +31,8 @@ TEST(Graph, TwoChaptersMatchTheirDotGolden) {
     QTemporaryDir out;
     const QStringList scripts = scripts_in(test::fixture("graph/assets/dialogue"));
     ASSERT_EQ(scripts.size(), 2);
-    const test::ToolOutcome o = test::run_dialogue_tool(QStringList{"graph"} + scripts + QStringList{"-o", out.filePath("g.dot")});
+    const test::ToolOutcome o =
+        test::run_dialogue_tool(QStringList{"graph"} + scripts + QStringList{"-o", out.filePath("g.dot")});
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
     EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
     const QString actual = read_all(out.filePath("g.dot"));
@@ -84,7 +85,8 @@ TEST(Graph, EveryPackagedChapterDrawsAsSvg) {
              return one_each;
          }()) {
         SCOPED_TRACE(files.size() == 1 ? files.first().toStdString() : "all together");
-        const test::ToolOutcome o = test::run_dialogue_tool(QStringList{"graph"} + files + QStringList{"-o", out.filePath("g.svg")});
+        const test::ToolOutcome o =
+            test::run_dialogue_tool(QStringList{"graph"} + files + QStringList{"-o", out.filePath("g.svg")});
         ASSERT_EQ(o.code, 0) << o.err.toStdString();
         if (has_dot) {
             EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();

@@ -11,7 +11,9 @@ namespace {
 
 using Outcome = test::ToolOutcome;
 
-Outcome run_tool(const QStringList& args) { return test::run_dialogue_tool(args); }
+Outcome run_tool(const QStringList& args) {
+    return test::run_dialogue_tool(args);
+}
 
 // The arguments a script's first line asks for: "# play: --choose 2,1".
 QStringList play_args(const QString& source) {

@@ -88,9 +88,12 @@ int coverage(const QStringList& args, QTextStream& out, QTextStream& err) {
     for (const QString& file : files) {
         dialogue::ScriptPtr script;
         switch (load_script(file, err, nullptr, &script)) {
-        case ScriptLoad::Unreadable: return EXIT_USAGE;
-        case ScriptLoad::HasErrors: return EXIT_SCRIPT_ERRORS;
-        case ScriptLoad::Ok: break;
+            case ScriptLoad::Unreadable:
+                return EXIT_USAGE;
+            case ScriptLoad::HasErrors:
+                return EXIT_SCRIPT_ERRORS;
+            case ScriptLoad::Ok:
+                break;
         }
         QList<Play> plays;
         const QString plays_file = plays_path(file, plays_dir);
@@ -102,7 +105,8 @@ int coverage(const QStringList& args, QTextStream& out, QTextStream& err) {
             QTextStream transcript_stream(&transcript), problem_stream(&problems);
             if (play_script(script, play.options, transcript_stream, problem_stream, &reached) != 0) {
                 problem_stream.flush();
-                err << "zel-dialogue coverage: " << play.where << ": " << problems.trimmed().section(QStringLiteral(": "), 1) << '\n';
+                err << "zel-dialogue coverage: " << play.where << ": "
+                    << problems.trimmed().section(QStringLiteral(": "), 1) << '\n';
                 return EXIT_USAGE;
             }
         }
@@ -124,10 +128,11 @@ int coverage(const QStringList& args, QTextStream& out, QTextStream& err) {
                     missed.append({r.line, QStringLiteral("response - ") + shown(r.speaker, r.text)});
             }
         }
-        std::stable_sort(missed.begin(), missed.end(), [](const Missed& a, const Missed& b) { return a.line < b.line; });
+        std::stable_sort(missed.begin(), missed.end(),
+                         [](const Missed& a, const Missed& b) { return a.line < b.line; });
         const double percent = total == 0 ? 100.0 : 100.0 * (total - missed.size()) / total;
-        out << file << ": " << QString::number(percent, 'f', 1) << "% of " << total << " lines and responses reached by "
-            << plays.size() << (plays.size() == 1 ? " play" : " plays") << '\n';
+        out << file << ": " << QString::number(percent, 'f', 1) << "% of " << total
+            << " lines and responses reached by " << plays.size() << (plays.size() == 1 ? " play" : " plays") << '\n';
         for (const Missed& m : missed)
             out << file << ':' << m.line << ": never reached: " << m.what << '\n';
         // Rounded as printed, so "99.9%" never passes --min 100.

@@ -46,19 +46,27 @@ QString quoted(const QString& text) {
 
 int precedence(const Expr& e) {
     switch (e.kind) {
-    case Expr::Kind::Or: return 1;
-    case Expr::Kind::And: return 2;
-    case Expr::Kind::Not: return 3;
-    case Expr::Kind::Binary:
-        switch (e.op) {
-        case Expr::Op::Add:
-        case Expr::Op::Sub: return 5;
-        case Expr::Op::Mul:
-        case Expr::Op::Div: return 6;
-        default: return 4;
-        }
-    case Expr::Kind::Negate: return 7;
-    default: return 8;
+        case Expr::Kind::Or:
+            return 1;
+        case Expr::Kind::And:
+            return 2;
+        case Expr::Kind::Not:
+            return 3;
+        case Expr::Kind::Binary:
+            switch (e.op) {
+                case Expr::Op::Add:
+                case Expr::Op::Sub:
+                    return 5;
+                case Expr::Op::Mul:
+                case Expr::Op::Div:
+                    return 6;
+                default:
+                    return 4;
+            }
+        case Expr::Kind::Negate:
+            return 7;
+        default:
+            return 8;
     }
 }
 
@@ -79,16 +87,23 @@ QString expr_source(const dialogue::DialogueScript& script, int index) {
     static const char* const ops[] = {"+", "-", "*", "/", "==", "!=", "<", "<=", ">", ">="};
     const int p = precedence(e);
     switch (e.kind) {
-    case Expr::Kind::Literal: return dialogue::value::to_source(e.literal);
-    case Expr::Kind::List: return u'[' + list() + u']';
-    case Expr::Kind::Call: return e.name + u'(' + list() + u')';
-    case Expr::Kind::Not: return QStringLiteral("not ") + child(0, p);
-    case Expr::Kind::Negate: return u'-' + child(0, p);
-    case Expr::Kind::And: return child(0, p) + QStringLiteral(" and ") + child(1, p + 1);
-    case Expr::Kind::Or: return child(0, p) + QStringLiteral(" or ") + child(1, p + 1);
-    case Expr::Kind::Binary:
-        return child(0, p == 4 ? 5 : p) + u' ' + QLatin1String(ops[static_cast<int>(e.op)]) + u' ' +
-               child(1, p == 4 ? 5 : p + 1);
+        case Expr::Kind::Literal:
+            return dialogue::value::to_source(e.literal);
+        case Expr::Kind::List:
+            return u'[' + list() + u']';
+        case Expr::Kind::Call:
+            return e.name + u'(' + list() + u')';
+        case Expr::Kind::Not:
+            return QStringLiteral("not ") + child(0, p);
+        case Expr::Kind::Negate:
+            return u'-' + child(0, p);
+        case Expr::Kind::And:
+            return child(0, p) + QStringLiteral(" and ") + child(1, p + 1);
+        case Expr::Kind::Or:
+            return child(0, p) + QStringLiteral(" or ") + child(1, p + 1);
+        case Expr::Kind::Binary:
+            return child(0, p == 4 ? 5 : p) + u' ' + QLatin1String(ops[static_cast<int>(e.op)]) + u' ' +
+                   child(1, p == 4 ? 5 : p + 1);
     }
     return {};
 }
@@ -133,7 +148,8 @@ public:
             "  edge [fontname=\"DejaVu Sans\", fontsize=9];\n");
         out += _body;
         for (auto it = _outside.cbegin(); it != _outside.cend(); ++it)
-            out += QStringLiteral("  %1 [label=%2, shape=note, fillcolor=\"#eeeeee\"];\n").arg(it.value(), quoted(it.key()));
+            out += QStringLiteral("  %1 [label=%2, shape=note, fillcolor=\"#eeeeee\"];\n")
+                       .arg(it.value(), quoted(it.key()));
         for (auto it = _markers.cbegin(); it != _markers.cend(); ++it)
             out += QStringLiteral("  %1 [label=%2, shape=hexagon, fillcolor=\"#e0f2f1\"];\n")
                        .arg(it.value(), quoted(QStringLiteral("marker\n") + it.key()));
@@ -142,7 +158,8 @@ public:
         QList<QString> order;
         QHash<QString, QStringList> ways;
         for (const Edge& e : _edges) {
-            const QString base = e.label.section(FIELD_SEPARATOR, 0, 0) + FIELD_SEPARATOR + e.label.section(FIELD_SEPARATOR, 2);
+            const QString base =
+                e.label.section(FIELD_SEPARATOR, 0, 0) + FIELD_SEPARATOR + e.label.section(FIELD_SEPARATOR, 2);
             const QString key = e.from + u' ' + e.to + u' ' + e.attributes + FIELD_SEPARATOR + base;
             if (!ways.contains(key))
                 order << key;
@@ -167,8 +184,9 @@ public:
             if (!extra.isEmpty())
                 attributes << extra;
             out += QStringLiteral("  %1 -> %2").arg(ends[0], ends[1]) +
-                   (attributes.isEmpty() ? QStringLiteral(";\n")
-                                         : QStringLiteral(" [") + attributes.join(QStringLiteral(", ")) + QStringLiteral("];\n"));
+                   (attributes.isEmpty()
+                        ? QStringLiteral(";\n")
+                        : QStringLiteral(" [") + attributes.join(QStringLiteral(", ")) + QStringLiteral("];\n"));
         }
         return out + QStringLiteral("}\n");
     }
@@ -282,17 +300,19 @@ private:
             const QString question = n.owner >= 0 ? shown(nodes[n.owner].speaker, nodes[n.owner].text) : QString();
             const int count = static_cast<int>(n.responses.size());
             _body += QStringLiteral("    %1 [label=%2, shape=box, style=filled, fillcolor=\"#e3f2fd\"];\n")
-                         .arg(group_box(f, c), quoted((question.isEmpty() ? QString() : shorten(question) + u'\n') +
-                                                      QStringLiteral("%1 response%2").arg(count).arg(count == 1 ? "" : "s")));
+                         .arg(group_box(f, c),
+                              quoted((question.isEmpty() ? QString() : shorten(question) + u'\n') +
+                                     QStringLiteral("%1 response%2").arg(count).arg(count == 1 ? "" : "s")));
         }
-        const bool ends = _entry.value(f) == end_box(f) ||
-                          std::any_of(_edges.cbegin() + first_edge, _edges.cend(),
-                                      [&](const Edge& e) { return e.to == end_box(f); });
+        const bool ends =
+            _entry.value(f) == end_box(f) ||
+            std::any_of(_edges.cbegin() + first_edge, _edges.cend(), [&](const Edge& e) { return e.to == end_box(f); });
         if (ends)
             _body += QStringLiteral("    %1 [label=\"end\", shape=ellipse, fillcolor=\"#f5f5f5\"];\n").arg(end_box(f));
         if (_dead.contains(f))
-            _body += QStringLiteral("    %1 [label=\"dead end\\nthe same choice comes again\", shape=octagon, "
-                                    "fillcolor=\"#ffcdd2\", color=\"#c62828\"];\n")
+            _body += QStringLiteral(
+                         "    %1 [label=\"dead end\\nthe same choice comes again\", shape=octagon, "
+                         "fillcolor=\"#ffcdd2\", color=\"#c62828\"];\n")
                          .arg(dead_box(f));
         for (const QString& missing : _missing.value(f))
             _body += QStringLiteral("    %1 [label=%2, shape=octagon, fillcolor=\"#ffcdd2\", color=\"#c62828\"];\n")
@@ -352,76 +372,81 @@ private:
             }
             const Node& n = nodes[i];
             switch (n.kind) {
-            case Node::Kind::Line: {
-                const QString until = script.tag_value(i, QStringLiteral("block-until"));
-                if (!until.isEmpty())
-                    add_edge(marker_box(until.toLower()), from, QStringLiteral("holds until"),
-                             QStringLiteral("style=dashed, color=\"#00796b\""));
-                if (n.choice >= 0 && !nodes[n.choice].responses.empty()) {
-                    add_edge(from, group_box(f, n.choice), text(step.conditions));
-                    break;
-                }
-                stack.push_back({n.next, step.conditions, true});
-                break;
-            }
-            case Node::Kind::Choice:
-                if (n.responses.empty())
-                    stack.push_back({n.next, step.conditions, step.shown});
-                else
-                    add_edge(from, group_box(f, i), text(step.conditions));
-                break;
-            case Node::Kind::Do: {
-                const Expr& call = script.exprs()[n.expr];
-                const auto literal = [&](int k) {
-                    const Expr& a = script.exprs()[call.children[k]];
-                    return a.kind == Expr::Kind::Literal && a.literal.isString() ? a.literal.toString() : QString();
-                };
-                if (call.name == u"jump_chapter" && call.children.size() == 1) {
-                    const QString target = literal(0);
-                    add_edge(from, target.isEmpty() ? outside_box(QStringLiteral("(computed chapter)")) : chapter_box(target),
-                             text(step.conditions, QStringLiteral("jump_chapter")),
-                             QStringLiteral("style=bold, color=\"#1565c0\""));
-                    break;
-                }
-                if (call.name == u"register_marker" && call.children.size() == 1 && !literal(0).isEmpty()) {
-                    for (const QString& chat : _story.chats_of(_files[f].asset_path))
-                        add_edge(from, marker_box(chat + u'.' + literal(0)), QStringLiteral("registers"),
+                case Node::Kind::Line: {
+                    const QString until = script.tag_value(i, QStringLiteral("block-until"));
+                    if (!until.isEmpty())
+                        add_edge(marker_box(until.toLower()), from, QStringLiteral("holds until"),
                                  QStringLiteral("style=dashed, color=\"#00796b\""));
+                    if (n.choice >= 0 && !nodes[n.choice].responses.empty()) {
+                        add_edge(from, group_box(f, n.choice), text(step.conditions));
+                        break;
+                    }
+                    stack.push_back({n.next, step.conditions, true});
+                    break;
                 }
-                // A mutation may leave for another chapter, so it counts as
-                // leading somewhere, as lint counts it.
-                stack.push_back({n.next, step.conditions, true});
-                break;
-            }
-            case Node::Kind::If:
-                // Pushed in reverse, so the branches are followed in the order they are written.
-                if (n.branches.back().first >= 0)
-                    stack.push_back({n.next, step.conditions + QStringList{QStringLiteral("otherwise")}, step.shown});
-                for (auto b = n.branches.crbegin(); b != n.branches.crend(); ++b) {
-                    QStringList conditions = step.conditions;
-                    conditions << (b->first >= 0 ? QStringLiteral("if ") + expr_source(script, b->first)
-                                                 : QStringLiteral("else"));
-                    stack.push_back({b->second, conditions, step.shown});
-                }
-                break;
-            case Node::Kind::Goto:
-                if (n.target_found) {
-                    int target = -1;
-                    for (int s = 0; s < static_cast<int>(script.sections().size()); ++s)
-                        if (script.sections()[s].name == n.target)
-                            target = s;
-                    if (section_at.contains(n.target_node) && section_at.value(n.target_node) == target)
-                        add_edge(from, section_box(f, target), text(step.conditions, QStringLiteral("goto")));
+                case Node::Kind::Choice:
+                    if (n.responses.empty())
+                        stack.push_back({n.next, step.conditions, step.shown});
                     else
-                        stack.push_back({n.target_node, step.conditions, step.shown});
-                } else {
-                    if (!_missing[f].contains(n.target))
-                        _missing[f].append(n.target);
-                    add_edge(from, missing_box(f, n.target), text(step.conditions),
-                             QStringLiteral("color=\"#c62828\", fontcolor=\"#c62828\""));
+                        add_edge(from, group_box(f, i), text(step.conditions));
+                    break;
+                case Node::Kind::Do: {
+                    const Expr& call = script.exprs()[n.expr];
+                    const auto literal = [&](int k) {
+                        const Expr& a = script.exprs()[call.children[k]];
+                        return a.kind == Expr::Kind::Literal && a.literal.isString() ? a.literal.toString() : QString();
+                    };
+                    if (call.name == u"jump_chapter" && call.children.size() == 1) {
+                        const QString target = literal(0);
+                        add_edge(
+                            from,
+                            target.isEmpty() ? outside_box(QStringLiteral("(computed chapter)")) : chapter_box(target),
+                            text(step.conditions, QStringLiteral("jump_chapter")),
+                            QStringLiteral("style=bold, color=\"#1565c0\""));
+                        break;
+                    }
+                    if (call.name == u"register_marker" && call.children.size() == 1 && !literal(0).isEmpty()) {
+                        for (const QString& chat : _story.chats_of(_files[f].asset_path))
+                            add_edge(from, marker_box(chat + u'.' + literal(0)), QStringLiteral("registers"),
+                                     QStringLiteral("style=dashed, color=\"#00796b\""));
+                    }
+                    // A mutation may leave for another chapter, so it counts as
+                    // leading somewhere, as lint counts it.
+                    stack.push_back({n.next, step.conditions, true});
+                    break;
                 }
-                break;
-            case Node::Kind::End: add_edge(from, end_box(f), text(step.conditions)); break;
+                case Node::Kind::If:
+                    // Pushed in reverse, so the branches are followed in the order they are written.
+                    if (n.branches.back().first >= 0)
+                        stack.push_back(
+                            {n.next, step.conditions + QStringList{QStringLiteral("otherwise")}, step.shown});
+                    for (auto b = n.branches.crbegin(); b != n.branches.crend(); ++b) {
+                        QStringList conditions = step.conditions;
+                        conditions << (b->first >= 0 ? QStringLiteral("if ") + expr_source(script, b->first)
+                                                     : QStringLiteral("else"));
+                        stack.push_back({b->second, conditions, step.shown});
+                    }
+                    break;
+                case Node::Kind::Goto:
+                    if (n.target_found) {
+                        int target = -1;
+                        for (int s = 0; s < static_cast<int>(script.sections().size()); ++s)
+                            if (script.sections()[s].name == n.target)
+                                target = s;
+                        if (section_at.contains(n.target_node) && section_at.value(n.target_node) == target)
+                            add_edge(from, section_box(f, target), text(step.conditions, QStringLiteral("goto")));
+                        else
+                            stack.push_back({n.target_node, step.conditions, step.shown});
+                    } else {
+                        if (!_missing[f].contains(n.target))
+                            _missing[f].append(n.target);
+                        add_edge(from, missing_box(f, n.target), text(step.conditions),
+                                 QStringLiteral("color=\"#c62828\", fontcolor=\"#c62828\""));
+                    }
+                    break;
+                case Node::Kind::End:
+                    add_edge(from, end_box(f), text(step.conditions));
+                    break;
             }
         }
     }
@@ -494,8 +519,10 @@ int graph(const QStringList& args, QTextStream& out, QTextStream& err) {
         process.start(dot_program, {QStringLiteral("-Tsvg")});
         process.write(result);
         process.closeWriteChannel();
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            err << "zel-dialogue graph: dot failed: " << QString::fromUtf8(process.readAllStandardError()).trimmed() << '\n';
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            err << "zel-dialogue graph: dot failed: " << QString::fromUtf8(process.readAllStandardError()).trimmed()
+                << '\n';
             return EXIT_USAGE;
         }
         result = process.readAllStandardOutput();

@@ -48,8 +48,8 @@ void check_jumps(const dialogue::DialogueScript& script, const QString& asset_ro
         if (call.name != u"jump_chapter" || call.args.isEmpty() || !call.args[0].isString())
             continue;
         if (const QString problem = chapter_check::problem(call.text(0), asset_root); !problem.isEmpty())
-            out.append({script.file(), call.line, call.column, Severity::Error, QStringLiteral("missing-chapter"),
-                        problem});
+            out.append(
+                {script.file(), call.line, call.column, Severity::Error, QStringLiteral("missing-chapter"), problem});
     }
 }
 
@@ -73,7 +73,8 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
     for (const dialogue::Node& n : script.nodes()) {
         if (n.kind != dialogue::Node::Kind::Line)
             continue;
-        const QString until = script.tag_value(static_cast<int>(&n - script.nodes().data()), QStringLiteral("block-until"));
+        const QString until =
+            script.tag_value(static_cast<int>(&n - script.nodes().data()), QStringLiteral("block-until"));
         if (until.isEmpty())
             continue;
         const qsizetype dot = until.indexOf(u'.');
@@ -101,8 +102,9 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
         } else if ((name == u"unlock_character" || name == u"lock_character" || name == u"is_character_unlocked") &&
                    !call.text(0).isEmpty()) {
             check_chat(call.line, call.column, call.text(0));
-        } else if (name == u"on_rollback" && (call.text(0) == u"lock_character" || call.text(0) == u"unlock_character") &&
-                   call.args.size() > 1 && call.args[1].isArray()) {
+        } else if (name == u"on_rollback" &&
+                   (call.text(0) == u"lock_character" || call.text(0) == u"unlock_character") && call.args.size() > 1 &&
+                   call.args[1].isArray()) {
             for (const QJsonValue& chat : call.args[1].toArray())
                 if (chat.isString())
                     check_chat(call.line, call.column, chat.toString());
@@ -121,12 +123,9 @@ QStringList scripts_under(const QString& asset_root) {
 }
 
 QJsonObject to_json(const dialogue::Diagnostic& d) {
-    return {{"file", d.file},
-            {"line", d.line},
-            {"column", d.column},
-            {"severity", d.severity == Severity::Error ? "error" : "warning"},
-            {"code", d.code},
-            {"message", d.message}};
+    return {{"file", d.file},     {"line", d.line},
+            {"column", d.column}, {"severity", d.severity == Severity::Error ? "error" : "warning"},
+            {"code", d.code},     {"message", d.message}};
 }
 
 }  // namespace
@@ -225,8 +224,9 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
             if (it == keyed.cend())
                 keyed.insert(t.key, {t.text, where});
             else if (it->first != t.text)
-                found.append({file, t.line, 1, Severity::Warning, QStringLiteral("dup-key"),
-                              QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
+                found.append(
+                    {file, t.line, 1, Severity::Warning, QStringLiteral("dup-key"),
+                     QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
         }
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -93,7 +93,9 @@ bool StoryIndex::in_roster(const QString& chat) {
     return false;
 }
 
-QStringList StoryIndex::chats_of(const QString& asset_path) const { return _chats_of.value(asset_path); }
+QStringList StoryIndex::chats_of(const QString& asset_path) const {
+    return _chats_of.value(asset_path);
+}
 
 bool StoryIndex::registers(const QString& chat, const QString& marker) const {
     for (const QString& path : _chat_scripts.value(chat.toLower()))
@@ -109,6 +111,8 @@ bool StoryIndex::writes_variable(const QString& chat, const QString& name) const
     return false;
 }
 
-bool StoryIndex::writes_global(const QString& name) const { return _globals.contains(name); }
+bool StoryIndex::writes_global(const QString& name) const {
+    return _globals.contains(name);
+}
 
 }  // namespace dialogue_tool

@@ -52,7 +52,7 @@ private:
         QSet<QString> markers, variables;
         QStringList jumps;
     };
-    QHash<QString, Script> _scripts;             // by asset path
+    QHash<QString, Script> _scripts;              // by asset path
     QHash<QString, QSet<QString>> _chat_scripts;  // chat -> asset paths
     QHash<QString, QStringList> _chats_of;
     QSet<QString> _globals;

@@ -63,11 +63,17 @@ ChatDataCommands::ChatDataCommands(ChatData* chat_data, ConversationHost* chat_a
     });
 }
 
-bool ChatDataCommands::has_command(const QString& name) const { return _commands.has_command(name); }
+bool ChatDataCommands::has_command(const QString& name) const {
+    return _commands.has_command(name);
+}
 
-std::optional<dialogue::Arity> ChatDataCommands::arity(const QString& name) const { return _commands.arity(name); }
+std::optional<dialogue::Arity> ChatDataCommands::arity(const QString& name) const {
+    return _commands.arity(name);
+}
 
-CommandResult ChatDataCommands::call(const QString& name, const QJsonArray& args) { return _commands.call(name, args); }
+CommandResult ChatDataCommands::call(const QString& name, const QJsonArray& args) {
+    return _commands.call(name, args);
+}
 
 QJsonValue ChatDataCommands::read(const QString& key) {
     const auto found = _chat_data->data_state.constFind(key);
@@ -79,7 +85,9 @@ QJsonValue ChatDataCommands::read(const QString& key) {
     return found.value();
 }
 
-bool ChatDataCommands::exists(const QString& key) const { return _chat_data->data_state.contains(key); }
+bool ChatDataCommands::exists(const QString& key) const {
+    return _chat_data->data_state.contains(key);
+}
 
 void ChatDataCommands::write(const QString& key, const QJsonValue& value) {
     _chat_data->set_data(key, value.isUndefined() ? QJsonValue() : value);
@@ -94,8 +102,8 @@ void ChatDataCommands::jump_chapter(const QString& filepath) {
     // A jump to a script that cannot load would leave the chat on an empty
     // script; staying put keeps what the player has read and lets the chat end.
     if (const QString problem = chapter_check::problem(filepath, platform::paths::asset_root()); !problem.isEmpty()) {
-        platform::log::err(QStringLiteral("ERROR: jump_chapter in ") + _chat_data->dialogue_file + QStringLiteral(": ") +
-                           problem + QStringLiteral("; the chat stays where it is"));
+        platform::log::err(QStringLiteral("ERROR: jump_chapter in ") + _chat_data->dialogue_file +
+                           QStringLiteral(": ") + problem + QStringLiteral("; the chat stays where it is"));
         return;
     }
     _chat_data->jump_dialogue(filepath);
@@ -114,7 +122,9 @@ std::shared_ptr<dialogue::PendingCommand> ChatDataCommands::change_scene(const Q
     return pending;
 }
 
-void ChatDataCommands::no_reset_chat_button() { _chat_app_dms->set_reset_button_at_end(false); }
+void ChatDataCommands::no_reset_chat_button() {
+    _chat_app_dms->set_reset_button_at_end(false);
+}
 
 void ChatDataCommands::show_notification(const QString& text, const QString& icon_path, const QString& scene_target) {
     // The chat a notification names has something new, tapped or not.
@@ -124,7 +134,9 @@ void ChatDataCommands::show_notification(const QString& text, const QString& ico
     _chat_app_dms->show_notification(text, icon_path, scene_target);
 }
 
-void ChatDataCommands::register_marker(const QString& marker_name) { _chat_data->set_history_marker(marker_name); }
+void ChatDataCommands::register_marker(const QString& marker_name) {
+    _chat_data->set_history_marker(marker_name);
+}
 
 void ChatDataCommands::rd_add_img(const QString& chat_name, const QString& media_path) {
     // On the profile at once; off again when the player jumps back past here.

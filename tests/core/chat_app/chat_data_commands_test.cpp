@@ -93,7 +93,8 @@ TEST_F(ChatDataCommandsTest, AJumpToAScriptThatCannotPlayLeavesTheChatWhereItIs)
     test::write_file(assets.filePath("content/assets/dialogue/notes.txt"), "Rachel: Not a script.\n");
     test::write_file(assets.filePath("outside.dialogue"), "Rachel: Outside.\n");
     test::write_file(elsewhere.filePath("linked.dialogue"), "Rachel: Linked.\n");
-    ASSERT_TRUE(QFile::link(elsewhere.filePath("linked.dialogue"), assets.filePath("content/assets/dialogue/linked.dialogue")));
+    ASSERT_TRUE(
+        QFile::link(elsewhere.filePath("linked.dialogue"), assets.filePath("content/assets/dialogue/linked.dialogue")));
     commands.write("k", 1);
     const qsizetype before = chat.history.size();
     const struct {
