@@ -15,10 +15,12 @@
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/live_reload.h"
 #include "core/chat_app/util_dialogue.h"
 #include "core/services.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
+#include "platform/dev_build.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "platform/waits.h"
@@ -262,6 +264,13 @@ void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dial
     if (const QJsonObject* character = _global->chats_helper.get_character(name))
         _set_profile_picture(character->value(QStringLiteral("image")).toString());
     _controller->open(name, new_dialogue_path);
+    // In a developer build a writer's saved edit shows in the open chat at once.
+    if (platform::is_dev_build()) {
+        delete _live_reload;
+        _live_reload = new LiveReload(
+            *_controller, _controller->chat_data(),
+            [this](const QString& text) { _notification_popup->show_notification(text, QString(), QString()); }, this);
+    }
 }
 
 QString ChatAppDM::_character_display_name() const {

@@ -22,6 +22,7 @@ class ChatAppGlobal;
 class ChatData;
 class ChatDataCommands;
 class GalleryGlobal;
+class LiveReload;
 class MediaViewer;
 class QHBoxLayout;
 class QLabel;
@@ -236,6 +237,7 @@ private:
     notification_popup* _notification_popup = nullptr;
     typing_bubble* _typing = nullptr;
     typing_bubble* _typing_inline = nullptr;
+    LiveReload* _live_reload = nullptr;  // developer builds only
     MediaViewer* _media_viewer = nullptr;
     msg_bubble_generic* _read_only_notice = nullptr;
 };

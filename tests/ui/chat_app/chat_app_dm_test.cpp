@@ -17,6 +17,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/live_reload.h"
 #include "core/dialogue_resources.h"
 #include "dialogue/dialogue.h"
 #include "core/locale/util_locale.h"
@@ -681,3 +682,31 @@ TEST_F(ChatAppDMTest, BubblesUnloadedWhileScrollingShowTheirNewEntryWhenUsedAgai
 }
 
 }  // namespace
+
+// A writer's saved edit shows in the open chat, with a notice, in a developer
+// build only.
+TEST_F(ChatAppDMTest, ScriptsReloadWhenSavedOnlyInADeveloperBuild) {
+    for (const bool dev : {false, true}) {
+        SCOPED_TRACE(dev ? "developer build" : "release build");
+        test::DevBuild build(dev);
+        const QString script = write_script("live", "Rachel: Hello.\nRachel: Pick one.\n- Player: Yes.\n- Player: No.\n");
+        open("rachel", script);
+        ASSERT_EQ(bubbles(), QStringList({"Hello.", "Pick one."}));
+        EXPECT_EQ(dm->findChild<LiveReload*>() != nullptr, dev);
+        write_script("live", "Rachel: Hello.\nRachel: Pick one.\n- Player: Yes, edited.\n- Player: No.\n");
+        if (!dev)
+            continue;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dm->notification_popup_widget()->isVisible(); }, 5000));
+        QStringList notice;
+        for (const QLabel* label : dm->notification_popup_widget()->findChildren<QLabel*>())
+            notice << label->text();
+        EXPECT_TRUE(notice.contains("script reloaded")) << notice.join(", ").toStdString();
+        settle();
+        EXPECT_EQ(bubbles(), QStringList({"Hello.", "Pick one."}));
+        const auto& line = dm->controller().dialogue_line;
+        ASSERT_TRUE(line.has_value());
+        ASSERT_EQ(line->responses.size(), 2);
+        EXPECT_EQ(line->responses[0].text, "Yes, edited.");
+        EXPECT_EQ(state(), 2);
+    }
+}

@@ -1,0 +1,56 @@
+#include "core/chat_app/live_reload.h"
+
+#include "core/chat_app/chat_data.h"
+#include "core/chat_app/conversation_controller.h"
+#include "platform/log.h"
+
+LiveReload::LiveReload(ConversationController& controller, ChatData* chat, Notice notice, QObject* parent)
+    : QObject(parent), _controller(controller), _chat(chat), _notice(std::move(notice)) {
+    connect(&_watcher, &ScriptWatcher::script_changed, this,
+            [this](const QString& asset_path, const dialogue::ScriptPtr&) { _on_changed(asset_path); });
+    connect(&_watcher, &ScriptWatcher::script_broken, this, &LiveReload::_on_broken);
+    connect(_chat, &ChatData::dialogue_file_changed, this, &LiveReload::_rewatch);
+    _rewatch();
+}
+
+QStringList LiveReload::scripts() const {
+    QStringList files{_chat->dialogue_file};
+    for (const QJsonObject& e : _chat->history) {
+        if (ChatData::entry_type(e) != ChatData::JUMP_DIALOGUE)
+            continue;
+        for (const char* key : {"old", "new"}) {
+            const QString file = e.value(key).toString();
+            if (!file.isEmpty() && !files.contains(file))
+                files.append(file);
+        }
+    }
+    return files;
+}
+
+void LiveReload::_rewatch() {
+    _watcher.watch(scripts());
+}
+
+void LiveReload::_on_changed(const QString& asset_path) {
+    platform::log::out(QStringLiteral("INFO: live reload: ") + asset_path +
+                       QStringLiteral(" changed; reloading the chat"));
+    _controller.reload_scripts();
+    _rewatch();
+    if (_notice)
+        _notice(tr("script reloaded"));
+}
+
+void LiveReload::_on_broken(const QString& asset_path, const dialogue::ScriptPtr& script) {
+    platform::log::err(QStringLiteral("ERROR: live reload: ") + asset_path +
+                       QStringLiteral(" has errors; the chat keeps the script it has"));
+    for (const dialogue::Diagnostic& d : script->diagnostics())
+        platform::log::err(
+            (d.severity == dialogue::Severity::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) +
+            d.to_string());
+    for (const dialogue::Diagnostic& d : script->diagnostics()) {
+        if (d.severity == dialogue::Severity::Error && _notice) {
+            _notice(d.to_string());
+            break;
+        }
+    }
+}
