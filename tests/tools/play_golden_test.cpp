@@ -59,7 +59,7 @@ QList<QStringList> plays_of(const QString& path) {
     for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
-            plays << trimmed.split(u' ', Qt::SkipEmptyParts);
+            plays << dialogue_tool::split_play_line(trimmed);
     }
     return plays;
 }
@@ -77,11 +77,11 @@ void compare_with_golden(const QString& actual, const QString& golden_path) {
 
 }  // namespace
 
-// Each chapter of the story has its golden plays in fixtures/story; their
+// Each chapter of the story has its golden plays in fixtures/story_plays; their
 // transcripts show any change of the runtime or the story that alters what a
 // player reads. ZEL_UPDATE_GOLDEN=1 rewrites the transcripts.
 TEST(PlayGolden, EveryChapterOfTheStoryMatchesItsPlays) {
-    const QDir dir(test::fixture("story"));
+    const QDir dir(test::fixture("story_plays"));
     const QStringList chapters = story_chapters();
     ASSERT_FALSE(chapters.isEmpty());
     for (const QString& chapter : chapters) {
@@ -104,7 +104,7 @@ TEST(PlayGolden, EveryChapterOfTheStoryMatchesItsPlays) {
 // A line no golden play reaches is a line no test reads; CI fails on it.
 TEST(PlayGolden, TheStorysPlaysReachEveryLineAndResponse) {
     const Outcome o = run_tool(QStringList{"coverage"} + story_chapters() +
-                               QStringList{"--plays", test::fixture("story"), "--min", "100"});
+                               QStringList{"--plays", test::fixture("story_plays"), "--min", "100"});
     EXPECT_EQ(o.code, 0) << o.out.toStdString() << o.err.toStdString();
     EXPECT_FALSE(o.out.contains("never reached")) << o.out.toStdString();
 }

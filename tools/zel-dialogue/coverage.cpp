@@ -28,8 +28,7 @@ bool read_plays(const QString& path, QList<Play>* plays, QTextStream& err) {
             continue;
         Play play{QStringLiteral("%1:%2").arg(path).arg(i + 1), {}};
         QStringList rest;
-        if (!parse_play_options(line.split(u' ', Qt::SkipEmptyParts), QStringLiteral("coverage"), &play.options, &rest,
-                                err))
+        if (!parse_play_options(split_play_line(line), QStringLiteral("coverage"), &play.options, &rest, err))
             return false;
         if (!rest.isEmpty()) {
             err << "zel-dialogue coverage: " << play.where << ": unexpected " << rest.first() << '\n';
@@ -45,6 +44,28 @@ QString shown(const QString& speaker, const QString& text) {
 }
 
 }  // namespace
+
+QStringList split_play_line(const QString& line) {
+    QStringList words;
+    QString word;
+    bool quoted = false, any = false;
+    for (QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (c.isSpace() && !quoted) {
+            if (any)
+                words << word;
+            word.clear();
+            any = false;
+            continue;
+        }
+        word += c;
+        any = true;
+    }
+    if (any)
+        words << word;
+    return words;
+}
 
 QString plays_path(const QString& script, const QString& plays_dir) {
     return QDir(plays_dir).filePath(QFileInfo(script).completeBaseName() + QStringLiteral(".play"));

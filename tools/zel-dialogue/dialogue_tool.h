@@ -52,6 +52,9 @@ bool parse_play_options(const QStringList& args, const QString& command, PlayOpt
 int play_script(const dialogue::ScriptPtr& script, const PlayOptions& options, QTextStream& out, QTextStream& err,
                 QSet<QString>* reached);
 
+// One line of a play file as `play`'s arguments: split at blanks, except
+// inside double quotes (--set name="Lampy McLampface").
+QStringList split_play_line(const QString& line);
 // Where coverage and the golden tests find the plays of `script`:
 // DIR/NAME.play for NAME.dialogue.
 QString plays_path(const QString& script, const QString& plays_dir);
