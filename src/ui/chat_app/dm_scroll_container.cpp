@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "core/chat_app/chat_data.h"
@@ -30,15 +31,35 @@ dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent),
 
     // A finger or the mouse drags the chat and lets it glide; the wheel eases.
     ui::kinetic_scroll::enable(this);
-    connect(QScroller::scroller(viewport()), &QScroller::stateChanged, this,
-            [this](QScroller::State state) { is_scrolling = state == QScroller::Dragging; });
-    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { is_scrolling = true; });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { is_scrolling = false; });
+    connect(QScroller::scroller(viewport()), &QScroller::stateChanged, this, [this](QScroller::State state) {
+        is_scrolling = state == QScroller::Dragging;
+        wake();
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] {
+        is_scrolling = true;
+        wake();
+    });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        is_scrolling = false;
+        wake();
+    });
 
     set_frame_driven(true);
 }
 
 void dm_scroll_container::set_frame_driven(bool on) {
+    _frame_driven = on;
+    _idle_frames = 0;
+    _listen(on);
+}
+
+void dm_scroll_container::wake() {
+    _idle_frames = 0;
+    if (_frame_driven)
+        _listen(true);
+}
+
+void dm_scroll_container::_listen(bool on) {
     if (on == static_cast<bool>(_frame_connection))
         return;
     if (on)
@@ -129,6 +150,7 @@ void dm_scroll_container::_note_added() {
     _bubbles.back().widget->show();
     _layout_dirty = true;
     _peak_bubbles = std::max(_peak_bubbles, bubble_count());
+    wake();
 }
 
 void dm_scroll_container::remove_bubble(QWidget* bubble) {
@@ -159,6 +181,7 @@ void dm_scroll_container::_take(size_t position, bool unloaded) {
     if (!(unloaded && _host && _host->keep_unloaded_bubble(widget)))
         widget->deleteLater();
     _layout_dirty = true;
+    wake();
 }
 
 bool dm_scroll_container::eventFilter(QObject* watched, QEvent* event) {
@@ -166,11 +189,13 @@ bool dm_scroll_container::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _list && event->type() == QEvent::LayoutRequest) {
         _layout_dirty = true;
         ensure_layout();
+        wake();
     }
     return QScrollArea::eventFilter(watched, event);
 }
 
 void dm_scroll_container::scrollContentsBy(int, int) {
+    wake();
     // A frame that fills in bubbles above corrects the offset once for each
     // of them; the list is moved on screen once, for the last offset, instead
     // of the whole view being copied for every one.
@@ -190,6 +215,7 @@ void dm_scroll_container::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     _layout_dirty = true;
     ensure_layout();
+    wake();
 }
 
 int dm_scroll_container::_history_size() const {
@@ -220,6 +246,21 @@ int dm_scroll_container::get_previous_visible_history_index(int index) const {
 }
 
 void dm_scroll_container::process_frame() {
+    // A frame that leaves the list as it found it counts towards sleep; one
+    // that loads, frees or moves anything keeps the list awake.
+    const auto state = [this] {
+        return std::tuple(bubble_count(), first_bubble(), last_bubble(), scroll_offset(), _list->height());
+    };
+    const auto before = state();
+    _window_frame();
+    if (state() != before) {
+        _idle_frames = 0;
+    } else if (++_idle_frames >= IDLE_FRAMES_BEFORE_SLEEP) {
+        _listen(false);
+    }
+}
+
+void dm_scroll_container::_window_frame() {
     if (_bubbles.empty() || !_host)
         return;
 

@@ -13,6 +13,11 @@
 // and frees bubbles that have drifted far out of view. It never builds a
 // bubble itself; the host hands them back through append_bubble and
 // prepend_bubble, each tagged with the history index it shows.
+//
+// It listens to the frame clock only while something may need windowing: a
+// bubble came or went, the offset or size changed, or a drag began or ended.
+// A few frames that find nothing to do put it to sleep again, so a still
+// conversation takes no frames at all.
 class dm_scroll_container : public QScrollArea {
     Q_OBJECT
 
@@ -43,9 +48,15 @@ public:
     explicit dm_scroll_container(QWidget* parent = nullptr);
 
     void set_host(Host* host) { _host = host; }
-    // On by default: the windowing runs on every frame of the frame clock.
-    // Tests and benchmarks turn it off and call process_frame themselves.
+    // On by default: the windowing runs on the frame clock's frames while it
+    // is awake. Tests and benchmarks turn it off and call process_frame themselves.
     void set_frame_driven(bool on);
+    // Frames that find nothing to do before the list stops listening.
+    static constexpr int IDLE_FRAMES_BEFORE_SLEEP = 3;
+    bool listens_to_frames() const { return static_cast<bool>(_frame_connection); }
+    // Something the list cannot see may need windowing (the history grew
+    // without a bubble being added): listen to frames again.
+    void wake();
 
     // After a wait of 0.001 s: the offset that shows the end of the list.
     void scroll_to_end();
@@ -106,6 +117,8 @@ private:
     void _take(size_t position, bool unloaded = false);
     int _history_size() const;
     void _forget_quiet_ends();
+    void _listen(bool on);
+    void _window_frame();
 
     Host* _host = nullptr;
     QWidget* _list;
@@ -122,5 +135,7 @@ private:
     };
     Ends _quiet_below;
     int _quiet_above = -1;
+    bool _frame_driven = false;
+    int _idle_frames = 0;
     QMetaObject::Connection _frame_connection;
 };

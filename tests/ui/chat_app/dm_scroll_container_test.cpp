@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/frame_clock.h"
 #include "ui/chat_app/dm_scroll_container.h"
 
 namespace {
@@ -303,12 +305,48 @@ TEST_F(DmScrollContainerTest, ScrollToEndWaitsAndHandlesShortContent) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.scroll_offset() == end; }, 2000));
 }
 
-TEST_F(DmScrollContainerTest, TheFrameClockDrivesIt) {
+// The frame clock drives the windowing while there is something to window,
+// and a list with nothing left to do stops listening, so a still
+// conversation costs no frames; anything that may need windowing wakes it.
+TEST_F(DmScrollContainerTest, TheFrameClockDrivesItOnlyUntilTheListIsStill) {
     make_history(100);
     add_bubbles_at_end(1);
     view.set_frame_driven(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !host.requests.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.listens_to_frames(); }, 5000)) << "still listening";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !platform::FrameClock::instance().running(); }, 2000))
+        << "the clock runs on for nobody";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> wakers = {
+        {"offset changed", [&] { view.set_scroll_offset(view.scroll_offset() == 0 ? 1 : 0); }},
+        {"bubble added", [&] { host.load_bubble_from_history_index(0, true); }},
+        {"bubble removed", [&] { view.remove_bubble(view.first_bubble()); }},
+        {"resized", [&] { view.resize(view.width(), view.height() + 10); }},
+        {"drag ended",
+         [&] {
+             view.verticalScrollBar()->setSliderDown(true);
+             view.verticalScrollBar()->setSliderDown(false);
+         }},
+    };
+    for (const auto& [what, wake] : wakers) {
+        SCOPED_TRACE(what);
+        wake();
+        EXPECT_TRUE(view.listens_to_frames());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.listens_to_frames(); }, 5000));
+    }
+
+    // At the end, an entry the history gained without a bubble is loaded once the host wakes the list.
+    view.set_scroll_offset(view.content_height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.listens_to_frames(); }, 5000));
+    host.history.append(entry(MESSAGE));
+    view.wake();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view.history_index_at(view.bubble_count() - 1) == host.history.size() - 1; }, 5000));
+
+    // Without frames the list neither listens nor goes back to listening.
     view.set_frame_driven(false);
+    view.set_scroll_offset(0);
+    EXPECT_FALSE(view.listens_to_frames());
 }
 
 }  // namespace
