@@ -172,6 +172,8 @@ int main(int argc, char* argv[]) {
         if (code == 0)
             code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close
+    // The last chat was saved on the save worker; it is on disk before the game ends.
+    platform::save_files::wait_for_background_writes();
     services::stop();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();

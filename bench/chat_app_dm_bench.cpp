@@ -17,6 +17,7 @@
 #include "dialogue/dialogue.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/dm_scroll_container.h"
 #include "ui/theme.h"
@@ -135,6 +136,38 @@ void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenChatOf20000EntriesUntilLastBubblesShown)->Unit(benchmark::kMillisecond);
+
+// Leaving the open chat: the time the game loop is held (the screen goes and
+// its chat is handed to the save worker), and apart from it the time until the
+// file is on disk. The file is removed first, so every leave writes it whole.
+void BM_LeaveChatOf20000Entries(benchmark::State& state) {
+    Setup& s = setup();
+    platform::log::Capture quiet;
+    double until_written_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dm = new_screen();
+        dm->initialize("rachel", s.script_path);
+        QApplication::processEvents();
+        ChatData named;
+        named.chat_name = "rachel";
+        const QString path = named.file_path();
+        QFile::remove(path);
+        QElapsedTimer written;
+        written.start();
+        state.ResumeTiming();
+        dm.reset();
+        state.PauseTiming();
+        platform::save_files::wait_for_background_writes();
+        until_written_ms += static_cast<double>(written.nsecsElapsed()) / 1e6;
+        if (!QFile::exists(path))
+            state.SkipWithError("the chat was not saved");
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["until_written_ms"] = until_written_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LeaveChatOf20000Entries)->Unit(benchmark::kMillisecond);
 
 // The player scrolls through the whole history to the top and back down at
 // about 3,000 px a second; each frame's windowing and layout is timed.

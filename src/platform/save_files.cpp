@@ -3,9 +3,18 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -70,7 +79,13 @@ QString refusal(const QString& path) {
     return QString();
 }
 
+namespace {
+void wait_if_being_written(const QString& path);
+}  // namespace
+
 ReadResult read(const QString& path, QByteArray* bytes, QString* error) {
+    // A chat just left may still be on its way to disk; what it holds is read, not the file before it.
+    wait_if_being_written(path);
     if (const QString why = refusal(path); !why.isEmpty()) {
         if (error)
             *error = why;
@@ -94,7 +109,149 @@ ReadResult read(const QString& path, QByteArray* bytes, QString* error) {
     return read_file(path, bytes, error) ? ReadResult::Ok : ReadResult::Failed;
 }
 
+namespace {
+
+bool on_main_thread();
+
+struct Finished {
+    QPointer<QObject> context;
+    WriteDone done;
+    bool written;
+    QString error;
+};
+
+// The save worker: one thread, so writes to one file keep their order.
+class BackgroundWriter {
+public:
+    static BackgroundWriter& instance() {
+        static BackgroundWriter* writer = new BackgroundWriter;  // outlives every static that saves
+        return *writer;
+    }
+
+    void start(const QString& path, std::function<QByteArray()> make_bytes, QObject* context, WriteDone done) {
+        {
+            std::lock_guard lock(_mutex);
+            ++_pending;
+            ++_pending_paths[path];
+        }
+        _pool.start([this, path, make_bytes = std::move(make_bytes), context = QPointer<QObject>(context),
+                     done = std::move(done)]() mutable {
+            const QByteArray bytes = make_bytes();
+            const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+            bool unchanged;
+            {
+                std::lock_guard lock(_mutex);
+                unchanged = _last_written.value(path) == digest && QFileInfo(path).size() == bytes.size();
+            }
+            QString error;
+            const bool written = unchanged || write_now(path, bytes, &error);
+            {
+                std::lock_guard lock(_mutex);
+                if (written)
+                    _last_written.insert(path, digest);
+                else
+                    _last_written.remove(path);
+                _finished.push_back({std::move(context), std::move(done), written, error});
+                --_pending;
+                if (--_pending_paths[path] == 0)
+                    _pending_paths.remove(path);
+            }
+            _idle.notify_all();
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [this] { run_finished(); }, Qt::QueuedConnection);
+        });
+    }
+
+    void wait() {
+        {
+            std::unique_lock lock(_mutex);
+            _idle.wait(lock, [this] { return _pending == 0; });
+        }
+        // A backup made on a worker waits too, but what was asked for on the
+        // main thread is told there.
+        if (on_main_thread())
+            run_finished();
+    }
+
+    bool pending() {
+        std::lock_guard lock(_mutex);
+        return _pending > 0;
+    }
+
+    bool pending(const QString& path) {
+        std::lock_guard lock(_mutex);
+        return _pending_paths.contains(path);
+    }
+
+    void forget(const QString& path) {
+        std::lock_guard lock(_mutex);
+        _last_written.remove(path);
+    }
+
+    static bool write_now(const QString& path, const QByteArray& bytes, QString* error);
+
+private:
+    BackgroundWriter() { _pool.setMaxThreadCount(1); }
+
+    void run_finished() {
+        std::vector<Finished> batch;
+        {
+            std::lock_guard lock(_mutex);
+            batch.swap(_finished);
+        }
+        for (Finished& finished : batch)
+            if (finished.done && finished.context)
+                finished.done(finished.written, finished.error);
+    }
+
+    QThreadPool _pool;
+    std::mutex _mutex;
+    std::condition_variable _idle;
+    int _pending = 0;
+    QHash<QString, int> _pending_paths;
+    std::vector<Finished> _finished;
+    // What this run last wrote to each file, so a save of an unchanged chat costs no write.
+    QHash<QString, QByteArray> _last_written;
+};
+
+}  // namespace
+
+void write_in_background(const QString& path, std::function<QByteArray()> make_bytes, QObject* context,
+                         WriteDone done) {
+    BackgroundWriter::instance().start(path, std::move(make_bytes), context, std::move(done));
+}
+
+void wait_for_background_writes() {
+    BackgroundWriter::instance().wait();
+}
+
+bool background_writes_pending() {
+    return BackgroundWriter::instance().pending();
+}
+
+namespace {
+bool on_main_thread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void wait_if_being_written(const QString& path) {
+    BackgroundWriter& writer = BackgroundWriter::instance();
+    if (writer.pending(path) && on_main_thread())
+        writer.wait();
+}
+}  // namespace
+
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
+    BackgroundWriter& writer = BackgroundWriter::instance();
+    if (writer.pending() && on_main_thread())
+        writer.wait();
+    writer.forget(path);
+    return BackgroundWriter::write_now(path, bytes, error);
+}
+
+bool BackgroundWriter::write_now(const QString& path, const QByteArray& bytes, QString* error) {
     QString why = refusal(path);
     if (why.isEmpty() && !write_file_atomic(path, bytes, &why) && why.isEmpty())
         why = QStringLiteral("the write failed");

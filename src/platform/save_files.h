@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include "platform/log.h"
 
 // The only way save files under the user data root are read and written.
@@ -34,8 +36,24 @@ enum class ReadResult {
 ReadResult read(const QString& path, QByteArray* bytes, QString* error);
 
 // Writes a whole save file; false (and `error`) when it could not be written,
-// in which case the old file is untouched.
+// in which case the old file is untouched. Waits for background writes first,
+// so an older snapshot never lands on top of it.
 bool write(const QString& path, const QByteArray& bytes, QString* error);
+
+// A save that must not hold the game loop: `make_bytes` runs on the save
+// worker, which writes one file at a time in the order they were asked for,
+// as write() does. When the bytes are those this run last wrote to `path` and
+// the file is still there at that size, nothing is written. `done` then runs
+// on the main thread's event loop (or in wait_for_background_writes) with
+// the outcome, unless `context` has been destroyed. `make_bytes` must only read
+// copies of what it saves: the game goes on changing the originals meanwhile.
+using WriteDone = std::function<void(bool written, const QString& error)>;
+void write_in_background(const QString& path, std::function<QByteArray()> make_bytes, QObject* context, WriteDone done);
+// Blocks until every background write asked for so far is on disk or has
+// failed, and its `done` has run. Before the game exits and before anything
+// reads, copies or replaces the save as a whole.
+void wait_for_background_writes();
+bool background_writes_pending();
 
 // Where copies of damaged files go, below the user data root but outside
 // virtualphone/, where a copy could pass for a save file.

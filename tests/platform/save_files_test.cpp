@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <atomic>
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -20,6 +27,11 @@ namespace {
 
 using platform::WriteStep;
 namespace save_files = platform::save_files;
+
+ino_t inode_of(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 QStringList every_file_in(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -194,6 +206,91 @@ TEST(SaveFiles, StaleTemporaryFilesAreClearedAndNothingElse) {
     data.write("virtualphone/messenger/.hidden_note", "mine");
     save_files::remove_stale_temp_files();
     EXPECT_EQ(every_file_in(data.path("virtualphone/messenger")), QStringList({".hidden_note", "chat_polly"}));
+}
+
+// Saves the game loop hands to the worker land in the order asked for, are
+// built off the loop from their snapshot, and report back on the loop.
+TEST(SaveFiles, BackgroundWritesLandInOrderAndReportOnTheMainThread) {
+    test::TempUserData data;
+    const QString file = data.path("virtualphone/messenger/chat_a");
+    QDir().mkpath(QFileInfo(file).path());
+    QObject context;
+    std::vector<std::pair<bool, QString>> outcomes;
+    std::atomic<bool> built_off_main{true};
+    const auto record = [&](bool written, const QString& error) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        outcomes.emplace_back(written, error);
+    };
+    for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second, longer"), QByteArray("third")})
+        save_files::write_in_background(
+            file,
+            [bytes, &built_off_main] {
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                    built_off_main = false;
+                return bytes;
+            },
+            &context, record);
+    save_files::wait_for_background_writes();
+    EXPECT_FALSE(save_files::background_writes_pending());
+    EXPECT_TRUE(built_off_main);
+    ASSERT_EQ(outcomes.size(), 3u) << "every outcome is told by the time the wait ends";
+    for (const auto& [written, error] : outcomes)
+        EXPECT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(data.read("virtualphone/messenger/chat_a"), "third");
+    EXPECT_EQ(every_file_in(QFileInfo(file).path()), QStringList{"chat_a"});
+
+    // A save that changes nothing costs no write: the file stays the same file.
+    const ino_t before = inode_of(file);
+    save_files::write_in_background(
+        file, [] { return QByteArray("third"); }, &context, record);
+    save_files::wait_for_background_writes();
+    EXPECT_EQ(inode_of(file), before);
+    // ... unless the file went meanwhile (a reset removed it).
+    QFile::remove(file);
+    save_files::write_in_background(
+        file, [] { return QByteArray("third"); }, &context, record);
+    save_files::wait_for_background_writes();
+    EXPECT_EQ(data.read("virtualphone/messenger/chat_a"), "third");
+
+    // A write in place waits for those before it, so an older snapshot never lands on top.
+    save_files::write_in_background(
+        file, [] { return QByteArray("older snapshot"); }, &context, record);
+    EXPECT_TRUE(save_files::write(file, "newest", nullptr));
+    EXPECT_EQ(data.read("virtualphone/messenger/chat_a"), "newest");
+    save_files::wait_for_background_writes();
+}
+
+TEST(SaveFiles, AFailedBackgroundWriteIsReportedAndADeadContextIsNotCalled) {
+    test::TempUserData data;
+    QTemporaryDir outside;
+    QDir().mkpath(data.path("virtualphone"));
+    const QString link = data.path("virtualphone/link");
+    ASSERT_TRUE(QFile::link(outside.filePath("target"), link));
+    QSignalSpy failures(&save_files::SaveFailures::instance(), &save_files::SaveFailures::write_failed);
+    QObject context;
+    bool told = false;
+    QString why;
+    save_files::write_in_background(
+        link, [] { return QByteArray("x"); }, &context,
+        [&](bool written, const QString& error) {
+            told = true;
+            EXPECT_FALSE(written);
+            why = error;
+        });
+    bool called_for_dead = false;
+    {
+        QObject gone;
+        save_files::write_in_background(
+            data.path("virtualphone/other"), [] { return QByteArray("y"); }, &gone,
+            [&](bool, const QString&) { called_for_dead = true; });
+    }
+    save_files::wait_for_background_writes();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failures.size() == 1; }, 2000));
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath("target")));
+    EXPECT_FALSE(called_for_dead);
+    EXPECT_EQ(data.read("virtualphone/other"), "y") << "the save itself still happens";
 }
 
 TEST(Json, ParseErrorLinesQuoteAtMostTheStartOfAHugeText) {

@@ -1,5 +1,7 @@
 #include "core/chat_app/chat_data.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 
 #include <climits>
@@ -290,33 +292,63 @@ void ChatData::reset() {
     history.clear();
 }
 
-bool ChatData::save_to_file() const {
+bool ChatData::_may_save() const {
     if (!is_safe_chat_name(chat_name)) {
         platform::log::err("ERROR: refusing to save chat \"" + chat_name +
                            "\": a chat name cannot hold a path separator or a control character");
         return false;
     }
+    return _damaged.before_overwrite(file_path());
+}
+
+ChatData::Snapshot ChatData::_snapshot() const {
+    return {chat_name, dialogue_file, current_id, next_id, data_state, history_markers_state, history, seen_ids};
+}
+
+QByteArray ChatData::_encode(const Snapshot& chat) {
     QJsonArray entries;
-    for (const QJsonObject& entry : history)
+    for (const QJsonObject& entry : chat.history)
         entries.append(entry);
     QJsonObject markers;
-    for (auto it = history_markers_state.constBegin(); it != history_markers_state.constEnd(); ++it)
+    for (auto it = chat.history_markers_state.constBegin(); it != chat.history_markers_state.constEnd(); ++it)
         markers.insert(it.key(), it.value());
     QJsonObject seen;
-    for (auto it = seen_ids.constBegin(); it != seen_ids.constEnd(); ++it)
+    for (auto it = chat.seen_ids.constBegin(); it != chat.seen_ids.constEnd(); ++it)
         seen.insert(it.key(), it.value());
 
-    const QJsonObject root{{"chat_name", chat_name},   {"dialogue_file", dialogue_file},
-                           {"current_id", current_id}, {"next_id", next_id},
-                           {"data_state", data_state}, {"history_markers_state", markers},
-                           {"history", entries},       {"seen_ids", seen}};
-    if (!_damaged.before_overwrite(file_path()))
+    const QJsonObject root{{"chat_name", chat.chat_name},
+                           {"dialogue_file", chat.dialogue_file},
+                           {"current_id", chat.current_id},
+                           {"next_id", chat.next_id},
+                           {"data_state", chat.data_state},
+                           {"history_markers_state", markers},
+                           {"history", entries},
+                           {"seen_ids", seen}};
+    return platform::json::stringify(root);
+}
+
+bool ChatData::save_to_file() const {
+    if (!_may_save())
         return false;
     QString error;
-    if (!platform::save_files::write(file_path(), platform::json::stringify(root), &error)) {
+    if (!platform::save_files::write(file_path(), _encode(_snapshot()), &error)) {
         platform::log::err("ERROR: couldn't save chat \"" + chat_name + "\" to " + file_path() + ": " + error);
         return false;
     }
+    return true;
+}
+
+bool ChatData::save_in_background() const {
+    if (!_may_save())
+        return false;
+    const QString path = file_path();
+    const QString name = chat_name;
+    platform::save_files::write_in_background(
+        path, [chat = _snapshot()] { return _encode(chat); }, QCoreApplication::instance(),
+        [path, name](bool written, const QString& error) {
+            if (!written)
+                platform::log::err("ERROR: couldn't save chat \"" + name + "\" to " + path + ": " + error);
+        });
     return true;
 }
 

@@ -70,6 +70,10 @@ public:
     // failure of save but leaves load with false.
     bool save_to_file() const;
     bool load_from_file();
+    // Saves a copy of the chat as it is now on the save worker, so leaving a
+    // long chat never holds the game loop; a failure is logged as by
+    // save_to_file. False when the save was refused before it was queued.
+    bool save_in_background() const;
 
     // The key under which a step from `message_id` in the present script is
     // recorded: the script's short name without the chat's name, ":", the id.
@@ -85,6 +89,17 @@ signals:
 
 private:
     QJsonObject _entry(HistoryType type) const;
+    bool _may_save() const;
+    // Every member the file holds, shared with the chat until it changes.
+    struct Snapshot {
+        QString chat_name, dialogue_file, current_id, next_id;
+        QJsonObject data_state;
+        QMap<QString, int> history_markers_state;
+        QList<QJsonObject> history;
+        QMap<QString, QJsonValue> seen_ids;
+    };
+    Snapshot _snapshot() const;
+    static QByteArray _encode(const Snapshot& chat);
 
     // Set when the file failed to load, so that it is copied away before the
     // first save replaces it.

@@ -645,7 +645,7 @@ bool ConversationController::_step_is_seen() const {
 void ConversationController::save() {
     if (_chat_data->chat_name.isEmpty() || _save_blocked)
         return;
-    _chat_data->save_to_file();
+    _chat_data->save_in_background();
     // What the contacts screen shows of the chat: its last message, and a
     // badge when the line that comes next is one the player has not seen.
     bool blocked = false;

@@ -16,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ BackupManager::BackupManager(ChatAppGlobal* chat_app, GalleryGlobal* gallery)
     : _chat_app(chat_app), _gallery(gallery) {}
 
 BackupManager::Result BackupManager::create_backup_zip(const QString& save_path) {
+    platform::save_files::wait_for_background_writes();
     int code = 0;
     zip_t* writer = zip_open(QFile::encodeName(save_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!writer)
@@ -237,6 +239,7 @@ BackupManager::Result BackupManager::load_backup_zip(const QString& zip_path) {
 }
 
 BackupManager::Result BackupManager::restore_files(const QString& zip_path) {
+    platform::save_files::wait_for_background_writes();
     const auto refuse = [&zip_path](const Result& result) {
         platform::log::err(QStringLiteral("ERROR: backup ") + zip_path + QStringLiteral(" not loaded: ") +
                            result.detail + QStringLiteral("; the save is unchanged"));
@@ -346,6 +349,7 @@ void BackupManager::recover_interrupted_restore() {
 }
 
 void BackupManager::delete_current_save() {
+    platform::save_files::wait_for_background_writes();
     QFile::remove(root_path(SAVE_INFO));
     util_filesystem::delete_dir_recursive(root_path(SAVE_TREE));
 }
@@ -360,6 +364,7 @@ void BackupManager::reload_globals() {
 }
 
 BackupManager::Result BackupManager::create_logs_zip(const QString& save_path) {
+    platform::save_files::wait_for_background_writes();
     int code = 0;
     zip_t* writer = zip_open(QFile::encodeName(save_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!writer)

@@ -17,6 +17,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ bool SaveVersionChecker::_save_info_damaged() const {
 }
 
 void SaveVersionChecker::start_fresh_save() {
+    platform::save_files::wait_for_background_writes();
     platform::log::out(QStringLiteral("INFO: setting up a new save"));
     _reset_save();
     _save_info.write(QStringLiteral("version"), current_version);
@@ -102,6 +104,7 @@ SaveVersionChecker::Status SaveVersionChecker::check() {
 }
 
 void SaveVersionChecker::convert_save() {
+    platform::save_files::wait_for_background_writes();
     const QString version = stored_version();
     platform::log::out(QStringLiteral("INFO: converting save version ") + version + QStringLiteral(" to version ") +
                        current_version);
@@ -115,6 +118,7 @@ void SaveVersionChecker::convert_save() {
 }
 
 void SaveVersionChecker::_reset_save() {
+    platform::save_files::wait_for_background_writes();
     _chat_app.reset_globals();
     _gallery.reset();
     _chat_app.chats_helper.reset();
@@ -168,6 +172,7 @@ void SaveVersionChecker::hard_reset_character_chat(const QString& character_name
 }
 
 void SaveVersionChecker::_reset_chat(const QString& chat_name, const QString& log_line) {
+    platform::save_files::wait_for_background_writes();
     const QFileInfo file(messenger_dir() + QLatin1Char('/') + CHAT_PREFIX + chat_name);
     if (!_messenger_dir_is_ours() || file.isSymLink() || (file.exists() && !file.isFile())) {
         platform::log::err(QStringLiteral("ERROR: couldn't reset chat ") + chat_name +

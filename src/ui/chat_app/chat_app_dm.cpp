@@ -21,6 +21,7 @@
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
+#include "platform/save_files.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "platform/waits.h"
@@ -397,6 +398,11 @@ void ChatAppDM::change_scene(const QString& scene_path) {
 
 void ChatAppDM::save_chat() {
     _controller->save();
+}
+
+void ChatAppDM::save_chat_and_wait() {
+    save_chat();
+    platform::save_files::wait_for_background_writes();
 }
 
 void ChatAppDM::_set_profile_picture(const QString& image_path) {

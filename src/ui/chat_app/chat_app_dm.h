@@ -115,6 +115,7 @@ public:
     void change_scene(const QString& scene_path) override;
     // ChatAppDMInterface, for the widgets.
     void save_chat() override;
+    void save_chat_and_wait();
     void open_chat(const QString& chat_name) override;
     // dm_scroll_container::Host.
     const QList<QJsonObject>& windowed_history() const override;
@@ -182,8 +183,10 @@ public:
     bool read_only() const { return _controller->read_only(); }
     msg_bubble_generic* read_only_notice() const { return _read_only_notice; }
 
-    void on_close_request() override { save_chat(); }
-    void on_app_paused() override { save_chat(); }
+    // A game closed or sent to the background may be ended any moment after:
+    // the chat is on disk before these return.
+    void on_close_request() override { save_chat_and_wait(); }
+    void on_app_paused() override { save_chat_and_wait(); }
     void on_screen_exited() override { save_chat(); }
     void on_screen_entered() override;
 

@@ -21,6 +21,7 @@
 #include "dialogue/dialogue.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 #include "platform/task_scope.h"
 #include "recording_view.h"
 #include "support/test_support.h"
@@ -82,6 +83,8 @@ protected:
         c->save();
         scope.clear();
         c.reset();
+        // As the game does before it ends: the save worker has written the chat.
+        platform::save_files::wait_for_background_writes();
     }
 
     // Queued work may queue more (an end event, then its end-of-frame reset).

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -64,6 +67,53 @@ TEST(OpenChat, ChecksTheSaveLikeTheStartScreen) {
     EXPECT_FALSE(second.log.contains("no save found"));
     EXPECT_TRUE(second.log.contains("ERROR: damaged save!"));
     EXPECT_EQ(read(damaged.filePath("virtualphone/messenger/chat_polly")), "{\"chat_name\":\"polly\"}");
+}
+
+// The open chat is saved on the save worker; the game waits for it before it
+// ends, whether its window was closed or it was stopped with SIGTERM.
+TEST(OpenChat, TheChatIsCompleteOnDiskAfterTheGameEndsAlsoAfterSigterm) {
+    for (const bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "SIGTERM" : "window closed");
+        QTemporaryDir data;
+        QProcess game;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
+        game.setProcessEnvironment(env);
+        game.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList arguments{"--user-data-dir", data.path(),   "--asset-root",
+                              ZEL_CONTENT_DIR,   "--open-chat", "tutorial"};
+        if (!terminated)
+            arguments << "--quit-after-first-frame";
+        game.start(ZEL_PHONE_BINARY, arguments);
+        ASSERT_TRUE(game.waitForStarted());
+        QString log;
+        if (terminated) {
+            // Stopped once the chat has shown its first message.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    game.waitForReadyRead(50);
+                    log += QString::fromUtf8(game.readAll());
+                    return QFileInfo::exists(data.filePath("save_info")) && log.contains("tutorial");
+                },
+                60000))
+                << log.toStdString();
+            ::kill(static_cast<pid_t>(game.processId()), SIGTERM);
+        }
+        if (!game.waitForFinished(120000))
+            game.kill();
+        log += QString::fromUtf8(game.readAll());
+        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit) << log.toStdString();
+        QJsonParseError error{};
+        const QJsonObject chat =
+            QJsonDocument::fromJson(read(data.filePath("virtualphone/messenger/chat_tutorial")), &error).object();
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << log.toStdString();
+        EXPECT_EQ(chat.value("chat_name"), "tutorial") << log.toStdString();
+        EXPECT_TRUE(chat.value("history").isArray());
+        EXPECT_EQ(QDir(data.filePath("virtualphone/messenger")).entryList({"*zeltmp*"}, QDir::Files | QDir::Hidden),
+                  QStringList())
+            << "a write cut off halfway";
+    }
 }
 
 }  // namespace
