@@ -36,7 +36,9 @@ GalleryGlobal::GalleryGlobal()
 GalleryGlobal::GalleryGlobal(CatalogueMap path_to_char, int unlockable_total)
     : _path_to_char(std::move(path_to_char)), _unlockable_total(unlockable_total) {}
 
-QString GalleryGlobal::file_path() { return platform::paths::user_path(SAVE_DIR + FILE_NAME); }
+QString GalleryGlobal::file_path() {
+    return platform::paths::user_path(SAVE_DIR + FILE_NAME);
+}
 
 void GalleryGlobal::start() {
     _load_state_from_file();
@@ -131,8 +133,8 @@ void GalleryGlobal::reset() {
 
 void GalleryGlobal::_remove_legacy_images() {
     if (_path_to_char.isEmpty() || _path_to_char.size() < _unlockable_total) {
-        platform::log::out(QStringLiteral("ERROR: img_chars size is %1 in save file conversion! aborting!")
-                               .arg(_path_to_char.size()));
+        platform::log::out(
+            QStringLiteral("ERROR: img_chars size is %1 in save file conversion! aborting!").arg(_path_to_char.size()));
         return;
     }
     QHash<QString, QString> character_of;
@@ -141,6 +143,7 @@ void GalleryGlobal::_remove_legacy_images() {
         character_of.insert(path, character);
 
     QList<qsizetype> legacy;
+    bool changed = false;
     for (qsizetype i = 0; i < _state.size(); ++i) {
         const auto path = filepath_of(_state[i]);
         const auto found = path ? character_of.constFind(*path) : character_of.constEnd();
@@ -148,7 +151,10 @@ void GalleryGlobal::_remove_legacy_images() {
             legacy.append(i);
             continue;
         }
-        _state[i].insert(KEY_CHARACTER, *found);
+        if (_state[i].value(KEY_CHARACTER) != QJsonValue(*found)) {
+            _state[i].insert(KEY_CHARACTER, *found);
+            changed = true;
+        }
     }
     for (const qsizetype index : std::as_const(legacy)) {
         platform::log::out(QStringLiteral("INFO: deleting image %1 from gallery: unknown (legacy) image!")
@@ -157,7 +163,10 @@ void GalleryGlobal::_remove_legacy_images() {
     for (auto it = legacy.crbegin(); it != legacy.crend(); ++it)
         _state.removeAt(*it);
     _index_dirty = true;
-    _save_state_to_file();
+    // A start that changed nothing leaves the file as it is; a missing or
+    // damaged one is written (the damaged one copied away first).
+    if (changed || !legacy.isEmpty() || _damaged.is_marked() || !QFileInfo::exists(file_path()))
+        _save_state_to_file();
 }
 
 bool GalleryGlobal::_save_state_to_file() {
@@ -168,8 +177,8 @@ bool GalleryGlobal::_save_state_to_file() {
         return false;
     QString error;
     if (!platform::save_files::write(file_path(), platform::json::stringify(array), &error)) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the gallery to ") + file_path() +
-                           QStringLiteral(": ") + error);
+        platform::log::err(QStringLiteral("ERROR: couldn't save the gallery to ") + file_path() + QStringLiteral(": ") +
+                           error);
         return false;
     }
     return true;

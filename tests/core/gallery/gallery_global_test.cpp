@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 #include "core/gallery/gallery_global.h"
 #include "platform/clock.h"
@@ -16,7 +19,9 @@ namespace {
 
 const QString GALLERY_FILE = "virtualphone/gallery/unlocked_photos";
 
-QString img(const QString& name) { return "asset://assets/images/" + name; }
+QString img(const QString& name) {
+    return "asset://assets/images/" + name;
+}
 
 const GalleryGlobal::CatalogueMap CATALOGUE = {
     {img("Rachel01.jpg"), "rachel"},
@@ -55,9 +60,10 @@ TEST_F(GalleryGlobalTest, UnlockAddsNewestFirstAndWritesSortedKeys) {
     platform::clock::advance(1.5);
     gallery.unlock_media("asset://assets/audio/Amber01.mp3", "amber", GalleryMediaType::AUDIO);
 
-    EXPECT_EQ(data.read(GALLERY_FILE),
-              R"([{"character":"amber","filepath":"asset://assets/audio/Amber01.mp3","timestamp":1700000001.75,"type":1},)"
-              R"({"character":"rachel","filepath":"asset://assets/images/Rachel01.jpg","timestamp":1700000000.25,"type":0}])");
+    EXPECT_EQ(
+        data.read(GALLERY_FILE),
+        R"([{"character":"amber","filepath":"asset://assets/audio/Amber01.mp3","timestamp":1700000001.75,"type":1},)"
+        R"({"character":"rachel","filepath":"asset://assets/images/Rachel01.jpg","timestamp":1700000000.25,"type":0}])");
     EXPECT_TRUE(gallery.is_image_unlocked("asset://assets/audio/Amber01.mp3"));  // any type counts
     EXPECT_FALSE(gallery.is_image_unlocked(img("Rachel02.jpg")));
 }
@@ -101,11 +107,11 @@ TEST_F(GalleryGlobalTest, GroupsByCharacterInOrderOfNewestMedia) {
 }
 
 TEST_F(GalleryGlobalTest, StartRemovesLegacyMediaAndTakesTheCataloguesCharacter) {
-    data.write(GALLERY_FILE, platform::json::stringify(QJsonArray{
-                         record(img("Rachel01.jpg"), "tutorial", 3, 0),  // unlocked in another chat
-                         record(img("Old.jpg"), "rachel", 2, 0),
-                         QJsonObject{{"character", "amber"}, {"timestamp", 1}},  // no path at all
-                         record(img("Cathryn01.jpg"), "cathryn", 1, 0)}));
+    data.write(GALLERY_FILE, platform::json::stringify(
+                                 QJsonArray{record(img("Rachel01.jpg"), "tutorial", 3, 0),  // unlocked in another chat
+                                            record(img("Old.jpg"), "rachel", 2, 0),
+                                            QJsonObject{{"character", "amber"}, {"timestamp", 1}},  // no path at all
+                                            record(img("Cathryn01.jpg"), "cathryn", 1, 0)}));
     GalleryGlobal gallery(CATALOGUE, 4);
     platform::log::Capture capture;
     gallery.start();
@@ -139,12 +145,33 @@ TEST_F(GalleryGlobalTest, EmptyOrShortCatalogueLeavesEverythingAlone) {
     }
 }
 
+// Every start used to rewrite the file; one with nothing to change leaves it
+// be, and a second start after a cleaning one finds nothing to change.
+TEST_F(GalleryGlobalTest, AStartThatChangesNothingLeavesTheFileAlone) {
+    data.write(GALLERY_FILE, platform::json::stringify(QJsonArray{record(img("Rachel01.jpg"), "tutorial", 3, 0),
+                                                                  record(img("Old.jpg"), "rachel", 2, 0)}));
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(data.path(GALLERY_FILE)).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    platform::log::Capture quiet;
+    GalleryGlobal(CATALOGUE, 4).start();
+    const QByteArray cleaned = data.read(GALLERY_FILE);
+    EXPECT_EQ(stored(data).size(), 1);
+    const ino_t written = inode();
+    GalleryGlobal again(CATALOGUE, 4);
+    again.start();
+    EXPECT_EQ(inode(), written) << "rewritten although nothing changed";
+    EXPECT_EQ(data.read(GALLERY_FILE), cleaned);
+    EXPECT_EQ(paths_of(again.state()), QStringList{img("Rachel01.jpg")});
+}
+
 TEST_F(GalleryGlobalTest, StartWithoutAFileWritesAnEmptyList) {
     GalleryGlobal gallery(CATALOGUE, 4);
     platform::log::Capture capture;
     gallery.start();
-    EXPECT_TRUE(capture.contains(
-        "INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
+    EXPECT_TRUE(
+        capture.contains("INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
     EXPECT_EQ(data.read(GALLERY_FILE), "[]");
 }
 
