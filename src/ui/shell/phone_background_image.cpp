@@ -10,9 +10,24 @@
 
 namespace {
 
-QImage load_picture(const QString& asset_path) {
+// The picture's size as shown (turned as its file says), read from its header alone.
+QSize shown_size(const QString& asset_path) {
     QImageReader reader(platform::paths::resolve_asset(asset_path));
     reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return {};
+    const QSize size = reader.size();
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed() : size;
+}
+
+// Decoded straight at `size` (as shown): a large wallpaper is never held at
+// its full size only to be scaled down.
+QImage load_picture(const QString& asset_path, const QSize& size) {
+    QImageReader reader(platform::paths::resolve_asset(asset_path));
+    reader.setAutoTransform(true);
+    if (size.isValid())
+        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed()
+                                                                                               : size);
     return reader.read();
 }
 
@@ -25,14 +40,14 @@ phone_background_image::phone_background_image(QWidget* parent, const QString& d
     shell_services::init_global(GLOBAL_KEY, QJsonValue());
     const QJsonValue chosen = shell_services::read_global(GLOBAL_KEY);
     if (chosen.isString() && !chosen.toString().isEmpty()) {
-        QImage picture = load_picture(chosen.toString());
-        if (!picture.isNull()) {
+        const QSize size = shown_size(chosen.toString());
+        if (!size.isEmpty()) {
             _picture_path = chosen.toString();
-            _picture = std::move(picture);
+            _full_size = size;
         }
     }
-    if (_picture.isNull())
-        _picture = load_picture(_picture_path);
+    if (_full_size.isEmpty())
+        _full_size = shown_size(_picture_path);
 }
 
 void phone_background_image::resizeEvent(QResizeEvent* event) {
@@ -49,9 +64,12 @@ void phone_background_image::_rebuild() const {
     QPixmap canvas(target);
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    if (!_picture.isNull()) {
+    if (!_full_size.isEmpty()) {
         // Cover the whole control, cropping the picture's overhang evenly.
-        const QSize covered = _picture.size().scaled(target, Qt::KeepAspectRatioByExpanding);
+        const QSize covered = _full_size.scaled(target, Qt::KeepAspectRatioByExpanding);
+        const QSize wanted = covered.boundedTo(_full_size);
+        if (_picture.isNull() || _picture.width() < wanted.width() || _picture.height() < wanted.height())
+            _picture = load_picture(_picture_path, wanted == _full_size ? QSize() : wanted);
         const QRect area(QPoint((target.width() - covered.width()) / 2, (target.height() - covered.height()) / 2),
                          covered);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -22,6 +22,8 @@ public:
     const QString& picture_path() const { return _picture_path; }
     // The picture scaled to the control and already dimmed, as painted.
     QPixmap shown() const;
+    // The picture as decoded: at the size it covers the control with, not its file's.
+    QSize decoded_size() const { return _picture.size(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +34,7 @@ private:
 
     double _dim_factor;
     QString _picture_path;
-    QImage _picture;
+    QSize _full_size;
+    mutable QImage _picture;
     mutable QPixmap _scaled;
 };

@@ -280,6 +280,18 @@ TEST(PhoneBackground, InitialisesTheGlobalAndDimsTheDefaultPicture) {
         EXPECT_NEAR(dimmed.blue(), original.blue() * 0.6, 1.5);
         EXPECT_EQ(dimmed.alpha(), 255);
     }
+    EXPECT_EQ(background.decoded_size(), source.size());
+
+    // A small control decodes the picture at the size that covers it, and
+    // one that grows decodes it again, larger.
+    phone_background_image small;
+    small.resize(source.size() / 4);
+    EXPECT_EQ(small.shown().size(), source.size() / 4);
+    EXPECT_LE(small.decoded_size().height(), source.height() / 4 + 1);
+    EXPECT_GE(small.decoded_size().height(), source.height() / 4);
+    small.resize(source.size() / 2);
+    EXPECT_EQ(small.shown().size(), source.size() / 2);
+    EXPECT_GE(small.decoded_size().height(), source.height() / 2);
 }
 
 TEST(PhoneBackground, ShowsTheChosenPictureAndKeepsTheDefaultForABrokenOne) {
