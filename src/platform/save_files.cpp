@@ -244,9 +244,10 @@ void wait_if_being_written(const QString& path) {
 }  // namespace
 
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
+    // Only a pending save of this very file is waited for: the small files a
+    // screen change writes must not wait for the chat that was just left.
+    wait_if_being_written(path);
     BackgroundWriter& writer = BackgroundWriter::instance();
-    if (writer.pending() && on_main_thread())
-        writer.wait();
     writer.forget(path);
     return BackgroundWriter::write_now(path, bytes, error);
 }

@@ -36,8 +36,8 @@ enum class ReadResult {
 ReadResult read(const QString& path, QByteArray* bytes, QString* error);
 
 // Writes a whole save file; false (and `error`) when it could not be written,
-// in which case the old file is untouched. Waits for background writes first,
-// so an older snapshot never lands on top of it.
+// in which case the old file is untouched. Waits for a background write of
+// the same file first, so an older snapshot never lands on top of it.
 bool write(const QString& path, const QByteArray& bytes, QString* error);
 
 // A save that must not hold the game loop: `make_bytes` runs on the save
