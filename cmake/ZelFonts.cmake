@@ -46,7 +46,8 @@ foreach(entry IN LISTS ZEL_PACKAGED_FONTS)
         set(copied_whole TRUE)
       endif()
     endif()
-    if(NOT EXISTS "${packaged}" OR copied_whole OR "${system_file}" IS_NEWER_THAN "${packaged}")
+    if(NOT EXISTS "${packaged}" OR copied_whole OR "${system_file}" IS_NEWER_THAN "${packaged}" OR
+       "${CMAKE_CURRENT_LIST_DIR}/rename_font_family.py" IS_NEWER_THAN "${packaged}")
       execute_process(
         COMMAND "${ZEL_PYFTSUBSET}" "${system_file}" "--unicodes=${ZEL_EMOJI_RANGES}" "--output-file=${packaged}"
                 --layout-features=* --glyph-names --notdef-outline --name-IDs=* --name-languages=* --legacy-kern
