@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <vector>
+
 namespace bench {
 
 // Runs a program's benchmarks inside a Qt application of kind `App`
@@ -20,6 +23,12 @@ int run(int argc, char** argv, Setup&& setup) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The 99th percentile of `sorted` (ascending, not empty), the nearest rank
+// below, as the frame-time counters report it.
+inline double p99(const std::vector<double>& sorted) {
+    return sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
 }
 
 template <typename App>

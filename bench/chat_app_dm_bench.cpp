@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,14 +212,13 @@ void BM_ScrollWholeHistoryUpAndDown(benchmark::State& state) {
         std::vector<double> sorted = frames_ms;
         std::sort(sorted.begin(), sorted.end());
         state.counters["frames"] = static_cast<double>(sorted.size());
-        state.counters["p99_ms"] = sorted[static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+        state.counters["p99_ms"] = bench::p99(sorted);
         state.counters["max_ms"] = sorted.back();
         state.counters["frames_over_16ms"] =
             static_cast<double>(std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 16.0; }));
         state.counters["peak_bubbles"] = view->peak_bubble_count();
         std::sort(windowing_ms.begin(), windowing_ms.end());
-        state.counters["windowing_p99_ms"] =
-            windowing_ms[static_cast<size_t>(0.99 * static_cast<double>(windowing_ms.size() - 1))];
+        state.counters["windowing_p99_ms"] = bench::p99(windowing_ms);
         state.counters["windowing_max_ms"] = windowing_ms.back();
         dm.reset();
         QApplication::processEvents();
@@ -228,12 +229,5 @@ BENCHMARK(BM_ScrollWholeHistoryUpAndDown)->Iterations(1)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::theme::apply(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run<QApplication>(argc, argv, [](QApplication& app) { ui::theme::apply(app); });
 }

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,7 +168,7 @@ void BM_ScrollGalleryTopToBottom(benchmark::State& state) {
         peak_mib = std::max(peak_mib, resident_mib());
         std::sort(frames_ms.begin(), frames_ms.end());
         state.counters["frames"] = static_cast<double>(frames_ms.size());
-        state.counters["p99_ms"] = frames_ms[static_cast<size_t>(0.99 * static_cast<double>(frames_ms.size() - 1))];
+        state.counters["p99_ms"] = bench::p99(frames_ms);
         state.counters["max_ms"] = frames_ms.back();
         state.counters["rss_above_home_mib"] = peak_mib - home_mib;
         gallery.reset();
@@ -178,12 +180,5 @@ BENCHMARK(BM_ScrollGalleryTopToBottom)->Iterations(1)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::theme::apply(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run<QApplication>(argc, argv, [](QApplication& app) { ui::theme::apply(app); });
 }

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
@@ -59,6 +61,22 @@ void write_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+QString read_text(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void compare_with_golden(const QString& actual, const QString& golden_path) {
+    QFile golden(golden_path);
+    if (qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(actual.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "no golden " << golden_path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(golden.readAll()).toStdString(), actual.toStdString());
 }
 
 QString fixture(const QString& relative) {

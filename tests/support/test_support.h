@@ -61,6 +61,11 @@ private:
 
 // Writes `bytes` to `path`, creating its folders.
 void write_file(const QString& path, const QByteArray& bytes);
+// The text of the file at `path`; empty when it cannot be read.
+QString read_text(const QString& path);
+// Expects `actual` to be the golden file's text; with ZEL_UPDATE_GOLDEN set
+// it rewrites the golden instead, for a change that means to alter it.
+void compare_with_golden(const QString& actual, const QString& golden_path);
 
 // A file of tests/fixtures.
 QString fixture(const QString& relative);

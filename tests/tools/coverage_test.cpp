@@ -9,11 +9,6 @@
 
 namespace {
 
-QString read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 const QString SCRIPT = test::fixture("coverage/branches.dialogue");
 
 }  // namespace
@@ -24,14 +19,7 @@ TEST(Coverage, ListsWhatNoPlayReachesAsFileAndLine) {
     const test::ToolOutcome o = test::run_dialogue_tool({"coverage", SCRIPT, "--plays", test::fixture("coverage")});
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
     const QString actual = QString(o.out).replace(test::fixture("coverage/"), QString());
-    const QString golden = test::fixture("coverage/branches.out");
-    if (qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    EXPECT_EQ(read_all(golden).toStdString(), actual.toStdString());
+    test::compare_with_golden(actual, test::fixture("coverage/branches.out"));
 }
 
 TEST(Coverage, MinimumAndBadPlays) {
@@ -40,7 +28,7 @@ TEST(Coverage, MinimumAndBadPlays) {
         test::write_file(dir.filePath(QStringLiteral("%1/branches.play").arg(name)), text);
         return dir.filePath(name);
     };
-    const QString some = plays("some", read_all(test::fixture("coverage/branches.play")).toUtf8());
+    const QString some = plays("some", test::read_text(test::fixture("coverage/branches.play")).toUtf8());
     const QString all = plays("all",
                               "--choose 1 --set busy_week=true\n"
                               "--choose 2 --set likes_green=true\n"

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 QStringList scripts_in(const QString& dir) {
     QStringList files;
     for (const QString& name : QDir(dir).entryList({"*.dialogue"}, QDir::Files, QDir::Name))
@@ -35,15 +30,8 @@ TEST(Graph, TwoChaptersMatchTheirDotGolden) {
         test::run_dialogue_tool(QStringList{"graph"} + scripts + QStringList{"-o", out.filePath("g.dot")});
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
     EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
-    const QString actual = read_all(out.filePath("g.dot"));
-    const QString golden = test::fixture("graph/rachel.dot");
-    if (qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    EXPECT_EQ(read_all(golden).toStdString(), actual.toStdString());
+    const QString actual = test::read_text(out.filePath("g.dot"));
+    test::compare_with_golden(actual, test::fixture("graph/rachel.dot"));
 }
 
 TEST(Graph, BadUsageAndBrokenScripts) {
@@ -66,7 +54,7 @@ TEST(Graph, BadUsageAndBrokenScripts) {
         EXPECT_FALSE(o.err.isEmpty());
     }
     // A broken script is still drawn, as a box that says so.
-    EXPECT_TRUE(read_all(dir.filePath("g.dot")).contains("has errors"));
+    EXPECT_TRUE(test::read_text(dir.filePath("g.dot")).contains("has errors"));
 }
 
 // Every packaged chapter draws, one file at a time and all together, and
@@ -90,10 +78,10 @@ TEST(Graph, EveryPackagedChapterDrawsAsSvg) {
         ASSERT_EQ(o.code, 0) << o.err.toStdString();
         if (has_dot) {
             EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
-            EXPECT_TRUE(read_all(out.filePath("g.svg")).contains("<svg"));
+            EXPECT_TRUE(test::read_text(out.filePath("g.svg")).contains("<svg"));
         } else {
             EXPECT_TRUE(o.err.contains("install graphviz"));
-            EXPECT_TRUE(read_all(out.filePath("g.dot")).startsWith("digraph"));
+            EXPECT_TRUE(test::read_text(out.filePath("g.dot")).startsWith("digraph"));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/util_dialogue.h"
 #include "platform/paths.h"
+#include "support/test_support.h"
 #include "zel-dialogue/dialogue_tool.h"
 
 // The scripts and media that ship with the game, checked as they stand in the
@@ -38,11 +39,6 @@ QString in_content(const QString& full_asset_path) {
     return relative.isEmpty() ? QString() : content_root() + "/" + relative;
 }
 
-QString read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 const QJsonObject* roster_row(const QString& chat) {
     for (const QJsonObject& row : ChatAppConstants::characters())
         if (row.value("name").toString() == chat)
@@ -65,7 +61,7 @@ QString chat_text(const QString& chat) {
         if (seen.contains(path))
             continue;
         seen.insert(path);
-        const QString script = read_all(in_content(path));
+        const QString script = test::read_text(in_content(path));
         text += script;
         for (auto m = jump.globalMatch(script); m.hasNext();)
             todo.append(m.next().captured(1));
@@ -95,7 +91,7 @@ TEST(PackagedScripts, EveryNamedAssetIsPackaged) {
     static const QRegularExpression asset_literal(R"re(["']?(asset://[^"'\s)]+))re");
     static const QRegularExpression video_line(R"re(video(-no-unlock)?:\s*"?(asset://[^"\s]+\.ogv))re");
     for (const QString& script : packaged_scripts()) {
-        const QString text = read_all(script);
+        const QString text = test::read_text(script);
         const QString name = QFileInfo(script).fileName();
         for (auto m = asset_literal.globalMatch(text); m.hasNext();) {
             const QString path = m.next().captured(1);
@@ -136,7 +132,7 @@ TEST(PackagedScripts, ReferencesToOtherChatsNameWhatThoseChatsHave) {
         R"re((?:unlock_character|lock_character|is_character_unlocked)\("([^"]+)"\)|"lock_character",\s*\["([^"]+)"\]|"chatapp:\s*([^"]+)")re");
     static const QRegularExpression creator_post(R"re(rd_add_img\("([^"]+)")re");
     for (const QString& script : packaged_scripts()) {
-        const QString text = read_all(script);
+        const QString text = test::read_text(script);
         const std::string name = QFileInfo(script).fileName().toStdString();
         for (const QRegularExpression* re : {&block_until, &marker_call}) {
             for (auto m = re->globalMatch(text); m.hasNext();) {

@@ -64,17 +64,6 @@ QList<QStringList> plays_of(const QString& path) {
     return plays;
 }
 
-void compare_with_golden(const QString& actual, const QString& golden_path) {
-    QFile golden(golden_path);
-    if (qEnvironmentVariableIsSet("ZEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(actual.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "no transcript " << golden_path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(golden.readAll()).toStdString(), actual.toStdString());
-}
-
 }  // namespace
 
 // Each chapter of the story has its golden plays in fixtures/story_plays; their
@@ -97,7 +86,7 @@ TEST(PlayGolden, EveryChapterOfTheStoryMatchesItsPlays) {
                 actual += QStringLiteral("-- stderr\n") + o.err;
             actual += QStringLiteral("-- exit %1\n").arg(o.code);
         }
-        compare_with_golden(actual, dir.filePath(name + ".out"));
+        test::compare_with_golden(actual, dir.filePath(name + ".out"));
     }
 }
 
@@ -119,7 +108,7 @@ TEST(PlayGolden, EveryScriptMatchesItsTranscript) {
         SCOPED_TRACE(name.toStdString());
         const QString actual = transcript(dir.filePath(name));
         const QString golden_path = dir.filePath(QFileInfo(name).completeBaseName() + ".out");
-        compare_with_golden(actual, golden_path);
+        test::compare_with_golden(actual, golden_path);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "ui/chat_app/chat_app_contacts.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,11 +15,10 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/app_screen_frame.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/contacts_character_item.h"
-#include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
-#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -56,46 +54,21 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
     setObjectName(QStringLiteral("ChatAppContacts"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("ContactsHeader"));
-    auto* header_column = new QVBoxLayout(header);
-    using ui::theme::px;
-    header_column->setContentsMargins(px(8), px(2), px(16), px(8));
-    header_column->setSpacing(px(2));
-    auto* top_row = new QHBoxLayout;
-    _exit = new QPushButton(header);
-    _exit->setObjectName(QStringLiteral("ExitButton"));
-    _exit->setCursor(Qt::PointingHandCursor);
-    _exit->setFlat(true);
+    const ui::AppScreenFrame frame = ui::build_app_screen_frame(
+        this,
+        {QStringLiteral("ContactsHeader"), QStringLiteral("ExitButton"), QStringLiteral("ContactsTitle"),
+         QStringLiteral("ContactsScroll"), QStringLiteral("ContactsList")},
+        QMargins(8, 2, 16, 8));
+    _exit = frame.back;
     connect(_exit, &QPushButton::clicked, this, &chat_app_contacts::_on_exit_pressed);
-    top_row->addWidget(_exit);
-    top_row->addStretch(1);
-    header_column->addLayout(top_row);
-    _title = new QLabel(header);
-    _title->setObjectName(QStringLiteral("ContactsTitle"));
-    header_column->addWidget(_title);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ContactsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::kinetic_scroll::enable(scroll);
-    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
-    auto* list = new QWidget(scroll);
-    list->setObjectName(QStringLiteral("ContactsList"));
-    _list_layout = new QVBoxLayout(list);
+    _title = frame.title;
+    frame.scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
+    using ui::theme::px;
+    _list_layout = new QVBoxLayout(frame.list);
     _list_layout->setContentsMargins(0, px(4), 0, px(12));
     _list_layout->setSpacing(0);
     _list_layout->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    frame.scroll->setWidget(frame.list);
 
     _build_list();
     _retranslate();

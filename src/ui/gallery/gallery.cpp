@@ -1,7 +1,6 @@
 #include "ui/gallery/gallery.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -16,54 +15,31 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/app_screen_frame.h"
 #include "ui/gallery/gallery_character_images.h"
 #include "ui/gallery/gallery_item.h"
 #include "ui/gallery/gallery_services.h"
 #include "ui/gallery/image_grid.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/media_loading.h"
-#include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
-#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
     setObjectName(QStringLiteral("Gallery"));
     setAttribute(Qt::WA_StyledBackground);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("GalleryHeader"));
-    auto* header_column = new QVBoxLayout(header);
-    using ui::theme::px;
-    header_column->setContentsMargins(px(8), px(2), px(16), px(6));
-    header_column->setSpacing(px(2));
-    auto* top_row = new QHBoxLayout;
-    _back = new QPushButton(header);
-    _back->setObjectName(QStringLiteral("BackButton"));
-    _back->setCursor(Qt::PointingHandCursor);
-    _back->setFlat(true);
+    const ui::AppScreenFrame frame = ui::build_app_screen_frame(
+        this,
+        {QStringLiteral("GalleryHeader"), QStringLiteral("BackButton"), QStringLiteral("GalleryTitle"),
+         QStringLiteral("GalleryScroll"), QStringLiteral("GalleryList")},
+        QMargins(8, 2, 16, 6));
+    _back = frame.back;
     connect(_back, &QPushButton::clicked, this, &Gallery::_on_back_pressed);
-    top_row->addWidget(_back);
-    top_row->addStretch(1);
-    header_column->addLayout(top_row);
-    _title = new QLabel(header);
-    _title->setObjectName(QStringLiteral("GalleryTitle"));
-    header_column->addWidget(_title);
-    column->addWidget(header);
-
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("GalleryScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::kinetic_scroll::enable(_scroll);
-    auto* content = new QWidget(_scroll);
-    content->setObjectName(QStringLiteral("GalleryList"));
+    _title = frame.title;
+    _scroll = frame.scroll;
+    QWidget* content = frame.list;
+    using ui::theme::px;
     _list = new QVBoxLayout(content);
     _list->setContentsMargins(0, 0, 0, px(16));
     _list->setSpacing(px(4));
@@ -74,7 +50,6 @@ Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
     _no_images->hide();
     _list->addWidget(_no_images);
     _scroll->setWidget(content);
-    column->addWidget(_scroll, 1);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         _create_tiles_near_screen();
         _release_far_tiles();

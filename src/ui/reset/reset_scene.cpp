@@ -21,10 +21,9 @@
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
-#include "ui/phone_status_bar.h"
+#include "ui/app_screen_frame.h"
 #include "ui/reset/backup_dialogs.h"
 #include "ui/scene_paths.h"
-#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 using platform::tr_ctx;
@@ -61,41 +60,15 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
     setAttribute(Qt::WA_StyledBackground);
     using ui::theme::px;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("ResetHeader"));
-    auto* header_column = new QVBoxLayout(header);
-    _sizes.on_scale([header_column] {
-        header_column->setContentsMargins(px(8), px(2), px(16), px(8));
-        header_column->setSpacing(px(2));
-    });
-    _return = new QPushButton(header);
-    _return->setObjectName(QStringLiteral("ReturnButton"));
-    _return->setCursor(Qt::PointingHandCursor);
-    _return->setFlat(true);
+    const ui::AppScreenFrame frame = ui::build_app_screen_frame(
+        this,
+        {QStringLiteral("ResetHeader"), QStringLiteral("ReturnButton"), QStringLiteral("ResetTitle"),
+         QStringLiteral("ResetScroll"), QStringLiteral("ResetList")},
+        QMargins(8, 2, 16, 8), 2, &_sizes);
+    _return = frame.back;
     connect(_return, &QPushButton::clicked, this, &reset_scene::_on_return_pressed);
-    auto* top_row = new QHBoxLayout;
-    top_row->addWidget(_return);
-    top_row->addStretch(1);
-    header_column->addLayout(top_row);
-    _title = new QLabel(header);
-    _title->setObjectName(QStringLiteral("ResetTitle"));
-    header_column->addWidget(_title);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ResetScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A drag that starts on a button still scrolls the list.
-    ui::kinetic_scroll::enable(scroll);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("ResetList"));
+    _title = frame.title;
+    QWidget* content = frame.list;
     auto* sections = new QVBoxLayout(content);
     _sizes.on_scale([sections] {
         sections->setContentsMargins(px(16), px(4), px(16), px(24));
@@ -197,8 +170,7 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
     });
     sections->addWidget(chats);
     sections->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    frame.scroll->setWidget(content);
 
     if (platform::running_on_android()) {
         _picker = platform::DocumentPicker::instance();

@@ -17,14 +17,13 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/app_screen_frame.h"
 #include "ui/gallery/gallery_item.h"
 #include "ui/gallery/image_grid.h"
 #include "ui/gallery/media_viewer.h"
-#include "ui/phone_status_bar.h"
 #include "ui/rosedrop/rosedrop_banner.h"
 #include "ui/rosedrop/rosedrop_dm.h"
 #include "ui/rosedrop/rosedrop_home.h"
-#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -43,32 +42,16 @@ CreatorProfile::CreatorProfile(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     using ui::theme::px;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
-
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("RosedropTopBar"));
-    auto* top_row = new QHBoxLayout(top);
-    top_row->setContentsMargins(px(8), px(2), px(16), px(6));
-    _back = new QPushButton(top);
-    _back->setObjectName(QStringLiteral("BackButton"));
-    _back->setCursor(Qt::PointingHandCursor);
-    _back->setFlat(true);
+    // The name sits on the banner below, so the top bar holds the back button alone.
+    const ui::AppScreenFrame frame =
+        ui::build_app_screen_frame(this,
+                                   {QStringLiteral("RosedropTopBar"), QStringLiteral("BackButton"), QString(),
+                                    QStringLiteral("ProfileScroll"), QStringLiteral("ProfilePage")},
+                                   QMargins(8, 2, 16, 6));
+    _back = frame.back;
     connect(_back, &QPushButton::clicked, this, &CreatorProfile::_on_back_pressed);
-    top_row->addWidget(_back);
-    top_row->addStretch(1);
-    column->addWidget(top);
-
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("ProfileScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::kinetic_scroll::enable(_scroll);
-    auto* page = new QWidget(_scroll);
-    page->setObjectName(QStringLiteral("ProfilePage"));
+    _scroll = frame.scroll;
+    QWidget* page = frame.list;
     auto* page_column = new QVBoxLayout(page);
     page_column->setContentsMargins(0, 0, 0, px(16));
     page_column->setSpacing(0);
@@ -119,7 +102,6 @@ CreatorProfile::CreatorProfile(QWidget* parent)
     page_column->addWidget(_grid);
     page_column->addStretch(1);
     _scroll->setWidget(page);
-    column->addWidget(_scroll, 1);
 
     _viewer = new MediaViewer(this);
     _viewer->setObjectName(QStringLiteral("MediaViewer"));

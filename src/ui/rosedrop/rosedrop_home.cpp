@@ -1,7 +1,6 @@
 #include "ui/rosedrop/rosedrop_home.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,12 +14,11 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/app_screen_frame.h"
 #include "ui/chat_app/chat_app_dm.h"
-#include "ui/phone_status_bar.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 #include "ui/scene_paths.h"
-#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platform::Screen(parent) {
@@ -30,41 +28,18 @@ rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platf
         chats = &ChatAppDM::services().chat_app_global->chats_helper;
     using ui::theme::px;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("RosedropHeader"));
-    auto* header_column = new QVBoxLayout(header);
-    header_column->setContentsMargins(px(8), px(2), px(16), px(10));
-    header_column->setSpacing(px(0));
-    auto* top_row = new QHBoxLayout;
-    _back = new QPushButton(header);
-    _back->setObjectName(QStringLiteral("BackButton"));
-    _back->setCursor(Qt::PointingHandCursor);
-    _back->setFlat(true);
+    const ui::AppScreenFrame frame = ui::build_app_screen_frame(
+        this,
+        {QStringLiteral("RosedropHeader"), QStringLiteral("BackButton"), QStringLiteral("RosedropTitle"),
+         QStringLiteral("RosedropScroll"), QStringLiteral("RosedropList")},
+        QMargins(8, 2, 16, 10), 0);
+    _back = frame.back;
     connect(_back, &QPushButton::clicked, this, &rosedrop_home::_on_back_pressed);
-    top_row->addWidget(_back);
-    top_row->addStretch(1);
-    header_column->addLayout(top_row);
-    _title = new QLabel(header);
-    _title->setObjectName(QStringLiteral("RosedropTitle"));
-    header_column->addWidget(_title);
-    _subtitle = new QLabel(header);
+    _title = frame.title;
+    _subtitle = new QLabel(frame.header);
     _subtitle->setObjectName(QStringLiteral("RosedropSubtitle"));
-    header_column->addWidget(_subtitle);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("RosedropScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::kinetic_scroll::enable(scroll);
-    auto* list = new QWidget(scroll);
-    list->setObjectName(QStringLiteral("RosedropList"));
+    frame.header_layout->addWidget(_subtitle);
+    QWidget* list = frame.list;
     auto* list_column = new QVBoxLayout(list);
     list_column->setContentsMargins(px(14), px(4), px(14), px(16));
     list_column->setSpacing(px(16));
@@ -84,8 +59,7 @@ rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platf
     _empty->setVisible(_cards.isEmpty());
     platform::log::out(QStringLiteral("INFO: rosedrop home, creators listed: ") + QString::number(_cards.size()));
     list_column->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    frame.scroll->setWidget(list);
     _retranslate();
 }
 

@@ -16,10 +16,9 @@
 #include "core/locale/util_locale.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/app_screen_frame.h"
 #include "ui/locale/locale_select.h"
-#include "ui/phone_status_bar.h"
 #include "ui/scene_paths.h"
-#include "ui/kinetic_scroll.h"
 #include "ui/theme.h"
 
 namespace {
@@ -113,50 +112,22 @@ QButtonGroup* settings_app::_segments(QWidget* section, const QString& object_na
 settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
     setObjectName(QStringLiteral("SettingsApp"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("SettingsHeader"));
-    auto* header_column = new QVBoxLayout(header);
-    _sizes.on_scale([header_column] {
-        using ui::theme::px;
-        header_column->setContentsMargins(px(8), px(2), px(16), px(8));
-        header_column->setSpacing(px(2));
-    });
-    _back = new QPushButton(header);
-    _back->setObjectName(QStringLiteral("BackButton"));
-    _back->setCursor(Qt::PointingHandCursor);
-    _back->setFlat(true);
+    const ui::AppScreenFrame frame = ui::build_app_screen_frame(
+        this,
+        {QStringLiteral("SettingsHeader"), QStringLiteral("BackButton"), QStringLiteral("SettingsTitle"),
+         QStringLiteral("SettingsScroll"), QStringLiteral("SettingsList")},
+        QMargins(8, 2, 16, 8), 2, &_sizes);
+    _back = frame.back;
     connect(_back, &QPushButton::clicked, this, &settings_app::_on_back_pressed);
-    auto* top_row = new QHBoxLayout;
-    top_row->addWidget(_back);
-    top_row->addStretch(1);
-    header_column->addLayout(top_row);
-    _title = new QLabel(header);
-    _title->setObjectName(QStringLiteral("SettingsTitle"));
-    header_column->addWidget(_title);
-    column->addWidget(header);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("SettingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::kinetic_scroll::enable(scroll);
-    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
-    auto* list = new QWidget(scroll);
-    list->setObjectName(QStringLiteral("SettingsList"));
-    auto* cards = new QVBoxLayout(list);
+    _title = frame.title;
+    frame.scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
+    auto* cards = new QVBoxLayout(frame.list);
     _sizes.on_scale([cards] {
         using ui::theme::px;
         cards->setContentsMargins(px(16), px(6), px(16), px(20));
         cards->setSpacing(px(14));
     });
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    frame.scroll->setWidget(frame.list);
 
     // Chat speed
     QWidget* speed = _section(QStringLiteral("speed"), &_speed_title);

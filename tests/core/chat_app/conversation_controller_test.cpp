@@ -24,6 +24,7 @@
 #include "platform/save_files.h"
 #include "platform/task_scope.h"
 #include "recording_view.h"
+#include "support/dialogue_scripts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -43,22 +44,7 @@ protected:
     }
 
     QString write_script(const QString& name, const QString& text) {
-        QDir(assets.path()).mkpath("assets/dialogue");
-        QFile file(assets.filePath("assets/dialogue/" + name + ".dialogue"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        return "asset://assets/dialogue/" + name + ".dialogue";
-    }
-
-    // A command `hold()` that keeps the walk waiting until the test finishes
-    // the pending handle it leaves in `pending`.
-    dialogue::CommandTable hold_command() {
-        dialogue::CommandTable holder;
-        holder.add("hold", {0, 0}, [this](const QJsonArray&) {
-            pending = std::make_shared<dialogue::PendingCommand>();
-            return dialogue::CommandResult::later(pending);
-        });
-        return holder;
+        return test::write_dialogue_script(assets.path(), name, text);
     }
 
     // The previous conversation leaves (and saves); a new one opens the chat
@@ -413,7 +399,7 @@ TEST_F(ConversationControllerTest, AnAdvanceOvertakenByARollbackDropsWhatItFound
     Rachel: Other way.
 Rachel: End.
 )");
-    dialogue::CommandTable holder = hold_command();
+    dialogue::CommandTable holder = test::hold_command(pending);
     open("rachel", script, [&](ConversationController& c) { c.command_objects.append(&holder); });
     ASSERT_EQ(view.panel(), 2);
 
@@ -439,7 +425,7 @@ TEST_F(ConversationControllerTest, AnEndOvertakenByARollbackLeavesTheChoiceStand
     Rachel: Other way.
 do hold()
 )");
-    dialogue::CommandTable holder = hold_command();
+    dialogue::CommandTable holder = test::hold_command(pending);
     open("rachel", script, [&](ConversationController& c) { c.command_objects.append(&holder); });
     c->reply(1);
     drain();

@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "support/dialogue_scripts.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/dm_choices.h"
@@ -64,22 +65,7 @@ protected:
     }
 
     QString write_script(const QString& name, const QString& text) {
-        QDir(assets.path()).mkpath("assets/dialogue");
-        QFile file(assets.filePath("assets/dialogue/" + name + ".dialogue"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        return "asset://assets/dialogue/" + name + ".dialogue";
-    }
-
-    // A command `hold()` that keeps the walk waiting until the test finishes
-    // the pending handle it leaves in `pending`.
-    static dialogue::CommandTable hold_command(std::shared_ptr<dialogue::PendingCommand>& pending) {
-        dialogue::CommandTable holder;
-        holder.add("hold", {0, 0}, [&pending](const QJsonArray&) {
-            pending = std::make_shared<dialogue::PendingCommand>();
-            return dialogue::CommandResult::later(pending);
-        });
-        return holder;
+        return test::write_dialogue_script(assets.path(), name, text);
     }
 
     // Saves `chat` as if it had shown every line of a script without
@@ -399,7 +385,7 @@ TEST_F(ChatAppDMTest, ALineArrivingWhileScrolledFarBackLeavesNoGap) {
     const QString script = write_script("long", text);
     ASSERT_EQ(save_played_through("rachel", script, 399), 399);
     std::shared_ptr<dialogue::PendingCommand> pending;
-    dialogue::CommandTable holder = hold_command(pending);
+    dialogue::CommandTable holder = test::hold_command(pending);
     open(
         "rachel", script,
         [&](ChatAppDM& c) {
