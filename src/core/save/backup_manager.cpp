@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/crypto.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -346,6 +347,10 @@ void BackupManager::recover_interrupted_restore() {
     }
     platform::log::err(QStringLiteral("WARNING: an earlier restore was cut off; putting the save back as it was"));
     roll_back(previous);
+}
+
+void BackupManager::release_thread_state() {
+    OPENSSL_thread_stop();
 }
 
 void BackupManager::delete_current_save() {

@@ -71,6 +71,13 @@ public:
     // finishes it if the swap had completed. Safe to call at any time.
     static void recover_interrupted_restore();
 
+    // Writing an archive makes libzip draw random temporary names from
+    // OpenSSL, which then keeps state for the calling thread until that thread
+    // ends. A pool thread ends only as the application tears down, racing
+    // OpenSSL's own cleanup at exit (a double free, or a leak). Work run on
+    // such a thread calls this when it is done, so nothing is left to race.
+    static void release_thread_state();
+
     backup_archive::Limits limits;
 
     // Faults tests inject: staged writes fail once this many bytes are

@@ -111,7 +111,11 @@ void run_busy(QWidget* host, const QString& text, std::function<BackupManager::R
         watcher->deleteLater();
         done(result);
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run([work = std::move(work)] {
+        BackupManager::Result result = work();
+        BackupManager::release_thread_state();
+        return result;
+    }));
 }
 
 }  // namespace
