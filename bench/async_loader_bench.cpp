@@ -129,4 +129,6 @@ BENCHMARK(BM_IdleWindowCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMil
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::run<QApplication>(argc, argv);
+}

@@ -100,4 +100,6 @@ BENCHMARK(BM_QJsonDocumentParse)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::run<QCoreApplication>(argc, argv);
+}

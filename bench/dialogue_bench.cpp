@@ -70,7 +70,8 @@ BENCHMARK(BM_DialogueParse)->Arg(10000)->Unit(benchmark::kMillisecond);
 // Steps from the first line to the end, taking the first response at every
 // choice; the time is per line shown.
 void BM_DialogueNextLine(benchmark::State& state) {
-    const dialogue::ScriptPtr script = dialogue::parse_script(generated_script(10000), QStringLiteral("bench.dialogue"));
+    const dialogue::ScriptPtr script =
+        dialogue::parse_script(generated_script(10000), QStringLiteral("bench.dialogue"));
     dialogue::DialogueRuntime runtime;
     Vars vars;
     const dialogue::CommandObjects commands{&vars};
@@ -98,4 +99,6 @@ BENCHMARK(BM_DialogueNextLine)->Arg(1)->Arg(0)->ArgName("run_mutations")->Unit(b
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::run<QCoreApplication>(argc, argv);
+}

@@ -15,11 +15,25 @@
 
 namespace {
 
-const QStringList CHARACTERS = {"tutorial", "cathryn", "lilith", "naomi", "polly", "rachel", "amber", "mabel",
-                                "alice", "anna", "rachel's_bull", "group_polly's_lamp_chat", "rosedrop-juniper",
-                                "rosedrop-sienna", "rosedrop-odette"};
+const QStringList CHARACTERS = {"tutorial",
+                                "cathryn",
+                                "lilith",
+                                "naomi",
+                                "polly",
+                                "rachel",
+                                "amber",
+                                "mabel",
+                                "alice",
+                                "anna",
+                                "rachel's_bull",
+                                "group_polly's_lamp_chat",
+                                "rosedrop-juniper",
+                                "rosedrop-sienna",
+                                "rosedrop-odette"};
 
-QString media_path(int i) { return QStringLiteral("asset://assets/images/Media%1.jpg").arg(i); }
+QString media_path(int i) {
+    return QStringLiteral("asset://assets/images/Media%1.jpg").arg(i);
+}
 
 // A gallery as a long game leaves it: `count` records over every character,
 // unlocked one second apart in shuffled order.
@@ -102,19 +116,25 @@ void BM_CatalogueScan(benchmark::State& state) {
         QByteArray text;
         for (int line = 0; line < 120; ++line) {
             switch (line % 6) {
-            case 0:
-                text += QStringLiteral("%1: img: \"asset://assets/images/M%2.jpg\"\n").arg(character).arg(medium++).toUtf8();
-                break;
-            case 1:
-                text += "# a writer's note: img: asset://assets/images/Old.jpg\n";
-                break;
-            case 2:
-                text += QStringLiteral("%1: img-no-unlock: asset://assets/images/N%2.jpg\n").arg(character).arg(line).toUtf8();
-                break;
-            default:
-                text += QStringLiteral("%1: Hey, how was your day? It has been a while since we talked.\n")
-                            .arg(character)
-                            .toUtf8();
+                case 0:
+                    text += QStringLiteral("%1: img: \"asset://assets/images/M%2.jpg\"\n")
+                                .arg(character)
+                                .arg(medium++)
+                                .toUtf8();
+                    break;
+                case 1:
+                    text += "# a writer's note: img: asset://assets/images/Old.jpg\n";
+                    break;
+                case 2:
+                    text += QStringLiteral("%1: img-no-unlock: asset://assets/images/N%2.jpg\n")
+                                .arg(character)
+                                .arg(line)
+                                .toUtf8();
+                    break;
+                default:
+                    text += QStringLiteral("%1: Hey, how was your day? It has been a while since we talked.\n")
+                                .arg(character)
+                                .toUtf8();
             }
         }
         const QString sub = file % 4 == 0 ? QStringLiteral("extra/") : QString();

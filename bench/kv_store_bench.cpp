@@ -115,4 +115,6 @@ BENCHMARK(BM_KVStoreOpenStoresCount)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::run<QCoreApplication>(argc, argv);
+}

@@ -41,4 +41,6 @@ BENCHMARK(BM_WriteFileAtomic)->Arg(1000)->Arg(20000);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::run<QCoreApplication>(argc, argv);
+}

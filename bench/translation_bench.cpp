@@ -92,4 +92,6 @@ BENCHMARK(BM_LoadTranslationFiles)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::run<QCoreApplication>(argc, argv);
+}

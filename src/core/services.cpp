@@ -52,7 +52,9 @@ void stop() {
     r.gallery.reset();
 }
 
-bool started() { return running().chat_app != nullptr; }
+bool started() {
+    return running().chat_app != nullptr;
+}
 
 ChatAppGlobal& chat_app_global() {
     ensure_started("ChatAppGlobal");
@@ -64,6 +66,8 @@ GalleryGlobal& gallery_global() {
     return *running().gallery;
 }
 
-AsyncLoader& async_loader() { return AsyncLoader::instance(); }
+AsyncLoader& async_loader() {
+    return AsyncLoader::instance();
+}
 
 }  // namespace services

@@ -25,8 +25,10 @@ std::optional<QString> git_output(const QString& source_dir, const QStringList& 
 
 Revision read_revision(const QString& source_dir) {
     Revision revision;
-    const auto count = git_output(source_dir, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")});
-    const auto hash = git_output(source_dir, {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")});
+    const auto count =
+        git_output(source_dir, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")});
+    const auto hash =
+        git_output(source_dir, {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")});
     if (!count || !hash || hash->isEmpty())
         return revision;
     bool ok = false;
@@ -53,8 +55,9 @@ QString get_version(const Revision& revision, int base_count, UnlockableImagesCo
 }
 
 QString version_unit_source(const QString& version) {
-    return QStringLiteral("#include \"core/version.h\"\n\n// This file is auto generated! any changes will get overwritten!\n\n"
-                          "const QString Version::VERSION = QString::fromUtf8(%1);\n")
+    return QStringLiteral(
+               "#include \"core/version.h\"\n\n// This file is auto generated! any changes will get overwritten!\n\n"
+               "const QString Version::VERSION = QString::fromUtf8(%1);\n")
         .arg(UnlockableImagesCounter::cpp_string_literal(version));
 }
 

@@ -13,7 +13,7 @@ struct Diagnostic {
     int line = 0;    // 1-based
     int column = 0;  // 1-based
     Severity severity = Severity::Error;
-    QString code;    // short and stable, e.g. "syntax" or "unknown-command"
+    QString code;  // short and stable, e.g. "syntax" or "unknown-command"
     QString message;
 
     // "file:line:col: error CODE: message"

@@ -15,7 +15,9 @@
 
 namespace dialogue {
 
-DialogueRuntime::DialogueRuntime(QObject* parent) : QObject(parent) { qRegisterMetaType<ScriptPtr>(); }
+DialogueRuntime::DialogueRuntime(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<ScriptPtr>();
+}
 
 QString DialogueRuntime::translated(const QString& key, const QString& text) const {
     if (!_translator || is_media_text(text))
@@ -48,14 +50,16 @@ QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript&
 
 LineRecord DialogueRuntime::line_record(const DialogueScript& script, int node, const CommandObjects& commands) const {
     const Node& n = script.nodes()[node];
-    LineRecord record{n.id, script.next_id_of_line(node), translated(n.translation_key, n.text), n.speaker,
-                      n.translation_key, {}, n.tags};
+    LineRecord record{
+        n.id,  script.next_id_of_line(node), translated(n.translation_key, n.text), n.speaker, n.translation_key, {},
+        n.tags};
     if (n.choice >= 0)
         record.responses = available_responses(script, n.choice, commands);
     return record;
 }
 
-LineRecord DialogueRuntime::choice_record(const DialogueScript& script, int node, const CommandObjects& commands) const {
+LineRecord DialogueRuntime::choice_record(const DialogueScript& script, int node,
+                                          const CommandObjects& commands) const {
     const Node& c = script.nodes()[node];
     LineRecord record;
     record.id = c.id;
@@ -79,17 +83,20 @@ std::optional<LineRecord> DialogueRuntime::line_at(const ScriptPtr& script, cons
         return std::nullopt;
     using Kind = DialogueScript::Place::Kind;
     switch (place->kind) {
-    case Kind::Line: return line_record(*script, place->node, commands);
-    case Kind::Choice: return choice_record(*script, place->node, commands);
-    case Kind::Response: {
-        const ResponseRecord r = response_record(*script, place->node, place->response);
-        LineRecord record;
-        record.id = r.id;
-        record.next_id = r.next_id;
-        record.translation_key = r.translation_key;
-        return record;
-    }
-    default: return std::nullopt;
+        case Kind::Line:
+            return line_record(*script, place->node, commands);
+        case Kind::Choice:
+            return choice_record(*script, place->node, commands);
+        case Kind::Response: {
+            const ResponseRecord r = response_record(*script, place->node, place->response);
+            LineRecord record;
+            record.id = r.id;
+            record.next_id = r.next_id;
+            record.translation_key = r.translation_key;
+            return record;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -128,47 +135,53 @@ struct Walk : std::enable_shared_from_this<Walk> {
             }
             const Node& n = nodes[pos];
             switch (n.kind) {
-            case Node::Kind::Line: return finish(runtime->line_record(s, pos, commands));
-            case Node::Kind::Choice: {
-                LineRecord record = runtime->choice_record(s, pos, commands);
-                if (!record.responses.isEmpty())
-                    return finish(std::move(record));
-                pos = n.next;
-                break;
-            }
-            case Node::Kind::Do: {
-                pos = n.next;
-                if (mode == Mode::SKIP_MUTATIONS)
+                case Node::Kind::Line:
+                    return finish(runtime->line_record(s, pos, commands));
+                case Node::Kind::Choice: {
+                    LineRecord record = runtime->choice_record(s, pos, commands);
+                    if (!record.responses.isEmpty())
+                        return finish(std::move(record));
+                    pos = n.next;
                     break;
-                Evaluator eval(s, commands);
-                CommandResult result = eval.mutation(n.expr, runtime->_observer);
-                if (result.is_pending()) {
-                    result.pending()->on_finished([self = shared_from_this()](const QJsonValue&) {
-                        if (self->runtime)
-                            self->run();
-                    });
-                    return;
                 }
-                break;
-            }
-            case Node::Kind::If: {
-                Evaluator eval(s, commands);
-                int target = n.next;
-                for (const auto& [cond, first] : n.branches) {
-                    if (cond < 0 || value::truthy(eval.value(cond))) {
-                        target = first;
+                case Node::Kind::Do: {
+                    pos = n.next;
+                    if (mode == Mode::SKIP_MUTATIONS)
                         break;
+                    Evaluator eval(s, commands);
+                    CommandResult result = eval.mutation(n.expr, runtime->_observer);
+                    if (result.is_pending()) {
+                        result.pending()->on_finished([self = shared_from_this()](const QJsonValue&) {
+                            if (self->runtime)
+                                self->run();
+                        });
+                        return;
                     }
+                    break;
                 }
-                pos = target;
-                break;
-            }
-            case Node::Kind::Goto:
-                if (!n.target_found)
-                    log_error(QStringLiteral("ERROR: %1:%2: there is no section %3").arg(s.file()).arg(n.line).arg(n.target));
-                pos = n.target_node;
-                break;
-            case Node::Kind::End: pos = Node::END; break;
+                case Node::Kind::If: {
+                    Evaluator eval(s, commands);
+                    int target = n.next;
+                    for (const auto& [cond, first] : n.branches) {
+                        if (cond < 0 || value::truthy(eval.value(cond))) {
+                            target = first;
+                            break;
+                        }
+                    }
+                    pos = target;
+                    break;
+                }
+                case Node::Kind::Goto:
+                    if (!n.target_found)
+                        log_error(QStringLiteral("ERROR: %1:%2: there is no section %3")
+                                      .arg(s.file())
+                                      .arg(n.line)
+                                      .arg(n.target));
+                    pos = n.target_node;
+                    break;
+                case Node::Kind::End:
+                    pos = Node::END;
+                    break;
             }
         }
         finish(std::nullopt);
@@ -180,7 +193,8 @@ struct Walk : std::enable_shared_from_this<Walk> {
 void DialogueRuntime::finish_walk(const ScriptPtr& script, Mode mode, std::optional<LineRecord> result,
                                   const LineCallback& done) {
     if (!result && mode == Mode::RUN_MUTATIONS)
-        QMetaObject::invokeMethod(this, [this, script] { emit dialogue_ended(script); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, script] { emit dialogue_ended(script); }, Qt::QueuedConnection);
     if (done)
         done(std::move(result));
 }
@@ -200,11 +214,17 @@ void DialogueRuntime::next_line(const ScriptPtr& script, const QString& id, cons
     } else if (const std::optional<DialogueScript::Place> place = script->place(id)) {
         using Kind = DialogueScript::Place::Kind;
         switch (place->kind) {
-        case Kind::Line:
-        case Kind::Choice: walk->pos = place->node; break;
-        case Kind::AfterLine: walk->pos = script->after_line(place->node); break;
-        case Kind::Response:
-        case Kind::AfterResponse: walk->pos = script->after_response(place->node, place->response); break;
+            case Kind::Line:
+            case Kind::Choice:
+                walk->pos = place->node;
+                break;
+            case Kind::AfterLine:
+                walk->pos = script->after_line(place->node);
+                break;
+            case Kind::Response:
+            case Kind::AfterResponse:
+                walk->pos = script->after_response(place->node, place->response);
+                break;
         }
     } else {
         log_error(QStringLiteral("ERROR: %1: no line has the id %2").arg(script->file(), id));

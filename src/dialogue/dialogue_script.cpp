@@ -2,7 +2,9 @@
 
 namespace dialogue {
 
-bool DialogueScript::has_line(const QString& id) const { return place(id).has_value(); }
+bool DialogueScript::has_line(const QString& id) const {
+    return place(id).has_value();
+}
 
 std::optional<DialogueScript::Place> DialogueScript::place(const QString& id) const {
     if (!id.endsWith(u'>')) {
@@ -15,14 +17,16 @@ std::optional<DialogueScript::Place> DialogueScript::place(const QString& id) co
     if (it == _places.cend())
         return std::nullopt;
     switch (it->kind) {
-    case Place::Kind::Line: {
-        const int choice = _nodes[it->node].choice;
-        if (choice >= 0 && !_nodes[choice].responses.empty())
-            return Place{Place::Kind::Choice, choice, -1};
-        return Place{Place::Kind::AfterLine, it->node, -1};
-    }
-    case Place::Kind::Response: return Place{Place::Kind::AfterResponse, it->node, it->response};
-    default: return std::nullopt;
+        case Place::Kind::Line: {
+            const int choice = _nodes[it->node].choice;
+            if (choice >= 0 && !_nodes[choice].responses.empty())
+                return Place{Place::Kind::Choice, choice, -1};
+            return Place{Place::Kind::AfterLine, it->node, -1};
+        }
+        case Place::Kind::Response:
+            return Place{Place::Kind::AfterResponse, it->node, it->response};
+        default:
+            return std::nullopt;
     }
 }
 

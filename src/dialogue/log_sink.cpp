@@ -11,7 +11,9 @@ LogSink& sink() {
 }
 }  // namespace
 
-void set_log_sink(LogSink s) { sink() = std::move(s); }
+void set_log_sink(LogSink s) {
+    sink() = std::move(s);
+}
 
 void log_error(const QString& line) {
     if (sink()) {

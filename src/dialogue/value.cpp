@@ -10,12 +10,18 @@ namespace dialogue::value {
 
 bool truthy(const QJsonValue& v) {
     switch (v.type()) {
-    case QJsonValue::Bool: return v.toBool();
-    case QJsonValue::Double: return v.toDouble() != 0.0;
-    case QJsonValue::String: return !v.toString().isEmpty();
-    case QJsonValue::Array: return !v.toArray().isEmpty();
-    case QJsonValue::Object: return !v.toObject().isEmpty();
-    default: return false;
+        case QJsonValue::Bool:
+            return v.toBool();
+        case QJsonValue::Double:
+            return v.toDouble() != 0.0;
+        case QJsonValue::String:
+            return !v.toString().isEmpty();
+        case QJsonValue::Array:
+            return !v.toArray().isEmpty();
+        case QJsonValue::Object:
+            return !v.toObject().isEmpty();
+        default:
+            return false;
     }
 }
 
@@ -59,27 +65,34 @@ QString quoted(const QString& s) {
 
 QString display(const QJsonValue& v) {
     switch (v.type()) {
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return number_text(v.toDouble());
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Array:
-    case QJsonValue::Object: return to_source(v);
-    default: return QStringLiteral("null");
+        case QJsonValue::Bool:
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Double:
+            return number_text(v.toDouble());
+        case QJsonValue::String:
+            return v.toString();
+        case QJsonValue::Array:
+        case QJsonValue::Object:
+            return to_source(v);
+        default:
+            return QStringLiteral("null");
     }
 }
 
 QString to_source(const QJsonValue& v) {
     switch (v.type()) {
-    case QJsonValue::String: return quoted(v.toString());
-    case QJsonValue::Array: {
-        QStringList parts;
-        for (const QJsonValue& e : v.toArray())
-            parts << to_source(e);
-        return u'[' + parts.join(QStringLiteral(", ")) + u']';
-    }
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default: return display(v);
+        case QJsonValue::String:
+            return quoted(v.toString());
+        case QJsonValue::Array: {
+            QStringList parts;
+            for (const QJsonValue& e : v.toArray())
+                parts << to_source(e);
+            return u'[' + parts.join(QStringLiteral(", ")) + u']';
+        }
+        case QJsonValue::Object:
+            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        default:
+            return display(v);
     }
 }
 

@@ -29,18 +29,26 @@ QDateTime now_local() {
     return QDateTime::currentDateTime();
 }
 
-void set_fixed(double unix_seconds) { fixed_time() = unix_seconds; }
+void set_fixed(double unix_seconds) {
+    fixed_time() = unix_seconds;
+}
 
 void advance(double seconds) {
     if (fixed_time())
         *fixed_time() += seconds;
 }
 
-void use_system() { fixed_time().reset(); }
+void use_system() {
+    fixed_time().reset();
+}
 
-double time_scale() { return scale.load(); }
+double time_scale() {
+    return scale.load();
+}
 
-void set_time_scale(double factor) { scale.store(factor > 0 ? factor : 1.0); }
+void set_time_scale(double factor) {
+    scale.store(factor > 0 ? factor : 1.0);
+}
 
 int timer_ms(double seconds) {
     const double ms = seconds * 1000.0 * time_scale();

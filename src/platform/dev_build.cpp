@@ -21,9 +21,13 @@ DevAssertHandler& handler() {
 
 }  // namespace
 
-bool is_dev_build() { return dev_build.load(); }
+bool is_dev_build() {
+    return dev_build.load();
+}
 
-void set_dev_build(bool on) { dev_build.store(on); }
+void set_dev_build(bool on) {
+    dev_build.store(on);
+}
 
 void dev_assert(bool condition, const QString& text) {
     if (condition || !is_dev_build())

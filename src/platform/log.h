@@ -13,8 +13,12 @@ namespace platform::log {
 enum class Stream { Out, Err };
 
 void write(Stream stream, const QString& line);
-inline void out(const QString& line) { write(Stream::Out, line); }
-inline void err(const QString& line) { write(Stream::Err, line); }
+inline void out(const QString& line) {
+    write(Stream::Out, line);
+}
+inline void err(const QString& line) {
+    write(Stream::Err, line);
+}
 
 // "DEV: " lines exist only in developer builds; they go to standard output.
 void dev(const QString& text);

@@ -23,7 +23,9 @@ QString& downloads_root() {
     return root;
 }
 
-QString clean_dir(const QString& dir) { return QDir::cleanPath(QDir(dir).absolutePath()); }
+QString clean_dir(const QString& dir) {
+    return QDir::cleanPath(QDir(dir).absolutePath());
+}
 
 QString default_asset_root() {
     const QString app_dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
@@ -43,9 +45,13 @@ QString user_data_root() {
     return user_root();
 }
 
-void set_user_data_root(const QString& dir) { user_root() = dir.isEmpty() ? QString() : clean_dir(dir); }
+void set_user_data_root(const QString& dir) {
+    user_root() = dir.isEmpty() ? QString() : clean_dir(dir);
+}
 
-QString user_path(const QString& relative) { return user_data_root() + QLatin1Char('/') + relative; }
+QString user_path(const QString& relative) {
+    return user_data_root() + QLatin1Char('/') + relative;
+}
 
 QString asset_root() {
     if (assets_root().isEmpty())
@@ -53,11 +59,17 @@ QString asset_root() {
     return assets_root();
 }
 
-void set_asset_root(const QString& dir) { assets_root() = dir.isEmpty() ? QString() : clean_dir(dir); }
+void set_asset_root(const QString& dir) {
+    assets_root() = dir.isEmpty() ? QString() : clean_dir(dir);
+}
 
-QString asset(const QString& relative) { return QLatin1String(ASSET_PREFIX) + relative; }
+QString asset(const QString& relative) {
+    return QLatin1String(ASSET_PREFIX) + relative;
+}
 
-bool is_asset_path(const QString& path) { return path.startsWith(QLatin1String(ASSET_PREFIX)); }
+bool is_asset_path(const QString& path) {
+    return path.startsWith(QLatin1String(ASSET_PREFIX));
+}
 
 QString asset_relative(const QString& full_asset_path) {
     if (!is_asset_path(full_asset_path))
@@ -82,7 +94,9 @@ QString downloads_dir() {
     return downloads_root();
 }
 
-void set_downloads_dir(const QString& dir) { downloads_root() = dir.isEmpty() ? QString() : clean_dir(dir); }
+void set_downloads_dir(const QString& dir) {
+    downloads_root() = dir.isEmpty() ? QString() : clean_dir(dir);
+}
 
 void init(const QString& user_data_dir, const QString& asset_root_dir, const QString& downloads_dir) {
     QString user = user_data_dir;

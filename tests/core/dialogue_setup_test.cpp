@@ -49,6 +49,7 @@ TEST_F(DialogueSetup, LoadedScriptsAreCheckedAgainstTheGamesCommandsAndLogged) {
     const QStringList errors = log.texts(platform::log::Stream::Err);
     ASSERT_EQ(errors.size(), 2) << log.texts().join('\n').toStdString();
     EXPECT_EQ(errors[0], "ERROR: asset://assets/dialogue/broken.dialogue:2:3: error indent: unexpected indentation");
-    EXPECT_EQ(errors[1], "WARNING: asset://assets/dialogue/broken.dialogue:3:4: warning arity: "
-                         "lock_character takes 1 argument(s), not 0");
+    EXPECT_EQ(errors[1],
+              "WARNING: asset://assets/dialogue/broken.dialogue:3:4: warning arity: "
+              "lock_character takes 1 argument(s), not 0");
 }

@@ -13,8 +13,8 @@ TEST(Services, StartInOrderAndReachEachOther) {
     platform::log::Capture capture;
     services::start();
     const QStringList out = capture.texts(platform::log::Stream::Out);
-    const auto contacts = out.indexOf(
-        "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)");
+    const auto contacts =
+        out.indexOf("INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)");
     const auto gallery =
         out.indexOf("INFO: no save file found for gallery (this is normal if nothing has been saved yet)");
     ASSERT_GE(contacts, 0);

@@ -434,15 +434,15 @@ TEST(UpdateCheckOverride, OverrideAfterANewerAnswerReplacesTextAndLink) {
 TEST(UpdateCheckRequests, ChecksThatEndInFlightLeaveNothingBehind) {
     CheckRun run;
     run.server.set_answer(STOREFRONT, json(R"({"latest": "0.30.0"})", Kind::Hold));
-    run.server.set_answer(OVERRIDE, json(R"({"overwrite": true, "download-url": "https://get.example/zel"})",
-                                         Kind::Hold));
+    run.server.set_answer(OVERRIDE,
+                          json(R"({"overwrite": true, "download-url": "https://get.example/zel"})", Kind::Hold));
     run.check->update_check();
     ASSERT_TRUE(run.wait_for([&] { return run.server.requests().size() == 2; }));
     run.finished.reset();
     run.failed.reset();
     run.check.reset();
-    ASSERT_TRUE(run.wait_for(
-        [&] { return run.server.abandoned(STOREFRONT) == 1 && run.server.abandoned(OVERRIDE) == 1; }));
+    ASSERT_TRUE(
+        run.wait_for([&] { return run.server.abandoned(STOREFRONT) == 1 && run.server.abandoned(OVERRIDE) == 1; }));
     run.server.release(STOREFRONT);
     run.server.release(OVERRIDE);
     QCoreApplication::processEvents();

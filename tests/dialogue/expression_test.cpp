@@ -94,14 +94,8 @@ TEST(DialogueExpressions, SyntaxErrorsPointAtTheirColumn) {
         int column;
         const char* code;
     } cases[] = {
-        {"(1 + 2", 16, "expr"},
-        {"[1, 2", 14, "expr"},
-        {"1 +", 12, "expr"},
-        {"\"open", 9, "string"},
-        {"x + 1", 9, "name"},
-        {"1 and", 14, "expr"},
-        {"1 == 2 == 3", 16, "expr"},
-        {"1 $ 2", 11, "expr"},
+        {"(1 + 2", 16, "expr"}, {"[1, 2", 14, "expr"}, {"1 +", 12, "expr"},         {"\"open", 9, "string"},
+        {"x + 1", 9, "name"},   {"1 and", 14, "expr"}, {"1 == 2 == 3", 16, "expr"}, {"1 $ 2", 11, "expr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);

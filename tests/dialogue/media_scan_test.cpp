@@ -25,7 +25,8 @@ TEST(DialogueMediaScan, TheBuildsLineScanFindsExactlyTheUnlockingMediaLines) {
         "if read(\"x\"):\n"
         "    Rachel: img: \"asset://assets/images/d.jpg\"\n"
         "Rachel: done\n");
-    static const QRegularExpression scan(QStringLiteral("(?m)^(?![\\s]*#).*(img|audio|video):\\s*[\"\\']?([^\"\\'\\s]+)[\"\\']?"));
+    static const QRegularExpression scan(
+        QStringLiteral("(?m)^(?![\\s]*#).*(img|audio|video):\\s*[\"\\']?([^\"\\'\\s]+)[\"\\']?"));
     QSet<QString> scanned;
     for (auto it = scan.globalMatch(source); it.hasNext();)
         scanned.insert(it.next().captured(2).trimmed());

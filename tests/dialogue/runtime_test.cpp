@@ -213,7 +213,8 @@ TEST(DialogueRuntime, FirstCommandObjectWithTheNameAnswers) {
 
 TEST(DialogueRuntime, RunTimeCommandErrorsAreLoggedWithFileAndLineAndGiveNull) {
     LogLines log;
-    ScriptPtr s = parse(QStringLiteral("A: one\ndo missing(1)\ndo write(\"only one\")\nif read(\"a\", \"b\") == null:\n    A: two\n"));
+    ScriptPtr s = parse(
+        QStringLiteral("A: one\ndo missing(1)\ndo write(\"only one\")\nif read(\"a\", \"b\") == null:\n    A: two\n"));
     DialogueRuntime rt;
     Recorder rec;
     auto first = step(rt, s, NULL_LINE_ID, {&rec});

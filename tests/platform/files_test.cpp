@@ -64,7 +64,8 @@ TEST(Paths, AssetPathsResolveInsideTheRootOnly) {
 
 TEST(Paths, UserPathIsBelowTheRoot) {
     test::TempUserData data;
-    EXPECT_EQ(platform::paths::user_path("virtualphone/messenger/chat_a"), data.root() + "/virtualphone/messenger/chat_a");
+    EXPECT_EQ(platform::paths::user_path("virtualphone/messenger/chat_a"),
+              data.root() + "/virtualphone/messenger/chat_a");
 }
 
 TEST(Log, FileKeepsTheLastFiveRuns) {
@@ -77,8 +78,9 @@ TEST(Log, FileKeepsTheLastFiveRuns) {
     }
     platform::log::close_file();
     QDir logs(data.path("logs"));
-    EXPECT_EQ(logs.entryList(QDir::Files, QDir::Name),
-              QStringList({"zel-phone.1.log", "zel-phone.2.log", "zel-phone.3.log", "zel-phone.4.log", "zel-phone.log"}));
+    EXPECT_EQ(
+        logs.entryList(QDir::Files, QDir::Name),
+        QStringList({"zel-phone.1.log", "zel-phone.2.log", "zel-phone.3.log", "zel-phone.4.log", "zel-phone.log"}));
     EXPECT_EQ(data.read("logs/zel-phone.log"), "run 7\nrun 7 error\n");
     EXPECT_EQ(data.read("logs/zel-phone.4.log"), "run 3\nrun 3 error\n");
 }

@@ -19,15 +19,15 @@ TEST(Json, StringifyScalars) {
         QJsonValue value;
         QByteArray text;
     };
-    const Case cases[] = {{QJsonValue(3), "3"}, {QJsonValue("a\"b"), R"("a\"b")"}, {QJsonValue(), "null"},
-                          {QJsonValue(false), "false"}};
+    const Case cases[] = {
+        {QJsonValue(3), "3"}, {QJsonValue("a\"b"), R"("a\"b")"}, {QJsonValue(), "null"}, {QJsonValue(false), "false"}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::json::stringify(c.value), c.text);
 }
 
 TEST(Json, ParseRoundTripsAnyValue) {
-    for (const QByteArray& text : {QByteArray(R"({"a":[1,2]})"), QByteArray("[]"), QByteArray("12"),
-                                  QByteArray(R"("s")"), QByteArray("null")}) {
+    for (const QByteArray& text :
+         {QByteArray(R"({"a":[1,2]})"), QByteArray("[]"), QByteArray("12"), QByteArray(R"("s")"), QByteArray("null")}) {
         platform::log::Capture capture;
         const auto value = platform::json::parse(text, Stream::Out);
         ASSERT_TRUE(value.has_value()) << text.constData();

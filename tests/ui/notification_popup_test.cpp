@@ -41,8 +41,7 @@ TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
     // The popup's own handlers were connected first and have run when these do.
     QObject::connect(s.popup.slide_in(), &QPropertyAnimation::finished, &s.popup, [&] {
         sequence << "slide_in done";
-        shown = Shown{s.popup.timer()->isActive(), s.popup.timer()->interval(), s.popup.pos().y(),
-                      s.popup.isVisible()};
+        shown = Shown{s.popup.timer()->isActive(), s.popup.timer()->interval(), s.popup.pos().y(), s.popup.isVisible()};
     });
     QObject::connect(s.popup.timer(), &QTimer::timeout, &s.popup, [&] { sequence << "timer"; });
     QObject::connect(s.popup.slide_out(), &QPropertyAnimation::finished, &s.popup,

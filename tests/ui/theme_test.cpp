@@ -36,9 +36,10 @@ TEST(Theme, RadiiRoundDownSoPillsStayRound) {
     const QString sheet = QStringLiteral(
         "h { width: 52px; height: 52px; border-radius: 26px; } "
         "g { height: 60px; border-top-left-radius: 30px; border-radius: 30px 30px; margin: 4px; }");
-    EXPECT_EQ(ui::theme::scale_sizes(sheet, 0.68),
-              QStringLiteral("h { width: 35px; height: 35px; border-radius: 17px; } "
-                             "g { height: 41px; border-top-left-radius: 20px; border-radius: 20px 20px; margin: 3px; }"));
+    EXPECT_EQ(
+        ui::theme::scale_sizes(sheet, 0.68),
+        QStringLiteral("h { width: 35px; height: 35px; border-radius: 17px; } "
+                       "g { height: 41px; border-top-left-radius: 20px; border-radius: 20px 20px; margin: 3px; }"));
 }
 
 // A window shown at twice the logical size: bubbles already on screen grow

@@ -105,17 +105,18 @@ void ChatAppGlobal::_register_rollback_operations() {
     // not only those on_rollback lets a script record today.
     for (auto it = command_table::global_commands().cbegin(); it != command_table::global_commands().cend(); ++it) {
         const QString name = it.key();
-        RollbackOperations::register_operation(name,
-                                               [this, name](const QJsonArray& args) { _run_rollback_operation(name, args); });
+        RollbackOperations::register_operation(
+            name, [this, name](const QJsonArray& args) { _run_rollback_operation(name, args); });
     }
 }
 
 void ChatAppGlobal::_run_rollback_operation(const QString& name, const QJsonArray& args) {
     const std::optional<dialogue::Arity> expected = arity(name);
     if (expected && !expected->accepts(static_cast<int>(args.size()))) {
-        const QString text = QStringLiteral("chat_data handling on_rollback: function %1 expects %2 arguments, got %3! ignoring!")
-                                 .arg(name, expected->describe())
-                                 .arg(args.size());
+        const QString text =
+            QStringLiteral("chat_data handling on_rollback: function %1 expects %2 arguments, got %3! ignoring!")
+                .arg(name, expected->describe())
+                .arg(args.size());
         platform::log::err(QStringLiteral("ERROR: ") + text);
         platform::dev_assert(false, text);
         return;
@@ -123,13 +124,21 @@ void ChatAppGlobal::_run_rollback_operation(const QString& name, const QJsonArra
     _commands.call(name, args);
 }
 
-bool ChatAppGlobal::has_command(const QString& name) const { return _commands.has_command(name); }
+bool ChatAppGlobal::has_command(const QString& name) const {
+    return _commands.has_command(name);
+}
 
-std::optional<dialogue::Arity> ChatAppGlobal::arity(const QString& name) const { return _commands.arity(name); }
+std::optional<dialogue::Arity> ChatAppGlobal::arity(const QString& name) const {
+    return _commands.arity(name);
+}
 
-CommandResult ChatAppGlobal::call(const QString& name, const QJsonArray& args) { return _commands.call(name, args); }
+CommandResult ChatAppGlobal::call(const QString& name, const QJsonArray& args) {
+    return _commands.call(name, args);
+}
 
-QString ChatAppGlobal::file_path() { return platform::paths::user_path(SAVE_DIR + FILE_NAME); }
+QString ChatAppGlobal::file_path() {
+    return platform::paths::user_path(SAVE_DIR + FILE_NAME);
+}
 
 QJsonValue ChatAppGlobal::read_global(const QString& key) {
     const auto found = _persistent_data.constFind(key);
@@ -141,7 +150,9 @@ QJsonValue ChatAppGlobal::read_global(const QString& key) {
     return found.value();
 }
 
-bool ChatAppGlobal::global_exists(const QString& key) const { return _persistent_data.contains(key); }
+bool ChatAppGlobal::global_exists(const QString& key) const {
+    return _persistent_data.contains(key);
+}
 
 void ChatAppGlobal::write_global(const QString& key, const QJsonValue& value) {
     _persistent_data.insert(key, value.isUndefined() ? QJsonValue() : value);
@@ -180,7 +191,8 @@ void ChatAppGlobal::_load_persistent_data() {
         return;
     }
     if (!parsed->isObject()) {
-        platform::log::out(QStringLiteral("ERROR: persistent data file is not a JSON object, keeping the globals held"));
+        platform::log::out(
+            QStringLiteral("ERROR: persistent data file is not a JSON object, keeping the globals held"));
         _damaged.mark();
         return;
     }
@@ -199,7 +211,9 @@ bool ChatAppGlobal::_save_persistent_data() {
     return true;
 }
 
-void ChatAppGlobal::unlock_character(const QString& character) { chats_helper.unlock_character(character); }
+void ChatAppGlobal::unlock_character(const QString& character) {
+    chats_helper.unlock_character(character);
+}
 
 void ChatAppGlobal::lock_character(const QString& character) {
     chats_helper.lock_character(character);
@@ -247,16 +261,18 @@ void ChatAppGlobal::rd_remove_img_permanent(const QString& chat_name, const QStr
     CreatorProfileData(chat_name).remove_image_path(media_path);
 }
 
-void ChatAppGlobal::rd_reset_images(const QString& chat_name) { CreatorProfileData(chat_name).clear_image_paths(); }
+void ChatAppGlobal::rd_reset_images(const QString& chat_name) {
+    CreatorProfileData(chat_name).clear_image_paths();
+}
 
 void ChatAppGlobal::rollback_character_to_marker(const QString& character, const QString& marker) {
     platform::log::out(QStringLiteral("INFO: rolling back %1 to marker %2").arg(character, marker));
     if (_rollback_nesting >= MAX_ROLLBACK_NESTING) {
-        const QString text =
-            QStringLiteral("rollback of %1 to marker %2 refused: rollbacks nested %3 deep, the chats' rollback "
-                           "actions probably roll each other back in a cycle")
-                .arg(character, marker)
-                .arg(_rollback_nesting);
+        const QString text = QStringLiteral(
+                                 "rollback of %1 to marker %2 refused: rollbacks nested %3 deep, the chats' rollback "
+                                 "actions probably roll each other back in a cycle")
+                                 .arg(character, marker)
+                                 .arg(_rollback_nesting);
         platform::log::err(QStringLiteral("ERROR: ") + text);
         platform::dev_assert(false, text);
         return;

@@ -42,7 +42,9 @@ QString UnlockableImagesCounter::PathMap::value(const QString& path) const {
 }
 
 UnlockableImagesCounter::UnlockableImagesCounter(QString asset_root_dir, QStringList roster_ids, QString unit_path)
-    : _asset_root_dir(std::move(asset_root_dir)), _roster_ids(std::move(roster_ids)), _unit_path(std::move(unit_path)) {}
+    : _asset_root_dir(std::move(asset_root_dir)),
+      _roster_ids(std::move(roster_ids)),
+      _unit_path(std::move(unit_path)) {}
 
 int UnlockableImagesCounter::update_unlockable_media_count() {
     const Catalogue catalogue = scan();
@@ -74,8 +76,7 @@ QStringList UnlockableImagesCounter::_read_dialogue_file_paths() const {
     return files;
 }
 
-void UnlockableImagesCounter::_list_directory(const QString& dir_path, QStringList* files,
-                                              QStringList* visited) const {
+void UnlockableImagesCounter::_list_directory(const QString& dir_path, QStringList* files, QStringList* visited) const {
     const QFileInfo dir_info(dir_path);
     QDir dir(dir_path);
     if (!dir_info.isDir() || !dir_info.isReadable() || !dir.isReadable()) {

@@ -46,7 +46,9 @@ QStringList CreatorProfileData::_stored_paths() {
     return paths;
 }
 
-QStringList CreatorProfileData::get_image_paths() { return _stored_paths(); }
+QStringList CreatorProfileData::get_image_paths() {
+    return _stored_paths();
+}
 
 void CreatorProfileData::add_image_path(const QString& path) {
     QStringList paths = _stored_paths();

@@ -221,8 +221,7 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
 void dm_choices::_retranslate() {
     static_cast<WrappingButton*>(_button_of(QStringLiteral("Reset")))
         ->set_caption(platform::tr_ctx("Restart conversation"));
-    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))
-        ->set_caption(platform::tr_ctx("Continue"));
+    static_cast<WrappingButton*>(_button_of(QStringLiteral("Advance")))->set_caption(platform::tr_ctx("Continue"));
     _to_be_continued->setText(QStringLiteral("\u2014  ") + platform::tr_ctx("To be continued", "chat") +
                               QStringLiteral("  \u2014"));
 }

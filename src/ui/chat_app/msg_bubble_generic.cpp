@@ -92,8 +92,8 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed) {
         return qHashMulti(seed, key.text, key.font, key.flags, key.margin, key.indent, key.frame, key.contents.left(),
-                          key.contents.top(), key.contents.right(), key.contents.bottom(), key.min_width,
-                          key.max_width, key.policy);
+                          key.contents.top(), key.contents.right(), key.contents.bottom(), key.min_width, key.max_width,
+                          key.policy);
     }
     struct Entry {
         QSize size_hint;
@@ -107,18 +107,18 @@ private:
         // Polishing may change the font; the base class polishes first too.
         ensurePolished();
         static QHash<Key, Entry> cache;
-        Key key{text(),
-                font().key(),
-                static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0) |
-                    (layoutDirection() == Qt::RightToLeft ? 1 << 30 : 0),
-                margin(),
-                indent(),
-                frameWidth(),
-                contentsMargins(),
-                minimumWidth(),
-                maximumWidth(),
-                static_cast<int>(sizePolicy().horizontalPolicy()) << 8 |
-                    static_cast<int>(sizePolicy().verticalPolicy())};
+        Key key{
+            text(),
+            font().key(),
+            static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0) |
+                (layoutDirection() == Qt::RightToLeft ? 1 << 30 : 0),
+            margin(),
+            indent(),
+            frameWidth(),
+            contentsMargins(),
+            minimumWidth(),
+            maximumWidth(),
+            static_cast<int>(sizePolicy().horizontalPolicy()) << 8 | static_cast<int>(sizePolicy().verticalPolicy())};
         const auto found = cache.find(key);
         if (found != cache.end())
             return *found;
@@ -159,7 +159,6 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     auto* parts = new QVBoxLayout(_frame);
 
-
     _text = new MeasuredLabel(_frame);
     _text->setObjectName(QStringLiteral("TextLabel"));
     _text->setProperty("kind", QString::fromLatin1(kind_name(kind)));
@@ -186,7 +185,8 @@ void msg_bubble_generic::_apply_metrics() {
     parts->setSpacing(ui::theme::px(3));
     if (_media && _media->isVisibleTo(this)) {
         const int edge = ui::theme::px(4);
-        parts->setContentsMargins(edge, _name && _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge, edge);
+        parts->setContentsMargins(edge, _name && _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge,
+                                  edge);
     } else {
         parts->setContentsMargins(ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y),
                                   ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y));

@@ -8,8 +8,8 @@ namespace ui::locale_date {
 
 QString weekday_and_day(const QDate& date, const QString& locale) {
     // "C" and an empty code are the untranslated game: English names.
-    const QLocale qt_locale = locale.isEmpty() || locale == QLatin1String("C") ? QLocale(QLocale::English)
-                                                                              : QLocale(locale);
+    const QLocale qt_locale =
+        locale.isEmpty() || locale == QLatin1String("C") ? QLocale(QLocale::English) : QLocale(locale);
     switch (qt_locale.language()) {
         case QLocale::Japanese:
         case QLocale::Chinese:

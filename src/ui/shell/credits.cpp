@@ -128,11 +128,11 @@ Credits::Credits(QWidget* parent) : platform::Screen(parent) {
     const QString locale = platform::TranslationServer::instance().locale();
     _sizes.on_scale([this, html = fill_template(read_asset_text(template_path(locale)), packaged_lists(locale))] {
         // The document takes its default style when the text is set, so both go again.
-        _text->document()->setDefaultStyleSheet(ui::theme::scale_sizes(
-            QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; margin-bottom: 4px; }"
-                           " h2 { font-size: 18px; margin-top: 22px; margin-bottom: 4px; }"
-                           " p { margin-top: 0px; line-height: 130%; }"),
-            ui::theme::scale()));
+        _text->document()->setDefaultStyleSheet(
+            ui::theme::scale_sizes(QStringLiteral("a { color: #9ecbff; } h1 { font-size: 26px; margin-bottom: 4px; }"
+                                                  " h2 { font-size: 18px; margin-top: 22px; margin-bottom: 4px; }"
+                                                  " p { margin-top: 0px; line-height: 130%; }"),
+                                   ui::theme::scale()));
         _text->setHtml(html);
     });
     connect(_text, &QTextBrowser::anchorClicked, this,

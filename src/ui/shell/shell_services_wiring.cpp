@@ -46,7 +46,8 @@ void connect_services(ChatAppGlobal& chat_app, GalleryGlobal& gallery) {
     h.start_new_save = [&chat_app, &gallery]() -> QString {
         const QString dir = platform::paths::downloads_dir();
         QDir().mkpath(dir);
-        const QString path = util_filesystem::get_unique_path(QDir(dir).filePath(BackupManager::proposed_backup_name()));
+        const QString path =
+            util_filesystem::get_unique_path(QDir(dir).filePath(BackupManager::proposed_backup_name()));
         const BackupManager::Result result = BackupManager(&chat_app, &gallery).create_backup_zip(path);
         if (!result.ok()) {
             platform::log::err(QStringLiteral("ERROR: couldn't back up the damaged save to ") + path +

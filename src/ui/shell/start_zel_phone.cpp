@@ -308,9 +308,10 @@ void start_zel_phone::_retranslate() {
         _message->setText(tr_ctx("Your old save was kept in the backup\n{path}\nA new save has been set up.", "start")
                               .replace(QStringLiteral("{path}"), _rescue_backup));
     } else if (_damaged) {
-        QString text = tr_ctx("Your save can't be read: its file save_info is damaged.\nNothing has been deleted. "
-                              "Load a backup, or start a new save (your current save is backed up first).",
-                              "start");
+        QString text = tr_ctx(
+            "Your save can't be read: its file save_info is damaged.\nNothing has been deleted. "
+            "Load a backup, or start a new save (your current save is backed up first).",
+            "start");
         if (_rescue_failed)
             text += QStringLiteral("\n\n") +
                     tr_ctx("The backup couldn't be written to your downloads folder, so nothing was changed.", "start");

@@ -25,7 +25,9 @@ namespace {
 const QStringList ROSTER = {"tutorial", "cathryn", "amber", "rachel", "rachel's_bull", "group_polly's_lamp_chat",
                             "lilith"};
 
-QString image(const QString& name) { return "asset://assets/images/" + name; }
+QString image(const QString& name) {
+    return "asset://assets/images/" + name;
+}
 
 QString read_text(const QString& path) {
     QByteArray bytes;
@@ -51,8 +53,10 @@ TEST(UnlockableImagesCounter, ListsScriptsRecursivelySortedWithoutDeveloperFiles
 TEST(UnlockableImagesCounter, APipeNamedLikeAScriptIsNotOpened) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("assets/dialogue"));
-    platform::write_file_atomic(dir.filePath("assets/dialogue/rachel_chapter_1.dialogue"), "Rachel: img: asset://r.jpg\n");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("assets/dialogue/amber_chapter_1.dialogue")).constData(), 0600), 0);
+    platform::write_file_atomic(dir.filePath("assets/dialogue/rachel_chapter_1.dialogue"),
+                                "Rachel: img: asset://r.jpg\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("assets/dialogue/amber_chapter_1.dialogue")).constData(), 0600),
+              0);
     UnlockableImagesCounter counter(dir.path(), {"rachel"}, {});
     EXPECT_EQ(counter.scan().total, 1);  // and it returns at all
 }
@@ -114,9 +118,9 @@ TEST(UnlockableImagesCounter, MissingDialogueFolderGivesAnEmptyCatalogue) {
     platform::log::Capture capture;
     EXPECT_EQ(counter.update_unlockable_media_count(), 0);
     EXPECT_FALSE(counter.last_write_failed());
-    ASSERT_EQ(capture.texts(platform::log::Stream::Out),
-              QStringList{"ERROR: An error occurred when trying to access the path: " + dir.path() +
-                          "/assets/dialogue/"});
+    ASSERT_EQ(
+        capture.texts(platform::log::Stream::Out),
+        QStringList{"ERROR: An error occurred when trying to access the path: " + dir.path() + "/assets/dialogue/"});
     EXPECT_TRUE(read_text(unit).contains(
         "UNLOCKABLE_PER_CHAR = {{\"tutorial\",0},{\"rachel\",0}};\n"
         "const QList<std::pair<QString, QString>> UnlockableImagesConstant::PATH_TO_CHAR = {};\n"));

@@ -7,7 +7,9 @@
 namespace {
 
 const QString PROFILE = "virtualphone/rosedrop/profile_rosedrop-Mia";
-QString img(const QString& name) { return "asset://assets/images/" + name; }
+QString img(const QString& name) {
+    return "asset://assets/images/" + name;
+}
 
 }  // namespace
 

@@ -675,7 +675,8 @@ TEST_F(ChatAppDMTest, ScriptsReloadWhenSavedOnlyInADeveloperBuild) {
     for (const bool dev : {false, true}) {
         SCOPED_TRACE(dev ? "developer build" : "release build");
         test::DevBuild build(dev);
-        const QString script = write_script("live", "Rachel: Hello.\nRachel: Pick one.\n- Player: Yes.\n- Player: No.\n");
+        const QString script =
+            write_script("live", "Rachel: Hello.\nRachel: Pick one.\n- Player: Yes.\n- Player: No.\n");
         open("rachel", script);
         ASSERT_EQ(bubbles(), QStringList({"Hello.", "Pick one."}));
         EXPECT_EQ(dm->findChild<LiveReload*>() != nullptr, dev);

@@ -13,11 +13,8 @@ struct DateCase {
 TEST(LocaleDate, NamesTheDayInThePickedLanguage) {
     const QDate date(2026, 12, 30);
     const DateCase cases[] = {
-        {"C", "Wednesday, 30 December"},
-        {"", "Wednesday, 30 December"},
-        {"en", "Wednesday, 30 December"},
-        {"fr", "mercredi 30 décembre"},
-        {"ja", "12月30日 水曜日"},
+        {"C", "Wednesday, 30 December"}, {"", "Wednesday, 30 December"}, {"en", "Wednesday, 30 December"},
+        {"fr", "mercredi 30 décembre"},  {"ja", "12月30日 水曜日"},
     };
     for (const DateCase& c : cases)
         EXPECT_EQ(ui::locale_date::weekday_and_day(date, QString::fromUtf8(c.locale)), QString::fromUtf8(c.expected))
