@@ -8,9 +8,9 @@
 #include "platform/save_files.h"
 #include "platform/scene_tree.h"
 #include "platform/verbose.h"
-#include "ui/chat_app/chat_app_contacts.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/locale/locale_font.h"
+#include "ui/locale/user_locale.h"
 #include "ui/locale/locale_select.h"
 #include "platform/translation_server.h"
 #include "ui/scene_paths.h"
@@ -19,7 +19,6 @@
 #include "ui/shell/main_game.h"
 #include "ui/shell/screen_registry.h"
 #include "ui/shell/save_failure_notice.h"
-#include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/theme_scaler.h"
 #include "ui/shell/window_resizer.h"
@@ -30,13 +29,15 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // --open: go straight on from the start screen, for screenshots and checks.
-void open_after_start(platform::SceneTree& window, const QString& what) {
-    QTimer::singleShot(200, &window, [&window, what] {
+void open_after_start(platform::SceneTree& window, Services& services, const QString& what) {
+    QTimer::singleShot(200, &window, [&window, &services, what] {
         if (what == QLatin1String("language")) {
-            locale_select::open();
+            locale_select::open(services);
             return;
         }
         if (what == QLatin1String("home"))
@@ -119,9 +120,9 @@ int main(int argc, char* argv[]) {
     ui::theme::apply(app);
     settings_app::apply_text_size();
     // Messenger, gallery and background loader, before the first screen.
-    services::start();
-    shell_services::connect_services(services::chat_app_global(), services::gallery_global());
-    screen_registry::register_game_screens();
+    auto started = std::make_unique<StartedServices>();
+    Services& services = started->services();
+    screen_registry::register_game_screens(services);
 
     int code = 0;
     {
@@ -140,24 +141,20 @@ int main(int argc, char* argv[]) {
         // leave no save_info, and the next ordinary start would wipe the save.
         bool save_usable = true;
         if (parser.isSet(open_chat)) {
-            const shell_services::SaveStatus status = shell_services::check_and_convert_save();
-            save_usable = status == shell_services::SaveStatus::OK || status == shell_services::SaveStatus::CONVERT;
+            const Services::SaveStatus status = services.check_and_convert_save();
+            save_usable = status == Services::SaveStatus::OK || status == Services::SaveStatus::CONVERT;
             if (!save_usable)
                 platform::log::err(QStringLiteral("ERROR: the save cannot be used; not opening chat ") +
                                    parser.value(open_chat).toLower());
         }
         if (parser.isSet(open_chat) && save_usable) {
             const QString chat = parser.value(open_chat).toLower();
-            const QJsonObject* character = services::chat_app_global().chats_helper.get_character(chat);
+            const QJsonObject* character = services.chat_app_global.chats_helper.get_character(chat);
             if (character) {
                 // The lock screen is skipped, not the player's language.
-                const shell_services::Hooks& hooks = shell_services::hooks();
-                if (hooks.use_catalogue_translations)
-                    hooks.use_catalogue_translations();
-                if (hooks.load_locale)
-                    hooks.load_locale();
+                ui::user_locale::load(services.chat_app_global);
                 ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
-                auto* conversation = new ChatAppDM;
+                auto* conversation = new ChatAppDM(services);
                 conversation->initialize(chat, character->value(QStringLiteral("dialogue")).toString());
                 window.change_screen(conversation);
             } else {
@@ -165,16 +162,17 @@ int main(int argc, char* argv[]) {
                 code = 2;
             }
         } else {
-            window.change_screen(new start_zel_phone);
+            window.change_screen(new start_zel_phone(services));
             if (parser.isSet(open))
-                open_after_start(window, parser.value(open));
+                open_after_start(window, services, parser.value(open));
         }
         if (code == 0)
             code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close
     // The last chat was saved on the save worker; it is on disk before the game ends.
     platform::save_files::wait_for_background_writes();
-    services::stop();
+    screen_registry::clear_game_screens();
+    started.reset();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();
     return code;

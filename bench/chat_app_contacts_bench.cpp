@@ -11,7 +11,9 @@
 
 #include "bench_main.h"
 #include "core/chat_app/chat_activity.h"
-#include "core/chat_app/chat_app_chats_helper.h"
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
+#include "core/services.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -66,9 +68,11 @@ private:
 void BM_OpenContactsScreenOf20ChatsOf20000Entries(benchmark::State& state) {
     static Setup setup;
     platform::log::Capture quiet;
-    ChatAppChatsHelper chats;
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    Services services{global, gallery};
     for (auto _ : state) {
-        chat_app_contacts screen(&chats);
+        chat_app_contacts screen(services);
         screen.resize(540, 960);
         screen.show();
         QApplication::processEvents();

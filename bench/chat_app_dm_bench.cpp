@@ -16,6 +16,7 @@
 #include "core/chat_app/chat_data.h"
 #include "core/dialogue_resources.h"
 #include "core/gallery/gallery_global.h"
+#include "core/services.h"
 #include "dialogue/dialogue.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -84,12 +85,13 @@ public:
         chat.save_to_file();
 
         global = std::make_unique<ChatAppGlobal>(&gallery);
-        ChatAppDM::set_services({global.get(), &gallery});
+        services = std::make_unique<Services>(*global, gallery);
     }
 
     QString script_path;
     GalleryGlobal gallery{{}, 0};
     std::unique_ptr<ChatAppGlobal> global;
+    std::unique_ptr<Services> services;
 
 private:
     QTemporaryDir _user;
@@ -102,7 +104,7 @@ Setup& setup() {
 }
 
 std::unique_ptr<ChatAppDM> new_screen() {
-    auto dm = std::make_unique<ChatAppDM>();
+    auto dm = std::make_unique<ChatAppDM>(*setup().services);
     dm->auto_advance_enabled = false;  // nothing may arrive while we measure
     dm->resize(540, 960);
     dm->show();

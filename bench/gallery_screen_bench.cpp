@@ -23,7 +23,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "ui/gallery/gallery.h"
-#include "ui/gallery/gallery_services.h"
+#include "core/services.h"
 #include "ui/shell/main_game.h"
 #include "ui/theme.h"
 
@@ -61,7 +61,6 @@ struct Setup {
         photo.save(first, "JPG", 80);
         for (int i = 1; i < PICTURES; ++i)
             QFile::copy(first, root.filePath(QString("assets/images/chat/photo%1.jpg").arg(i)));
-        gallery_services::set({&global, &store});
         AsyncLoader::instance().start();
     }
 
@@ -81,6 +80,7 @@ struct Setup {
     QTemporaryDir user_data;
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
+    Services services{global, store};
 };
 
 Setup& setup() {
@@ -113,7 +113,7 @@ void BM_OpenGalleryToFirstFrame(benchmark::State& state) {
     s.fill(static_cast<int>(state.range(0)));
     platform::log::Capture quiet;
     for (auto _ : state) {
-        auto gallery = std::make_unique<Gallery>();
+        auto gallery = std::make_unique<Gallery>(s.services);
         gallery->resize(540, 960);
         gallery->show();
         const QImage frame = gallery->grab().toImage();
@@ -136,7 +136,7 @@ void BM_ScrollGalleryTopToBottom(benchmark::State& state) {
     for (auto _ : state) {
         double home_mib = 0;
         {
-            main_game home;
+            main_game home(s.services);
             home.resize(540, 960);
             home.show();
             (void)home.grab();
@@ -144,7 +144,7 @@ void BM_ScrollGalleryTopToBottom(benchmark::State& state) {
             home_mib = resident_mib();
         }
         s.fill(PICTURES);
-        auto gallery = std::make_unique<Gallery>();
+        auto gallery = std::make_unique<Gallery>(s.services);
         gallery->resize(540, 960);
         gallery->show();
         QApplication::processEvents();

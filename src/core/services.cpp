@@ -1,73 +1,67 @@
 #include "core/services.h"
 
-#include <memory>
+#include <QDir>
 
 #include "core/async_loader.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/dialogue_setup.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/backup_manager.h"
+#include "core/save/save_version_checker.h"
+#include "core/util/util_filesystem.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
-namespace services {
+Services::SaveStatus Services::check_and_convert_save() const {
+    // A restore cut off by a crash is undone before the save is judged.
+    BackupManager::recover_interrupted_restore();
+    SaveVersionChecker checker(chat_app_global, gallery_global);
+    switch (checker.check()) {
+        case SaveVersionChecker::Status::OK:
+            return SaveStatus::OK;
+        case SaveVersionChecker::Status::CONVERT:
+            checker.convert_save();
+            return SaveStatus::CONVERT;
+        case SaveVersionChecker::Status::ERROR:
+            break;
+    }
+    return checker.save_info_damaged() ? SaveStatus::DAMAGED : SaveStatus::ERROR;
+}
+
+QString Services::start_new_save() const {
+    const QString dir = platform::paths::downloads_dir();
+    QDir().mkpath(dir);
+    const QString path = util_filesystem::get_unique_path(QDir(dir).filePath(BackupManager::proposed_backup_name()));
+    const BackupManager::Result result = BackupManager(&chat_app_global, &gallery_global).create_backup_zip(path);
+    if (!result.ok()) {
+        platform::log::err(QStringLiteral("ERROR: couldn't back up the damaged save to ") + path +
+                           QStringLiteral(": ") + result.detail + QStringLiteral("; nothing was changed"));
+        return {};
+    }
+    platform::log::out(QStringLiteral("INFO: damaged save backed up to ") + path);
+    SaveVersionChecker(chat_app_global, gallery_global).start_fresh_save();
+    return path;
+}
 
 namespace {
 
-struct Running {
-    // The gallery object is made first so the messenger can be handed it, but
-    // it loads only after the messenger has started.
-    std::unique_ptr<GalleryGlobal> gallery;
-    std::unique_ptr<ChatAppGlobal> chat_app;
-};
-
-Running& running() {
-    static Running instance;
-    return instance;
-}
-
-void ensure_started(const char* asked) {
-    if (started())
-        return;
-    platform::log::err(QStringLiteral("WARNING: ") + QLatin1String(asked) +
-                       QStringLiteral(" asked for before the services started; starting them now"));
-    start();
+// Scripts may load from the moment the messenger is made, in the background too.
+std::unique_ptr<GalleryGlobal> gallery_with_scripts_ready() {
+    dialogue_setup::install();
+    return std::make_unique<GalleryGlobal>();
 }
 
 }  // namespace
 
-void start() {
-    if (started())
-        return;
-    Running& r = running();
-    // Scripts may load from here on, in the background too.
-    dialogue_setup::install();
-    r.gallery = std::make_unique<GalleryGlobal>();
-    r.chat_app = std::make_unique<ChatAppGlobal>(r.gallery.get());
-    r.gallery->start();
+StartedServices::StartedServices()
+    : _gallery(gallery_with_scripts_ready()),
+      _chat_app(std::make_unique<ChatAppGlobal>(_gallery.get())),
+      _services(*_chat_app, *_gallery) {
+    _gallery->start();
     AsyncLoader::instance().start();
 }
 
-void stop() {
-    Running& r = running();
-    r.chat_app.reset();
-    r.gallery.reset();
+StartedServices::~StartedServices() {
+    _chat_app.reset();
+    _gallery.reset();
 }
-
-bool started() {
-    return running().chat_app != nullptr;
-}
-
-ChatAppGlobal& chat_app_global() {
-    ensure_started("ChatAppGlobal");
-    return *running().chat_app;
-}
-
-GalleryGlobal& gallery_global() {
-    ensure_started("GalleryGlobal");
-    return *running().gallery;
-}
-
-AsyncLoader& async_loader() {
-    return AsyncLoader::instance();
-}
-
-}  // namespace services

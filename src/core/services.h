@@ -1,23 +1,56 @@
 #pragma once
 
-class AsyncLoader;
+#include <QString>
+
+#include <memory>
+
 class ChatAppGlobal;
 class GalleryGlobal;
 
-// The three services that exist once for the whole run and that every screen
-// reaches by name. They start before the first screen opens, in this order:
-// the messenger (contact list, then persistent globals), the gallery (unlocked
-// media, cleaned against the catalogue) and the background loader.
-namespace services {
+// The services that exist once for the whole run: the messenger (contact list
+// and persistent globals) and the gallery (unlocked media). Every screen is
+// handed them when it is made and hands them on to the screens and widgets it
+// makes; nothing reaches them another way, so a test or a bench shows a screen
+// its own services by making the screen with them.
+class Services {
+public:
+    // DAMAGED: save_info exists but cannot be read; ERROR: a format this build
+    // does not know (a newer version's).
+    enum class SaveStatus { OK, CONVERT, ERROR, DAMAGED };
 
-void start();
-// Ends the messenger and the gallery (tests, and the end of the run).
-void stop();
-bool started();
+    // Borrows both: they outlive every screen made with them.
+    Services(ChatAppGlobal& chat_app, GalleryGlobal& gallery) : chat_app_global(chat_app), gallery_global(gallery) {}
 
-// A service asked for before start() starts them all first.
-ChatAppGlobal& chat_app_global();
-GalleryGlobal& gallery_global();
-AsyncLoader& async_loader();
+    ChatAppGlobal& chat_app_global;
+    GalleryGlobal& gallery_global;
 
-}  // namespace services
+    // The start-up save check, and the conversion it may ask for. Every way
+    // into the game goes through it, the developer's --open-chat too, so no
+    // start leaves an unchecked save without save_info.
+    SaveStatus check_and_convert_save() const;
+    // The way on from a damaged save: writes the whole save into a backup in
+    // the downloads folder and only then sets up a fresh save. Answers the
+    // backup's path, or empty when it could not be written (nothing changed).
+    QString start_new_save() const;
+};
+
+// The run's own services, started before the first screen opens, in this
+// order: the messenger (contact list, then persistent globals), the gallery
+// (unlocked media, cleaned against the catalogue) and the background loader.
+// They end, messenger first, when this goes.
+class StartedServices {
+public:
+    StartedServices();
+    ~StartedServices();
+    StartedServices(const StartedServices&) = delete;
+    StartedServices& operator=(const StartedServices&) = delete;
+
+    Services& services() { return _services; }
+
+private:
+    // The gallery object is made first so the messenger can be handed it, but
+    // it loads only after the messenger has started.
+    std::unique_ptr<GalleryGlobal> _gallery;
+    std::unique_ptr<ChatAppGlobal> _chat_app;
+    Services _services;
+};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/async_loader.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "core/services.h"
@@ -11,7 +10,8 @@ TEST(Services, StartInOrderAndReachEachOther) {
     test::TempUserData data;
     data.write("virtualphone/messenger/persistent_data", R"({"user_locale":"de"})");
     platform::log::Capture capture;
-    services::start();
+    StartedServices started;
+    Services& services = started.services();
     const QStringList out = capture.texts(platform::log::Stream::Out);
     const auto contacts =
         out.indexOf("INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)");
@@ -19,11 +19,8 @@ TEST(Services, StartInOrderAndReachEachOther) {
         out.indexOf("INFO: no save file found for gallery (this is normal if nothing has been saved yet)");
     ASSERT_GE(contacts, 0);
     EXPECT_GT(gallery, contacts);
-    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("de"));
-    EXPECT_GE(services::async_loader().threads(), 1);
+    EXPECT_EQ(services.chat_app_global.read_global("user_locale"), QJsonValue("de"));
 
-    services::gallery_global().unlock_image("asset://assets/images/x.jpg", "rachel");
-    EXPECT_TRUE(services::chat_app_global().is_image_unlocked("asset://assets/images/x.jpg"));
-    services::stop();
-    EXPECT_FALSE(services::started());
+    services.gallery_global.unlock_image("asset://assets/images/x.jpg", "rachel");
+    EXPECT_TRUE(services.chat_app_global.is_image_unlocked("asset://assets/images/x.jpg"));
 }

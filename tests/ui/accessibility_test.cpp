@@ -10,7 +10,7 @@
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/shell/main_game.h"
-#include "ui/shell/shell_services.h"
+#include "ui_test_helpers.h"
 
 namespace {
 
@@ -59,12 +59,10 @@ QStringList tab_order(QWidget* screen) {
 // count, and the status bar's time; Tab goes through the grid, then the dock.
 TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
     test::TempUserData user;
-    shell_services::Hooks saved = shell_services::hooks();
-    ChatAppChatsHelper chats;
-    shell_services::hooks().contacts = [&chats] { return chats.state(); };
+    test::ScreenServices services;
     chat_activity::mark_new("rachel");
     {
-        main_game home;
+        main_game home(services.services);
         home.resize(540, 960);
         home.show();
         QApplication::processEvents();
@@ -83,7 +81,6 @@ TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
         EXPECT_EQ(order.first(), "Settings");
         EXPECT_EQ(order.mid(order.size() - 3), (QStringList{"Messenger, 1 new", "Gallery", "rosedrop"}));
     }
-    shell_services::hooks() = saved;
 }
 
 // Each contact row is a button named as the player sees it: name, whether
@@ -91,10 +88,10 @@ TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
 // list.
 TEST(Accessibility, TheContactsScreenReadsEachRow) {
     test::TempUserData user;
-    ChatAppChatsHelper chats;
+    test::ScreenServices services;
     chat_activity::note_left("rachel", "See you at the cafe!", "Rachel", true);
     chat_activity::note_left("naomi", "audio: asset://assets/audio/hi.ogg", "Naomi", false);
-    chat_app_contacts screen(&chats);
+    chat_app_contacts screen(services.services);
     screen.resize(540, 960);
     screen.show();
     QApplication::processEvents();

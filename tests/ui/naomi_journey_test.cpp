@@ -17,7 +17,7 @@
 #include "ui/gallery/gallery.h"
 #include "ui/gallery/gallery_character_images.h"
 #include "ui/gallery/gallery_item.h"
-#include "ui/gallery/gallery_services.h"
+#include "core/services.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
@@ -45,12 +45,11 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     platform::paths::set_downloads_dir(downloads.path());
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
-    ChatAppDM::set_services({&global, &store});
-    gallery_services::set({&global, &store});
+    Services services{global, store};
     platform::SceneTree tree;
     tree.show();
 
-    auto* dm = new ChatAppDM;
+    auto* dm = new ChatAppDM(services);
     dm->initialize("naomi", global.chats_helper.get_character("naomi")->value("dialogue").toString());
     tree.change_screen(dm);
     const auto settle = [&] {
@@ -70,7 +69,7 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
 
     const QString picture = platform::paths::asset("assets/images/chat/naomi_clean_up.jpg");
     const QString video = platform::paths::asset("assets/video/naomi_waves.ogv");
-    auto* gallery = new Gallery;
+    auto* gallery = new Gallery(services);
     tree.change_screen(gallery);
     QApplication::processEvents();
     ASSERT_FALSE(gallery->sections().isEmpty());
@@ -99,7 +98,7 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     tile->save_button()->click();
     EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files), QStringList{"naomi_clean_up.jpg"});
 
-    auto* home = new rosedrop_home;
+    auto* home = new rosedrop_home(services);
     tree.change_screen(home);
     QApplication::processEvents();
     ASSERT_EQ(home->cards().size(), 1);
@@ -121,8 +120,6 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
 
     tree.change_screen(new platform::Screen);
     QApplication::processEvents();
-    gallery_services::set({});
-    ChatAppDM::set_services({});
     platform::paths::set_downloads_dir(previous_downloads);
     platform::paths::set_asset_root(previous_root);
 }

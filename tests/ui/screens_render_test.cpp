@@ -18,7 +18,6 @@
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/gallery/gallery.h"
 #include "ui/gallery/gallery_item.h"
-#include "ui/gallery/gallery_services.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
 #include "ui/rosedrop/rosedrop_home.h"
@@ -53,24 +52,11 @@ void save(QWidget& screen, const QString& name, const std::function<QList<Galler
     EXPECT_TRUE(image.save(test::output_path(QStringLiteral("screens/") + name + QStringLiteral(".png"))));
 }
 
-struct Services {
-    Services() {
-        ChatAppDM::set_services({&global, &store});
-        gallery_services::set({&global, &store});
-    }
-    ~Services() {
-        gallery_services::set({});
-        ChatAppDM::set_services({});
-    }
-    test::TempUserData data;
-    GalleryGlobal store{{}, 0};
-    ChatAppGlobal global{&store};
-};
-
 TEST(ScreensRender, GalleryAndCreatorApp) {
     test::ThemedApp theme;
     test::FakePlayers players;
-    Services services;
+    test::TempUserData data;
+    test::ScreenServices services;
     platform::SceneTree tree;
     const struct {
         const char* path;
@@ -90,11 +76,11 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
     };
     double time = 100;
     for (const auto& u : unlocked)
-        services.store.state().append(QJsonObject{
+        services.gallery.state().append(QJsonObject{
             {"filepath", asset(u.path)}, {"character", u.character}, {"timestamp", time--}, {"type", u.type}});
 
     {
-        Gallery gallery;
+        Gallery gallery(services.services);
         const auto tiles = [&gallery] { return gallery.tiles(); };
         save(gallery, "gallery", tiles);
         auto* first_picture = qobject_cast<GalleryItemImg*>(gallery.tiles()[1]);
@@ -112,7 +98,7 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
         server.add_translation(french);
         server.set_locale("fr");
         {
-            Gallery gallery;
+            Gallery gallery(services.services);
             const auto tiles = [&gallery] { return gallery.tiles(); };
             save(gallery, "gallery_fr", tiles);
             QTest::mouseClick(qobject_cast<GalleryItemImg*>(gallery.tiles()[1]), Qt::RightButton);
@@ -122,14 +108,14 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
         server.set_locale(previous);
     }
     {
-        services.store.state().clear();
-        Gallery empty;
+        services.gallery.state().clear();
+        Gallery empty(services.services);
         save(empty, "gallery_empty");
     }
 
     {
         // No creator found yet: the creator app's icon says so when tapped.
-        main_game home;
+        main_game home(services.services);
         home.resize(540, 960);
         home.show();
         QApplication::processEvents();
@@ -140,7 +126,7 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
     services.global.unlock_character("rosedrop-odette");
     services.global.unlock_character("rosedrop-sienna");
     {
-        rosedrop_home home;
+        rosedrop_home home(services.services);
         save(home, "rosedrop_home");
     }
     {
@@ -151,7 +137,7 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
     }
     const QJsonObject juniper = *services.global.chats_helper.get_character("rosedrop-juniper");
     {
-        CreatorProfile profile;
+        CreatorProfile profile(services.services);
         profile.initialize(juniper);
         const auto tiles = [&profile] {
             QList<GalleryItem*> all;
@@ -164,7 +150,7 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
         save(profile, "creator_profile_fan", tiles);
     }
     {
-        RosedropDM dm;
+        RosedropDM dm(services.services);
         dm.initialize("rosedrop-juniper", juniper.value("dialogue").toString());
         EXPECT_TRUE(QTest::qWaitFor([&] { return dm.resumed(); }));
         save(dm, "creator_conversation");

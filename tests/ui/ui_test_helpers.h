@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared pieces of the widget tests: a temporary asset root with generated
-// pictures, a scripted media player, and a recorder for the conversation
-// screen's side of the widgets.
+// Shared pieces of the widget tests: services for the screens a test makes,
+// a temporary asset root with generated pictures, a scripted media player,
+// and a recorder for the conversation screen's side of the widgets.
 
 #include <QApplication>
 #include <QColor>
@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
+#include "core/services.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
@@ -21,6 +24,19 @@
 #include "ui/theme.h"
 
 namespace test {
+
+// Services of the test's own for the screens it makes, over the user data
+// root current when they are made: a gallery without a catalogue and the
+// messenger on it, `chats` being its contact list. The player has picked a
+// language, so a home screen does not open the picker by itself.
+struct ScreenServices {
+    ScreenServices() { global.write_global(QStringLiteral("user_locale"), QStringLiteral("en")); }
+
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    ::Services services{global, gallery};
+    ChatAppChatsHelper& chats = global.chats_helper;
+};
 
 // A fresh asset root for one test, with the packaged sprites copied in so
 // widgets find their icons; the previous root comes back after.

@@ -49,8 +49,8 @@ QList<QJsonObject> chat_app_contacts::listed_characters(const QList<QJsonObject>
     return listed;
 }
 
-chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
-    : platform::Screen(parent), _chats(chats ? chats : &services::chat_app_global().chats_helper) {
+chat_app_contacts::chat_app_contacts(Services& services, QWidget* parent)
+    : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("ChatAppContacts"));
     setAttribute(Qt::WA_StyledBackground);
 
@@ -76,7 +76,7 @@ chat_app_contacts::chat_app_contacts(ChatAppChatsHelper* chats, QWidget* parent)
 
 void chat_app_contacts::_build_list() {
     const QHash<QString, chat_activity::Summary> summaries = chat_activity::load_all();
-    for (const QJsonObject& character : listed_characters(_chats->state())) {
+    for (const QJsonObject& character : listed_characters(_services.chat_app_global.chats_helper.state())) {
         auto* item = new contacts_character_item(this);
         item->initialize(character);
         item->set_summary(summaries.value(character.value(QStringLiteral("name")).toString()));
@@ -102,7 +102,7 @@ void chat_app_contacts::changeEvent(QEvent* event) {
 void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     // The row's copy may be older than the list; the list's record decides.
     const QString name = character.value(QStringLiteral("name")).toString();
-    const QJsonObject* entry = _chats->get_character(name);
+    const QJsonObject* entry = _services.chat_app_global.chats_helper.get_character(name);
     if (!entry) {
         platform::log::err(QStringLiteral("ERROR: couldn't open chat: character doesn't exist: ") + name);
         return;
@@ -114,7 +114,7 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     if (const ConversationOpener& opener = conversation_opener()) {
         conversation = opener(chat_name, dialogue_path);
     } else {
-        auto* dm = new ChatAppDM;
+        auto* dm = new ChatAppDM(_services);
         // Among other things this moves the character to the front of the list.
         dm->initialize(chat_name, dialogue_path);
         conversation = dm;

@@ -8,10 +8,10 @@
 
 #include "platform/screen.h"
 
-class ChatAppChatsHelper;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class Services;
 class contacts_character_item;
 
 // The messenger's first screen: one row per character the player may talk
@@ -26,8 +26,7 @@ public:
     using ConversationOpener = std::function<platform::Screen*(const QString& chat_name, const QString& dialogue_path)>;
     static void set_conversation_opener(ConversationOpener opener);
 
-    // `chats` is the contact list to show; null takes the messenger service's.
-    explicit chat_app_contacts(ChatAppChatsHelper* chats = nullptr, QWidget* parent = nullptr);
+    explicit chat_app_contacts(Services& services, QWidget* parent = nullptr);
 
     // The entries of `contacts` this screen lists, in their order.
     static QList<QJsonObject> listed_characters(const QList<QJsonObject>& contacts);
@@ -45,7 +44,7 @@ private:
     void _build_list();
     void _retranslate();
 
-    ChatAppChatsHelper* _chats;
+    Services& _services;
     QVBoxLayout* _list_layout;
     QLabel* _title;
     QPushButton* _exit;

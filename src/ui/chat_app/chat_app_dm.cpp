@@ -42,8 +42,6 @@ namespace rules = chat_app_dm_rules;
 
 namespace {
 
-ChatAppDM::Services g_services;
-
 constexpr int PROFILE_PICTURE_SIZE = 40;
 
 QPixmap round_picture(const QImage& image, int size, qreal ratio) {
@@ -65,23 +63,11 @@ QPixmap round_picture(const QImage& image, int size, qreal ratio) {
 
 }  // namespace
 
-void ChatAppDM::set_services(const Services& services) {
-    g_services = services;
-}
-
-ChatAppDM::Services ChatAppDM::services() {
-    Services out = g_services;
-    if (!out.chat_app_global)
-        out.chat_app_global = &services::chat_app_global();
-    if (!out.gallery_global)
-        out.gallery_global = &services::gallery_global();
-    return out;
-}
-
-ChatAppDM::ChatAppDM(QWidget* parent)
+ChatAppDM::ChatAppDM(Services& services, QWidget* parent)
     : platform::Screen(parent),
+      _services(services),
       _controller(
-          new ConversationController(*this, tasks(), services().chat_app_global, services().gallery_global, this)),
+          new ConversationController(*this, tasks(), &services.chat_app_global, &services.gallery_global, this)),
       chat_data_commands(_controller->chat_data_commands),
       command_objects(_controller->command_objects),
       dialogue_resource(_controller->dialogue_resource),
@@ -99,7 +85,6 @@ ChatAppDM::ChatAppDM(QWidget* parent)
       reset_button_at_end(_controller->reset_button_at_end),
       should_abort_loading_bubbles(_controller->should_abort_loading_bubbles) {
     setObjectName(QStringLiteral("ChatAppDM"));
-    _global = services().chat_app_global;
     connect(_controller, &ConversationController::chat_resumed, this, &ChatAppDM::chat_resumed);
     _build_ui();
 }
@@ -262,7 +247,7 @@ void ChatAppDM::initialize(const QString& new_chat_name, const QString& new_dial
     // Named before the chat opens: derived screens title it their own way.
     _controller->chat_data()->chat_name = name;
     _character_name->setText(_character_display_name());
-    if (const QJsonObject* character = _global->chats_helper.get_character(name))
+    if (const QJsonObject* character = _services.chat_app_global.chats_helper.get_character(name))
         _set_profile_picture(character->value(QStringLiteral("image")).toString());
     _controller->open(name, new_dialogue_path);
     // In a developer build a writer's saved edit shows in the open chat at once.
@@ -545,10 +530,10 @@ void ChatAppDM::show_notification(const QString& text, const QString& icon_path,
 void ChatAppDM::open_chat(const QString& chat_name) {
     const QString name = chat_name.toLower();
     QString script;
-    if (const QJsonObject* character = _global->chats_helper.get_character(name))
+    if (const QJsonObject* character = _services.chat_app_global.chats_helper.get_character(name))
         script = character->value(QStringLiteral("dialogue")).toString();
     save_chat();
-    auto* next = new ChatAppDM;
+    auto* next = new ChatAppDM(_services);
     next->initialize(name, script);
     if (platform::SceneTree* tree = platform::SceneTree::instance())
         tree->change_screen(next);

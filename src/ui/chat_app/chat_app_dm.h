@@ -28,6 +28,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
+class Services;
 class dm_jump_popup;
 class msg_bubble_generic;
 class notification_popup;
@@ -47,22 +48,13 @@ class ChatAppDM : public platform::Screen,
     Q_OBJECT
 
 public:
-    // The process-wide services the conversation reaches: the run's own
-    // unless a test puts its own in their place (null: the run's).
-    struct Services {
-        ChatAppGlobal* chat_app_global = nullptr;
-        GalleryGlobal* gallery_global = nullptr;
-    };
-    static void set_services(const Services& services);
-    static Services services();
-
     static constexpr int INITIAL_BUBBLE_COUNT = ConversationController::INITIAL_BUBBLE_COUNT;
     static constexpr double SKIP_MODE_DELAY = ConversationController::SKIP_MODE_DELAY;
     static constexpr double CHAPTER_JUMP_DELAY = ConversationController::CHAPTER_JUMP_DELAY;
     static constexpr double PREPEND_CORRECTION_WAIT = 0.0001;
     static constexpr double JUMP_BACK_LONG_PRESS = 0.8;
 
-    explicit ChatAppDM(QWidget* parent = nullptr);
+    explicit ChatAppDM(Services& services, QWidget* parent = nullptr);
     ~ChatAppDM() override;
 
     // Opens `new_chat_name`; `new_dialogue_path` (a full asset path) is the
@@ -139,7 +131,8 @@ public:
     bool trigger_action(Action action);
 
 private:
-    // Made first: the fields below refer into it.
+    Services& _services;
+    // Made first after the services: the fields below refer into it.
     ConversationController* _controller;
 
 public:
@@ -204,6 +197,7 @@ protected:
     // The heading; the creator app's conversation names its creator its own way.
     virtual QString _character_display_name() const;
     QLabel* _title_label() const { return _character_name; }
+    Services& services() const { return _services; }
 
 private:
     void _show_choices(int amount, const QStringList& texts = {});
@@ -219,7 +213,6 @@ private:
     static constexpr int MAX_SPARE_BUBBLES = 64;
     QList<QPointer<msg_bubble_generic>> _spare_bubbles;
 
-    ChatAppGlobal* _global = nullptr;
     std::optional<int> _choices_state;
     qint64 _open_started_us = 0;
 

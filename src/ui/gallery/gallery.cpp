@@ -12,20 +12,20 @@
 #include "core/gallery/gallery_global.h"
 #include "core/gallery/gallery_sections.h"
 #include "core/gallery/unlockable_images_constant.h"
+#include "core/services.h"
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
 #include "ui/gallery/gallery_character_images.h"
 #include "ui/gallery/gallery_item.h"
-#include "ui/gallery/gallery_services.h"
 #include "ui/gallery/image_grid.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/media_loading.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
+Gallery::Gallery(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("Gallery"));
     setAttribute(Qt::WA_StyledBackground);
 
@@ -61,7 +61,7 @@ Gallery::Gallery(QWidget* parent) : platform::Screen(parent) {
 }
 
 void Gallery::_build() {
-    GalleryGlobal& gallery = gallery_services::gallery_global();
+    GalleryGlobal& gallery = _services.gallery_global;
     const int all = static_cast<int>(gallery.get_media_as_list().size());
     const gallery_sections::Layout layout =
         gallery_sections::build(gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
@@ -96,7 +96,7 @@ void Gallery::_build() {
     const auto on_tap = [this](GalleryItem* item) { _on_tile_short_pressed(item); };
     const auto on_long = [this](GalleryItem* item) { _on_tile_long_pressed(item); };
     for (const gallery_sections::Section& section : layout.sections) {
-        auto* widget = new gallery_character_images(content);
+        auto* widget = new gallery_character_images(_services, content);
         if (section.records.isEmpty())
             widget->load_empty_section(section.character, 0);
         else

@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class Services;
 class gallery_character_images;
 
 // The phone's photo gallery: every unlocked picture, voice message and video
@@ -23,7 +24,7 @@ class Gallery : public platform::Screen {
     Q_OBJECT
 
 public:
-    explicit Gallery(QWidget* parent = nullptr);
+    explicit Gallery(Services& services, QWidget* parent = nullptr);
 
     QList<QJsonObject> current_image_list;
     QPointer<GalleryItem> last_long_pressed_img;
@@ -56,6 +57,7 @@ private:
     void _retranslate();
     void _release_far_tiles();
 
+    Services& _services;
     QLabel* _title = nullptr;
     QPushButton* _back = nullptr;
     QLabel* _no_images = nullptr;

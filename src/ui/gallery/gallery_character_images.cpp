@@ -26,7 +26,8 @@ QPixmap chevron(const QString& path, int side) {
 
 }  // namespace
 
-gallery_character_images::gallery_character_images(QWidget* parent) : QWidget(parent) {
+gallery_character_images::gallery_character_images(Services& services, QWidget* parent)
+    : QWidget(parent), _services(services) {
     setObjectName(QStringLiteral("GalleryCharacterImages"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +77,7 @@ void gallery_character_images::load_images(const QList<QJsonObject>& records, co
                 tile = new GalleryItemVideo;
                 break;
             default:
-                tile = new GalleryItemImg;
+                tile = new GalleryItemImg(_services);
                 break;
         }
         tile->set_item_path(record.value(QStringLiteral("filepath")).toString());

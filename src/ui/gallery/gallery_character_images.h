@@ -10,6 +10,7 @@
 class GalleryItem;
 class ImageGrid;
 class QLabel;
+class Services;
 
 // One character's part of the gallery: a header with the character's name,
 // the counts of unlocked against unlockable media and a fold chevron, and the
@@ -23,7 +24,7 @@ public:
 
     using TileHandler = std::function<void(GalleryItem*)>;
 
-    explicit gallery_character_images(QWidget* parent = nullptr);
+    explicit gallery_character_images(Services& services, QWidget* parent = nullptr);
 
     // `records` is not empty; every tile reports its taps and long presses to
     // the two handlers.
@@ -49,6 +50,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    Services& _services;
     QPushButton* _header;
     QLabel* _name;
     QLabel* _counts;

@@ -15,13 +15,13 @@
 
 #include "core/async_loader.h"
 #include "core/chat_app/chat_app_global.h"
+#include "core/services.h"
 #include "core/util/util_filesystem.h"
 #include "core/util/util_video_names.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
-#include "ui/gallery/gallery_services.h"
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/media_loading.h"
 #include "ui/theme.h"
@@ -294,7 +294,7 @@ void GalleryItem::_raise_long_press() {
 
 // ---- pictures ---------------------------------------------------------------
 
-GalleryItemImg::GalleryItemImg(QWidget* parent) : GalleryItem(parent) {
+GalleryItemImg::GalleryItemImg(Services& services, QWidget* parent) : GalleryItem(parent), _services(services) {
     setObjectName(QStringLiteral("GalleryItemImg"));
 }
 
@@ -364,8 +364,7 @@ void GalleryItemImg::_retranslate() {
     using platform::tr_ctx;
     static_cast<TileMenuButton*>(_save_button)->set_caption(tr_ctx("Save to device", "gallery"));
     _save_note->setText(tr_ctx("Couldn't save the picture", "gallery"));
-    const bool is_background =
-        gallery_services::chat_app_global().read_global(BACKGROUND_GLOBAL).toString() == item_path();
+    const bool is_background = _services.chat_app_global.read_global(BACKGROUND_GLOBAL).toString() == item_path();
     static_cast<TileMenuButton*>(_background_button)
         ->set_caption(is_background ? tr_ctx("Reset Background") : tr_ctx("Set as Background"));
 }
@@ -391,7 +390,7 @@ void GalleryItemImg::hide_long_press_buttons() {
 
 void GalleryItemImg::_on_background_pressed() {
     hide_long_press_buttons();
-    ChatAppGlobal& globals = gallery_services::chat_app_global();
+    ChatAppGlobal& globals = _services.chat_app_global;
     if (globals.read_global(BACKGROUND_GLOBAL).toString() == item_path())
         globals.write_global(BACKGROUND_GLOBAL, QJsonValue());
     else

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class Services;
 
 // One square tile of the gallery and of a creator's profile. It loads its
 // picture in the background the first time it is painted (so tiles scrolled
@@ -96,7 +97,8 @@ class GalleryItemImg : public GalleryItem {
 public:
     static inline const QString BACKGROUND_GLOBAL = QStringLiteral("user_background_img_path");
 
-    explicit GalleryItemImg(QWidget* parent = nullptr);
+    // The services keep which picture is the phone's background.
+    explicit GalleryItemImg(Services& services, QWidget* parent = nullptr);
 
     bool pixelate = false;
     void set_image_pixelate(bool on);
@@ -126,6 +128,7 @@ private:
     void _retranslate();
     void _show_save_note();
 
+    Services& _services;
     QWidget* _menu = nullptr;
     QPushButton* _background_button = nullptr;
     QPushButton* _save_button = nullptr;

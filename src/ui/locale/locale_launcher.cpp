@@ -5,12 +5,13 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "core/services.h"
 #include "platform/translation_server.h"
 #include "ui/theme.h"
 #include "ui/locale/locale_select.h"
 #include "ui/locale/user_locale.h"
 
-locale_launcher::locale_launcher(QWidget* parent) : QAbstractButton(parent) {
+locale_launcher::locale_launcher(Services& services, QWidget* parent) : QAbstractButton(parent), _services(services) {
     setObjectName(QStringLiteral("LocaleLauncher"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -23,16 +24,16 @@ QSize locale_launcher::sizeHint() const {
 }
 
 void locale_launcher::_on_pressed() {
-    locale_select::open(this);
+    locale_select::open(_services, this);
 }
 
 void locale_launcher::showEvent(QShowEvent* event) {
     QAbstractButton::showEvent(event);
-    if (ui::user_locale::exists())
+    if (ui::user_locale::exists(_services.chat_app_global))
         return;
     // At the end of the frame, once the screen around the button stands.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !ui::user_locale::exists())
+        if (isVisible() && !ui::user_locale::exists(_services.chat_app_global))
             click();
     });
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+class Services;
+
 // The button that opens the language picker. Until the player has picked a
 // language it opens the picker by itself whenever it is shown.
 class locale_launcher : public QAbstractButton {
@@ -10,7 +12,7 @@ class locale_launcher : public QAbstractButton {
 public:
     static constexpr int ICON_SIZE = 72;
 
-    explicit locale_launcher(QWidget* parent = nullptr);
+    explicit locale_launcher(Services& services, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -23,4 +25,6 @@ protected:
 
 private:
     void _retranslate();
+
+    Services& _services;
 };

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/locale/util_locale.h"
+#include "core/services.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/locale/locale_font.h"
@@ -29,7 +30,7 @@ QPointer<locale_select>& open_instance() {
 
 }  // namespace
 
-locale_select::locale_select(QWidget* parent) : QWidget(parent) {
+locale_select::locale_select(Services& services, QWidget* parent) : QWidget(parent), _services(services) {
     setObjectName(QStringLiteral("LocaleSelect"));
 
     auto* outer = new QVBoxLayout(this);
@@ -61,7 +62,7 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
     list_column->setContentsMargins(0, 0, 0, 0);
     list_column->setSpacing(px(8));
 
-    const QString current = util_locale::get_current_locale_checked(ui::user_locale::stored());
+    const QString current = util_locale::get_current_locale_checked(ui::user_locale::stored(_services.chat_app_global));
     for (const QString& code : util_locale::get_available_locales()) {
         auto* item = new locale_item(list);
         item->locale = code;
@@ -91,10 +92,10 @@ locale_select::locale_select(QWidget* parent) : QWidget(parent) {
     _retranslate();
 }
 
-locale_select* locale_select::open(QWidget* fallback_host) {
+locale_select* locale_select::open(Services& services, QWidget* fallback_host) {
     if (open_instance())
         return open_instance();
-    auto* picker = new locale_select;
+    auto* picker = new locale_select(services);
     open_instance() = picker;
     if (platform::SceneTree* tree = platform::SceneTree::instance()) {
         tree->add_overlay(picker, true);
@@ -114,7 +115,8 @@ locale_select* locale_select::open_picker() {
 }
 
 void locale_select::_on_locale_pressed(const QString& locale) {
-    util_locale::apply_picked_locale(locale, ui::user_locale::store);
+    util_locale::apply_picked_locale(
+        locale, [this](const QString& picked) { ui::user_locale::store(_services.chat_app_global, picked); });
     ui::locale_font::apply_theme_and_font(locale);
     _close();
 }

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class Services;
 class locale_item;
 
 // The language picker: one button per offered language above a dimmed
@@ -15,11 +16,11 @@ class locale_select : public QWidget {
     Q_OBJECT
 
 public:
-    explicit locale_select(QWidget* parent = nullptr);
+    explicit locale_select(Services& services, QWidget* parent = nullptr);
 
     // Opens a picker above the whole window (or, without the game's window,
     // above `fallback_host`); the one already open if there is one.
-    static locale_select* open(QWidget* fallback_host = nullptr);
+    static locale_select* open(Services& services, QWidget* fallback_host = nullptr);
     static locale_select* open_picker();
 
     const QList<locale_item*>& items() const { return _items; }
@@ -40,6 +41,7 @@ private:
     void _close();
     void _retranslate();
 
+    Services& _services;
     QWidget* _card;
     QLabel* _title;
     QPushButton* _back;

@@ -4,17 +4,21 @@
 
 #include "core/locale/util_locale.h"
 
-// The player's language choice as the messenger service keeps it: the
-// persistent global `user_locale`, absent until a language is picked. Before
-// the service has started there is no choice to read, and `exists` is true so
-// that nothing asks the player for one.
+class ChatAppGlobal;
+
+// The player's language choice as the messenger keeps it: the persistent
+// global `user_locale`, absent until a language is picked.
 namespace ui::user_locale {
 
 inline const QString KEY = QStringLiteral("user_locale");
 
-util_locale::StoredLocale stored();
-bool exists();
+// Anything but a text is no choice.
+util_locale::StoredLocale stored(ChatAppGlobal& globals);
+bool exists(const ChatAppGlobal& globals);
 // Stores the choice; the globals are written at once.
-void store(const QString& locale);
+void store(ChatAppGlobal& globals, const QString& locale);
+// Loads and makes current the stored choice, or the system's language
+// without one.
+void load(ChatAppGlobal& globals);
 
 }  // namespace ui::user_locale

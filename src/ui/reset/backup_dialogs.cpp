@@ -31,9 +31,8 @@ Answerer& answerer() {
     return instance;
 }
 
-ManagerFactory& manager_factory() {
-    static ManagerFactory instance;
-    return instance;
+BackupManager manager_for(Services& services) {
+    return BackupManager(&services.chat_app_global, &services.gallery_global);
 }
 
 QString downloads() {
@@ -128,16 +127,6 @@ void set_answerer(Answerer a) {
     answerer() = std::move(a);
 }
 
-void set_manager_factory(ManagerFactory factory) {
-    manager_factory() = std::move(factory);
-}
-
-BackupManager make_manager() {
-    if (manager_factory())
-        return manager_factory()();
-    return BackupManager(&services::chat_app_global(), &services::gallery_global());
-}
-
 QString reason_text(BackupManager::Error error) {
     switch (error) {
         case BackupManager::Error::None:
@@ -155,42 +144,43 @@ QString reason_text(BackupManager::Error error) {
     return {};
 }
 
-void open_create_backup_dialog(QWidget* host, std::function<void(bool)> done) {
+void open_create_backup_dialog(QWidget* host, Services& services, std::function<void(bool)> done) {
     const QString dir = downloads();
     platform::log::out(QStringLiteral("INFO: browsing backups (create) in downloads directory: ") + dir);
     QPointer<QWidget> guard(host);
-    ask(host, {Kind::CreateBackup, dir, BackupManager::proposed_backup_name()}, [guard, done](const QString& path) {
-        platform::log::out(QStringLiteral("INFO: create backup - file selected: ") + path);
-        BackupManager manager = make_manager();
-        run_busy(
-            guard, tr_ctx("Writing the backup…", "reset"),
-            [manager, path]() mutable { return manager.create_backup_zip(path); },
-            [guard, done, path](const BackupManager::Result& result) {
-                if (!result.ok()) {
-                    platform::log::err(QStringLiteral("ERROR: couldn't write the backup ") + path +
-                                       QStringLiteral(": ") + result.detail);
-                    // A player who believes a backup exists may go on to reset
-                    // everything, so a failed one is said, not swallowed.
-                    if (guard)
-                        message_popup::show(guard, [] {
-                            return message_popup::Texts{
-                                tr_ctx("No backup written", "reset"),
-                                tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
-                        });
-                }
-                if (done)
-                    done(result.ok());
-            });
-    });
+    ask(host, {Kind::CreateBackup, dir, BackupManager::proposed_backup_name()},
+        [guard, &services, done](const QString& path) {
+            platform::log::out(QStringLiteral("INFO: create backup - file selected: ") + path);
+            BackupManager manager = manager_for(services);
+            run_busy(
+                guard, tr_ctx("Writing the backup…", "reset"),
+                [manager, path]() mutable { return manager.create_backup_zip(path); },
+                [guard, done, path](const BackupManager::Result& result) {
+                    if (!result.ok()) {
+                        platform::log::err(QStringLiteral("ERROR: couldn't write the backup ") + path +
+                                           QStringLiteral(": ") + result.detail);
+                        // A player who believes a backup exists may go on to reset
+                        // everything, so a failed one is said, not swallowed.
+                        if (guard)
+                            message_popup::show(guard, [] {
+                                return message_popup::Texts{
+                                    tr_ctx("No backup written", "reset"),
+                                    tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
+                            });
+                    }
+                    if (done)
+                        done(result.ok());
+                });
+        });
 }
 
-void open_export_logs_dialog(QWidget* host) {
+void open_export_logs_dialog(QWidget* host, Services& services) {
     const QString dir = downloads();
     platform::log::out(QStringLiteral("INFO: browsing downloads directory for logs export: ") + dir);
     QPointer<QWidget> guard(host);
-    ask(host, {Kind::ExportLogs, dir, BackupManager::proposed_logs_name()}, [guard](const QString& path) {
+    ask(host, {Kind::ExportLogs, dir, BackupManager::proposed_logs_name()}, [guard, &services](const QString& path) {
         platform::log::out(QStringLiteral("INFO: export logs - file selected: ") + path);
-        BackupManager manager = make_manager();
+        BackupManager manager = manager_for(services);
         run_busy(
             guard, tr_ctx("Exporting the logs…", "reset"),
             [manager, path]() mutable { return manager.create_logs_zip(path); },
@@ -209,9 +199,9 @@ void open_export_logs_dialog(QWidget* host) {
     });
 }
 
-void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)> finished) {
+void load_backup(QWidget* host, Services& services, const QString& path, std::function<void(bool ok)> finished) {
     QPointer<QWidget> guard(host);
-    BackupManager manager = make_manager();
+    BackupManager manager = manager_for(services);
     run_busy(
         host, tr_ctx("Loading the backup…", "reset"), [manager, path]() mutable { return manager.restore_files(path); },
         [guard, manager, finished](const BackupManager::Result& result) mutable {
@@ -233,13 +223,13 @@ void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)
         });
 }
 
-void open_load_backup_dialog(QWidget* host) {
+void open_load_backup_dialog(QWidget* host, Services& services) {
     const QString dir = platform::paths::downloads_dir();
     platform::log::out(QStringLiteral("INFO: browsing backups (load) in downloads directory: ") + dir);
     QPointer<QWidget> guard(host);
-    ask(host, {Kind::LoadBackup, dir, BackupManager::newest_backup_name(dir)}, [guard](const QString& path) {
+    ask(host, {Kind::LoadBackup, dir, BackupManager::newest_backup_name(dir)}, [guard, &services](const QString& path) {
         platform::log::out(QStringLiteral("INFO: load backup - file selected: ") + path);
-        load_backup(guard, path);
+        load_backup(guard, services, path);
     });
 }
 

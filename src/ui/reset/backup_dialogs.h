@@ -7,6 +7,7 @@
 #include "core/save/backup_manager.h"
 
 class QWidget;
+class Services;
 
 // The three file dialogs of the save: write a backup, load one, export the
 // logs. Each opens in the downloads folder, logs what the player chose and
@@ -27,22 +28,18 @@ struct Request {
 using Answerer = std::function<QString(const Request&)>;
 void set_answerer(Answerer answerer);
 
-// The manager each operation uses; by default one on the running services.
-using ManagerFactory = std::function<BackupManager()>;
-void set_manager_factory(ManagerFactory factory);
-BackupManager make_manager();
-
+// Each runs on `services`, which outlive the operation.
 // `done(ok)` runs once a chosen file has been handled (not on cancel).
-void open_create_backup_dialog(QWidget* host, std::function<void(bool ok)> done = {});
-void open_export_logs_dialog(QWidget* host);
+void open_create_backup_dialog(QWidget* host, Services& services, std::function<void(bool ok)> done = {});
+void open_export_logs_dialog(QWidget* host, Services& services);
 // On success logs "INFO: backup loaded, going back to start screen" and opens
 // the start screen at the end of the frame.
-void open_load_backup_dialog(QWidget* host);
+void open_load_backup_dialog(QWidget* host, Services& services);
 
 // Restores `path` as the load dialog does once a file is chosen: off to the
 // start screen on success, else the reason over `host`. The archive work runs
 // away from the game loop; `finished` follows once it is over.
-void load_backup(QWidget* host, const QString& path, std::function<void(bool ok)> finished = {});
+void load_backup(QWidget* host, Services& services, const QString& path, std::function<void(bool ok)> finished = {});
 
 // True while an archive is being written or restored.
 bool busy();

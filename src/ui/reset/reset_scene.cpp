@@ -52,10 +52,7 @@ QStringList chat_files() {
 
 }  // namespace
 
-reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidget* parent)
-    : platform::Screen(parent),
-      _chat_app(chat_app ? chat_app : &services::chat_app_global()),
-      _gallery(gallery ? gallery : &services::gallery_global()) {
+reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("ResetScene"));
     setAttribute(Qt::WA_StyledBackground);
     using ui::theme::px;
@@ -98,52 +95,47 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
     _actions.last()->setProperty("last", true);
 
     QVBoxLayout* data = section();
-    connect(_add_action(data, "ResetGlobalsButton"), &QPushButton::clicked, this, [this] {
-        _ask(
-            [] {
-                return reset_confirm_popup::Texts{tr_ctx("Reset the settings?", "reset"),
-                                                  tr_ctx("Your language, background and everything the stories "
-                                                         "remember across chats will be forgotten.",
-                                                         "reset"),
-                                                  tr_ctx("Reset", "reset")};
-            },
-            [this] { _reset_globals(); });
-    });
-    connect(_add_action(data, "ResetContactsButton"), &QPushButton::clicked, this, [this] {
-        _ask(
-            [] {
-                return reset_confirm_popup::Texts{
-                    tr_ctx("Reset the contacts?", "reset"),
-                    tr_ctx("The contact list goes back to how it was at the start.", "reset"),
-                    tr_ctx("Reset", "reset")};
-            },
-            [this] { _reset_contacts(); });
-    });
-    connect(_add_action(data, "ResetGalleryButton"), &QPushButton::clicked, this, [this] {
-        _ask(
-            [] {
-                return reset_confirm_popup::Texts{tr_ctx("Empty the gallery?", "reset"),
-                                                  tr_ctx("Every picture, voice message and video you unlocked "
-                                                         "will be locked again.",
-                                                         "reset"),
-                                                  tr_ctx("Empty", "reset")};
-            },
-            [this] { _reset_gallery(); });
-    });
-    QPushButton* everything = _add_action(data, "ResetEverythingButton");
+    _add_reset(
+        data, "ResetGlobalsButton",
+        [] {
+            return reset_confirm_popup::Texts{tr_ctx("Reset the settings?", "reset"),
+                                              tr_ctx("Your language, background and everything the stories "
+                                                     "remember across chats will be forgotten.",
+                                                     "reset"),
+                                              tr_ctx("Reset", "reset")};
+        },
+        &reset_scene::_reset_globals);
+    _add_reset(
+        data, "ResetContactsButton",
+        [] {
+            return reset_confirm_popup::Texts{tr_ctx("Reset the contacts?", "reset"),
+                                              tr_ctx("The contact list goes back to how it was at the start.", "reset"),
+                                              tr_ctx("Reset", "reset")};
+        },
+        &reset_scene::_reset_contacts);
+    _add_reset(
+        data, "ResetGalleryButton",
+        [] {
+            return reset_confirm_popup::Texts{tr_ctx("Empty the gallery?", "reset"),
+                                              tr_ctx("Every picture, voice message and video you unlocked "
+                                                     "will be locked again.",
+                                                     "reset"),
+                                              tr_ctx("Empty", "reset")};
+        },
+        &reset_scene::_reset_gallery);
+    // Everything is the one reset that offers a backup before it clears.
+    QPushButton* everything = _add_reset(
+        data, "ResetEverythingButton",
+        [] {
+            return reset_confirm_popup::Texts{tr_ctx("Reset everything?", "reset"),
+                                              tr_ctx("All chats, contacts, the gallery and the settings will "
+                                                     "be cleared. You can write a backup first.",
+                                                     "reset"),
+                                              tr_ctx("Reset everything", "reset")};
+        },
+        &reset_scene::_reset_all, true);
     everything->setProperty("role", QStringLiteral("danger"));
     everything->setProperty("last", true);
-    connect(everything, &QPushButton::clicked, this, [this] {
-        _ask(
-            [] {
-                return reset_confirm_popup::Texts{tr_ctx("Reset everything?", "reset"),
-                                                  tr_ctx("All chats, contacts, the gallery and the settings will "
-                                                         "be cleared. You can write a backup first.",
-                                                         "reset"),
-                                                  tr_ctx("Reset everything", "reset")};
-            },
-            [this] { _reset_all(); }, true);
-    });
 
     // The chats list: its top margin, then the chat buttons, then ResetAll.
     auto* chats = new QWidget(content);
@@ -155,19 +147,16 @@ reset_scene::reset_scene(ChatAppGlobal* chat_app, GalleryGlobal* gallery, QWidge
     _top_margin = _section_title(content);
     _top_margin->setObjectName(QStringLiteral("TopMargin"));
     sections->addWidget(_top_margin);
-    QPushButton* reset_all_chats = _add_action(_chats_list, "ResetAll");
+    QPushButton* reset_all_chats = _add_reset(
+        _chats_list, "ResetAll",
+        [] {
+            return reset_confirm_popup::Texts{tr_ctx("Start every chat over?", "reset"),
+                                              tr_ctx("Every message and choice of every chat will be undone.", "reset"),
+                                              tr_ctx("Start over", "reset")};
+        },
+        &reset_scene::_reset_all_chats);
     reset_all_chats->setProperty("role", QStringLiteral("danger"));
     reset_all_chats->setProperty("last", true);
-    connect(reset_all_chats, &QPushButton::clicked, this, [this] {
-        _ask(
-            [] {
-                return reset_confirm_popup::Texts{
-                    tr_ctx("Start every chat over?", "reset"),
-                    tr_ctx("Every message and choice of every chat will be undone.", "reset"),
-                    tr_ctx("Start over", "reset")};
-            },
-            [this] { _reset_all_chats(); });
-    });
     sections->addWidget(chats);
     sections->addStretch(1);
     frame.scroll->setWidget(content);
@@ -204,16 +193,28 @@ QPushButton* reset_scene::_add_action(QVBoxLayout* section, const char* object_n
     return button;
 }
 
+QPushButton* reset_scene::_add_reset(QVBoxLayout* section, const char* object_name,
+                                     reset_confirm_popup::Texts (*texts)(), void (reset_scene::*reset)(),
+                                     bool offer_backup) {
+    QPushButton* button = _add_action(section, object_name);
+    connect(button, &QPushButton::clicked, this, [this, texts, reset, offer_backup] {
+        _ask(
+            texts, [this, reset] { (this->*reset)(); }, offer_backup);
+    });
+    return button;
+}
+
 void reset_scene::_ask(std::function<reset_confirm_popup::Texts()> texts, std::function<void()> action,
                        bool offer_backup) {
     reset_confirm_popup* popup = reset_confirm_popup::ask(this, std::move(texts), offer_backup);
     connect(popup, &reset_confirm_popup::confirmed, this, [action] { action(); });
     connect(popup, &reset_confirm_popup::backup_first, this, [this, action] {
         // The reset follows only once the backup is safely written.
-        backup_dialogs::open_create_backup_dialog(this, [self = QPointer<reset_scene>(this), action](bool ok) {
-            if (ok && self)
-                action();
-        });
+        backup_dialogs::open_create_backup_dialog(this, _services,
+                                                  [self = QPointer<reset_scene>(this), action](bool ok) {
+                                                      if (ok && self)
+                                                          action();
+                                                  });
     });
 }
 
@@ -311,17 +312,17 @@ void reset_scene::_reset_all_chats() {
 }
 
 void reset_scene::_reset_globals() {
-    _chat_app->reset_globals();
+    _services.chat_app_global.reset_globals();
     out(QStringLiteral("INFO: reset ChatApp global persistent data"));
 }
 
 void reset_scene::_reset_contacts() {
-    _chat_app->chats_helper.reset();
+    _services.chat_app_global.chats_helper.reset();
     out(QStringLiteral("INFO: reset contacts list"));
 }
 
 void reset_scene::_reset_gallery() {
-    _gallery->reset();
+    _services.gallery_global.reset();
     out(QStringLiteral("INFO: reset Gallery data"));
 }
 
@@ -335,18 +336,18 @@ void reset_scene::_reset_all() {
 void reset_scene::_on_create_backup_pressed() {
     if (platform::running_on_android())
         util_misc::request_android_file_permissions();
-    backup_dialogs::open_create_backup_dialog(this);
+    backup_dialogs::open_create_backup_dialog(this, _services);
 }
 
 void reset_scene::_on_export_logs_pressed() {
     if (platform::running_on_android())
         util_misc::request_android_file_permissions();
-    backup_dialogs::open_export_logs_dialog(this);
+    backup_dialogs::open_export_logs_dialog(this, _services);
 }
 
 void reset_scene::_on_load_backup_pressed() {
     if (!platform::running_on_android()) {
-        backup_dialogs::open_load_backup_dialog(this);
+        backup_dialogs::open_load_backup_dialog(this, _services);
         return;
     }
     if (_picker) {
@@ -364,7 +365,8 @@ void reset_scene::_on_document_picked(const QString& temporary_path, const QStri
         QFile::remove(temporary_path);
         return;
     }
-    backup_dialogs::load_backup(this, temporary_path, [temporary_path](bool) { QFile::remove(temporary_path); });
+    backup_dialogs::load_backup(this, _services, temporary_path,
+                                [temporary_path](bool) { QFile::remove(temporary_path); });
 }
 
 void reset_scene::_on_return_pressed() {

@@ -9,11 +9,10 @@
 #include "ui/reset/reset_confirm_popup.h"
 #include "ui/shell/scaled_styles.h"
 
-class ChatAppGlobal;
-class GalleryGlobal;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class Services;
 
 namespace platform {
 class DocumentPicker;
@@ -26,9 +25,7 @@ class reset_scene : public platform::Screen {
     Q_OBJECT
 
 public:
-    // Null services take the running ones.
-    explicit reset_scene(ChatAppGlobal* chat_app = nullptr, GalleryGlobal* gallery = nullptr,
-                         QWidget* parent = nullptr);
+    explicit reset_scene(Services& services, QWidget* parent = nullptr);
 
     // One button per chat file with a non-empty history, placed right after
     // the list's top margin, so they show in reverse alphabetical order.
@@ -56,13 +53,15 @@ protected:
 
 private:
     QPushButton* _add_action(QVBoxLayout* section, const char* object_name);
+    // A row whose reset runs once the player has confirmed it.
+    QPushButton* _add_reset(QVBoxLayout* section, const char* object_name, reset_confirm_popup::Texts (*texts)(),
+                            void (reset_scene::*reset)(), bool offer_backup = false);
     void _ask(std::function<reset_confirm_popup::Texts()> texts, std::function<void()> action,
               bool offer_backup = false);
     QLabel* _section_title(QWidget* parent);
     void _retranslate();
 
-    ChatAppGlobal* _chat_app;
-    GalleryGlobal* _gallery;
+    Services& _services;
     platform::DocumentPicker* _picker = nullptr;
     QVBoxLayout* _chats_list = nullptr;
     QWidget* _top_margin = nullptr;

@@ -34,10 +34,11 @@ QString record_text(const QJsonObject& record) {
 
 }  // namespace
 
-CreatorProfile::CreatorProfile(QWidget* parent)
+CreatorProfile::CreatorProfile(Services& services, QWidget* parent)
     : platform::Screen(parent),
       FAN_BUTTON_TEXT_NOTFAN(platform::tr_ctx("Become a fan", "rosedrop")),
-      FAN_BUTTON_TEXT_FAN(platform::tr_ctx("You're a fan!", "rosedrop")) {
+      FAN_BUTTON_TEXT_FAN(platform::tr_ctx("You're a fan!", "rosedrop")),
+      _services(services) {
     setObjectName(QStringLiteral("CreatorProfile"));
     setAttribute(Qt::WA_StyledBackground);
     using ui::theme::px;
@@ -143,7 +144,7 @@ void CreatorProfile::initialize(const QJsonObject& record) {
     platform::log::out(QStringLiteral("INFO: RD creator profile, posted pictures: ") + QString::number(posted.size()));
     _no_images->setVisible(posted.isEmpty());
     for (const QString& path : posted) {
-        auto* tile = new GalleryItemImg;
+        auto* tile = new GalleryItemImg(_services);
         tile->long_press_enabled = false;
         tile->set_item_path(path);
         tile->pixelate = !fan;
@@ -196,7 +197,7 @@ void CreatorProfile::_on_fan_button_pressed() {
 void CreatorProfile::_on_message_button_pressed() {
     if (!profile_data)
         return;
-    auto* conversation = new RosedropDM;
+    auto* conversation = new RosedropDM(_services);
     conversation->initialize(character.value(QStringLiteral("name")).toString(),
                              character.value(QStringLiteral("dialogue")).toString());
     if (auto* tree = platform::SceneTree::instance())
@@ -231,5 +232,5 @@ void CreatorProfile::_show_post(const QString& path) {
 
 void CreatorProfile::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new rosedrop_home);
+        tree->change_screen(new rosedrop_home(_services));
 }

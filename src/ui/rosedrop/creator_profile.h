@@ -10,6 +10,7 @@
 
 class CreatorProfileData;
 class GalleryItem;
+class Services;
 class GalleryItemImg;
 class ImageGrid;
 class MediaViewer;
@@ -25,7 +26,7 @@ class CreatorProfile : public platform::Screen {
     Q_OBJECT
 
 public:
-    explicit CreatorProfile(QWidget* parent = nullptr);
+    explicit CreatorProfile(Services& services, QWidget* parent = nullptr);
     ~CreatorProfile() override;
 
     void initialize(const QJsonObject& record);
@@ -61,6 +62,7 @@ private:
     void _show_fan_state(bool fan);
     void _retranslate();
 
+    Services& _services;
     rosedrop_banner* _banner = nullptr;
     QLabel* _name = nullptr;
     QLabel* _description = nullptr;

@@ -6,13 +6,15 @@
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/util_dialogue.h"
 #include "core/rosedrop/rosedrop_rules.h"
+#include "core/services.h"
 #include "platform/dev_build.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/scene_paths.h"
 
-RosedropDM::RosedropDM(QWidget* parent) : ChatAppDM(parent), scene_creator([] { return new CreatorProfile; }) {}
+RosedropDM::RosedropDM(Services& services, QWidget* parent)
+    : ChatAppDM(services, parent), scene_creator([this] { return new CreatorProfile(this->services()); }) {}
 
 void RosedropDM::initialize(const QString& new_chat_name, const QString& new_dialogue_path) {
     _creator = new_chat_name.toLower();
@@ -25,7 +27,7 @@ QString RosedropDM::_character_display_name() const {
 }
 
 void RosedropDM::_on_leave_pressed() {
-    const QJsonObject* record = services().chat_app_global->chats_helper.get_character(_creator);
+    const QJsonObject* record = services().chat_app_global.chats_helper.get_character(_creator);
     if (!rosedrop_rules::creator_open(record, platform::is_dev_build()) || !scene_creator) {
         change_scene(ui::scenes::CHAT_APP_CONTACTS);
         return;

@@ -15,7 +15,7 @@ class RosedropDM : public ChatAppDM {
 public:
     using ProfileFactory = std::function<CreatorProfile*()>;
 
-    explicit RosedropDM(QWidget* parent = nullptr);
+    explicit RosedropDM(Services& services, QWidget* parent = nullptr);
 
     // Makes the profile screen the back button returns to.
     ProfileFactory scene_creator;

@@ -9,23 +9,21 @@
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/rosedrop/rosedrop_rules.h"
+#include "core/services.h"
 #include "platform/dev_build.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
-#include "ui/chat_app/chat_app_dm.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platform::Screen(parent) {
+rosedrop_home::rosedrop_home(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("RosedropHome"));
     setAttribute(Qt::WA_StyledBackground);
-    if (!chats)
-        chats = &ChatAppDM::services().chat_app_global->chats_helper;
     using ui::theme::px;
 
     const ui::AppScreenFrame frame = ui::build_app_screen_frame(
@@ -49,7 +47,8 @@ rosedrop_home::rosedrop_home(ChatAppChatsHelper* chats, QWidget* parent) : platf
     _empty->setWordWrap(true);
     list_column->addWidget(_empty);
 
-    for (const QJsonObject& creator : rosedrop_rules::listed_creators(chats->state(), platform::is_dev_build())) {
+    for (const QJsonObject& creator :
+         rosedrop_rules::listed_creators(_services.chat_app_global.chats_helper.state(), platform::is_dev_build())) {
         auto* card = new rosedrop_home_creator_preview(list);
         card->initialize(creator);
         connect(card, &rosedrop_home_creator_preview::pressed, this, &rosedrop_home::_on_creator_pressed);
@@ -80,7 +79,7 @@ void rosedrop_home::changeEvent(QEvent* event) {
 void rosedrop_home::_on_creator_pressed(const QJsonObject& character) {
     platform::log::out(QStringLiteral("INFO: rosedrop home, character clicked: ") +
                        QString::fromUtf8(platform::json::stringify(character)));
-    auto* profile = new CreatorProfile;
+    auto* profile = new CreatorProfile(_services);
     platform::log::out(QStringLiteral("INFO: rosedrop home, creator profile created"));
     profile->initialize(character);
     platform::log::out(QStringLiteral("INFO: rosedrop home, creator profile initialized"));

@@ -5,10 +5,10 @@
 
 #include "platform/screen.h"
 
-class ChatAppChatsHelper;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class Services;
 class rosedrop_home_creator_preview;
 
 // The creator app's first screen: a card for every creator the player has
@@ -17,8 +17,7 @@ class rosedrop_home : public platform::Screen {
     Q_OBJECT
 
 public:
-    // `chats` is the contact list to list from; null takes the messenger's.
-    explicit rosedrop_home(ChatAppChatsHelper* chats = nullptr, QWidget* parent = nullptr);
+    explicit rosedrop_home(Services& services, QWidget* parent = nullptr);
 
     QList<rosedrop_home_creator_preview*> cards() const { return _cards; }
     QLabel* empty_label() const { return _empty; }
@@ -32,6 +31,7 @@ protected:
 private:
     void _retranslate();
 
+    Services& _services;
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
     QLabel* _empty = nullptr;

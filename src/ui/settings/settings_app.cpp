@@ -109,7 +109,7 @@ QButtonGroup* settings_app::_segments(QWidget* section, const QString& object_na
     return group;
 }
 
-settings_app::settings_app(QWidget* parent) : platform::Screen(parent) {
+settings_app::settings_app(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("SettingsApp"));
     setAttribute(Qt::WA_StyledBackground);
     const ui::AppScreenFrame frame = ui::build_app_screen_frame(
@@ -268,5 +268,5 @@ void settings_app::_on_back_pressed() {
 }
 
 void settings_app::_on_language_pressed() {
-    locale_select::open(this);
+    locale_select::open(_services, this);
 }

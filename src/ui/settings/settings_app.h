@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class Services;
 
 // The Settings app of the home screen: chat speed, text size, reduced
 // motion, language and volume. Every change is saved and applied at once.
@@ -19,7 +20,7 @@ class settings_app : public platform::Screen {
     Q_OBJECT
 
 public:
-    explicit settings_app(QWidget* parent = nullptr);
+    explicit settings_app(Services& services, QWidget* parent = nullptr);
 
     // Gives the whole game the saved text size (at start-up and on a change).
     static void apply_text_size();
@@ -31,6 +32,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    Services& _services;
     QWidget* _section(const QString& object_name, QLabel** title);
     QButtonGroup* _segments(QWidget* section, const QString& object_name, int count, QList<QAbstractButton*>* buttons);
     void _retranslate();

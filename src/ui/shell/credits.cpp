@@ -89,9 +89,9 @@ QMap<QString, QString> Credits::packaged_lists(const QString& locale) {
     return lists;
 }
 
-Credits::Credits(QWidget* parent) : platform::Screen(parent) {
+Credits::Credits(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("Credits"));
-    _background = new phone_background_image(this, phone_background_image::DEFAULT_PICTURE, 0.35);
+    _background = new phone_background_image(_services, this, phone_background_image::DEFAULT_PICTURE, 0.35);
     _content = new QWidget(this);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +151,7 @@ void Credits::_on_credits_meta_clicked(const QString& meta) {
 
 void Credits::_on_return_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new main_game);
+        tree->change_screen(new main_game(_services));
 }
 
 void Credits::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include "ui/shell/scaled_styles.h"
 
 class QTextBrowser;
+class Services;
 
 // Who made the game. The text is a rich-text template from the packaged
 // content with four placeholders for the lists of supporters, voice actors,
@@ -31,7 +32,7 @@ public:
     // version where one is packaged; a missing file gives an empty list.
     static QMap<QString, QString> packaged_lists(const QString& locale = {});
 
-    explicit Credits(QWidget* parent = nullptr);
+    explicit Credits(Services& services, QWidget* parent = nullptr);
 
     QString text() const;
 
@@ -43,6 +44,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    Services& _services;
     QWidget* _background;
     QWidget* _content;
     QTextBrowser* _text;

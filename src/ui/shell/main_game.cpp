@@ -14,7 +14,9 @@
 #include <iterator>
 
 #include "core/chat_app/chat_activity.h"
+#include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/util_dialogue.h"
+#include "core/services.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
 #include "platform/scene_tree.h"
@@ -28,7 +30,6 @@
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
 #include "ui/settings/settings_app.h"
-#include "ui/shell/shell_services.h"
 #include "ui/shell/update_banner.h"
 #include "ui/theme.h"
 
@@ -66,11 +67,12 @@ QString main_game::community_link() {
     return QStringLiteral(ZEL_COMMUNITY_LINK);
 }
 
-main_game::main_game(QWidget* parent) : platform::Screen(parent) {
+main_game::main_game(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("MainGame"));
-    _creator_app_active = creator_app_active(shell_services::contacts());
+    const QList<QJsonObject> contacts = _services.chat_app_global.chats_helper.state();
+    _creator_app_active = creator_app_active(contacts);
 
-    _background = new phone_background_image(this);
+    _background = new phone_background_image(_services, this);
     _content = new QWidget(this);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +156,7 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     }
     // Until the player picks a language, the launcher opens the picker itself.
     const int launcher_cell = index - DOCKED;
-    auto* launcher = new locale_launcher(grid_holder);
+    auto* launcher = new locale_launcher(_services, grid_holder);
     grid->addWidget(launcher, launcher_cell / 4, launcher_cell % 4, Qt::AlignHCenter | Qt::AlignTop);
     // Tab walks the screen as the eye reads it: the grid row by row, then the dock.
     QList<QWidget*> order;
@@ -166,8 +168,8 @@ main_game::main_game(QWidget* parent) : platform::Screen(parent) {
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     // The messenger's count: chats with something new since the player left them.
-    _icons.first()->set_badge(chat_activity::count_new(chat_app_contacts::listed_characters(shell_services::contacts()),
-                                                       chat_activity::load_all()));
+    _icons.first()->set_badge(
+        chat_activity::count_new(chat_app_contacts::listed_characters(contacts), chat_activity::load_all()));
     _retranslate();
 }
 
@@ -272,12 +274,12 @@ void main_game::_show_creator_app_locked() {
 
 void main_game::_on_settings_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new settings_app);
+        tree->change_screen(new settings_app(_services));
 }
 
 void main_game::_on_credits_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new Credits);
+        tree->change_screen(new Credits(_services));
 }
 
 void main_game::_on_community_pressed() {

@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "ui/shell/scaled_styles.h"
 
+class Services;
 class home_app_icon;
 class phone_background_image;
 
@@ -35,7 +36,7 @@ public:
     static bool creator_app_active(const QList<QJsonObject>& contacts);
     static QString community_link();
 
-    explicit main_game(QWidget* parent = nullptr);
+    explicit main_game(Services& services, QWidget* parent = nullptr);
 
     bool is_creator_app_active() const { return _creator_app_active; }
     // The note an inactive creator app shows when tapped; null before.
@@ -60,6 +61,7 @@ private:
     void _show_date();
     void _show_creator_app_locked();
 
+    Services& _services;
     phone_background_image* _background;
     QWidget* _content;
     QLabel* _date = nullptr;

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 
+#include "core/chat_app/chat_app_global.h"
+#include "core/services.h"
 #include "platform/paths.h"
-#include "ui/shell/shell_services.h"
 
 namespace {
 
@@ -33,12 +34,13 @@ QImage load_picture(const QString& asset_path, const QSize& size) {
 
 }  // namespace
 
-phone_background_image::phone_background_image(QWidget* parent, const QString& default_picture, double dim_factor)
+phone_background_image::phone_background_image(Services& services, QWidget* parent, const QString& default_picture,
+                                               double dim_factor)
     : QWidget(parent), _dim_factor(dim_factor), _picture_path(default_picture) {
     setObjectName(QStringLiteral("PhoneBackground"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    shell_services::init_global(GLOBAL_KEY, QJsonValue());
-    const QJsonValue chosen = shell_services::read_global(GLOBAL_KEY);
+    services.chat_app_global.init_global(GLOBAL_KEY, QJsonValue());
+    const QJsonValue chosen = services.chat_app_global.read_global(GLOBAL_KEY);
     if (chosen.isString() && !chosen.toString().isEmpty()) {
         const QSize size = shown_size(chosen.toString());
         if (!size.isEmpty()) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class Services;
+
 // The phone's wallpaper behind a screen: the picture the player chose in the
 // gallery, or the screen's own default, dimmed so the icons and texts on top
 // stay readable. The choice is read once, when the control starts.
@@ -14,8 +16,8 @@ public:
     static inline const QString DEFAULT_PICTURE = QStringLiteral("asset://assets/images/wallpapers/dusk.jpg");
     static inline const QString GLOBAL_KEY = QStringLiteral("user_background_img_path");
 
-    explicit phone_background_image(QWidget* parent = nullptr, const QString& default_picture = DEFAULT_PICTURE,
-                                    double dim_factor = 0.6);
+    explicit phone_background_image(Services& services, QWidget* parent = nullptr,
+                                    const QString& default_picture = DEFAULT_PICTURE, double dim_factor = 0.6);
 
     double dim_factor() const { return _dim_factor; }
     // The full asset path shown.

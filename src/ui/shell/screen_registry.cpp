@@ -5,14 +5,14 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/rosedrop/rosedrop_rules.h"
+#include "core/services.h"
 #include "platform/dev_build.h"
 #include "platform/scene_tree.h"
 #include "ui/chat_app/chat_app_contacts.h"
-#include "ui/chat_app/chat_app_dm.h"
 #include "ui/gallery/gallery.h"
+#include "ui/reset/reset_scene.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
-#include "ui/reset/reset_scene.h"
 #include "ui/rosedrop/rosedrop_home.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
@@ -22,51 +22,60 @@ namespace screen_registry {
 
 namespace {
 
-// The creator a path without one means: the one the player was with last.
-QList<QJsonObject> listed_creators() {
-    return rosedrop_rules::listed_creators(ChatAppDM::services().chat_app_global->chats_helper.state(),
-                                           platform::is_dev_build());
-}
+const QString* const SCENE_PATHS[] = {
+    &ui::scenes::MAIN_GAME,     &ui::scenes::CHAT_APP_CONTACTS,        &ui::scenes::GALLERY,
+    &ui::scenes::ROSEDROP_HOME, &ui::scenes::ROSEDROP_CREATOR_PROFILE, &ui::scenes::ROSEDROP_DM,
+    &ui::scenes::RESET,         &ui::scenes::START_ZEL_PHONE};
+const main_game::App APPS[] = {main_game::App::Messenger, main_game::App::Gallery, main_game::App::CreatorApp,
+                               main_game::App::Reset};
 
 }  // namespace
 
-void register_game_screens() {
+void register_game_screens(Services& services) {
     using platform::SceneTree;
-    SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
-    SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [] { return new chat_app_contacts; });
-    SceneTree::register_screen(ui::scenes::GALLERY, [] { return new Gallery; });
-    SceneTree::register_screen(ui::scenes::ROSEDROP_HOME, [] { return new rosedrop_home; });
+    Services* const s = &services;
+    SceneTree::register_screen(ui::scenes::MAIN_GAME, [s] { return new main_game(*s); });
+    SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [s] { return new chat_app_contacts(*s); });
+    SceneTree::register_screen(ui::scenes::GALLERY, [s] { return new Gallery(*s); });
+    SceneTree::register_screen(ui::scenes::ROSEDROP_HOME, [s] { return new rosedrop_home(*s); });
     // A profile and a creator conversation need a creator: by path they open
     // the one the player was with last, or the app's home when there is none.
-    SceneTree::register_screen(ui::scenes::ROSEDROP_CREATOR_PROFILE, []() -> platform::Screen* {
-        const QList<QJsonObject> creators = listed_creators();
-        if (creators.isEmpty())
-            return new rosedrop_home;
-        auto* profile = new CreatorProfile;
-        profile->initialize(creators.first());
+    const auto last_creator = [s] {
+        const QList<QJsonObject> creators =
+            rosedrop_rules::listed_creators(s->chat_app_global.chats_helper.state(), platform::is_dev_build());
+        return creators.isEmpty() ? QJsonObject() : creators.first();
+    };
+    SceneTree::register_screen(ui::scenes::ROSEDROP_CREATOR_PROFILE, [s, last_creator]() -> platform::Screen* {
+        const QJsonObject creator = last_creator();
+        if (creator.isEmpty())
+            return new rosedrop_home(*s);
+        auto* profile = new CreatorProfile(*s);
+        profile->initialize(creator);
         return profile;
     });
-    SceneTree::register_screen(ui::scenes::ROSEDROP_DM, []() -> platform::Screen* {
-        const QList<QJsonObject> creators = listed_creators();
-        if (creators.isEmpty())
-            return new rosedrop_home;
-        auto* conversation = new RosedropDM;
-        conversation->initialize(creators.first().value(QStringLiteral("name")).toString(),
-                                 creators.first().value(QStringLiteral("dialogue")).toString());
+    SceneTree::register_screen(ui::scenes::ROSEDROP_DM, [s, last_creator]() -> platform::Screen* {
+        const QJsonObject creator = last_creator();
+        if (creator.isEmpty())
+            return new rosedrop_home(*s);
+        auto* conversation = new RosedropDM(*s);
+        conversation->initialize(creator.value(QStringLiteral("name")).toString(),
+                                 creator.value(QStringLiteral("dialogue")).toString());
         return conversation;
     });
-    main_game::set_screen_factory(main_game::App::Messenger, [] { return new chat_app_contacts; });
-    main_game::set_screen_factory(main_game::App::Gallery, [] { return new Gallery; });
-    main_game::set_screen_factory(main_game::App::CreatorApp, [] { return new rosedrop_home; });
-    main_game::set_screen_factory(main_game::App::Reset, [] { return new reset_scene; });
-    SceneTree::register_screen(ui::scenes::RESET, [] { return new reset_scene; });
+    SceneTree::register_screen(ui::scenes::RESET, [s] { return new reset_scene(*s); });
     // A restored backup goes back through the start screen, which checks it.
-    SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [] { return new start_zel_phone; });
-    chat_app_contacts::set_conversation_opener([](const QString& chat_name, const QString& dialogue_path) {
-        auto* conversation = new ChatAppDM;
-        conversation->initialize(chat_name, dialogue_path);
-        return conversation;
-    });
+    SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [s] { return new start_zel_phone(*s); });
+    main_game::set_screen_factory(main_game::App::Messenger, [s] { return new chat_app_contacts(*s); });
+    main_game::set_screen_factory(main_game::App::Gallery, [s] { return new Gallery(*s); });
+    main_game::set_screen_factory(main_game::App::CreatorApp, [s] { return new rosedrop_home(*s); });
+    main_game::set_screen_factory(main_game::App::Reset, [s] { return new reset_scene(*s); });
+}
+
+void clear_game_screens() {
+    for (const QString* path : SCENE_PATHS)
+        platform::SceneTree::register_screen(*path, {});
+    for (const main_game::App app : APPS)
+        main_game::set_screen_factory(app, {});
 }
 
 }  // namespace screen_registry

@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+#include "core/locale/util_locale.h"
+#include "core/services.h"
 #include "core/settings/user_settings.h"
 #include "core/version.h"
 #include "platform/clock.h"
@@ -28,9 +30,9 @@
 #include "ui/shell/os_name.h"
 #include "ui/locale/locale_date.h"
 #include "ui/locale/locale_font.h"
+#include "ui/locale/user_locale.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
-#include "ui/shell/shell_services.h"
 #include "ui/shell/window_sizing.h"
 #include "ui/theme.h"
 
@@ -82,13 +84,13 @@ void add_spacing(QVBoxLayout* column, int logical, scaled_styles& sizes) {
 
 }  // namespace
 
-start_zel_phone::start_zel_phone(ScreenFactory home_screen, QWidget* parent)
-    : platform::Screen(parent), _home_screen(std::move(home_screen)) {
+start_zel_phone::start_zel_phone(Services& services, ScreenFactory home_screen, QWidget* parent)
+    : platform::Screen(parent), _services(services), _home_screen(std::move(home_screen)) {
     setObjectName(QStringLiteral("StartZelPhone"));
     if (!_home_screen)
-        _home_screen = [] { return new main_game; };
+        _home_screen = [this] { return new main_game(_services); };
 
-    _background = new phone_background_image(this);
+    _background = new phone_background_image(_services, this);
     _content = new QWidget(this);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -219,10 +221,6 @@ void start_zel_phone::on_screen_entered() {
 
 void start_zel_phone::start_up() {
     _started = true;
-    shell_services::Hooks& services = shell_services::hooks();
-    if (services.use_catalogue_translations)
-        services.use_catalogue_translations();
-
     const QDateTime local = platform::clock::now_local();
     out(time_zone_line(local, local.timeZoneAbbreviation(), local.offsetFromUtc() / 60));
     out(QStringLiteral("INFO: running on ") + os_name() + QStringLiteral(" ") + word_size_text(QSysInfo::WordSize) +
@@ -241,13 +239,13 @@ void start_zel_phone::start_up() {
     _version->setVisible(platform::is_dev_build());
     out(QStringLiteral("INFO: running game version ") + Version::VERSION);
 
-    switch (shell_services::check_and_convert_save()) {
-        case shell_services::SaveStatus::OK:
+    switch (_services.check_and_convert_save()) {
+        case Services::SaveStatus::OK:
             out(QStringLiteral("INFO: save version OK"));
             break;
-        case shell_services::SaveStatus::CONVERT:
+        case Services::SaveStatus::CONVERT:
             break;
-        case shell_services::SaveStatus::DAMAGED:
+        case Services::SaveStatus::DAMAGED:
             // Nothing is guessed or wiped: the player decides, with a backup
             // of what is there made before anything is replaced.
             platform::log::err(QStringLiteral("ERROR: damaged save!"));
@@ -258,7 +256,7 @@ void start_zel_phone::start_up() {
             _message->show();
             _rescue->show();
             break;
-        case shell_services::SaveStatus::ERROR:
+        case Services::SaveStatus::ERROR:
             if (!_damaged)
                 platform::log::err(QStringLiteral("ERROR: unknown save format!"));
             _refused = true;
@@ -269,8 +267,7 @@ void start_zel_phone::start_up() {
     }
 
     out(QStringLiteral("INFO: running with locale ") + platform::TranslationServer::instance().locale());
-    if (services.load_locale)
-        services.load_locale();
+    ui::user_locale::load(_services.chat_app_global);
     _apply_theme_and_font();
     _retranslate();
 
@@ -288,10 +285,7 @@ void start_zel_phone::_apply_theme_and_font() {
     if (!app)
         return;
     ui::theme::apply(*app);
-    const shell_services::Hooks& services = shell_services::hooks();
-    const QString font_file = services.font_for_locale
-                                  ? services.font_for_locale(platform::TranslationServer::instance().locale())
-                                  : QString();
+    const QString font_file = util_locale::get_locale_font(platform::TranslationServer::instance().locale());
     // Shared with the language picker, which registers each font file once;
     // without a font of its own the language keeps the platform's, and the
     // emoji font stands behind either.
@@ -351,12 +345,11 @@ void start_zel_phone::_on_unlock_phone_value_changed(double value) {
 
 void start_zel_phone::_on_load_backup_pressed() {
     // A restored backup opens a new start screen, which checks it.
-    backup_dialogs::open_load_backup_dialog(this);
+    backup_dialogs::open_load_backup_dialog(this, _services);
 }
 
 void start_zel_phone::_on_new_save_pressed() {
-    const shell_services::Hooks& services = shell_services::hooks();
-    const QString backup = services.start_new_save ? services.start_new_save() : QString();
+    const QString backup = _services.start_new_save();
     if (backup.isEmpty()) {
         _rescue_failed = true;
         _retranslate();

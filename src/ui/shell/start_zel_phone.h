@@ -12,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QSlider;
+class Services;
 class phone_background_image;
 
 // The locked phone the game opens on. Opening it logs the environment, checks
@@ -34,7 +35,7 @@ public:
 
     // `home_screen` makes the screen that the slider opens (the home screen
     // unless a test hands in another).
-    explicit start_zel_phone(ScreenFactory home_screen = {}, QWidget* parent = nullptr);
+    explicit start_zel_phone(Services& services, ScreenFactory home_screen = {}, QWidget* parent = nullptr);
 
     // The start-up sequence; runs when the screen becomes current.
     void start_up();
@@ -60,6 +61,7 @@ private:
     void _show_time();
     void _apply_theme_and_font();
 
+    Services& _services;
     ScreenFactory _home_screen;
     phone_background_image* _background;
     QWidget* _content;

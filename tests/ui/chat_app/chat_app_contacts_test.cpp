@@ -25,6 +25,7 @@
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/contacts_character_item.h"
 #include "ui/scene_paths.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ TEST(ChatAppContacts, ListsTheContactListsOrderForTheBuild) {
             c.play(chats);
         }
         // A later visit reads the list as it was saved.
-        ChatAppChatsHelper reloaded;
-        chat_app_contacts screen(&reloaded);
+        test::ScreenServices reloaded;
+        chat_app_contacts screen(reloaded.services);
         EXPECT_EQ(shown_names(screen).join(", ").toStdString(), c.expected.join(", ").toStdString()) << c.what;
         for (const contacts_character_item* item : screen.items())
             EXPECT_TRUE(item->has_picture()) << c.what << ": " << item->display_name().toStdString();
@@ -116,8 +117,8 @@ TEST(ChatAppContacts, NamesAreTranslatedAsCharacters) {
     const QString previous = server.locale();
     server.add_translation(catalogue);
     server.set_locale("fr");
-    ChatAppChatsHelper chats;
-    chat_app_contacts screen(&chats);
+    test::ScreenServices messenger;
+    chat_app_contacts screen(messenger.services);
     const QStringList names = shown_names(screen);
     server.remove_translation(catalogue);
     server.set_locale(previous);
@@ -144,9 +145,9 @@ TEST(ChatAppContacts, OnlyATapOfEitherButtonOpensTheConversation) {
     for (const Case& c : cases) {
         test::TempUserData user;
         OpenerRecorder opener;
-        ChatAppChatsHelper chats;
-        chats.update_character("rachel");
-        chat_app_contacts screen(&chats);
+        test::ScreenServices messenger;
+        messenger.chats.update_character("rachel");
+        chat_app_contacts screen(messenger.services);
         screen.resize(400, 800);
         screen.show();
         contacts_character_item* row = screen.items().value(0);
@@ -165,8 +166,8 @@ TEST(ChatAppContacts, OnlyATapOfEitherButtonOpensTheConversation) {
 TEST(ChatAppContacts, AScrollingDragKeepsThePressForALaterRelease) {
     test::TempUserData user;
     OpenerRecorder opener;
-    ChatAppChatsHelper chats;
-    chat_app_contacts screen(&chats);
+    test::ScreenServices messenger;
+    chat_app_contacts screen(messenger.services);
     screen.resize(400, 800);
     screen.show();
     contacts_character_item* row = screen.items().value(0);
@@ -182,15 +183,15 @@ TEST(ChatAppContacts, AScrollingDragKeepsThePressForALaterRelease) {
 TEST(ChatAppContacts, OpeningReplacesTheScreenAndTheListsRecordDecides) {
     test::TempUserData user;
     OpenerRecorder opener;
-    ChatAppChatsHelper chats;
+    test::ScreenServices messenger;
     platform::SceneTree tree;
-    auto* screen = new chat_app_contacts(&chats);
+    auto* screen = new chat_app_contacts(messenger.services);
     tree.change_screen(screen);
     QTRY_COMPARE(tree.current_screen(), screen);
     QPointer<chat_app_contacts> contacts = screen;
 
     // The row was filled before the list changed; the list's record is what opens.
-    QJsonObject* tutorial = chats.get_character("tutorial");
+    QJsonObject* tutorial = messenger.chats.get_character("tutorial");
     tutorial->insert("dialogue", "asset://assets/dialogue/tutorial_2.dialogue");
     screen->items().value(0)->pressed(screen->items().value(0)->character());
     EXPECT_EQ(opener.opened, QStringList{"tutorial asset://assets/dialogue/tutorial_2.dialogue"});
@@ -201,21 +202,21 @@ TEST(ChatAppContacts, OpeningReplacesTheScreenAndTheListsRecordDecides) {
 
 TEST(ChatAppContacts, ExitGoesHome) {
     test::TempUserData user;
-    ChatAppChatsHelper chats;
+    test::ScreenServices messenger;
     platform::SceneTree tree;
     platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] {
         auto* home = new platform::Screen;
         home->setObjectName("Home");
         return home;
     });
-    auto* screen = new chat_app_contacts(&chats);
+    auto* screen = new chat_app_contacts(messenger.services);
     tree.change_screen(screen);
     QTRY_COMPARE(tree.current_screen(), screen);
     screen->findChild<QPushButton*>("ExitButton")->click();
     QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
 
     // Escape does what the back control does.
-    auto* again = new chat_app_contacts(&chats);
+    auto* again = new chat_app_contacts(messenger.services);
     tree.change_screen(again);
     QTRY_COMPARE(tree.current_screen(), again);
     QTest::keyClick(again, Qt::Key_Escape);
@@ -228,14 +229,14 @@ TEST(ChatAppContacts, ExitGoesHome) {
 TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
     test::TempUserData user;
     OpenerRecorder opener;
-    ChatAppChatsHelper chats;
+    test::ScreenServices messenger;
     chat_activity::note_left(
         "rachel", "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
         "Rachel", true);
     chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
     chat_activity::note_left("naomi", "Sure", "Player", false);
     chat_activity::mark_new("polly");
-    chat_app_contacts screen(&chats);
+    chat_app_contacts screen(messenger.services);
     screen.resize(540, 960);
     screen.show();
     auto row = [&](const QString& name) -> contacts_character_item* {
@@ -267,13 +268,12 @@ TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
 
 TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     test::TempUserData user;
-    GalleryGlobal gallery{{}, 0};
-    ChatAppGlobal global{&gallery};
-    ChatAppDM::set_services({&global, &gallery});
+    test::ScreenServices messenger;
+    ChatAppGlobal& global = messenger.global;
     platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS,
-                                         [&global] { return new chat_app_contacts(&global.chats_helper); });
+                                         [&] { return new chat_app_contacts(messenger.services); });
     platform::SceneTree tree;
-    auto* contacts = new chat_app_contacts(&global.chats_helper);
+    auto* contacts = new chat_app_contacts(messenger.services);
     tree.change_screen(contacts);
     QTRY_COMPARE(tree.current_screen(), contacts);
     contacts_character_item* rachel = contacts->items().value(5);
@@ -288,17 +288,17 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     QTRY_VERIFY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
     auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
     EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");
-    ChatAppDM::set_services({});
+    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, {});
 }
 
 // A wheel notch glides the list to its place instead of jumping there; with
 // reduced motion it jumps.
 TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
     test::TempUserData user;
-    ChatAppChatsHelper chats;
+    test::ScreenServices messenger;
     for (const bool reduced : {false, true}) {
         user_settings::set_reduced_motion(reduced);
-        chat_app_contacts screen(&chats);
+        chat_app_contacts screen(messenger.services);
         screen.resize(540, 420);
         screen.show();
         auto* scroll = screen.findChild<QScrollArea*>("ContactsScroll");

@@ -27,6 +27,7 @@
 #include "zel-dialogue/dialogue_tool.h"
 #include "platform/translation_server.h"
 #include "core/gallery/gallery_global.h"
+#include "core/services.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -55,11 +56,9 @@ protected:
         _previous_assets = platform::paths::asset_root();
         platform::paths::set_asset_root(assets.path());
         platform::clock::set_time_scale(0.01);
-        ChatAppDM::set_services({&global, &gallery});
     }
     void TearDown() override {
         dm.reset();
-        ChatAppDM::set_services({});
         platform::clock::set_time_scale(1.0);
         platform::paths::set_asset_root(_previous_assets);
     }
@@ -98,7 +97,7 @@ protected:
                     bool wait = true) {
         if (dm)
             dm->on_screen_exited();
-        dm = std::make_unique<ChatAppDM>();
+        dm = std::make_unique<ChatAppDM>(services);
         states.clear();
         waits.clear();
         QObject::connect(dm.get(), &ChatAppDM::choices_shown, dm.get(), [this](int amount) { states.append(amount); });
@@ -143,6 +142,7 @@ protected:
     QTemporaryDir assets;
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
+    Services services{global, gallery};
     std::unique_ptr<ChatAppDM> dm;
     QList<int> states;
     QList<double> waits;
@@ -427,7 +427,7 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     platform::clock::set_time_scale(0.01);
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
-    ChatAppDM::set_services({&global, &gallery});
+    Services services{global, gallery};
     QDir(assets.path()).mkpath("assets/dialogue");
     QFile file(assets.filePath("assets/dialogue/note.dialogue"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -444,7 +444,7 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     {
         platform::SceneTree tree;
         tree.show();
-        auto* rachel = new ChatAppDM;
+        auto* rachel = new ChatAppDM(services);
         rachel->initialize("rachel", "asset://assets/dialogue/note.dialogue");
         tree.change_screen(rachel);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rachel->notification_popup_widget()->isVisible(); }, 3000));
@@ -463,7 +463,6 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
         EXPECT_EQ(global.chats_helper.state().first().value("name").toString(), "cathryn")
             << "the opened chat is the most recent contact";
     }
-    ChatAppDM::set_services({});
     server.remove_translation(catalogue);
     server.set_locale(previous_locale);
     platform::clock::set_time_scale(1.0);

@@ -9,6 +9,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
+#include "core/services.h"
 #include "core/locale/util_locale.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -28,15 +29,11 @@ namespace {
 struct Tutorial {
     Tutorial() : previous_root(platform::paths::asset_root()) {
         platform::paths::set_asset_root(QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath());
-        ChatAppDM::set_services({&global, &store});
     }
-    ~Tutorial() {
-        ChatAppDM::set_services({});
-        platform::paths::set_asset_root(previous_root);
-    }
+    ~Tutorial() { platform::paths::set_asset_root(previous_root); }
     // Opens the tutorial in `tree` and plays it up to its first choice.
     ChatAppDM* open(platform::SceneTree& tree) {
-        auto* dm = new ChatAppDM;
+        auto* dm = new ChatAppDM(services);
         dm->initialize("tutorial", global.chats_helper.get_character("tutorial")->value("dialogue").toString());
         tree.change_screen(dm);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dm->choices_state().value_or(0) >= 1; }, 20000));
@@ -49,6 +46,7 @@ struct Tutorial {
     QString previous_root;
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
+    Services services{global, store};
 };
 
 void walk(QAccessibleInterface* node, const std::function<void(QAccessibleInterface*)>& visit) {

@@ -17,6 +17,7 @@
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
+#include "core/services.h"
 #include "core/gallery/unlockable_images_constant.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -24,7 +25,6 @@
 #include "ui/gallery/gallery.h"
 #include "ui/gallery/gallery_character_images.h"
 #include "ui/gallery/gallery_item.h"
-#include "ui/gallery/gallery_services.h"
 #include "ui/gallery/media_viewer.h"
 #include "../ui_test_helpers.h"
 
@@ -60,11 +60,7 @@ QByteArray huge_png_header() {
 
 class GalleryTest : public ::testing::Test {
 protected:
-    GalleryTest() { gallery_services::set({&global, &store}); }
-    ~GalleryTest() override {
-        screen.reset();
-        gallery_services::set({});
-    }
+    ~GalleryTest() override { screen.reset(); }
 
     QString picture(const QString& name) {
         return assets.picture("assets/images/chat/" + name, {90, 120}, QColor(0xf5, 0x9e, 0x0b),
@@ -75,7 +71,7 @@ protected:
             QJsonObject{{"filepath", path}, {"character", character}, {"timestamp", time}, {"type", type}});
     }
     Gallery& open() {
-        screen = std::make_unique<Gallery>();
+        screen = std::make_unique<Gallery>(services);
         screen->resize(540, 960);
         screen->show();
         QApplication::processEvents();
@@ -103,6 +99,7 @@ protected:
     test::FakePlayers players;
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
+    Services services{global, store};
     std::unique_ptr<Gallery> screen;
 };
 

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 #include "ui/locale/locale_font.h"
 #include "ui/shell/credits.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TEST(LocaleFonts, ScreensAreShownInTheLanguageAndItsFont) {
         ui::locale_font::apply_theme_and_font(locale);
         EXPECT_EQ(QApplication::font().family(), ui::locale_font::font_family(util_locale::get_locale_font(locale)));
 
-        ChatAppChatsHelper chats;
-        chat_app_contacts contacts(&chats);
+        test::ScreenServices services;
+        chat_app_contacts contacts(services.services);
         contacts.resize(540, 960);
         contacts.show();
         QApplication::processEvents();
@@ -115,7 +116,7 @@ TEST(LocaleFonts, ScreensAreShownInTheLanguageAndItsFont) {
         EXPECT_NE(contacts.items()[1]->display_name(), "Cathryn") << "the name is translated";
         EXPECT_TRUE(contacts.grab().toImage().save(test::output_path("screens/" + locale + "_contacts.png")));
 
-        Credits credits;
+        Credits credits(services.services);
         credits.resize(540, 960);
         credits.show();
         QApplication::processEvents();

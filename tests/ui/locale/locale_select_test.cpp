@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include "core/chat_app/chat_app_global.h"
 #include "core/locale/util_locale.h"
 #include "core/services.h"
@@ -30,19 +32,23 @@ public:
           _locale(platform::TranslationServer::instance().locale()) {
         if (!persistent_data.isEmpty())
             user.write("virtualphone/messenger/persistent_data", persistent_data);
-        services::start();
+        started.emplace();
     }
     ~PickerWorld() {
-        services::stop();
+        if (locale_select* left = locale_select::open_picker())
+            delete left;
+        started.reset();
         platform::TranslationServer::instance().clear();
         platform::TranslationServer::instance().set_locale(_locale);
         qApp->setStyleSheet(_style_sheet);
         QApplication::setFont(_font);
-        if (locale_select* left = locale_select::open_picker())
-            delete left;
     }
 
+    Services& services() { return started->services(); }
+    ChatAppGlobal& globals() { return started->services().chat_app_global; }
+
     test::TempUserData user;
+    std::optional<StartedServices> started;
 
 private:
     QFont _font;
@@ -74,9 +80,9 @@ TEST(LocaleSelect, OffersTheLocalesAndFocusesTheOneInUse) {
     QWidget host;
     host.resize(540, 960);
     host.show();
-    locale_select* picker = locale_select::open(&host);
+    locale_select* picker = locale_select::open(world.services(), &host);
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(locale_select::open(&host), picker) << "one picker at a time";
+    EXPECT_EQ(locale_select::open(world.services(), &host), picker) << "one picker at a time";
     EXPECT_EQ(item_texts(*picker).join(", "),
               "en=English, ru=Russian — Русский, pt_BR=Portuguese (Brazil) — Português (Brasil), es=Spanish — Español, "
               "zh_CN=Chinese (Simplified) — 简体中文, fr=French — Français, ja=Japanese — 日本語, "
@@ -103,7 +109,7 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
     QWidget host;
     host.show();
     // Without a choice, an unoffered system locale falls back to English.
-    locale_select* picker = locale_select::open(&host);
+    locale_select* picker = locale_select::open(world.services(), &host);
     EXPECT_TRUE(item_for(*picker, "en")->grab_focus_on_ready);
 
     QPointer<locale_select> watched = picker;
@@ -111,7 +117,7 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
     item_for(*picker, "ja")->button()->click();
     EXPECT_TRUE(log.contains("INFO: user set locale to ja"));
     EXPECT_TRUE(log.contains("INFO: cleared loaded translations"));
-    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("ja"));
+    EXPECT_EQ(world.globals().read_global("user_locale"), QJsonValue("ja"));
     EXPECT_TRUE(world.user.read("virtualphone/messenger/persistent_data").contains("\"user_locale\":\"ja\""));
     EXPECT_EQ(platform::TranslationServer::instance().locale(), "ja");
     EXPECT_EQ(platform::tr_ctx("Chats", "contacts"), QString::fromUtf8("トーク")) << "the packaged catalogue";
@@ -125,14 +131,14 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
 
     // The language in use picked again still reloads and resets the font.
     QApplication::setFont(QFont("Sans"));
-    picker = locale_select::open(&host);
+    picker = locale_select::open(world.services(), &host);
     EXPECT_TRUE(item_for(*picker, "ja")->grab_focus_on_ready);
     log.clear();
     item_for(*picker, "ja")->button()->click();
     EXPECT_TRUE(log.contains("INFO: cleared loaded translations"));
     EXPECT_EQ(QApplication::font().family(), japanese);
 
-    picker = locale_select::open(&host);
+    picker = locale_select::open(world.services(), &host);
     item_for(*picker, "fr")->button()->click();
     EXPECT_EQ(QApplication::font().family(), ui::locale_font::font_family(util_locale::DEFAULT_FONT));
     EXPECT_NE(QApplication::font().family(), japanese);
@@ -142,17 +148,17 @@ TEST(LocaleSelect, BackAndEscapeCloseWithoutAChange) {
     PickerWorld world(R"({"user_locale":"it"})");
     QWidget host;
     host.show();
-    QPointer<locale_select> picker = locale_select::open(&host);
+    QPointer<locale_select> picker = locale_select::open(world.services(), &host);
     const QString locale = platform::TranslationServer::instance().locale();
     picker->findChild<QPushButton*>("BackButton")->click();
     QTRY_VERIFY(picker.isNull());
     EXPECT_EQ(platform::TranslationServer::instance().locale(), locale);
-    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("it"));
+    EXPECT_EQ(world.globals().read_global("user_locale"), QJsonValue("it"));
 
-    picker = locale_select::open(&host);
+    picker = locale_select::open(world.services(), &host);
     QTest::keyClick(item_for(*picker, "it")->button(), Qt::Key_Escape);
     QTRY_VERIFY(picker.isNull());
-    EXPECT_EQ(services::chat_app_global().read_global("user_locale"), QJsonValue("it"));
+    EXPECT_EQ(world.globals().read_global("user_locale"), QJsonValue("it"));
 }
 
 TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
@@ -160,7 +166,7 @@ TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
     platform::SceneTree tree;
     tree.show();
     auto* screen = new platform::Screen;
-    auto* launcher = new locale_launcher(screen);
+    auto* launcher = new locale_launcher(world.services(), screen);
     tree.change_screen(screen);
     EXPECT_EQ(locale_select::open_picker(), nullptr) << "not before the end of the frame";
     QTRY_VERIFY(locale_select::open_picker() != nullptr);
@@ -170,7 +176,7 @@ TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
 
     // Another screen with a launcher neither closes the picker nor opens a second.
     auto* next = new platform::Screen;
-    new locale_launcher(next);
+    new locale_launcher(world.services(), next);
     tree.change_screen(next);
     QTRY_COMPARE(tree.current_screen(), next);
     QTest::qWait(20);
@@ -180,16 +186,16 @@ TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
     item_for(*picker, "tr")->button()->click();
     QTRY_VERIFY(picker.isNull());
     auto* third = new platform::Screen;
-    new locale_launcher(third);
+    new locale_launcher(world.services(), third);
     tree.change_screen(third);
     QTRY_COMPARE(tree.current_screen(), third);
     QTest::qWait(20);
     EXPECT_EQ(locale_select::open_picker(), nullptr) << "a language has been picked";
 
     // Once the globals are emptied, the next launcher asks again.
-    services::chat_app_global().reset_globals();
+    world.globals().reset_globals();
     auto* fourth = new platform::Screen;
-    new locale_launcher(fourth);
+    new locale_launcher(world.services(), fourth);
     tree.change_screen(fourth);
     QTRY_VERIFY(locale_select::open_picker() != nullptr);
 }

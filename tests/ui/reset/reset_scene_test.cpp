@@ -15,6 +15,7 @@
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
 #include "core/save/backup_test_support.h"
+#include "core/services.h"
 #include "platform/document_picker.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -62,8 +63,8 @@ struct Fixture {
         user.write(MESSENGER + "persistent_data", R"({"user_locale":"fr"})");
         gallery.emplace(GalleryGlobal::CatalogueMap{}, 0);
         chat_app.emplace(&*gallery);
+        services.emplace(*chat_app, *gallery);
         gallery->unlock_image("asset://assets/images/Alice01.jpg", "alice");
-        backup_dialogs::set_manager_factory([this] { return BackupManager(&*chat_app, &*gallery); });
         backup_dialogs::set_answerer([this](const Request& request) {
             requests.append(request);
             return answer;
@@ -71,11 +72,10 @@ struct Fixture {
     }
     ~Fixture() {
         backup_dialogs::set_answerer({});
-        backup_dialogs::set_manager_factory({});
         platform::paths::set_downloads_dir(previous_downloads);
     }
     reset_scene* open() {
-        auto* scene = new reset_scene(&*chat_app, &*gallery);
+        auto* scene = new reset_scene(*services);
         tree.change_screen(scene);
         QCoreApplication::processEvents();
         return scene;
@@ -118,6 +118,7 @@ struct Fixture {
     QTemporaryDir downloads;
     std::optional<GalleryGlobal> gallery;
     std::optional<ChatAppGlobal> chat_app;
+    std::optional<Services> services;
     platform::SceneTree tree;
     QList<Request> requests;
     QString answer;
@@ -231,8 +232,8 @@ TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
         return start;
     });
     // The home screen's reset icon opens the screen.
-    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new reset_scene(&*f.chat_app, &*f.gallery); });
-    f.tree.change_screen(new main_game);
+    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new reset_scene(*f.services); });
+    f.tree.change_screen(new main_game(*f.services));
     QCoreApplication::processEvents();
     f.tree.findChild<QAbstractButton*>("ResetButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<reset_scene*>(f.tree.current_screen()) != nullptr; }));

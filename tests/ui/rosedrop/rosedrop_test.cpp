@@ -17,7 +17,7 @@
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/gallery/gallery_item.h"
-#include "ui/gallery/gallery_services.h"
+#include "core/services.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_banner.h"
@@ -41,18 +41,9 @@ QString chat_picture(const QString& name) {
 // of the test's own.
 class RosedropTest : public ::testing::Test {
 protected:
-    RosedropTest() {
-        ChatAppDM::set_services({&global, &store});
-        gallery_services::set({&global, &store});
-    }
-    ~RosedropTest() override {
-        gallery_services::set({});
-        ChatAppDM::set_services({});
-    }
-
     QJsonObject record(const QString& name) const { return *global.chats_helper.get_character(name); }
     CreatorProfile* open_profile(const QString& name) {
-        auto* profile = new CreatorProfile;
+        auto* profile = new CreatorProfile(services);
         profile->initialize(record(name));
         tree.change_screen(profile);
         QApplication::processEvents();
@@ -73,19 +64,20 @@ protected:
     test::FakePlayers players;
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
+    Services services{global, store};
     platform::SceneTree tree;
 };
 
 TEST_F(RosedropTest, HomeListsUnlockedCreatorsTheOneTouchedLastFirst) {
     {
-        rosedrop_home home;
+        rosedrop_home home(services);
         EXPECT_TRUE(home.cards().isEmpty());
         EXPECT_FALSE(home.empty_label()->isHidden());
     }
     global.unlock_character(JUNIPER);
     global.unlock_character("rosedrop-odette");
     global.chats_helper.update_character(JUNIPER);
-    rosedrop_home home;
+    rosedrop_home home(services);
     QStringList names;
     for (const rosedrop_home_creator_preview* card : home.cards())
         names << card->name_label()->text();
@@ -99,7 +91,7 @@ TEST_F(RosedropTest, HomeListsUnlockedCreatorsTheOneTouchedLastFirst) {
 
 TEST_F(RosedropTest, ACardOpensTheProfileOnlyForATap) {
     global.unlock_character(JUNIPER);
-    auto* home = new rosedrop_home;
+    auto* home = new rosedrop_home(services);
     tree.change_screen(home);
     QApplication::processEvents();
     rosedrop_home_creator_preview* card = home->cards().first();
@@ -185,7 +177,7 @@ TEST_F(RosedropTest, ACreatorWithoutPostsShowsTheEmptyLabel) {
 TEST_F(RosedropTest, ARecordWithoutNameOrADamagedProfileShowsNothingOfTheFan) {
     {
         platform::log::Capture log;
-        CreatorProfile profile;
+        CreatorProfile profile(services);
         profile.initialize(QJsonObject{{"state", "unlocked"}});
         EXPECT_TRUE(
             log.texts(Stream::Err)
@@ -226,7 +218,7 @@ TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsU
     EXPECT_EQ(back->character.value("name").toString(), JUNIPER);
     QApplication::processEvents();
 
-    auto* locked_dm = new RosedropDM;
+    auto* locked_dm = new RosedropDM(services);
     locked_dm->initialize(JUNIPER, record(JUNIPER).value("dialogue").toString());
     tree.change_screen(locked_dm);
     QApplication::processEvents();

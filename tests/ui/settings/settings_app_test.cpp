@@ -33,7 +33,8 @@ TEST(SettingsApp, ShowsTheSavedSettingsAndSavesEachChange) {
     test::TempUserData user;
     user_settings::set_chat_speed(ChatSpeed::FAST);
     user_settings::set_volume(40);
-    settings_app screen;
+    test::ScreenServices services;
+    settings_app screen(services.services);
     EXPECT_TRUE(screen.findChild<QAbstractButton*>("ChatSpeed2")->isChecked());
     EXPECT_TRUE(screen.findChild<QAbstractButton*>("TextSize1")->isChecked());
     EXPECT_EQ(screen.findChild<QSlider*>("Volume")->value(), 40);
@@ -61,7 +62,8 @@ TEST(SettingsApp, TextSizeGrowsOpenBubblesAtOnce) {
     ASSERT_NE(label, nullptr);
     const double normal = pixel_size(label);
 
-    settings_app screen;
+    test::ScreenServices services;
+    settings_app screen(services.services);
     screen.findChild<QAbstractButton*>("TextSize2")->click();
     EXPECT_EQ(user_settings::text_size(), TextSize::LARGE);
     QApplication::processEvents();
@@ -79,9 +81,10 @@ TEST(SettingsApp, TextSizeGrowsOpenBubblesAtOnce) {
 
 TEST(SettingsApp, LanguageOpensThePicker) {
     test::TempUserData user;
+    test::ScreenServices services;
     QWidget host;
     host.resize(540, 960);
-    auto* screen = new settings_app(&host);
+    auto* screen = new settings_app(services.services, &host);
     screen->resize(540, 960);
     host.show();
     screen->findChild<QAbstractButton*>("LanguageButton")->click();

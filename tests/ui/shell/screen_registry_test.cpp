@@ -15,16 +15,19 @@
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/gallery/gallery.h"
 #include "ui/gallery/gallery_item.h"
-#include "ui/gallery/gallery_services.h"
 #include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_dm.h"
+#include "ui/reset/reset_scene.h"
 #include "ui/rosedrop/rosedrop_home.h"
+#include "ui/locale/locale_launcher.h"
+#include "ui/locale/locale_select.h"
+#include "ui/settings/settings_app.h"
+#include "ui/shell/credits.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/shell/screen_registry.h"
-#include "ui/shell/shell_services.h"
 #include "../ui_test_helpers.h"
 
 namespace {
@@ -34,27 +37,8 @@ namespace {
 // tests see none.
 class ScreenRegistryTest : public ::testing::Test {
 protected:
-    ScreenRegistryTest() : saved_hooks(shell_services::hooks()) {
-        ChatAppDM::set_services({&global, &store});
-        gallery_services::set({&global, &store});
-        shell_services::hooks() = {};
-        shell_services::hooks().contacts = [this] { return global.chats_helper.state(); };
-        shell_services::hooks().init_global = [this](const QString& key, const QJsonValue& value) {
-            global.init_global(key, value);
-        };
-        shell_services::hooks().read_global = [this](const QString& key) { return global.read_global(key); };
-        screen_registry::register_game_screens();
-    }
-    ~ScreenRegistryTest() override {
-        for (const QString& path : PATHS)
-            platform::SceneTree::register_screen(path, {});
-        for (auto app : {main_game::App::Messenger, main_game::App::Gallery, main_game::App::CreatorApp})
-            main_game::set_screen_factory(app, {});
-        chat_app_contacts::set_conversation_opener({});
-        shell_services::hooks() = saved_hooks;
-        gallery_services::set({});
-        ChatAppDM::set_services({});
-    }
+    ScreenRegistryTest() { screen_registry::register_game_screens(world.services); }
+    ~ScreenRegistryTest() override { screen_registry::clear_game_screens(); }
 
     template <typename T>
     bool opens(const QString& path) {
@@ -65,14 +49,11 @@ protected:
         return right;
     }
 
-    const QStringList PATHS = {
-        ui::scenes::MAIN_GAME,     ui::scenes::CHAT_APP_CONTACTS,        ui::scenes::GALLERY,
-        ui::scenes::ROSEDROP_HOME, ui::scenes::ROSEDROP_CREATOR_PROFILE, ui::scenes::ROSEDROP_DM};
-    shell_services::Hooks saved_hooks;
     test::TempUserData data;
     test::FakePlayers players;
-    GalleryGlobal store{{}, 0};
-    ChatAppGlobal global{&store};
+    test::ScreenServices world;
+    GalleryGlobal& store = world.gallery;
+    ChatAppGlobal& global = world.global;
     platform::SceneTree tree;
 };
 
@@ -93,30 +74,62 @@ TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_EQ(log.texts(platform::log::Stream::Err), QStringList{"ERROR: no screen at asset://scenes/nowhere"});
 }
 
-TEST_F(ScreenRegistryTest, HomeIconsOpenTheirAppsAndAClosedCreatorAppSaysWhy) {
-    const auto press = [this](const char* icon) {
-        auto* home = new main_game;
+template <typename T>
+bool is_a(QWidget* screen) {
+    return qobject_cast<T*>(screen) != nullptr;
+}
+
+// Every icon of the home screen, pressed on the screens as the program
+// registers them, opens its app's screen; an icon left out of the table fails.
+TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
+    global.unlock_character("rosedrop-juniper");  // the creator app opens
+    const std::pair<const char*, bool (*)(QWidget*)> icons[] = {
+        {"MessengerButton", &is_a<chat_app_contacts>},
+        {"GalleryButton", &is_a<Gallery>},
+        {"CreatorAppButton", &is_a<rosedrop_home>},
+        {"SettingsButton", &is_a<settings_app>},
+        {"ResetButton", &is_a<reset_scene>},
+        {"CreditsButton", &is_a<Credits>},
+        // Not screens: the community link goes to the browser, exit ends the game.
+        {"CommunityButton", nullptr},
+        {"ExitButton", nullptr},
+    };
+    QStringList known;
+    for (const auto& [icon, opened] : icons) {
+        known << icon;
+        if (!opened)
+            continue;
+        SCOPED_TRACE(icon);
+        auto* home = new main_game(world.services);
         tree.change_screen(home);
         QApplication::processEvents();
         home->findChild<home_app_icon*>(icon)->click();
-        return home;
-    };
-    press("GalleryButton");
-    EXPECT_NE(qobject_cast<Gallery*>(tree.pending_screen()), nullptr);
+        EXPECT_TRUE(opened(tree.pending_screen()));
+        QApplication::processEvents();
+    }
+    auto* home = new main_game(world.services);
+    tree.change_screen(home);
     QApplication::processEvents();
-    press("MessengerButton");
-    EXPECT_NE(qobject_cast<chat_app_contacts*>(tree.pending_screen()), nullptr);
-    QApplication::processEvents();
+    for (const home_app_icon* icon : home->findChildren<home_app_icon*>())
+        EXPECT_TRUE(known.contains(icon->objectName())) << icon->objectName().toStdString() << " has no case";
 
-    main_game* home = press("CreatorAppButton");
+    // The language launcher opens the picker above the screen.
+    home->findChild<locale_launcher*>()->click();
+    ASSERT_NE(locale_select::open_picker(), nullptr);
+    EXPECT_TRUE(tree.overlays().contains(locale_select::open_picker()));
+    delete locale_select::open_picker();
+}
+
+// The creator app stays closed until a creator is found, and says why.
+TEST_F(ScreenRegistryTest, AClosedCreatorAppSaysWhy) {
+    auto* home = new main_game(world.services);
+    tree.change_screen(home);
+    QApplication::processEvents();
+    home->findChild<home_app_icon*>("CreatorAppButton")->click();
     EXPECT_EQ(tree.pending_screen(), nullptr);
     ASSERT_NE(home->toast(), nullptr);
     EXPECT_FALSE(home->toast()->isHidden());
     EXPECT_FALSE(home->toast()->text().isEmpty());
-
-    global.unlock_character("rosedrop-juniper");
-    press("CreatorAppButton");
-    EXPECT_NE(qobject_cast<rosedrop_home*>(tree.pending_screen()), nullptr);
 }
 
 TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScreen) {

@@ -4,16 +4,23 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "core/locale/util_locale.h"
+#include "core/save/backup_test_support.h"
+#include "core/save/save_version_checker.h"
+#include "core/services.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/settings/user_settings.h"
 #include "platform/clock.h"
@@ -23,7 +30,6 @@
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/gallery/gallery.h"
-#include "ui/gallery/gallery_services.h"
 #include "ui/rosedrop/rosedrop_home.h"
 #include "ui/locale/locale_font.h"
 #include "ui/phone_status_bar.h"
@@ -36,41 +42,19 @@
 #include "ui/shell/main_game.h"
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
-#include "ui/shell/shell_services.h"
 #include "ui/shell/start_zel_phone.h"
+#include "../ui_test_helpers.h"
 
 using platform::log::Stream;
-using shell_services::SaveStatus;
 
 namespace {
 
-// Connects the shell to in-memory services for one test and puts the real
-// hooks back afterwards.
-struct FakeServices {
-    FakeServices() : saved(shell_services::hooks()) {
-        auto& h = shell_services::hooks();
-        h = {};
-        h.contacts = [this] { return contacts; };
-        h.init_global = [this](const QString& key, const QJsonValue& value) {
-            calls << "init_global " + key;
-            if (!globals.contains(key))
-                globals.insert(key, value);
-        };
-        h.read_global = [this](const QString& key) { return globals.value(key); };
-        h.check_save = [this] {
-            calls << "check_save";
-            return status;
-        };
-        h.convert_save = [this] { calls << "convert_save"; };
-        h.load_locale = [this] { calls << "load_locale"; };
+// The shell on services of its own over the test's user data root, which
+// holds a save of this build's format unless the test writes another.
+struct ShellServices : test::ScreenServices {
+    explicit ShellServices(test::TempUserData& user) {
+        user.write("save_info", R"({"version": ")" + SaveVersionChecker::current_version.toUtf8() + R"("})");
     }
-    ~FakeServices() { shell_services::hooks() = saved; }
-
-    shell_services::Hooks saved;
-    QList<QJsonObject> contacts = ChatAppConstants::characters();
-    QJsonObject globals;
-    SaveStatus status = SaveStatus::OK;
-    QStringList calls;
 };
 
 void set_state(QList<QJsonObject>& contacts, const QString& name, const QString& state) {
@@ -98,11 +82,11 @@ TEST(StartZelPhone, TimeZoneHoursAreCutTowardZeroAndSigned) {
 // the date follow the status bar's minute, across midnight too.
 TEST(StartZelPhone, LockAndHomeClocksFollowTheMinute) {
     test::TempUserData user;
-    FakeServices services;
+    ShellServices world(user);
     const QDateTime before_midnight(QDate(2026, 12, 30), QTime(23, 59, 30));
     platform::clock::set_fixed(static_cast<double>(before_midnight.toSecsSinceEpoch()));
-    start_zel_phone start([] { return new main_game; });
-    main_game home;
+    start_zel_phone start(world.services);
+    main_game home(world.services);
     auto* lock_clock = start.findChild<QLabel*>("LockClock");
     auto* home_date = home.findChild<QLabel*>("HomeClock");
     ASSERT_TRUE(lock_clock && home_date);
@@ -120,27 +104,30 @@ TEST(StartZelPhone, LockAndHomeClocksFollowTheMinute) {
 
 TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
     test::TempUserData user;
-    FakeServices services;
+    ShellServices world(user);
     platform::SceneTree tree;
-    auto* start = new start_zel_phone([] { return new main_game; });
+    auto* start = new start_zel_phone(world.services);
     tree.change_screen(start);
     platform::log::Capture log;
     QCoreApplication::processEvents();  // the screen becomes current and starts up
     ASSERT_EQ(tree.current_screen(), start);
 
     const QStringList out = log.texts(Stream::Out);
-    ASSERT_EQ(out.size(), 10);
+    ASSERT_EQ(out.size(), 13) << out.join("\n").toStdString();
     EXPECT_TRUE(out[0].startsWith("INFO: ") && out[0].contains(" (UTC")) << out[0].toStdString();
     EXPECT_TRUE(out[1].startsWith("INFO: running on ") && out[1].endsWith("-bit"));
     EXPECT_TRUE(out[2].startsWith("INFO: OS version: "));
     EXPECT_EQ(out[3], "INFO: window_size: (540, 960)");
     EXPECT_TRUE(out[4].startsWith("INFO: viewport_size: ("));
     EXPECT_TRUE(out[5].startsWith("INFO: running game version "));
-    EXPECT_EQ(out[6], "INFO: save version OK");
-    EXPECT_TRUE(out[7].startsWith("INFO: running with locale "));
+    EXPECT_EQ(out[6], "INFO: save version 17");
+    EXPECT_EQ(out[7], "INFO: save version OK");
+    EXPECT_TRUE(out[8].startsWith("INFO: running with locale "));
+    EXPECT_EQ(out[9], "INFO: cleared loaded translations");
+    EXPECT_TRUE(out[10].startsWith("INFO: loaded locale en in ")) << "the player's language";
     EXPECT_EQ(out[out.size() - 2], "INFO: start-up done");
     EXPECT_EQ(out.last(), "");
-    EXPECT_EQ(services.calls, (QStringList{"init_global user_background_img_path", "check_save", "load_locale"}));
+    EXPECT_TRUE(world.global.global_exists(phone_background_image::GLOBAL_KEY));
     EXPECT_FALSE(start->findChild<QLabel*>("VersionLabel")->text().isEmpty());
 
     auto* slider = start->findChild<QSlider*>("UnlockPhone");
@@ -153,22 +140,29 @@ TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
 
 TEST(StartZelPhone, OlderSavesAreConvertedBeforeTheLocaleLoads) {
     test::TempUserData user;
-    FakeServices services;
-    services.status = SaveStatus::CONVERT;
-    start_zel_phone start([] { return new main_game; });
+    ShellServices world(user);
+    user.write("save_info", R"({"version": "16"})");
+    start_zel_phone start(world.services);
     platform::log::Capture log;
     start.start_up();
-    EXPECT_EQ(services.calls.mid(1), (QStringList{"check_save", "convert_save", "load_locale"}));
+    const QStringList out = log.texts(Stream::Out);
+    const qsizetype converted = out.indexOf("INFO: converting save version 16 to version 17");
+    ASSERT_GE(converted, 0) << out.join('\n').toStdString();
+    const auto locale_loaded = std::find_if(
+        out.begin(), out.end(), [](const QString& line) { return line.startsWith("INFO: loaded locale "); });
+    ASSERT_NE(locale_loaded, out.end());
+    EXPECT_LT(converted, locale_loaded - out.begin());
     EXPECT_FALSE(log.contains("INFO: save version OK"));
+    EXPECT_EQ(QJsonDocument::fromJson(user.read("save_info")).object().value("version"), QJsonValue("17"));
     EXPECT_FALSE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
 }
 
 TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
     test::TempUserData user;
-    FakeServices services;
-    services.status = SaveStatus::ERROR;
+    ShellServices world(user);
+    user.write("save_info", R"({"version": "99"})");
     platform::SceneTree tree;
-    auto* start = new start_zel_phone([] { return new main_game; });
+    auto* start = new start_zel_phone(world.services);
     tree.change_screen(start);
     platform::log::Capture log;
     QCoreApplication::processEvents();
@@ -178,7 +172,8 @@ TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
     EXPECT_TRUE(start->findChild<QSlider*>("UnlockPhone")->isHidden());
     EXPECT_EQ(start->findChild<QLabel*>("Message")->text(),
               "Unknown save format!\nDid you start an older version of the Game?\nTry downloading the latest version.");
-    EXPECT_TRUE(services.calls.contains("load_locale"));  // the message still shows in the player's language
+    // The message still shows in the player's language.
+    EXPECT_TRUE(log.contains("INFO: loaded locale en"));
     EXPECT_TRUE(log.contains("INFO: start-up done"));
     start->_on_unlock_phone_value_changed(1.0);
     EXPECT_EQ(tree.pending_screen(), nullptr);
@@ -186,16 +181,82 @@ TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
 
 TEST(StartZelPhone, ADamagedSaveIsCalledDamagedAndKeepsThePhoneLocked) {
     test::TempUserData user;
-    FakeServices services;
-    services.status = SaveStatus::DAMAGED;
-    start_zel_phone start([] { return new main_game; });
+    ShellServices world(user);
+    user.write("save_info", R"({"version": "17")");
+    start_zel_phone start(world.services);
     platform::log::Capture log;
     start.start_up();
     EXPECT_TRUE(start.is_refused());
-    EXPECT_EQ(log.texts(Stream::Err), QStringList{"ERROR: damaged save!"});
+    EXPECT_EQ(log.texts(Stream::Err),
+              (QStringList{"ERROR: save_info is damaged; leaving the save untouched", "ERROR: damaged save!"}));
     EXPECT_TRUE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
     EXPECT_TRUE(start.findChild<QLabel*>("Message")->text().startsWith(
         "Your save can't be read: its file save_info is damaged.\nNothing has been deleted."));
+}
+
+// A first start finds no save: a fresh one is set up, and the home screen's
+// wallpaper key comes back into the emptied globals.
+TEST(StartZelPhone, AFirstStartSetsUpAFreshSave) {
+    test::TempUserData user;
+    test::ScreenServices world;
+    platform::log::Capture log;
+    {
+        start_zel_phone start(world.services);
+        start.start_up();
+        EXPECT_FALSE(start.is_refused());
+    }
+    EXPECT_TRUE(log.contains("INFO: no save found; overwriting."));
+    EXPECT_EQ(QJsonDocument::fromJson(user.read("save_info")).object(),
+              (QJsonObject{{"version", SaveVersionChecker::current_version}}));
+    main_game home(world.services);
+    EXPECT_TRUE(world.global.global_exists(phone_background_image::GLOBAL_KEY));
+    EXPECT_TRUE(world.global.read_global(phone_background_image::GLOBAL_KEY).isNull());
+}
+
+// A damaged save_info: the phone stays locked with two ways on, and a new
+// save is only set up once the old one is safely in a backup.
+TEST(StartZelPhone, ADamagedSaveIsBackedUpBeforeANewOneIsSetUp) {
+    for (const bool downloads_writable : {false, true}) {
+        SCOPED_TRACE(downloads_writable ? "backup written" : "backup impossible");
+        test::TempUserData user;
+        QTemporaryDir downloads;
+        const QString previous_downloads = platform::paths::downloads_dir();
+        // A folder below a file can never be created.
+        backup_test::write_bytes(downloads.filePath("file"), "x");
+        platform::paths::set_downloads_dir(downloads_writable ? downloads.path() : downloads.filePath("file/sub"));
+        {
+            user.write("save_info", R"({"version": "17")");
+            user.write("virtualphone/messenger/chat_alice", R"({"history":[]})");
+            test::ScreenServices world;
+            platform::log::Capture log;
+            start_zel_phone start(world.services);
+            start.start_up();
+            EXPECT_TRUE(start.is_damaged());
+            EXPECT_TRUE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
+            EXPECT_FALSE(start.findChild<QPushButton*>("LoadBackupButton")->isHidden());
+            const auto before = backup_test::snapshot(user.root(), {"logs", "logs/zel-phone.log"});
+
+            start.findChild<QPushButton*>("NewSaveButton")->click();
+            const QString message = start.findChild<QLabel*>("Message")->text();
+            if (!downloads_writable) {
+                EXPECT_TRUE(start.is_refused());
+                EXPECT_TRUE(message.contains("nothing was changed")) << message.toStdString();
+                EXPECT_EQ(backup_test::snapshot(user.root(), {"logs", "logs/zel-phone.log"}), before);
+            } else {
+                EXPECT_FALSE(start.is_refused());
+                EXPECT_FALSE(start.findChild<QSlider*>("UnlockPhone")->isHidden());
+                const QStringList backups = QDir(downloads.path()).entryList({"ZEL-Phone-backup-*.zelbckp"});
+                ASSERT_EQ(backups.size(), 1);
+                EXPECT_TRUE(message.contains(downloads.filePath(backups[0]))) << message.toStdString();
+                const QString backup = downloads.filePath(backups[0]);
+                EXPECT_EQ(backup_test::entry_bytes(backup, "save_info"), QByteArray(R"({"version": "17")"));
+                EXPECT_TRUE(backup_test::entry_names(backup).contains("virtualphone/messenger/chat_alice"));
+                EXPECT_EQ(QJsonDocument::fromJson(user.read("save_info")).object(), (QJsonObject{{"version", "17"}}));
+                EXPECT_FALSE(user.exists("virtualphone/messenger/chat_alice"));
+            }
+        }
+        platform::paths::set_downloads_dir(previous_downloads);
+    }
 }
 
 TEST(MainGame, CreatorAppIsActiveOnlyForAnUnlockedCreatorChat) {
@@ -211,7 +272,7 @@ TEST(MainGame, CreatorAppIsActiveOnlyForAnUnlockedCreatorChat) {
 
 TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     test::TempUserData user;
-    FakeServices services;
+    ShellServices world(user);
     int creator_opened = 0;
     main_game::set_screen_factory(main_game::App::CreatorApp, [&] {
         ++creator_opened;
@@ -220,7 +281,7 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     for (const bool dev : {false, true}) {
         test::DevBuild build(dev);
         platform::SceneTree tree;
-        auto* home = new main_game;
+        auto* home = new main_game(world.services);
         tree.change_screen(home);
         QCoreApplication::processEvents();
         auto* creator = home->findChild<home_app_icon*>("CreatorAppButton");
@@ -235,9 +296,9 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
         EXPECT_NE(qobject_cast<Credits*>(tree.pending_screen()), nullptr);
     }
 
-    set_state(services.contacts, "rosedrop-juniper", "unlocked");
+    world.chats.unlock_character("rosedrop-juniper");
     platform::SceneTree tree;
-    auto* home = new main_game;
+    auto* home = new main_game(world.services);
     tree.change_screen(home);
     QCoreApplication::processEvents();
     auto* creator = home->findChild<home_app_icon*>("CreatorAppButton");
@@ -260,10 +321,11 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
 }
 
 TEST(PhoneBackground, InitialisesTheGlobalAndDimsTheDefaultPicture) {
-    FakeServices services;
-    phone_background_image background;
-    EXPECT_TRUE(services.globals.contains("user_background_img_path"));
-    EXPECT_TRUE(services.globals.value("user_background_img_path").isNull());
+    test::TempUserData user;
+    ShellServices world(user);
+    phone_background_image background(world.services);
+    EXPECT_TRUE(world.global.global_exists("user_background_img_path"));
+    EXPECT_TRUE(world.global.read_global("user_background_img_path").isNull());
     EXPECT_EQ(background.picture_path(), phone_background_image::DEFAULT_PICTURE);
     EXPECT_DOUBLE_EQ(background.dim_factor(), 0.6);
 
@@ -284,7 +346,7 @@ TEST(PhoneBackground, InitialisesTheGlobalAndDimsTheDefaultPicture) {
 
     // A small control decodes the picture at the size that covers it, and
     // one that grows decodes it again, larger.
-    phone_background_image small;
+    phone_background_image small(world.services);
     small.resize(source.size() / 4);
     EXPECT_EQ(small.shown().size(), source.size() / 4);
     EXPECT_LE(small.decoded_size().height(), source.height() / 4 + 1);
@@ -295,11 +357,12 @@ TEST(PhoneBackground, InitialisesTheGlobalAndDimsTheDefaultPicture) {
 }
 
 TEST(PhoneBackground, ShowsTheChosenPictureAndKeepsTheDefaultForABrokenOne) {
-    FakeServices services;
-    services.globals.insert("user_background_img_path", "asset://assets/images/wallpapers/lagoon.jpg");
-    EXPECT_EQ(phone_background_image().picture_path(), "asset://assets/images/wallpapers/lagoon.jpg");
-    services.globals.insert("user_background_img_path", "asset://assets/images/missing.jpg");
-    EXPECT_EQ(phone_background_image().picture_path(), phone_background_image::DEFAULT_PICTURE);
+    test::TempUserData user;
+    ShellServices world(user);
+    world.global.write_global("user_background_img_path", "asset://assets/images/wallpapers/lagoon.jpg");
+    EXPECT_EQ(phone_background_image(world.services).picture_path(), "asset://assets/images/wallpapers/lagoon.jpg");
+    world.global.write_global("user_background_img_path", "asset://assets/images/missing.jpg");
+    EXPECT_EQ(phone_background_image(world.services).picture_path(), phone_background_image::DEFAULT_PICTURE);
 }
 
 TEST(Credits, PlaceholdersAreFilledWhereverTheyStand) {
@@ -323,11 +386,11 @@ TEST(Credits, PlaceholdersAreFilledWhereverTheyStand) {
 
 TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
     test::TempUserData user;
-    FakeServices services;
+    ShellServices world(user);
     QStringList opened;
     shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
     platform::SceneTree tree;
-    auto* credits = new Credits;
+    auto* credits = new Credits(world.services);
     tree.change_screen(credits);
     QCoreApplication::processEvents();
     EXPECT_TRUE(credits->text().contains("Japanese (ja)"));
@@ -364,9 +427,9 @@ TEST(Credits, TextFollowsTheLanguage) {
 
 TEST(StartZelPhone, ADeveloperBuildSaysSoAndWhereTheSaveIs) {
     test::TempUserData user;
-    FakeServices services;
+    ShellServices world(user);
     test::DevBuild dev(true);
-    start_zel_phone start([] { return new main_game; });
+    start_zel_phone start(world.services);
     platform::log::Capture log;
     start.start_up();
     const QStringList out = log.texts(Stream::Out);
@@ -382,18 +445,18 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
     test::TempUserData user;
     user_settings::set_reduced_motion(true);  // the handle jumps instead of running
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up}) {
-        FakeServices services;
+        ShellServices world(user);
         platform::SceneTree tree;
-        auto* start = new start_zel_phone([] { return new main_game; });
+        auto* start = new start_zel_phone(world.services);
         tree.change_screen(start);
         QCoreApplication::processEvents();
         QTest::keyClick(start, key);
         EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr) << key;
     }
-    FakeServices services;
-    services.status = SaveStatus::ERROR;
+    ShellServices world(user);
+    user.write("save_info", R"({"version": "99"})");
     platform::SceneTree tree;
-    auto* start = new start_zel_phone([] { return new main_game; });
+    auto* start = new start_zel_phone(world.services);
     tree.change_screen(start);
     QCoreApplication::processEvents();
     QTest::keyClick(start, Qt::Key_Space);
@@ -405,17 +468,13 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
 
 TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     test::TempUserData user;
-    FakeServices services;
-    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] { return new main_game; });
-    GalleryGlobal store{{}, 0};
-    ChatAppGlobal global{&store};
-    gallery_services::set({&global, &store});
-    ChatAppChatsHelper chats;
+    ShellServices world(user);
+    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [&] { return new main_game(world.services); });
     const std::function<platform::Screen*()> screens[] = {
-        [] { return new Credits; },
-        [] { return new settings_app; },
-        [] { return new Gallery; },
-        [&chats] { return new rosedrop_home(&chats); },
+        [&] { return new Credits(world.services); },
+        [&] { return new settings_app(world.services); },
+        [&] { return new Gallery(world.services); },
+        [&] { return new rosedrop_home(world.services); },
     };
     for (const auto& make : screens) {
         platform::SceneTree tree;
@@ -426,10 +485,9 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
         QTest::keyClick(tree.focusWidget() ? tree.focusWidget() : screen, Qt::Key_Escape);
         QTRY_VERIFY2(qobject_cast<main_game*>(tree.current_screen()) != nullptr, name.c_str());
     }
-    gallery_services::set({});
     // The home screen has nowhere to go back to.
     platform::SceneTree tree;
-    auto* home = new main_game;
+    auto* home = new main_game(world.services);
     tree.change_screen(home);
     QTRY_COMPARE(tree.current_screen(), home);
     QTest::keyClick(home, Qt::Key_Escape);
@@ -438,28 +496,28 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
 
 TEST(MainGame, TheMessengerIconCountsChatsWithSomethingNew) {
     test::TempUserData user;
-    FakeServices services;
-    set_state(services.contacts, "rosedrop-juniper", "unlocked");
+    ShellServices world(user);
+    world.chats.unlock_character("rosedrop-juniper");
     chat_activity::mark_new("rachel");
     chat_activity::mark_new("naomi");
     chat_activity::mark_new("rosedrop-juniper");  // listed in the creator app, not here
     chat_activity::mark_new("alice");             // still locked
     {
-        main_game home;
+        main_game home(world.services);
         auto* messenger = home.findChild<home_app_icon*>("MessengerButton");
         EXPECT_EQ(messenger->badge(), 2);
         EXPECT_EQ(messenger->accessibleName(), "Messenger, 2 new");
     }
     chat_activity::mark_opened("rachel");
     chat_activity::mark_opened("naomi");
-    main_game home;
+    main_game home(world.services);
     EXPECT_EQ(home.findChild<home_app_icon*>("MessengerButton")->badge(), 0);
 }
 
 TEST(Credits, ThePackagedCreditsHaveNoPlaceholders) {
     test::TempUserData user;
-    FakeServices services;
-    Credits credits;
+    ShellServices world(user);
+    Credits credits(world.services);
     EXPECT_FALSE(credits.text().contains("to come")) << credits.text().toStdString();
     EXPECT_FALSE(credits.text().contains(".example")) << credits.text().toStdString();
     EXPECT_FALSE(credits.text().contains("{")) << credits.text().toStdString();
@@ -470,16 +528,14 @@ TEST(Credits, ThePackagedCreditsHaveNoPlaceholders) {
 // window that shows the phone in its middle, in English and in Japanese.
 TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
     test::TempUserData user;
-    FakeServices services;
+    ShellServices world(user);
     const QString before_locale = platform::TranslationServer::instance().locale();
-    ChatAppChatsHelper chats;
-    chats.unlock_character("alice");
+    world.chats.unlock_character("alice");
     chat_activity::note_left("rachel", "I'll be at the cafe by the window, the one with all the plants. Don't be late!",
                              "Rachel", true);
     chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
     chat_activity::note_left("naomi", "Sounds good \U0001F44D", "Player", false);
     chat_activity::note_left("tutorial", "That's all there is to it. Have fun! \U0001F609", "Tutorial", false);
-    services.contacts = chats.state();
     user_settings::set_chat_speed(user_settings::ChatSpeed::FAST);
 
     const struct {
@@ -487,13 +543,15 @@ TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
         QSize window;
     } sizes[] = {{"phone", {540, 960}}, {"desktop", {1280, 800}}};
     const std::pair<const char*, std::function<platform::Screen*()>> screens[] = {
-        {"lock", [] { return new start_zel_phone([] { return new main_game; }); }},
-        {"home", [] { return new main_game; }},
-        {"contacts", [&chats] { return new chat_app_contacts(&chats); }},
-        {"settings", [] { return new settings_app; }},
-        {"credits", [] { return new Credits; }},
+        {"lock", [&] { return new start_zel_phone(world.services); }},
+        {"home", [&] { return new main_game(world.services); }},
+        {"contacts", [&] { return new chat_app_contacts(world.services); }},
+        {"settings", [&] { return new settings_app(world.services); }},
+        {"credits", [&] { return new Credits(world.services); }},
     };
     for (const char* locale : {"en", "ja"}) {
+        // The lock screen loads the player's language as it starts.
+        world.global.write_global("user_locale", locale);
         util_locale::check_and_load_current_locale(QString::fromLatin1(locale));
         ui::locale_font::apply_theme_and_font(QString::fromLatin1(locale));
         for (const auto& size : sizes) {

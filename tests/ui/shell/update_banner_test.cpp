@@ -18,6 +18,7 @@
 #include "ui/shell/open_link.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/update_banner.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ TEST(UpdateBanner, OverrideDocumentSwitchesItOnWithItsOwnLink) {
 TEST(UpdateBanner, HomeScreenHoldsItHiddenOnAFreshSave) {
     test::TempUserData user;
     platform::log::Capture log;
-    main_game home;
+    test::ScreenServices services;
+    main_game home(services.services);
     auto* banner = home.findChild<update_banner*>("UpdateBanner");
     ASSERT_NE(banner, nullptr);
     QCoreApplication::processEvents();
@@ -105,17 +107,18 @@ TEST(UpdateBanner, HomeScreenHoldsItHiddenOnAFreshSave) {
 TEST(UpdateBanner, VersionOnTheLockScreenOnlyForDevelopersAndAlwaysInTheCredits) {
     test::TempUserData user;
     platform::log::Capture log;
+    test::ScreenServices services;
     for (const bool dev : {false, true}) {
         SCOPED_TRACE(dev ? "developer build" : "release build");
         test::DevBuild build(dev);
         platform::SceneTree tree;
-        auto* start = new start_zel_phone([] { return new main_game; });
+        auto* start = new start_zel_phone(services.services);
         tree.change_screen(start);
         QCoreApplication::processEvents();
         auto* label = start->findChild<QLabel*>("VersionLabel");
         EXPECT_EQ(label->text(), Version::VERSION);
         EXPECT_EQ(label->isHidden(), !dev);
     }
-    Credits credits;
+    Credits credits(services.services);
     EXPECT_EQ(credits.findChild<QLabel*>("VersionLabel")->text(), Version::VERSION);
 }
