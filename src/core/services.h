@@ -37,7 +37,9 @@ public:
 // The run's own services, started before the first screen opens, in this
 // order: the messenger (contact list, then persistent globals), the gallery
 // (unlocked media, cleaned against the catalogue) and the background loader.
-// They end, messenger first, when this goes.
+// The loader holds nothing of the save and is shared by code that no screen
+// made, so it stays AsyncLoader::instance(); it is only started here. The
+// messenger and the gallery end, messenger first, when this goes.
 class StartedServices {
 public:
     StartedServices();
