@@ -469,7 +469,14 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
 TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     test::TempUserData user;
     ShellServices world(user);
-    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [&] { return new main_game(world.services); });
+    // The home screen by path, taken back however the test ends: its services go with it.
+    struct HomeByPath {
+        explicit HomeByPath(Services& services) {
+            platform::SceneTree::register_screen(ui::scenes::MAIN_GAME,
+                                                 [&services] { return new main_game(services); });
+        }
+        ~HomeByPath() { platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, {}); }
+    } home_by_path(world.services);
     const std::function<platform::Screen*()> screens[] = {
         [&] { return new Credits(world.services); },
         [&] { return new settings_app(world.services); },
