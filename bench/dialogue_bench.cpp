@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "dialogue/dialogue.h"
 
 namespace {
@@ -55,17 +59,61 @@ struct Vars : dialogue::CommandObject {
     }
 };
 
-void BM_DialogueParse(benchmark::State& state) {
-    const QString source = generated_script(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+// Seconds for one parse of `source`, freeing the script included.
+double timed_parse(const QString& source, bool* failed) {
+    const auto start = std::chrono::steady_clock::now();
+    {
         dialogue::ScriptPtr script = dialogue::parse_script(source, QStringLiteral("bench.dialogue"));
-        if (script->has_errors())
-            state.SkipWithError("the generated script has errors");
+        *failed = *failed || script->has_errors();
         benchmark::DoNotOptimize(script);
     }
-    state.SetBytesProcessed(state.iterations() * source.size() * 2);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
 }
-BENCHMARK(BM_DialogueParse)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DialogueParse(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const QString source = generated_script(lines);
+    bool failed = false;
+    for (auto _ : state)
+        state.SetIterationTime(timed_parse(source, &failed));
+    if (failed)
+        state.SkipWithError("the generated script has errors");
+    state.SetBytesProcessed(state.iterations() * source.size() * 2);
+    state.counters["seconds_per_line"] = benchmark::Counter(static_cast<double>(state.iterations()) * lines,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DialogueParse)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Whether parsing grows with the script and no faster: 10,000 and 100,000
+// lines parsed alternately so that load on the machine hits both alike, each
+// figure the median of its samples. `ratio` is the second over the first
+// (10 when linear).
+void BM_DialogueParseGrowth(benchmark::State& state) {
+    const QString small = generated_script(10000);
+    const QString large = generated_script(100000);
+    std::vector<double> small_times, large_times;
+    bool failed = false;
+    for (auto _ : state) {
+        const double a = timed_parse(small, &failed);
+        const double b = timed_parse(large, &failed);
+        small_times.push_back(a);
+        large_times.push_back(b);
+        state.SetIterationTime(a + b);
+    }
+    if (failed)
+        state.SkipWithError("the generated script has errors");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ms_10k = median(small_times) * 1e3;
+    const double ms_100k = median(large_times) * 1e3;
+    state.counters["ms_10k"] = ms_10k;
+    state.counters["ms_100k"] = ms_100k;
+    state.counters["ratio"] = ms_100k / ms_10k;
+}
+BENCHMARK(BM_DialogueParseGrowth)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // Steps from the first line to the end, taking the first response at every
 // choice; the time is per line shown.
