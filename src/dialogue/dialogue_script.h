@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -27,8 +28,10 @@ struct Expr {
     Kind kind = Kind::Literal;
     Op op = Op::Add;
     QJsonValue literal;
-    QString name;               // command name of a call
-    std::vector<int> children;  // operands, list elements or call arguments
+    QString name;  // command name of a call
+    // Operands, list elements or call arguments: two at most but for lists
+    // and calls, so most expressions need no allocation of their own.
+    QVarLengthArray<int, 2> children;
     int line = 0;
     int column = 0;
 };

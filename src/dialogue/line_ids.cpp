@@ -45,15 +45,28 @@ QString base_id(const QString& section, quint64 hash) {
 
 void ScriptBuilder::assign_ids() {
     auto& places = _script->_places;
-    places.reserve(static_cast<qsizetype>(_script->_nodes.size()) * 2);
     using Kind = DialogueScript::Place::Kind;
-    auto claim = [&](const QString& id, DialogueScript::Place place, int line, int column) {
-        if (places.contains(id)) {
+    using Place = DialogueScript::Place;
+    qsizetype ids = 0;
+    for (const Node& n : _script->_nodes)
+        ids += (n.kind == Node::Kind::Line) + static_cast<qsizetype>(n.responses.size()) +
+               (n.kind == Node::Kind::Choice && n.owner < 0 && !n.responses.empty());
+    places.reserve(ids);
+
+    // One lookup for the test and the insertion: in a long script the table
+    // is far larger than the caches, and most probes of it miss them.
+    auto try_insert = [&places](const QString& id, Place place) {
+        const qsizetype before = places.size();
+        Place& slot = places[id];
+        if (places.size() == before)
+            return false;
+        slot = place;
+        return true;
+    };
+    auto claim = [&](const QString& id, Place place, int line, int column) {
+        if (!try_insert(id, place))
             report(Severity::Error, line, column, QStringLiteral("dup-id"),
                    QStringLiteral("the id %1 is used twice").arg(id));
-            return;
-        }
-        places.insert(id, place);
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
@@ -68,10 +81,17 @@ void ScriptBuilder::assign_ids() {
     // A generated id depends only on the section, the speaker and the text (or
     // explicit key) of its own line, and on how many identical lines come before
     // it in that section, so editing any other line leaves it alone.
+    // A section's nodes are contiguous, so the counts are kept for one section
+    // at a time: a table the size of the whole script missed the caches on
+    // every line of a long one.
     QHash<quint64, int> counts;
-    counts.reserve(static_cast<qsizetype>(_script->_nodes.size()) * 2);
+    QString counted_section;
     auto generate = [&](const QString& section, char16_t kind, const QString& speaker, const QString& key,
-                        DialogueScript::Place place) {
+                        Place place) {
+        if (section != counted_section) {
+            counts.clear();
+            counted_section = section;
+        }
         const quint64 h = line_ids::hash(section, kind, speaker, key);
         const QString base = line_ids::base_id(section, h);
         int& count = counts[h];
@@ -79,8 +99,7 @@ void ScriptBuilder::assign_ids() {
         do {
             ++count;
             id = count == 1 ? base : base + line_ids::REPEAT + QString::number(count);
-        } while (places.contains(id));
-        places.insert(id, place);
+        } while (!try_insert(id, place));
         return id;
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {

@@ -18,7 +18,7 @@ ScriptPtr ScriptBuilder::build() {
     while (_at < _lines.size()) {
         const SrcLine& l = _lines[_at];
         if (starts_keyword(l.text, u"section")) {
-            const QString name = l.text.mid(7).trimmed();
+            const QString name = l.text.mid(7).trimmed().toString();
             if (l.indent > 0)
                 error(l, 0, QStringLiteral("indent"), QStringLiteral("a section header starts at the left margin"));
             if (!is_name(name))

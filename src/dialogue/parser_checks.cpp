@@ -11,11 +11,11 @@ void ScriptBuilder::link(const std::vector<int>& block, int follow) {
         const int id = block[i];
         const int next = i + 1 < block.size() ? block[i + 1] : follow;
         node(id).next = next;
-        auto children = _children.find(id);
-        if (children == _children.end())
+        if (static_cast<size_t>(id) >= _children.size())
             continue;
-        for (size_t k = 0; k < children->second.size(); ++k) {
-            const std::vector<int>& body = children->second[k];
+        const std::vector<std::vector<int>>& bodies = _children[static_cast<size_t>(id)];
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            const std::vector<int>& body = bodies[k];
             link(body, next);
             if (node(id).kind == Node::Kind::Choice)
                 node(id).responses[k].body = body.empty() ? -1 : body.front();

@@ -6,7 +6,7 @@ using namespace parsing;
 
 int ScriptBuilder::parse_expression(const SrcLine& l, int& pos) {
     _expr_line = &l;
-    _text = &l.text;
+    _text = l.text;
     _pos = pos;
     _expr_failed = false;
     _expr_start = _script->_exprs.size();
@@ -92,7 +92,7 @@ int ScriptBuilder::expr_add(int depth) {
     int left = expr_mul(depth + 1);
     while (left >= 0 && (peek(u"+") || peek(u"-"))) {
         Expr e = at_here(Expr::Kind::Binary);
-        e.op = (*_text)[_pos] == u'+' ? Expr::Op::Add : Expr::Op::Sub;
+        e.op = _text[_pos] == u'+' ? Expr::Op::Add : Expr::Op::Sub;
         ++_pos;
         const int right = expr_mul(depth + 1);
         if (right < 0)
@@ -107,7 +107,7 @@ int ScriptBuilder::expr_mul(int depth) {
     int left = expr_unary(depth + 1);
     while (left >= 0 && (peek(u"*") || peek(u"/"))) {
         Expr e = at_here(Expr::Kind::Binary);
-        e.op = (*_text)[_pos] == u'*' ? Expr::Op::Mul : Expr::Op::Div;
+        e.op = _text[_pos] == u'*' ? Expr::Op::Mul : Expr::Op::Div;
         ++_pos;
         const int right = expr_unary(depth + 1);
         if (right < 0)
@@ -135,7 +135,7 @@ int ScriptBuilder::expr_unary(int depth) {
 
 int ScriptBuilder::expr_primary(int depth) {
     skip_blanks();
-    const QString& t = *_text;
+    const QStringView t = _text;
     if (_pos >= t.size())
         return expr_fail(QStringLiteral("expr"), QStringLiteral("expected a value"));
     const QChar c = t[_pos];
@@ -172,20 +172,32 @@ int ScriptBuilder::expr_primary(int depth) {
     }
     if (c == u'"' || c == u'\'') {
         Expr e = at_here(Expr::Kind::Literal);
-        QString s;
+        bool escaped = false;
         qsizetype i = _pos + 1;
         for (; i < t.size() && t[i] != c; ++i) {
             if (t[i] == u'\\' && i + 1 < t.size()) {
+                escaped = true;
                 ++i;
-                const QChar esc = t[i];
-                s += esc == u'n' ? QChar(u'\n') : esc == u't' ? QChar(u'\t') : esc;
-            } else {
-                s += t[i];
             }
         }
         if (i >= t.size())
             return expr_fail(QStringLiteral("string"), QStringLiteral("unterminated string"));
+        const QStringView inside = t.mid(_pos + 1, i - _pos - 1);
         _pos = i + 1;
+        if (!escaped) {
+            e.literal = _interned.literal(inside);
+            return add_expr(std::move(e));
+        }
+        QString s;
+        s.reserve(inside.size());
+        for (qsizetype k = 0; k < inside.size(); ++k) {
+            if (inside[k] == u'\\' && k + 1 < inside.size()) {
+                const QChar esc = inside[++k];
+                s += esc == u'n' ? QChar(u'\n') : esc == u't' ? QChar(u'\t') : esc;
+            } else {
+                s += inside[k];
+            }
+        }
         e.literal = s;
         return add_expr(std::move(e));
     }
@@ -199,7 +211,7 @@ int ScriptBuilder::expr_primary(int depth) {
             while (i < t.size() && t[i].isDigit())
                 ++i;
         }
-        e.literal = QStringView(t).mid(_pos, i - _pos).toDouble();
+        e.literal = t.mid(_pos, i - _pos).toDouble();
         _pos = i;
         return add_expr(std::move(e));
     }
@@ -208,7 +220,7 @@ int ScriptBuilder::expr_primary(int depth) {
         qsizetype i = _pos;
         while (i < t.size() && (t[i].isLetterOrNumber() || t[i] == u'_'))
             ++i;
-        const QString word = t.mid(_pos, i - _pos);
+        const QStringView word = t.mid(_pos, i - _pos);
         if (word == u"true" || word == u"false" || word == u"null") {
             _pos = i;
             e.literal = word == u"null" ? QJsonValue() : QJsonValue(word == u"true");
@@ -226,7 +238,7 @@ int ScriptBuilder::expr_primary(int depth) {
         }
         ++_pos;
         e.kind = Expr::Kind::Call;
-        e.name = word;
+        e.name = _interned.string(word);
         if (!peek(u")")) {
             for (;;) {
                 const int arg = expr_or(depth + 1);

@@ -27,7 +27,7 @@ std::vector<SrcLine> split_lines(const QString& source) {
         }
         const QStringView text = raw.mid(i).trimmed();
         if (!text.isEmpty() && text[0] != u'#')
-            out.push_back(SrcLine{number, indent, static_cast<int>(i), text.toString()});
+            out.push_back(SrcLine{number, indent, static_cast<int>(i), text});
         if (end >= size)
             break;
         start = end + ((source[end] == u'\r' && end + 1 < size && source[end + 1] == u'\n') ? 2 : 1);
@@ -35,8 +35,8 @@ std::vector<SrcLine> split_lines(const QString& source) {
     return out;
 }
 
-bool starts_keyword(const QString& text, QStringView keyword) {
-    if (!text.startsWith(keyword))
+bool starts_keyword(QStringView text, QStringView keyword) {
+    if (!begins_with(text, keyword))
         return false;
     if (text.size() == keyword.size())
         return true;
@@ -45,7 +45,7 @@ bool starts_keyword(const QString& text, QStringView keyword) {
 }
 
 // Hand-written because it runs on every line.
-int match_speaker(QStringView t, QString* name) {
+int match_speaker(QStringView t, QStringView* name) {
     if (t.isEmpty() || !(t[0].isLetterOrNumber() || t[0] == u'_'))
         return -1;
     qsizetype i = 1;
@@ -56,7 +56,7 @@ int match_speaker(QStringView t, QString* name) {
     }
     if (i >= t.size() || (i + 1 < t.size() && !t[i + 1].isSpace()))
         return -1;
-    *name = t.left(i).trimmed().toString();
+    *name = t.left(i).trimmed();
     return static_cast<int>(i + 1 < t.size() ? i + 2 : i + 1);
 }
 
@@ -89,6 +89,20 @@ bool match_tag(QStringView inner, QString* name, QString* value) {
     *name = n.toString();
     *value = eq < 0 ? QString() : inner.mid(eq + 1).trimmed().toString();
     return true;
+}
+
+QString Interned::string(QStringView text) {
+    auto it = _strings.find(text);
+    if (it == _strings.end())
+        it = _strings.insert(text, text.toString());
+    return *it;
+}
+
+QJsonValue Interned::literal(QStringView text) {
+    auto it = _literals.find(text);
+    if (it == _literals.end())
+        it = _literals.insert(text, QJsonValue(text.toString()));
+    return *it;
 }
 
 }  // namespace parsing

@@ -44,14 +44,14 @@ std::vector<int> ScriptBuilder::parse_child_block(const SrcLine& owner, bool req
 
 void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
     const SrcLine& l = _lines[_at];
-    const QString& t = l.text;
+    const QStringView t = l.text;
     if (starts_keyword(t, u"if")) {
         parse_if(block);
         return;
     }
     if (starts_keyword(t, u"elif") || starts_keyword(t, u"else")) {
         error(l, 0, QStringLiteral("else-without-if"),
-              QStringLiteral("'%1' must follow an 'if' block at the same indentation").arg(t.section(u' ', 0, 0)));
+              QStringLiteral("'%1' must follow an 'if' block at the same indentation").arg(t.left(t.indexOf(u' '))));
         ++_at;
         parse_child_block(l, false);
         return;
@@ -80,13 +80,13 @@ void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
         return;
     }
     if (starts_keyword(t, u"goto")) {
-        const QString target = t.mid(4).trimmed();
+        const QStringView target = t.mid(4).trimmed();
         if (!is_name(target)) {
             error(l, 5, QStringLiteral("syntax"), QStringLiteral("goto needs a section name: goto cafe_visit"));
             return;
         }
         Node n = make(Node::Kind::Goto, l);
-        n.target = target;
+        n.target = _interned.string(target);
         block.push_back(add_node(std::move(n)));
         return;
     }
@@ -145,7 +145,7 @@ void ScriptBuilder::parse_if(std::vector<int>& block) {
     }
     if (ok) {
         const int id = add_node(std::move(n));
-        _children[id] = std::move(bodies);
+        children(id) = std::move(bodies);
         block.push_back(id);
     }
 }
@@ -153,7 +153,7 @@ void ScriptBuilder::parse_if(std::vector<int>& block) {
 void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
     (void)indent;
     const SrcLine& l = _lines[_at];
-    const QString& t = l.text;
+    const QStringView t = l.text;
     ++_at;
     if (t.size() > 1 && !t[1].isSpace()) {
         error(l, 1, QStringLiteral("syntax"), QStringLiteral("write a response as '- text' or '- Speaker: text'"));
@@ -167,7 +167,7 @@ void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
     while (pos < t.size() && t[pos].isSpace())
         ++pos;
     bool ok = true;
-    if (QStringView(t).mid(pos).startsWith(u"[if") && pos + 3 < t.size() && t[pos + 3].isSpace()) {
+    if (t.mid(pos).startsWith(u"[if") && pos + 3 < t.size() && t[pos + 3].isSpace()) {
         pos += 3;
         r.condition = parse_expression(l, pos);
         if (r.condition < 0) {
@@ -182,7 +182,9 @@ void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
         }
     }
     if (ok) {
-        if (const int prefix = match_speaker(QStringView(t).mid(pos), &r.speaker); prefix > 0) {
+        QStringView speaker;
+        if (const int prefix = match_speaker(t.mid(pos), &speaker); prefix > 0) {
+            r.speaker = _interned.string(speaker);
             pos += prefix;
         } else if (pos < t.size() && t[pos] == u':') {
             ++pos;
@@ -224,22 +226,24 @@ void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
     if (!ok)
         return;
     node(choice).responses.push_back(std::move(r));
-    _children[choice].push_back(std::move(body));
+    children(choice).push_back(std::move(body));
 }
 
 void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
-    const QString& t = l.text;
+    const QStringView t = l.text;
     Node n = make(Node::Kind::Line, l);
     int pos = 0;
     if (t.startsWith(u':')) {
         pos = 1;
     } else {
-        pos = match_speaker(t, &n.speaker);
+        QStringView speaker;
+        pos = match_speaker(t, &speaker);
         if (pos < 0) {
             error(l, 0, QStringLiteral("syntax"),
                   QStringLiteral("expected 'Speaker: text', ': text' for a line without a speaker, or a keyword"));
             return;
         }
+        n.speaker = _interned.string(speaker);
     }
     Text text = split_tags(l, pos);
     if (text.text.isEmpty()) {
@@ -265,7 +269,7 @@ void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
 }
 
 ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
-    QStringView s = QStringView(l.text).mid(from).trimmed();
+    QStringView s = l.text.mid(from).trimmed();
     Text out;
     while (s.endsWith(u']')) {
         const qsizetype open = s.lastIndexOf(u'[');
@@ -283,7 +287,9 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
         s = s.left(open).trimmed();
     }
     out.text = s.toString();
-    if (s.contains(u"\\["))
+    // Most lines hold no backslash, and looking for one character is far
+    // cheaper than looking for two.
+    if (s.contains(u'\\') && s.contains(u"\\["))
         out.text.replace(QStringLiteral("\\["), QStringLiteral("["));
     return out;
 }

@@ -6,10 +6,11 @@
 // result, and line_ids.cpp gives every line and response its stable id.
 // Nothing outside src/dialogue includes this; the interface is parser.h.
 
+#include <QHash>
+#include <QJsonValue>
 #include <QString>
 #include <QStringView>
 
-#include <map>
 #include <vector>
 
 #include "dialogue/parser.h"
@@ -26,21 +27,29 @@ constexpr int MAX_RESPONSES = 6;
 constexpr int MAX_NESTING = 100;
 
 struct SrcLine {
-    int number = 0;  // 1-based
-    int indent = 0;  // in columns, a tab reaching the next multiple of four
-    int offset = 0;  // characters before the text
-    QString text;    // without indentation and trailing blanks
+    int number = 0;    // 1-based
+    int indent = 0;    // in columns, a tab reaching the next multiple of four
+    int offset = 0;    // characters before the text
+    QStringView text;  // into the source; without indentation and trailing blanks
 };
 
-// The statements of a source: blank and comment lines are left out.
+// The statements of a source: blank and comment lines are left out. The lines
+// point into `source`, which has to outlive them.
 std::vector<SrcLine> split_lines(const QString& source);
 
+// `text` starts with `prefix`, exactly. QStringView::startsWith takes the
+// general path for any case sensitivity, which showed in profiles as the
+// costliest part of telling statements apart.
+inline bool begins_with(QStringView text, QStringView prefix) {
+    return text.size() >= prefix.size() && text.first(prefix.size()) == prefix;
+}
+
 // `keyword` at the start of `text`, followed by a blank, a colon or nothing.
-bool starts_keyword(const QString& text, QStringView keyword);
+bool starts_keyword(QStringView text, QStringView keyword);
 
 // "Speaker: " at the start of `t`: the length of that prefix (the colon and
 // one blank after it), or -1.
-int match_speaker(QStringView t, QString* name);
+int match_speaker(QStringView t, QStringView* name);
 
 // A section name: ASCII letters, digits, '_' and '-', not starting with a digit.
 bool is_name(QStringView t);
@@ -51,12 +60,27 @@ bool is_explicit_id(QStringView t);
 // "name" or "name=value" inside a tag's brackets, name as [a-z][a-z0-9_-]*.
 bool match_tag(QStringView inner, QString* name, QString* value);
 
+// Speakers, command names and string literals recur on thousands of lines of
+// a chapter: the script holds one shared copy of each instead of one per use,
+// which keeps it small and its allocations few.
+class Interned {
+public:
+    QString string(QStringView text);
+    QJsonValue literal(QStringView text);
+
+private:
+    // The keys point into the source being parsed, which outlives the builder.
+    QHash<QStringView, QString> _strings;
+    QHash<QStringView, QJsonValue> _literals;
+};
+
 }  // namespace parsing
 
 class ScriptBuilder {
     using SrcLine = parsing::SrcLine;
 
 public:
+    // Keeps views into `source`: it has to outlive the builder.
     ScriptBuilder(const QString& source, const QString& file, const ParseOptions& options)
         : _lines(parsing::split_lines(source)), _options(options) {
         _script = std::make_shared<DialogueScript>();
@@ -90,6 +114,11 @@ private:
         return static_cast<int>(_script->_nodes.size()) - 1;
     }
     Node& node(int i) { return _script->_nodes[i]; }
+    std::vector<std::vector<int>>& children(int node) {
+        if (static_cast<size_t>(node) >= _children.size())
+            _children.resize(static_cast<size_t>(node) + 1);
+        return _children[static_cast<size_t>(node)];
+    }
     Node make(Node::Kind kind, const SrcLine& l) const {
         Node n;
         n.kind = kind;
@@ -122,19 +151,19 @@ private:
         return static_cast<int>(_script->_exprs.size()) - 1;
     }
     void skip_blanks() {
-        while (_pos < _text->size() && (*_text)[_pos].isSpace())
+        while (_pos < _text.size() && _text[_pos].isSpace())
             ++_pos;
     }
     bool peek(QStringView token) {
         skip_blanks();
-        return QStringView(*_text).mid(_pos).startsWith(token);
+        return parsing::begins_with(_text.mid(_pos), token);
     }
     bool peek_word(QStringView word) {
         skip_blanks();
-        if (!QStringView(*_text).mid(_pos).startsWith(word))
+        if (!parsing::begins_with(_text.mid(_pos), word))
             return false;
         const qsizetype after = _pos + word.size();
-        return after >= _text->size() || !((*_text)[after].isLetterOrNumber() || (*_text)[after] == u'_');
+        return after >= _text.size() || !(_text[after].isLetterOrNumber() || _text[after] == u'_');
     }
     Expr at_here(Expr::Kind kind) const {
         Expr e;
@@ -164,11 +193,13 @@ private:
     std::shared_ptr<DialogueScript> _script;
     QString _section;
     std::vector<std::vector<int>> _section_blocks;
-    // The blocks below an if's branches or a choice's responses, by node.
-    std::map<int, std::vector<std::vector<int>>> _children;
+    // The blocks below an if's branches or a choice's responses, by node
+    // index; other nodes have none. Linking walks them in about node order.
+    std::vector<std::vector<std::vector<int>>> _children;
+    parsing::Interned _interned;
 
     const SrcLine* _expr_line = nullptr;
-    const QString* _text = nullptr;
+    QStringView _text;
     qsizetype _pos = 0;
     bool _expr_failed = false;
     size_t _expr_start = 0;
