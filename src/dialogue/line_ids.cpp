@@ -47,11 +47,6 @@ void ScriptBuilder::assign_ids() {
     auto& places = _script->_places;
     using Kind = DialogueScript::Place::Kind;
     using Place = DialogueScript::Place;
-    qsizetype ids = 0;
-    for (const Node& n : _script->_nodes)
-        ids += (n.kind == Node::Kind::Line) + static_cast<qsizetype>(n.responses.size()) +
-               (n.kind == Node::Kind::Choice && n.owner < 0 && !n.responses.empty());
-    places.reserve(ids);
 
     // One lookup for the test and the insertion: in a long script the table
     // is far larger than the caches, and most probes of it miss them.
@@ -68,6 +63,7 @@ void ScriptBuilder::assign_ids() {
             report(Severity::Error, line, column, QStringLiteral("dup-id"),
                    QStringLiteral("the id %1 is used twice").arg(id));
     };
+    qsizetype ids = 0;
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
         if (n.kind == Node::Kind::Line && !n.id.isEmpty())
@@ -76,7 +72,10 @@ void ScriptBuilder::assign_ids() {
             if (!n.responses[r].id.isEmpty())
                 claim(n.responses[r].id, {Kind::Response, static_cast<int>(i), static_cast<int>(r)},
                       n.responses[r].line, n.responses[r].column);
+        ids += (n.kind == Node::Kind::Line) + static_cast<qsizetype>(n.responses.size()) +
+               (n.kind == Node::Kind::Choice && n.owner < 0 && !n.responses.empty());
     }
+    places.reserve(ids);
 
     // A generated id depends only on the section, the speaker and the text (or
     // explicit key) of its own line, and on how many identical lines come before
@@ -113,9 +112,7 @@ void ScriptBuilder::assign_ids() {
                 resp.id = generate(n.section, line_ids::RESPONSE_KIND, resp.speaker, resp.translation_key,
                                    {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
         }
-    }
-    for (size_t i = 0; i < _script->_nodes.size(); ++i) {
-        Node& n = _script->_nodes[i];
+        // A choice comes after the line it follows, whose id is known by now.
         if (n.kind != Node::Kind::Choice || n.responses.empty())
             continue;
         if (n.owner >= 0) {

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace dialogue {
 
 using namespace parsing;
@@ -28,9 +30,8 @@ void ScriptBuilder::resolve_gotos() {
     for (const Section& s : _script->_sections)
         if (!s.name.isEmpty())
             starts.insert(s.name, s.start);
-    for (Node& n : _script->_nodes) {
-        if (n.kind != Node::Kind::Goto)
-            continue;
+    for (const int g : _gotos) {
+        Node& n = node(g);
         auto it = starts.constFind(n.target);
         n.target_found = it != starts.cend();
         n.target_node = n.target_found ? *it : Node::END;
@@ -108,41 +109,50 @@ void ScriptBuilder::check_flow() {
                    QStringLiteral("section %1 is never reached").arg(section.name));
     }
 
-    // Which nodes can run into the end of the script without showing or doing anything.
+    // Which nodes can run into the end of the script without showing or doing
+    // anything: an end, a jump to nowhere, and the ifs and jumps that may pass
+    // on to one of those. Lines, choices and mutations stop the search (a
+    // mutation may jump to another chapter). Found backwards from the ends
+    // along the edges of ifs and jumps, so each node is looked at once.
     std::vector<char> ends(count, 0);
-    auto leads_to_end = [&](int i) { return i == Node::END || ends[i]; };
-    for (int pass = 0, changed = 1; changed && pass < 1000; ++pass) {
-        changed = 0;
-        for (int i = count - 1; i >= 0; --i) {
-            if (ends[i])
-                continue;
-            const Node& n = nodes[i];
-            bool v = false;
-            switch (n.kind) {
-                // A mutation on the way is fine: it may jump to another chapter.
-                case Node::Kind::Line:
-                case Node::Kind::Choice:
-                case Node::Kind::Do:
-                    break;
-                case Node::Kind::If:
-                    for (const auto& b : n.branches)
-                        v = v || leads_to_end(b.second);
-                    if (n.branches.back().first >= 0)
-                        v = v || leads_to_end(n.next);
-                    break;
-                case Node::Kind::Goto:
-                    v = !n.target_found || leads_to_end(n.target_node);
-                    break;
-                case Node::Kind::End:
-                    v = true;
-                    break;
-            }
-            if (v) {
-                ends[i] = 1;
-                changed = 1;
+    std::vector<int> found;
+    std::vector<std::pair<int, int>> edges;  // (successor, if or jump), sorted by successor
+    auto passes_on = [&](int i, int successor) {
+        if (successor == Node::END) {
+            if (!ends[i])
+                found.push_back(i);
+            ends[i] = 1;
+        } else {
+            edges.emplace_back(successor, i);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        const Node& n = nodes[i];
+        if (n.kind == Node::Kind::End) {
+            passes_on(i, Node::END);
+        } else if (n.kind == Node::Kind::Goto) {
+            passes_on(i, n.target_found ? n.target_node : Node::END);
+        } else if (n.kind == Node::Kind::If) {
+            for (const auto& b : n.branches)
+                passes_on(i, b.second);
+            if (n.branches.back().first >= 0)
+                passes_on(i, n.next);
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    while (!found.empty()) {
+        const int j = found.back();
+        found.pop_back();
+        auto [from, to] = std::equal_range(edges.begin(), edges.end(), std::pair<int, int>{j, -1},
+                                           [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (; from != to; ++from) {
+            if (!ends[from->second]) {
+                ends[from->second] = 1;
+                found.push_back(from->second);
             }
         }
     }
+    auto leads_to_end = [&](int i) { return i == Node::END || ends[i]; };
     for (int i = 0; i < count; ++i) {
         const Node& n = nodes[i];
         if (n.kind != Node::Kind::Choice)

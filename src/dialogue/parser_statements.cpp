@@ -87,7 +87,8 @@ void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
         }
         Node n = make(Node::Kind::Goto, l);
         n.target = _interned.string(target);
-        block.push_back(add_node(std::move(n)));
+        _gotos.push_back(add_node(std::move(n)));
+        block.push_back(_gotos.back());
         return;
     }
     if (starts_keyword(t, u"end")) {

@@ -196,6 +196,7 @@ private:
     // The blocks below an if's branches or a choice's responses, by node
     // index; other nodes have none. Linking walks them in about node order.
     std::vector<std::vector<std::vector<int>>> _children;
+    std::vector<int> _gotos;  // the goto nodes, for resolving them without a walk over every node
     parsing::Interned _interned;
 
     const SrcLine* _expr_line = nullptr;

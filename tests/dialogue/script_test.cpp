@@ -147,6 +147,21 @@ TEST(DialogueScript, WarningsAboutFlowAndCommands) {
     }
 }
 
+// Each section jumps back to the one before it and the first one ends the
+// script, so the response at the bottom runs through every jump into the end,
+// however long the chain.
+TEST(DialogueScript, ResponseEndsThroughAnyNumberOfJumpsBack) {
+    const int jumps = 1500;
+    QString source = QStringLiteral("goto start\nsection s0\nend\n");
+    for (int k = 1; k <= jumps; ++k)
+        source += QStringLiteral("section s%1\ngoto s%2\n").arg(k).arg(k - 1);
+    source += QStringLiteral("section start\nA: pick\n- One\n    goto s%1\n- Two\n    A: fine\n").arg(jumps);
+    const ScriptPtr s = parse_script(source, "t");
+    ASSERT_FALSE(s->has_errors());
+    const int one = 3 + 2 * jumps + 3;
+    EXPECT_EQ(codes(s), QStringList{QStringLiteral("%1:response-ends").arg(one)});
+}
+
 TEST(DialogueScript, CrLfAndTabsParseLikeUnixText) {
     const ScriptPtr s = parse_script(QStringLiteral("A: pick\r\n- One\r\n\tA: one\r\n- Two\r\nA: after\r\n"), "t");
     ASSERT_FALSE(s->has_errors()) << s->diagnostics().first().to_string().toStdString();
