@@ -1,11 +1,5 @@
 #include "dialogue/dialogue_runtime.h"
 
-// GCC 12 reports moves of an empty std::optional<LineRecord> as reads of
-// uninitialised memory; the optional's own flag guards them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <QPointer>
 
 #include "dialogue/evaluator.h"
@@ -113,6 +107,13 @@ std::optional<ResponseRecord> DialogueRuntime::response_at(const ScriptPtr& scri
 
 // One call of next_line that may have to wait for a mutation; it lives as long
 // as a pending command holds on to it.
+// GCC 12 reports the move of an empty std::optional<LineRecord> into finish(),
+// inlined into run(), as a read of uninitialised memory; the optional's own
+// flag guards it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 struct Walk : std::enable_shared_from_this<Walk> {
     QPointer<DialogueRuntime> runtime;
     ScriptPtr script;
@@ -189,6 +190,9 @@ struct Walk : std::enable_shared_from_this<Walk> {
 
     void finish(std::optional<LineRecord> result) { runtime->finish_walk(script, mode, std::move(result), done); }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void DialogueRuntime::finish_walk(const ScriptPtr& script, Mode mode, std::optional<LineRecord> result,
                                   const LineCallback& done) {
