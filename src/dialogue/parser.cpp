@@ -39,17 +39,15 @@ ScriptPtr ScriptBuilder::build() {
             ++_at;
             continue;
         }
-        std::vector<int> block = parse_block(0);
-        auto& target = _section_blocks.back();
-        target.insert(target.end(), block.begin(), block.end());
+        extend(_section_blocks.back(), parse_block(0));
     }
 
     if (!_script->has_errors()) {
         int follow = Node::END;
         for (size_t s = _section_blocks.size(); s-- > 0;) {
-            link(_section_blocks[s], follow);
+            close(_section_blocks[s], follow);
             if (!_section_blocks[s].empty())
-                follow = _section_blocks[s].front();
+                follow = _section_blocks[s].first;
             _script->_sections[s].start = follow;
         }
         _script->_start = _script->_sections.front().start;

@@ -8,23 +8,6 @@ namespace dialogue {
 
 using namespace parsing;
 
-void ScriptBuilder::link(const std::vector<int>& block, int follow) {
-    for (size_t i = 0; i < block.size(); ++i) {
-        const int id = block[i];
-        const int next = i + 1 < block.size() ? block[i + 1] : follow;
-        node(id).next = next;
-        if (static_cast<size_t>(id) >= _children.size())
-            continue;
-        const std::vector<std::vector<int>>& bodies = _children[static_cast<size_t>(id)];
-        for (size_t k = 0; k < bodies.size(); ++k) {
-            const std::vector<int>& body = bodies[k];
-            link(body, next);
-            if (node(id).kind == Node::Kind::Choice)
-                node(id).responses[k].body = body.empty() ? -1 : body.front();
-        }
-    }
-}
-
 void ScriptBuilder::resolve_gotos() {
     QHash<QString, int> starts;
     for (const Section& s : _script->_sections)
@@ -104,7 +87,7 @@ void ScriptBuilder::check_flow() {
     }
     for (size_t s = 1; s < _script->_sections.size(); ++s) {
         const Section& section = _script->_sections[s];
-        if (!_section_blocks[s].empty() && !reached[_section_blocks[s].front()])
+        if (!_section_blocks[s].empty() && !reached[_section_blocks[s].first])
             report(Severity::Warning, section.line, 1, QStringLiteral("unreachable"),
                    QStringLiteral("section %1 is never reached").arg(section.name));
     }

@@ -4,8 +4,39 @@ namespace dialogue {
 
 using namespace parsing;
 
-std::vector<int> ScriptBuilder::parse_block(int indent) {
-    std::vector<int> block;
+void ScriptBuilder::append(Block& block, int n) {
+    for (const int o : block.open)
+        node(o).next = n;
+    block.open.assign(1, n);
+    if (block.empty())
+        block.first = n;
+    block.last = n;
+}
+
+void ScriptBuilder::nest(Block& block, Block&& inner) {
+    block.open.insert(block.open.end(), inner.open.begin(), inner.open.end());
+}
+
+void ScriptBuilder::extend(Block& block, Block&& more) {
+    if (more.empty())
+        return;
+    if (block.empty()) {
+        block = std::move(more);
+        return;
+    }
+    close(block, more.first);
+    block.open = std::move(more.open);
+    block.last = more.last;
+}
+
+void ScriptBuilder::close(Block& block, int follow) {
+    for (const int o : block.open)
+        node(o).next = follow;
+    block.open.clear();
+}
+
+ScriptBuilder::Block ScriptBuilder::parse_block(int indent) {
+    Block block;
     while (_at < _lines.size()) {
         const SrcLine& l = _lines[_at];
         if (l.indent < indent)
@@ -22,7 +53,7 @@ std::vector<int> ScriptBuilder::parse_block(int indent) {
     return block;
 }
 
-std::vector<int> ScriptBuilder::parse_child_block(const SrcLine& owner, bool required) {
+ScriptBuilder::Block ScriptBuilder::parse_child_block(const SrcLine& owner, bool required) {
     if (_at < _lines.size() && _lines[_at].indent > owner.indent &&
         !(_lines[_at].indent == 0 && starts_keyword(_lines[_at].text, u"section"))) {
         if (_depth >= MAX_NESTING) {
@@ -32,7 +63,7 @@ std::vector<int> ScriptBuilder::parse_child_block(const SrcLine& owner, bool req
             return {};
         }
         ++_depth;
-        std::vector<int> block = parse_block(_lines[_at].indent);
+        Block block = parse_block(_lines[_at].indent);
         --_depth;
         return block;
     }
@@ -42,7 +73,7 @@ std::vector<int> ScriptBuilder::parse_child_block(const SrcLine& owner, bool req
     return {};
 }
 
-void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
+void ScriptBuilder::parse_statement(int indent, Block& block) {
     const SrcLine& l = _lines[_at];
     const QStringView t = l.text;
     if (starts_keyword(t, u"if")) {
@@ -76,7 +107,7 @@ void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
         }
         Node n = make(Node::Kind::Do, l);
         n.expr = e;
-        block.push_back(add_node(std::move(n)));
+        append(block, add_node(std::move(n)));
         return;
     }
     if (starts_keyword(t, u"goto")) {
@@ -88,7 +119,7 @@ void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
         Node n = make(Node::Kind::Goto, l);
         n.target = _interned.string(target);
         _gotos.push_back(add_node(std::move(n)));
-        block.push_back(_gotos.back());
+        append(block, _gotos.back());
         return;
     }
     if (starts_keyword(t, u"end")) {
@@ -96,16 +127,16 @@ void ScriptBuilder::parse_statement(int indent, std::vector<int>& block) {
             error(l, 3, QStringLiteral("syntax"), QStringLiteral("'end' stands alone on its line"));
             return;
         }
-        block.push_back(add_node(make(Node::Kind::End, l)));
+        append(block, add_node(make(Node::Kind::End, l)));
         return;
     }
     parse_line(l, block);
 }
 
-void ScriptBuilder::parse_if(std::vector<int>& block) {
+void ScriptBuilder::parse_if(Block& block) {
     const SrcLine& first = _lines[_at];
     Node n = make(Node::Kind::If, first);
-    std::vector<std::vector<int>> bodies;
+    std::vector<Block> bodies;
     bool ok = true;
     bool seen_else = false;
     while (_at < _lines.size()) {
@@ -137,21 +168,20 @@ void ScriptBuilder::parse_if(std::vector<int>& block) {
                 ok = false;
             }
         }
-        std::vector<int> body = parse_child_block(l, true);
+        Block body = parse_child_block(l, true);
         if (body.empty())
             ok = false;
-        // The branch's first node stands for its whole block until linking.
-        n.branches.push_back({cond, body.empty() ? Node::END : body.front()});
+        n.branches.push_back({cond, body.first});
         bodies.push_back(std::move(body));
     }
     if (ok) {
-        const int id = add_node(std::move(n));
-        children(id) = std::move(bodies);
-        block.push_back(id);
+        append(block, add_node(std::move(n)));
+        for (Block& body : bodies)
+            nest(block, std::move(body));
     }
 }
 
-void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
+void ScriptBuilder::parse_response(int indent, Block& block) {
     (void)indent;
     const SrcLine& l = _lines[_at];
     const QStringView t = l.text;
@@ -212,25 +242,26 @@ void ScriptBuilder::parse_response(int indent, std::vector<int>& block) {
     }
 
     int choice = -1;
-    if (!block.empty() && node(block.back()).kind == Node::Kind::Choice) {
-        choice = block.back();
+    if (!block.empty() && node(block.last).kind == Node::Kind::Choice) {
+        choice = block.last;
     } else {
         Node c = make(Node::Kind::Choice, l);
-        if (!block.empty() && node(block.back()).kind == Node::Kind::Line)
-            c.owner = block.back();
+        if (!block.empty() && node(block.last).kind == Node::Kind::Line)
+            c.owner = block.last;
         choice = add_node(std::move(c));
         if (node(choice).owner >= 0)
             node(node(choice).owner).choice = choice;
-        block.push_back(choice);
+        append(block, choice);
     }
-    std::vector<int> body = parse_child_block(l, false);
+    Block body = parse_child_block(l, false);
     if (!ok)
         return;
+    r.body = body.first;
     node(choice).responses.push_back(std::move(r));
-    children(choice).push_back(std::move(body));
+    nest(block, std::move(body));
 }
 
-void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
+void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
     const QStringView t = l.text;
     Node n = make(Node::Kind::Line, l);
     int pos = 0;
@@ -266,7 +297,7 @@ void ScriptBuilder::parse_line(const SrcLine& l, std::vector<int>& block) {
             n.tags.append({name, value});
         }
     }
-    block.push_back(add_node(std::move(n)));
+    append(block, add_node(std::move(n)));
 }
 
 ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {

@@ -103,22 +103,39 @@ private:
     }
 
     // ---- structure
-    std::vector<int> parse_block(int indent);
-    std::vector<int> parse_child_block(const SrcLine& owner, bool required);
-    void parse_statement(int indent, std::vector<int>& block);
-    void parse_if(std::vector<int>& block);
-    void parse_response(int indent, std::vector<int>& block);
-    void parse_line(const SrcLine& l, std::vector<int>& block);
+
+    // The statements of a block, linked as they are read while their nodes
+    // are still in the cache (linking a long script afterwards walked memory
+    // far larger than the caches): each statement's node leads to the next
+    // one's, and so do the ends of the blocks inside it. What the block's last
+    // statement leads to only its owner knows, so those nodes wait in `open`.
+    struct Block {
+        int first = Node::END;
+        int last = Node::END;
+        std::vector<int> open;  // nodes whose next is whatever follows the block
+        bool empty() const { return first == Node::END; }
+    };
+    // Adds a statement's node at the end of the block.
+    void append(Block& block, int node);
+    // `inner` belongs to the block's last statement: its ends lead where that
+    // statement leads.
+    static void nest(Block& block, Block&& inner);
+    // `more` continues the block.
+    void extend(Block& block, Block&& more);
+    // Every open node of the block leads to `follow`.
+    void close(Block& block, int follow);
+
+    Block parse_block(int indent);
+    Block parse_child_block(const SrcLine& owner, bool required);
+    void parse_statement(int indent, Block& block);
+    void parse_if(Block& block);
+    void parse_response(int indent, Block& block);
+    void parse_line(const SrcLine& l, Block& block);
     int add_node(Node node) {
         _script->_nodes.push_back(std::move(node));
         return static_cast<int>(_script->_nodes.size()) - 1;
     }
     Node& node(int i) { return _script->_nodes[i]; }
-    std::vector<std::vector<int>>& children(int node) {
-        if (static_cast<size_t>(node) >= _children.size())
-            _children.resize(static_cast<size_t>(node) + 1);
-        return _children[static_cast<size_t>(node)];
-    }
     Node make(Node::Kind kind, const SrcLine& l) const {
         Node n;
         n.kind = kind;
@@ -180,7 +197,6 @@ private:
     }
 
     // ---- after parsing
-    void link(const std::vector<int>& block, int follow);
     void resolve_gotos();
     void assign_ids();
     void check_commands();
@@ -192,10 +208,7 @@ private:
     ParseOptions _options;
     std::shared_ptr<DialogueScript> _script;
     QString _section;
-    std::vector<std::vector<int>> _section_blocks;
-    // The blocks below an if's branches or a choice's responses, by node
-    // index; other nodes have none. Linking walks them in about node order.
-    std::vector<std::vector<std::vector<int>>> _children;
+    std::vector<Block> _section_blocks;
     std::vector<int> _gotos;  // the goto nodes, for resolving them without a walk over every node
     parsing::Interned _interned;
 
