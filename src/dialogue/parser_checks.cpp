@@ -13,8 +13,10 @@ void ScriptBuilder::resolve_gotos() {
     for (const Section& s : _script->_sections)
         if (!s.name.isEmpty())
             starts.insert(s.name, s.start);
-    for (const int g : _gotos) {
-        Node& n = node(g);
+    for (const int j : _jumps) {
+        Node& n = node(j);
+        if (n.kind != Node::Kind::Goto)
+            continue;
         auto it = starts.constFind(n.target);
         n.target_found = it != starts.cend();
         n.target_node = n.target_found ? *it : Node::END;
@@ -109,7 +111,7 @@ void ScriptBuilder::check_flow() {
             edges.emplace_back(successor, i);
         }
     };
-    for (int i = 0; i < count; ++i) {
+    for (const int i : _jumps) {
         const Node& n = nodes[i];
         if (n.kind == Node::Kind::End) {
             passes_on(i, Node::END);
@@ -136,10 +138,8 @@ void ScriptBuilder::check_flow() {
         }
     }
     auto leads_to_end = [&](int i) { return i == Node::END || ends[i]; };
-    for (int i = 0; i < count; ++i) {
+    for (const int i : _choices) {
         const Node& n = nodes[i];
-        if (n.kind != Node::Kind::Choice)
-            continue;
         for (size_t r = 0; r < n.responses.size(); ++r) {
             const Response& resp = n.responses[r];
             if (leads_to_end(_script->after_response(i, static_cast<int>(r))))

@@ -118,8 +118,7 @@ void ScriptBuilder::parse_statement(int indent, Block& block) {
         }
         Node n = make(Node::Kind::Goto, l);
         n.target = _interned.string(target);
-        _gotos.push_back(add_node(std::move(n)));
-        append(block, _gotos.back());
+        append(block, add_node(std::move(n)));
         return;
     }
     if (starts_keyword(t, u"end")) {

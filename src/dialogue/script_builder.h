@@ -132,8 +132,13 @@ private:
     void parse_response(int indent, Block& block);
     void parse_line(const SrcLine& l, Block& block);
     int add_node(Node node) {
+        const int i = static_cast<int>(_script->_nodes.size());
+        if (node.kind == Node::Kind::Choice)
+            _choices.push_back(i);
+        else if (node.kind == Node::Kind::If || node.kind == Node::Kind::Goto || node.kind == Node::Kind::End)
+            _jumps.push_back(i);
         _script->_nodes.push_back(std::move(node));
-        return static_cast<int>(_script->_nodes.size()) - 1;
+        return i;
     }
     Node& node(int i) { return _script->_nodes[i]; }
     Node make(Node::Kind kind, const SrcLine& l) const {
@@ -209,7 +214,10 @@ private:
     std::shared_ptr<DialogueScript> _script;
     QString _section;
     std::vector<Block> _section_blocks;
-    std::vector<int> _gotos;  // the goto nodes, for resolving them without a walk over every node
+    // The checks after parsing look at these kinds of node only; a walk over
+    // every node of a long script to find them missed the caches on each.
+    std::vector<int> _choices;
+    std::vector<int> _jumps;  // ifs, gotos and ends
     parsing::Interned _interned;
 
     const SrcLine* _expr_line = nullptr;
