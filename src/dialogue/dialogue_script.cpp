@@ -13,7 +13,7 @@ std::optional<DialogueScript::Place> DialogueScript::place(const QString& id) co
             return std::nullopt;
         return *it;
     }
-    auto it = _places.constFind(id.chopped(1));
+    auto it = _places.constFind(QStringView(id).chopped(1));
     if (it == _places.cend())
         return std::nullopt;
     switch (it->kind) {

@@ -99,6 +99,11 @@ public:
         int response = -1;
     };
 
+    DialogueScript() = default;
+    // The id table points into the nodes' own ids.
+    DialogueScript(const DialogueScript&) = delete;
+    DialogueScript& operator=(const DialogueScript&) = delete;
+
     const QString& file() const { return _file; }
     const Diagnostics& diagnostics() const { return _diagnostics; }
     bool has_errors() const { return dialogue::has_errors(_diagnostics); }
@@ -131,8 +136,10 @@ private:
     std::vector<Expr> _exprs;
     std::vector<Section> _sections;
     // Line, response and bare choice ids; an id with '>' appended (the place
-    // after a line or response) is found through the id it extends.
-    QHash<QString, Place> _places;
+    // after a line or response) is found through the id it extends. The keys
+    // are views of the ids in _nodes, which never change once built: a table
+    // of string copies cost a cache miss per id when a long script was freed.
+    QHash<QStringView, Place> _places;
     int _start = Node::END;
 };
 

@@ -49,7 +49,8 @@ void ScriptBuilder::assign_ids() {
     using Place = DialogueScript::Place;
 
     // One lookup for the test and the insertion: in a long script the table
-    // is far larger than the caches, and most probes of it miss them.
+    // is far larger than the caches, and most probes of it miss them. `id` is
+    // where the id stays, in its node.
     auto try_insert = [&places](const QString& id, Place place) {
         const qsizetype before = places.size();
         Place& slot = places[id];
@@ -85,7 +86,7 @@ void ScriptBuilder::assign_ids() {
     // every line of a long one.
     QHash<quint64, int> counts;
     QString counted_section;
-    auto generate = [&](const QString& section, char16_t kind, const QString& speaker, const QString& key,
+    auto generate = [&](QString& id, const QString& section, char16_t kind, const QString& speaker, const QString& key,
                         Place place) {
         if (section != counted_section) {
             counts.clear();
@@ -94,23 +95,21 @@ void ScriptBuilder::assign_ids() {
         const quint64 h = line_ids::hash(section, kind, speaker, key);
         const QString base = line_ids::base_id(section, h);
         int& count = counts[h];
-        QString id;
         do {
             ++count;
             id = count == 1 ? base : base + line_ids::REPEAT + QString::number(count);
         } while (!try_insert(id, place));
-        return id;
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
         if (n.kind == Node::Kind::Line && n.id.isEmpty())
-            n.id = generate(n.section, line_ids::LINE_KIND, n.speaker, n.translation_key,
-                            {Kind::Line, static_cast<int>(i), -1});
+            generate(n.id, n.section, line_ids::LINE_KIND, n.speaker, n.translation_key,
+                     {Kind::Line, static_cast<int>(i), -1});
         for (size_t r = 0; r < n.responses.size(); ++r) {
             Response& resp = n.responses[r];
             if (resp.id.isEmpty())
-                resp.id = generate(n.section, line_ids::RESPONSE_KIND, resp.speaker, resp.translation_key,
-                                   {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
+                generate(resp.id, n.section, line_ids::RESPONSE_KIND, resp.speaker, resp.translation_key,
+                         {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
         }
         // A choice comes after the line it follows, whose id is known by now.
         if (n.kind != Node::Kind::Choice || n.responses.empty())

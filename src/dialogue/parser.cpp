@@ -60,10 +60,10 @@ ScriptPtr ScriptBuilder::build() {
     if (!_script->has_errors())
         check_flow();
     if (_script->has_errors()) {
+        _script->_places.clear();
         _script->_nodes.clear();
         _script->_exprs.clear();
         _script->_sections.clear();
-        _script->_places.clear();
         _script->_start = Node::END;
     }
     std::stable_sort(_script->_diagnostics.begin(), _script->_diagnostics.end(),
