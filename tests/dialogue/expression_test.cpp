@@ -5,7 +5,6 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/log_sink.h"
 #include "dialogue/value.h"
-#include "qt_print.h"
 
 using namespace dialogue;
 

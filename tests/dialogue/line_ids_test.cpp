@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/dialogue.h"
-#include "qt_print.h"
 
 using namespace dialogue;
 

@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "dialogue/dialogue.h"
-#include "qt_print.h"
 
 using namespace dialogue;
 

@@ -3,7 +3,6 @@
 #include <QSet>
 
 #include "dialogue/dialogue.h"
-#include "qt_print.h"
 
 using namespace dialogue;
 

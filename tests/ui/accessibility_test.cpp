@@ -6,7 +6,6 @@
 
 #include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
-#include "dialogue/qt_print.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/shell/main_game.h"
