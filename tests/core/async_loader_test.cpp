@@ -14,6 +14,7 @@
 #include "core/async_loader.h"
 #include "platform/paths.h"
 #include "platform/task_scope.h"
+#include "support/eventually.h"
 
 using platform::LoadStatus;
 
@@ -75,7 +76,7 @@ TEST(AsyncLoaderTest, RunsCoresMinusTwoLoadsAtOnceAndQueuesTheRest) {
         QTest::qWait(20);
         EXPECT_EQ(fake.requested.size(), c.threads) << "the last one waits while all run";
         fake.states[numbered(0)] = LoadStatus::Loaded;
-        QTRY_COMPARE(fake.requested.size(), c.threads + 1);
+        ASSERT_EVENTUALLY_EQ(fake.requested.size(), c.threads + 1);
         EXPECT_EQ(fake.requested.last(), numbered(c.threads));
         EXPECT_EQ(loader.running(), c.threads);
     }
@@ -103,7 +104,7 @@ TEST(AsyncLoaderTest, CompletesInFinishingOrderAndEachFinishStartsTheOldestWaiti
             --pick;
         fake.states[numbered(pick)] = pick % 3 == 0 ? LoadStatus::Failed : LoadStatus::Loaded;
         expected.push_back(pick);
-        QTRY_COMPARE(completed.size(), expected.size());
+        ASSERT_EVENTUALLY_EQ(completed.size(), expected.size());
     }
     EXPECT_EQ(completed, expected);
     QStringList in_order;
@@ -130,7 +131,7 @@ TEST(AsyncLoaderTest, AHeldResourceStillCompletesOnlyInAPollPassAndPollingStopsA
     EXPECT_EQ(task->status, LoadStates::LOADING) << "nothing is raised inside load_task";
     EXPECT_FALSE(task->result.has_value());
     EXPECT_TRUE(loader.polling());
-    QTRY_VERIFY(completed_after_ns >= 0);
+    ASSERT_EVENTUALLY(completed_after_ns >= 0);
     EXPECT_GE(completed_after_ns, 900'000) << "at least one poll interval after the request";
     EXPECT_EQ(task->status, LoadStates::SUCCESS);
 
@@ -188,7 +189,7 @@ TEST_F(AsyncLoaderOnDisk, FailuresRaiseFailedBeforeCompletedAndLoadGivesNone) {
             events.push_back(result.success ? "completed ok" : "completed failed");
             EXPECT_TRUE(task->result.has_value()) << "result is set before the events";
         });
-        QTRY_COMPARE(events.size(), 2u);
+        ASSERT_EVENTUALLY_EQ(events.size(), 2u);
         EXPECT_EQ(events, (std::vector<std::string>{"failed", "completed failed"}));
         EXPECT_EQ(error, QStringLiteral("Failed to load resource at path: ") + path + " " + c.ending);
         EXPECT_EQ(task->status, LoadStates::FAILED);
@@ -201,7 +202,7 @@ TEST_F(AsyncLoaderOnDisk, FailuresRaiseFailedBeforeCompletedAndLoadGivesNone) {
                         [](AsyncLoader* l, QString p, std::optional<platform::Resource>* out) -> platform::Task<> {
                             *out = co_await l->load(p);
                         }(&loader, path, &got));
-        QTRY_VERIFY(got.has_value());
+        ASSERT_EVENTUALLY(got.has_value());
         EXPECT_TRUE(got->is_null());
     }
 }
@@ -216,7 +217,7 @@ TEST_F(AsyncLoaderOnDisk, TwoLoadsOfOnePathBothGetThePicture) {
     };
     platform::spawn(&owner, load_into(&loader, &got));
     platform::spawn(&owner, load_into(&loader, &got));
-    QTRY_COMPARE(got.size(), 2u);
+    ASSERT_EVENTUALLY_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].size(), QSize(64, 32));
     EXPECT_EQ(got[1].size(), QSize(64, 32));
 }
@@ -231,7 +232,7 @@ TEST_F(AsyncLoaderOnDisk, AWaitingCallerThatWentAwayIsNeverResumed) {
         *flag = true;
     }(&loader, &resumed));
     delete owner;
-    QTRY_VERIFY(!loader.polling() && loader.running() == 0);
+    ASSERT_EVENTUALLY(!loader.polling() && loader.running() == 0);
     QTest::qWait(10);
     EXPECT_FALSE(resumed);
 }

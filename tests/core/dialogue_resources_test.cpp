@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/task_scope.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(DialogueResources, ScriptsLoadInTheBackgroundAndAtOnce) {
     };
     platform::spawn(&owner, load_into(&loader, QStringLiteral("asset://assets/dialogue/good.dialogue"), &good));
     platform::spawn(&owner, load_into(&loader, QStringLiteral("asset://assets/dialogue/broken.dialogue"), &broken));
-    QTRY_VERIFY(good.has_value() && broken.has_value());
+    ASSERT_EVENTUALLY(good.has_value() && broken.has_value());
 
     const dialogue::ScriptPtr script = dialogue_resources::script_of(*good);
     ASSERT_NE(script, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/scene_tree.h"
 #include "platform/screen.h"
 #include "platform/waits.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(SceneTreeTest, SwitchTakesEffectAtTheEndOfTheFrameAndFreesTheOldScreen) {
     auto* first = new RecordingScreen("first", &events);
     tree.change_screen(first);
     EXPECT_EQ(tree.current_screen(), nullptr) << "not before the end of the frame";
-    QTRY_COMPARE(tree.current_screen(), first);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->geometry(), tree.viewport()->rect());
 
@@ -63,7 +64,7 @@ TEST(SceneTreeTest, SwitchTakesEffectAtTheEndOfTheFrameAndFreesTheOldScreen) {
     QPointer<platform::Screen> old = first;
     first->open_next("second");
     EXPECT_EQ(tree.current_screen(), first) << "the caller keeps running on a whole screen";
-    QTRY_VERIFY(old.isNull());
+    ASSERT_EVENTUALLY(old.isNull());
     ASSERT_NE(tree.current_screen(), nullptr);
     EXPECT_EQ(tree.current_screen()->objectName(), "second");
     EXPECT_EQ(events, (Events{"first asked for second", "first exited", "first freed", "second entered"}));
@@ -74,7 +75,7 @@ TEST(SceneTreeTest, LastSwitchOfAFrameWinsAndOthersAreFreedUnseen) {
     platform::SceneTree tree;
     tree.change_screen(new RecordingScreen("a", &events));
     tree.change_screen(new RecordingScreen("b", &events));
-    QTRY_VERIFY(tree.current_screen() != nullptr);
+    ASSERT_EVENTUALLY(tree.current_screen() != nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, 2000)) << events.size();
     QTest::qWait(10);  // and nothing after them
     EXPECT_EQ(events, (Events{"a freed", "b entered"}));
@@ -89,7 +90,7 @@ TEST(SceneTreeTest, ScreensNamedByPath) {
     EXPECT_FALSE(tree.change_screen_to(QStringLiteral("asset://scenes/nowhere")));
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR: no screen at asset://scenes/nowhere")));
     EXPECT_TRUE(tree.change_screen_to(QStringLiteral("asset://scenes/test_home")));
-    QTRY_VERIFY(tree.current_screen() != nullptr);
+    ASSERT_EVENTUALLY(tree.current_screen() != nullptr);
     EXPECT_EQ(events, (Events{"home entered"}));
 }
 
@@ -99,7 +100,7 @@ TEST(SceneTreeTest, WaitsOfAReplacedScreenNeverResume) {
     platform::SceneTree tree;
     auto* first = new RecordingScreen("first", &events);
     tree.change_screen(first);
-    QTRY_COMPARE(tree.current_screen(), first);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), first);
     first->spawn(first->touch_later(1.0));
     first->spawn(first->touch_later(0.0));
     first->open_next("second");
@@ -115,7 +116,7 @@ TEST(SceneTreeTest, CloseAndPauseReachTheCurrentScreenFirst) {
                      [&events] { events.push_back("window close"); });
     QObject::connect(&tree, &platform::SceneTree::app_paused, &tree, [&events] { events.push_back("app paused"); });
     tree.change_screen(new RecordingScreen("chat", &events));
-    QTRY_VERIFY(tree.current_screen() != nullptr);
+    ASSERT_EVENTUALLY(tree.current_screen() != nullptr);
     tree.show();
     events.clear();
     tree.notify_app_paused();
@@ -132,16 +133,16 @@ TEST(SceneTreeTest, OverlaysStayAboveAcrossSwitchesAndTheViewportKeepsNineBySixt
     auto* popup = new QLabel(QStringLiteral("popup"));
     tree.add_overlay(popup);
     tree.change_screen(new RecordingScreen("one", &events));
-    QTRY_VERIFY(tree.current_screen() != nullptr);
+    ASSERT_EVENTUALLY(tree.current_screen() != nullptr);
     static_cast<RecordingScreen*>(tree.current_screen())->open_next("two");
-    QTRY_COMPARE(tree.current_screen()->objectName(), "two");
+    ASSERT_EVENTUALLY_EQ(tree.current_screen()->objectName(), "two");
 
     const auto children = tree.viewport()->children();
     EXPECT_GT(children.indexOf(popup), children.indexOf(tree.current_screen())) << "overlay drawn above the screen";
     EXPECT_EQ(popup->geometry(), tree.viewport()->rect());
 
     tree.resize(1000, 960);
-    QTRY_COMPARE(tree.viewport()->size(), QSize(540, 960));
+    ASSERT_EVENTUALLY_EQ(tree.viewport()->size(), QSize(540, 960));
     EXPECT_EQ(tree.viewport()->x(), 230);
     EXPECT_EQ(popup->size(), QSize(540, 960)) << "a filling overlay follows the viewport";
     EXPECT_EQ(tree.current_screen()->size(), QSize(540, 960));

@@ -15,6 +15,7 @@
 #include "platform/task.h"
 #include "platform/task_scope.h"
 #include "platform/waits.h"
+#include "support/eventually.h"
 
 using platform::Task;
 
@@ -63,7 +64,7 @@ TEST_F(TaskTest, LazyTaskRunsOnlyWhenAwaitedAndComposes) {
     QObject owner;
     int result = 0;
     platform::spawn(&owner, store(std::move(task), &result));
-    QTRY_COMPARE(result, 3);
+    ASSERT_EVENTUALLY_EQ(result, 3);
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
     EXPECT_EQ(platform::scope_of(&owner).size(), 0) << "a finished task leaves its scope";
 }
@@ -79,7 +80,7 @@ TEST_F(TaskTest, EagerTaskAwaitedBeforeOrAfterItFinished) {
         QObject owner;
         int result = 0;
         platform::spawn(&owner, store(std::move(task), &result));
-        QTRY_COMPARE(result, 7);
+        ASSERT_EVENTUALLY_EQ(result, 7);
         EXPECT_EQ(log.size(), 1u) << "an eager task runs once, however it is awaited";
     }
 }
@@ -102,7 +103,7 @@ TEST_F(TaskTest, ScopeAdoptsAnEagerTaskAndDropsItWithTheOwner) {
         platform::spawn(&doomed, std::move(dropped));
     }
     EXPECT_EQ(Sentinel::alive, 1);
-    QTRY_COMPARE(log.size(), 1u);
+    ASSERT_EVENTUALLY_EQ(log.size(), 1u);
     QTest::qWait(platform::clock::timer_ms(1.0) + 20);
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(Sentinel::alive, 0);
@@ -115,7 +116,7 @@ TEST_F(TaskTest, ShorterWaitsFinishFirst) {
     platform::spawn(&owner, store(after(3.0, 3, &log), &ignored));
     platform::spawn(&owner, store(after(1.0, 1, &log), &ignored));
     platform::spawn(&owner, store(after(2.0, 2, &log), &ignored));
-    QTRY_COMPARE(log.size(), 3u);
+    ASSERT_EVENTUALLY_EQ(log.size(), 3u);
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
 }
 
@@ -231,7 +232,7 @@ TEST(FrameClockTest, FramesRunOnlyWhileSomebodyWaitsOrListens) {
         }
     }(&frames_waited));
     EXPECT_TRUE(clock.running());
-    QTRY_COMPARE_WITH_TIMEOUT(frames_waited, 3, 1000);
+    ASSERT_EVENTUALLY_EQ(frames_waited, 3);
     QTest::qWait(40);
     EXPECT_FALSE(clock.running()) << "no busy timer once nobody needs frames";
 
@@ -269,7 +270,7 @@ TEST(FrameClockTest, DeferRunsAfterTheCurrentEventAndSkipsDeadContexts) {
     });
     order.push_back("caller");
     delete doomed;
-    QTRY_COMPARE(order.size(), 4u);
+    ASSERT_EVENTUALLY_EQ(order.size(), 4u);
     EXPECT_EQ(order, (std::vector<std::string>{"caller", "deferred", "second", "next pass"}));
 }
 

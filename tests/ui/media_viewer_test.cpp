@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "platform/log.h"
+#include "support/eventually.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui_test_helpers.h"
@@ -219,7 +220,7 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
     // Before the clip has arrived the button does nothing.
     button()->click();
     EXPECT_EQ(audio->plays, 0);
-    QTRY_VERIFY(audio->has_source());
+    ASSERT_EVENTUALLY(audio->has_source());
     EXPECT_FALSE(audio->is_playing());
     auto* time = viewer.findChild<QLabel*>(QStringLiteral("AudioTime"));
     ASSERT_NE(time, nullptr);
@@ -232,7 +233,7 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
     EXPECT_TRUE(shows_pause_icon());
 
     audio->set_position(6.0);
-    QTRY_COMPARE(slider()->value(), 75);
+    ASSERT_EVENTUALLY_EQ(slider()->value(), 75);
     EXPECT_EQ(time->text(), QStringLiteral("0:06"));
 
     button()->click();
@@ -320,14 +321,14 @@ TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
 
     viewer.show_audio(assets.file("assets/audio/voice.ogg"));
     EXPECT_FALSE(viewer.shows_playback_error());
-    QTRY_VERIFY(audio->has_source());
+    ASSERT_EVENTUALLY(audio->has_source());
     emit audio->failed();
     EXPECT_TRUE(part_visible("AudioError"));
     EXPECT_FALSE(button()->isEnabled());
 
     viewer.show_audio(QStringLiteral("asset://assets/audio/missing.ogg"));
     EXPECT_TRUE(button()->isEnabled());
-    QTRY_VERIFY(part_visible("AudioError"));
+    ASSERT_EVENTUALLY(part_visible("AudioError"));
     EXPECT_EQ(log.texts().filter(QStringLiteral("ERROR")).size(), 2);
 
     // A video's own track failing leaves the video playing, without the note.

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/eventually.h"
 #include "ui/chat_app/bubble_picture.h"
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/gallery/pixelate_effect.h"
@@ -221,7 +222,7 @@ TEST(MsgBubbleMedia, BackgroundPictureArrivesLaterAndFailuresStayEmpty) {
     bubble.set_image(picture, true);
     EXPECT_EQ(bubble.img_path, picture);
     EXPECT_TRUE(bubble.media()->picture().isNull());
-    QTRY_COMPARE(bubble.media()->picture().size(), QSize(40, 30));
+    ASSERT_EVENTUALLY_EQ(bubble.media()->picture().size(), QSize(40, 30));
 
     msg_bubble_generic missing(msg_bubble_generic::PLAYER);
     missing.set_image(QStringLiteral("asset://assets/images/none.png"), true);

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "support/eventually.h"
 #include "ui/chat_app/notification_popup.h"
 #include "ui_test_helpers.h"
 
@@ -54,7 +55,7 @@ TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
     EXPECT_EQ(s.popup.slide_in()->state(), QAbstractAnimation::Running);
     EXPECT_FALSE(s.popup.timer()->isActive());
 
-    QTRY_VERIFY(s.popup.isHidden());
+    ASSERT_EVENTUALLY(s.popup.isHidden());
     EXPECT_EQ(sequence, (QStringList{"slide_in done", "timer", "slide_out done"}));
     ASSERT_TRUE(shown.has_value());
     EXPECT_TRUE(shown->timer_active);
@@ -98,7 +99,7 @@ TEST(NotificationPopup, ANewNotificationStartsOverFromAnyState) {
     EXPECT_EQ(restart->target, QString());
     // No icon path: the previous icon stays.
     EXPECT_EQ(restart->icon, QSize(20, 20));
-    QTRY_VERIFY(s.popup.isHidden());
+    ASSERT_EVENTUALLY(s.popup.isHidden());
 }
 
 struct TargetCase {
@@ -164,7 +165,7 @@ TEST(NotificationPopup, WithoutAPictureTheTextHasNoGapBeforeIt) {
     const QString icon = assets.picture("assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
     Screen s;
     s.popup.show_notification(QStringLiteral("Cathryn is online"));
-    QTRY_VERIFY(s.popup.timer()->isActive() || s.popup.slide_out()->state() == QAbstractAnimation::Running);
+    ASSERT_EVENTUALLY(s.popup.timer()->isActive() || s.popup.slide_out()->state() == QAbstractAnimation::Running);
     EXPECT_TRUE(s.popup.icon()->isHidden());
     EXPECT_LT(s.popup.label()->x(), 20);
     s.popup.show_notification(QStringLiteral("Cathryn sent a picture"), icon);

@@ -6,6 +6,7 @@
 
 #include "platform/scene_tree.h"
 #include "platform/screen.h"
+#include "support/eventually.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/notification_popup.h"
 #include "ui/chat_app/reset_popup.h"
@@ -27,7 +28,7 @@ TEST(Overlays, AboveTheScreenAndGoneWithIt) {
     QPointer<dm_jump_popup> popup = new dm_jump_popup(screen);
     QPointer<notification_popup> banner = new notification_popup(screen);
     tree.change_screen(screen);
-    QTRY_COMPARE(tree.current_screen(), screen);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
     EXPECT_TRUE(viewer->isHidden());
 
     viewer->show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
@@ -46,7 +47,7 @@ TEST(Overlays, AboveTheScreenAndGoneWithIt) {
     EXPECT_EQ(tree.overlays().size(), 3);
 
     tree.change_screen(new platform::Screen);
-    QTRY_VERIFY(viewer.isNull() && popup.isNull() && banner.isNull());
+    ASSERT_EVENTUALLY(viewer.isNull() && popup.isNull() && banner.isNull());
 }
 
 // A popup's title that wraps onto a second line (a longer language, a narrow

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/settings/user_settings.h"
+#include "support/eventually.h"
 #include "support/test_support.h"
 #include "ui/chat_app/typing_bubble.h"
 
@@ -22,7 +23,7 @@ TEST(TypingBubble, PulsesOnlyWhileShown) {
     EXPECT_TRUE(bubble.isVisible());
     EXPECT_TRUE(bubble.animating());
     const double start = bubble.phase();
-    QTRY_VERIFY(bubble.phase() != start);
+    ASSERT_EVENTUALLY(bubble.phase() != start);
     EXPECT_NE(bubble.dot_level(0), bubble.dot_level(2));
     EXPECT_EQ(bubble.accessibleName(), "Typing…");
     EXPECT_TRUE(bubble.findChild<QLabel*>("TypingName")->isHidden());

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/eventually.h"
 #include "ui/chat_app/dm_choices.h"
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/msg_bubble_generic.h"
@@ -140,7 +141,7 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     notification_popup notification(&text.screen);
     notification.show_notification(QStringLiteral("Cathryn sent you a picture"), icon,
                                    QStringLiteral("chatapp:cathryn"));
-    QTRY_VERIFY(notification.timer()->isActive());
+    ASSERT_EVENTUALLY(notification.timer()->isActive());
     save(text.screen, QStringLiteral("notification"));
 
     QWidget host;
@@ -168,7 +169,7 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));
     save(host, QStringLiteral("viewer_video_unplayable"));
     viewer.show_audio(QStringLiteral("asset://assets/audio/missing.ogg"));
-    QTRY_VERIFY(viewer.shows_playback_error());
+    ASSERT_EVENTUALLY(viewer.shows_playback_error());
     save(host, QStringLiteral("viewer_audio_unplayable"));
 }
 

@@ -13,6 +13,7 @@
 #include "dialogue/dialogue_runtime.h"
 #include "dialogue/parser.h"
 #include "platform/log.h"
+#include "support/eventually.h"
 #include "support/test_support.h"
 
 using platform::log::Stream;
@@ -132,7 +133,7 @@ TEST_F(ChatDataCommandsTest, ChangeSceneSavesTheChatThenSwitchesLater) {
     EXPECT_TRUE(data.exists("virtualphone/messenger/chat_rachel"));
     EXPECT_TRUE(host.scenes.isEmpty());
     EXPECT_FALSE(pending->is_finished());
-    QTRY_VERIFY_WITH_TIMEOUT(pending->is_finished(), 1000);
+    ASSERT_EVENTUALLY(pending->is_finished());
     EXPECT_EQ(host.scenes, QStringList{"scenes/main_game"});
 }
 

@@ -20,6 +20,7 @@
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "support/eventually.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/chat_app/chat_app_dm.h"
@@ -187,7 +188,7 @@ TEST(ChatAppContacts, OpeningReplacesTheScreenAndTheListsRecordDecides) {
     platform::SceneTree tree;
     auto* screen = new chat_app_contacts(messenger.services);
     tree.change_screen(screen);
-    QTRY_COMPARE(tree.current_screen(), screen);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
     QPointer<chat_app_contacts> contacts = screen;
 
     // The row was filled before the list changed; the list's record is what opens.
@@ -195,7 +196,7 @@ TEST(ChatAppContacts, OpeningReplacesTheScreenAndTheListsRecordDecides) {
     tutorial->insert("dialogue", "asset://assets/dialogue/tutorial_2.dialogue");
     screen->items().value(0)->pressed(screen->items().value(0)->character());
     EXPECT_EQ(opener.opened, QStringList{"tutorial asset://assets/dialogue/tutorial_2.dialogue"});
-    QTRY_VERIFY(contacts.isNull());
+    ASSERT_EVENTUALLY(contacts.isNull());
     ASSERT_NE(tree.current_screen(), nullptr);
     EXPECT_EQ(tree.current_screen()->objectName(), "Conversation");
 }
@@ -211,16 +212,16 @@ TEST(ChatAppContacts, ExitGoesHome) {
     });
     auto* screen = new chat_app_contacts(messenger.services);
     tree.change_screen(screen);
-    QTRY_COMPARE(tree.current_screen(), screen);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
     screen->findChild<QPushButton*>("ExitButton")->click();
-    QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
+    ASSERT_EVENTUALLY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
 
     // Escape does what the back control does.
     auto* again = new chat_app_contacts(messenger.services);
     tree.change_screen(again);
-    QTRY_COMPARE(tree.current_screen(), again);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), again);
     QTest::keyClick(again, Qt::Key_Escape);
-    QTRY_VERIFY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
+    ASSERT_EVENTUALLY(tree.current_screen() && tree.current_screen()->objectName() == "Home");
 }
 
 // Each row shows the chat's last message under the name and a badge when
@@ -275,17 +276,17 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     platform::SceneTree tree;
     auto* contacts = new chat_app_contacts(messenger.services);
     tree.change_screen(contacts);
-    QTRY_COMPARE(tree.current_screen(), contacts);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), contacts);
     contacts_character_item* rachel = contacts->items().value(5);
     ASSERT_NE(rachel, nullptr);
     ASSERT_EQ(rachel->display_name(), "Rachel");
     QTest::mouseClick(rachel, Qt::LeftButton, {}, {40, 30});
 
-    QTRY_VERIFY(qobject_cast<ChatAppDM*>(tree.current_screen()) != nullptr);
+    ASSERT_EVENTUALLY(qobject_cast<ChatAppDM*>(tree.current_screen()) != nullptr);
     auto* conversation = qobject_cast<ChatAppDM*>(tree.current_screen());
     EXPECT_EQ(global.chats_helper.state().value(0).value("name").toString(), "rachel");
     conversation->_on_leave_pressed();
-    QTRY_VERIFY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
+    ASSERT_EVENTUALLY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
     auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
     EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");
     platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, {});
@@ -302,7 +303,7 @@ TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
         screen.resize(540, 420);
         screen.show();
         auto* scroll = screen.findChild<QScrollArea*>("ContactsScroll");
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
+        ASSERT_EVENTUALLY(scroll->verticalScrollBar()->maximum() > 100);
         QScrollBar* bar = scroll->verticalScrollBar();
         const int target = std::min(bar->maximum(), 3 * bar->singleStep());
         QWheelEvent notch(QPointF(100, 100), scroll->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
@@ -312,7 +313,7 @@ TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
             EXPECT_EQ(bar->value(), target);
         } else {
             EXPECT_LT(bar->value(), target) << "eased, not jumped";
-            QTRY_COMPARE(bar->value(), target);
+            ASSERT_EVENTUALLY_EQ(bar->value(), target);
         }
     }
 }

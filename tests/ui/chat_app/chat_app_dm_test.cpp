@@ -24,6 +24,7 @@
 #include "dialogue/parser.h"
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
+#include "support/eventually.h"
 #include "zel-dialogue/dialogue_tool.h"
 #include "platform/translation_server.h"
 #include "core/gallery/gallery_global.h"
@@ -240,7 +241,7 @@ TEST_F(ChatAppDMTest, TheNewestMessagesStayInViewWhenABubbleGrows) {
         text += QString("Rachel: Line %1 with enough words to wrap into two rows on a narrow phone screen.\n").arg(i);
     open("rachel", write_script("long", text), [](ChatAppDM& c) { c.resize(360, 400); });
     QScrollBar* bar = dm->scroll_container()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    ASSERT_EVENTUALLY(bar->maximum() > 0 && bar->value() == bar->maximum());
     const auto bubbles = dm->scroll_container()->findChildren<msg_bubble_generic*>();
     ASSERT_GE(bubbles.size(), 2);
     auto grow = [](msg_bubble_generic* bubble) {
@@ -249,8 +250,8 @@ TEST_F(ChatAppDMTest, TheNewestMessagesStayInViewWhenABubbleGrows) {
     };
     const int before = bar->maximum();
     grow(bubbles.last());
-    QTRY_VERIFY(bar->maximum() > before);
-    QTRY_COMPARE(bar->value(), bar->maximum());
+    ASSERT_EVENTUALLY(bar->maximum() > before);
+    ASSERT_EVENTUALLY_EQ(bar->value(), bar->maximum());
 
     bar->setValue(bar->maximum() / 2);
     const int reading = bar->value();

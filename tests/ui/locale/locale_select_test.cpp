@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "support/eventually.h"
 #include "support/test_support.h"
 #include "ui/locale/locale_font.h"
 #include "ui/locale/locale_item.h"
@@ -126,7 +127,7 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
     EXPECT_EQ(QApplication::font().family(), japanese);
     EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the default theme is applied again";
     EXPECT_TRUE(QFontDatabase::families().contains(japanese));
-    QTRY_VERIFY(watched.isNull());
+    ASSERT_EVENTUALLY(watched.isNull());
     EXPECT_EQ(locale_select::open_picker(), nullptr);
 
     // The language in use picked again still reloads and resets the font.
@@ -151,13 +152,13 @@ TEST(LocaleSelect, BackAndEscapeCloseWithoutAChange) {
     QPointer<locale_select> picker = locale_select::open(world.services(), &host);
     const QString locale = platform::TranslationServer::instance().locale();
     picker->findChild<QPushButton*>("BackButton")->click();
-    QTRY_VERIFY(picker.isNull());
+    ASSERT_EVENTUALLY(picker.isNull());
     EXPECT_EQ(platform::TranslationServer::instance().locale(), locale);
     EXPECT_EQ(world.globals().read_global("user_locale"), QJsonValue("it"));
 
     picker = locale_select::open(world.services(), &host);
     QTest::keyClick(item_for(*picker, "it")->button(), Qt::Key_Escape);
-    QTRY_VERIFY(picker.isNull());
+    ASSERT_EVENTUALLY(picker.isNull());
     EXPECT_EQ(world.globals().read_global("user_locale"), QJsonValue("it"));
 }
 
@@ -169,7 +170,7 @@ TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
     auto* launcher = new locale_launcher(world.services(), screen);
     tree.change_screen(screen);
     EXPECT_EQ(locale_select::open_picker(), nullptr) << "not before the end of the frame";
-    QTRY_VERIFY(locale_select::open_picker() != nullptr);
+    ASSERT_EVENTUALLY(locale_select::open_picker() != nullptr);
     QPointer<locale_select> picker = locale_select::open_picker();
     EXPECT_TRUE(tree.overlays().contains(picker.data())) << "above the window, not on the screen";
     (void)launcher;
@@ -178,17 +179,17 @@ TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
     auto* next = new platform::Screen;
     new locale_launcher(world.services(), next);
     tree.change_screen(next);
-    QTRY_COMPARE(tree.current_screen(), next);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), next);
     QTest::qWait(20);
     EXPECT_EQ(locale_select::open_picker(), picker.data());
     ASSERT_FALSE(picker.isNull());
 
     item_for(*picker, "tr")->button()->click();
-    QTRY_VERIFY(picker.isNull());
+    ASSERT_EVENTUALLY(picker.isNull());
     auto* third = new platform::Screen;
     new locale_launcher(world.services(), third);
     tree.change_screen(third);
-    QTRY_COMPARE(tree.current_screen(), third);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), third);
     QTest::qWait(20);
     EXPECT_EQ(locale_select::open_picker(), nullptr) << "a language has been picked";
 
@@ -197,5 +198,5 @@ TEST(LocaleLauncher, OpensThePickerByItselfUntilALanguageIsPicked) {
     auto* fourth = new platform::Screen;
     new locale_launcher(world.services(), fourth);
     tree.change_screen(fourth);
-    QTRY_VERIFY(locale_select::open_picker() != nullptr);
+    ASSERT_EVENTUALLY(locale_select::open_picker() != nullptr);
 }

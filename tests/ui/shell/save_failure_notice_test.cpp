@@ -9,6 +9,7 @@
 #include "platform/save_files.h"
 #include "platform/scene_tree.h"
 #include "platform/screen.h"
+#include "support/eventually.h"
 #include "support/test_support.h"
 #include "ui/chat_app/notification_popup.h"
 #include "ui/shell/save_failure_notice.h"
@@ -30,7 +31,7 @@ TEST(SaveFailureNotice, OnceOnTheCurrentScreen) {
     tree.show();
     auto* screen = new platform::Screen;
     tree.change_screen(screen);
-    QTRY_COMPARE(tree.current_screen(), screen);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
     save_failure_notice notice;
     platform::log::Capture quiet;
 
@@ -50,7 +51,7 @@ TEST(SaveFailureNotice, OnceOnTheCurrentScreen) {
 
     QPointer<notification_popup> gone = popup;
     tree.change_screen(new platform::Screen);
-    QTRY_VERIFY(gone.isNull());
+    ASSERT_EVENTUALLY(gone.isNull());
     platform::InjectedWriteFailure full_disk(platform::WriteStep::Commit);
     EXPECT_FALSE(platform::save_files::write(data.path("virtualphone/messenger/contacts_list"), "[2]", nullptr));
     EXPECT_TRUE(notices(tree).isEmpty());

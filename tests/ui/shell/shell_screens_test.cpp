@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
+#include "support/eventually.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/gallery/gallery.h"
@@ -488,15 +489,15 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
         platform::Screen* screen = make();
         const std::string name = screen->objectName().toStdString();
         tree.change_screen(screen);
-        QTRY_COMPARE(tree.current_screen(), screen);
+        ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
         QTest::keyClick(tree.focusWidget() ? tree.focusWidget() : screen, Qt::Key_Escape);
-        QTRY_VERIFY2(qobject_cast<main_game*>(tree.current_screen()) != nullptr, name.c_str());
+        ASSERT_EVENTUALLY(qobject_cast<main_game*>(tree.current_screen()) != nullptr) << name.c_str();
     }
     // The home screen has nowhere to go back to.
     platform::SceneTree tree;
     auto* home = new main_game(world.services);
     tree.change_screen(home);
-    QTRY_COMPARE(tree.current_screen(), home);
+    ASSERT_EVENTUALLY_EQ(tree.current_screen(), home);
     QTest::keyClick(home, Qt::Key_Escape);
     EXPECT_EQ(tree.pending_screen(), nullptr);
 }
@@ -570,7 +571,7 @@ TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
             for (const auto& [name, make] : screens) {
                 platform::Screen* screen = make();
                 tree.change_screen(screen);
-                QTRY_COMPARE(tree.current_screen(), screen);
+                ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
                 QApplication::processEvents();
                 const QImage image = tree.grab().toImage();
                 ASSERT_FALSE(image.isNull());

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/log.h"
+#include "support/eventually.h"
 #include "ui/shell/window_resizer.h"
 #include "ui/shell/window_sizing.h"
 
@@ -96,8 +97,8 @@ TEST_F(WindowResizerTest, LockHoldsTheConfiguredRatioWhileDragging) {
 
     window.resize(window.width(), h - 100);  // the player drags the lower edge
     EXPECT_TRUE(resizer.lock_running());
-    QTRY_COMPARE_WITH_TIMEOUT(window.width(), static_cast<int>(std::lround((h - 100) * 540.0 / 960.0)), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!resizer.lock_running(), 2000);
+    ASSERT_EVENTUALLY_EQ(window.width(), static_cast<int>(std::lround((h - 100) * 540.0 / 960.0)));
+    ASSERT_EVENTUALLY(!resizer.lock_running());
 }
 
 TEST_F(WindowResizerTest, PhonesAreLeftAloneAndWindowsIsOnlySized) {
