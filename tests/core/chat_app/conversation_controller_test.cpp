@@ -223,6 +223,10 @@ struct EditCase {
     QStringList expected;
     const char* log_line;
 };
+// Test lists and failures show the case by its name, not as bytes.
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScriptEditedTest : public ConversationControllerTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -446,6 +450,9 @@ struct EndWalkCase {
     QStringList expected;
     int final_panel;
 };
+void PrintTo(const EndWalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EndWalkTest : public ConversationControllerTest, public ::testing::WithParamInterface<EndWalkCase> {};
 
@@ -497,6 +504,9 @@ struct UnreadableCase {
     const char* broken;
     const char* log_fragment;
 };
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnreadableScriptTest : public ConversationControllerTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
