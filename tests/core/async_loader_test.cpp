@@ -2,9 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -15,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/task_scope.h"
 #include "support/eventually.h"
+#include "support/test_support.h"
 
 using platform::LoadStatus;
 
@@ -146,22 +145,15 @@ TEST(AsyncLoaderTest, AHeldResourceStillCompletesOnlyInAPollPassAndPollingStopsA
 // Through the real platform loader, with an asset root of pictures.
 class AsyncLoaderOnDisk : public ::testing::Test {
 protected:
-    AsyncLoaderOnDisk() : _previous_root(platform::paths::asset_root()) {
-        platform::paths::set_asset_root(_root.path());
-        QDir(_root.path()).mkpath(QStringLiteral("assets/images"));
+    AsyncLoaderOnDisk() {
+        QDir(_assets.root()).mkpath(QStringLiteral("assets/images"));
         QImage picture(64, 32, QImage::Format_RGB32);
         picture.fill(Qt::red);
-        picture.save(_root.filePath(QStringLiteral("assets/images/ok.png")), "PNG");
-        QFile broken(_root.filePath(QStringLiteral("assets/images/broken.png")));
-        (void)broken.open(QIODevice::WriteOnly);
-        broken.write("no picture");
+        picture.save(_assets.path(QStringLiteral("assets/images/ok.png")), "PNG");
+        _assets.write(QStringLiteral("assets/images/broken.png"), "no picture");
     }
-    ~AsyncLoaderOnDisk() override {
-        platform::ResourceLoader::instance().wait_for_workers();
-        platform::paths::set_asset_root(_previous_root);
-    }
-    QTemporaryDir _root;
-    QString _previous_root;
+    ~AsyncLoaderOnDisk() override { platform::ResourceLoader::instance().wait_for_workers(); }
+    test::TempAssetRoot _assets;
 };
 
 TEST_F(AsyncLoaderOnDisk, FailuresRaiseFailedBeforeCompletedAndLoadGivesNone) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/async_loader.h"
@@ -13,28 +10,21 @@
 #include "platform/paths.h"
 #include "platform/task_scope.h"
 #include "support/eventually.h"
+#include "support/test_support.h"
 
 namespace {
 
 class DialogueResources : public ::testing::Test {
 protected:
-    DialogueResources() : _previous_root(platform::paths::asset_root()) {
-        platform::paths::set_asset_root(_root.path());
-        QDir(_root.path()).mkpath(QStringLiteral("assets/dialogue"));
+    DialogueResources() {
         write("good", "Rachel: Hey, you made it!\nRachel: Second line.\n");
         write("broken", "if\n");
     }
-    ~DialogueResources() override {
-        platform::ResourceLoader::instance().wait_for_workers();
-        platform::paths::set_asset_root(_previous_root);
-    }
+    ~DialogueResources() override { platform::ResourceLoader::instance().wait_for_workers(); }
     void write(const char* name, const QByteArray& text) {
-        QFile file(_root.filePath(QStringLiteral("assets/dialogue/%1.dialogue").arg(QString::fromLatin1(name))));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        _assets.write(QStringLiteral("assets/dialogue/%1.dialogue").arg(QString::fromLatin1(name)), text);
     }
-    QTemporaryDir _root;
-    QString _previous_root;
+    test::TempAssetRoot _assets;
 };
 
 TEST_F(DialogueResources, ScriptsLoadInTheBackgroundAndAtOnce) {

@@ -1,35 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "core/dialogue_resources.h"
 #include "core/dialogue_setup.h"
 #include "dialogue/log_sink.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "support/test_support.h"
 
 namespace {
 
 class DialogueSetup : public ::testing::Test {
 protected:
-    DialogueSetup() : _previous_root(platform::paths::asset_root()) {
-        platform::paths::set_asset_root(_root.path());
-        QDir(_root.path()).mkpath("assets/dialogue");
+    DialogueSetup() {
+        QDir(_assets.root()).mkpath("assets/dialogue");
         dialogue_setup::install();
     }
-    ~DialogueSetup() override {
-        dialogue::set_log_sink(nullptr);
-        platform::paths::set_asset_root(_previous_root);
-    }
-    void write(const QString& relative, const QByteArray& bytes) {
-        QFile f(_root.filePath(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QTemporaryDir _root;
-    QString _previous_root;
+    ~DialogueSetup() override { dialogue::set_log_sink(nullptr); }
+    void write(const QString& relative, const QByteArray& bytes) { _assets.write(relative, bytes); }
+    test::TempAssetRoot _assets;
 };
 
 }  // namespace

@@ -41,8 +41,7 @@ TEST(AtomicFile, FailureKeepsTheOldFile) {
 }
 
 TEST(Paths, AssetPathsResolveInsideTheRootOnly) {
-    const QString previous = platform::paths::asset_root();
-    platform::paths::set_asset_root("/opt/content");
+    const test::TempAssetRoot root("/opt/content");
     struct Case {
         const char* path;
         const char* resolved;
@@ -59,7 +58,6 @@ TEST(Paths, AssetPathsResolveInsideTheRootOnly) {
         EXPECT_EQ(platform::paths::resolve_asset(c.path), QString(c.resolved)) << c.path;
     EXPECT_EQ(platform::paths::asset("assets/x"), "asset://assets/x");
     EXPECT_EQ(platform::paths::asset_relative("asset://assets/x"), "assets/x");
-    platform::paths::set_asset_root(previous);
 }
 
 TEST(Paths, UserPathIsBelowTheRoot) {

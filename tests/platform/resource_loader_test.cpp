@@ -2,14 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include "platform/paths.h"
 #include "platform/resource_loader.h"
+#include "support/test_support.h"
 
 using platform::LoadStatus;
 using platform::Resource;
@@ -20,29 +19,19 @@ namespace {
 // An asset root of its own with a few small files.
 class ResourceLoaderTest : public ::testing::Test {
 protected:
-    ResourceLoaderTest() : _previous_root(platform::paths::asset_root()) {
-        platform::paths::set_asset_root(_root.path());
-        QDir(_root.path()).mkpath(QStringLiteral("assets/images"));
-        QDir(_root.path()).mkpath(QStringLiteral("assets/audio"));
+    ResourceLoaderTest() {
+        QDir(_assets.root()).mkpath(QStringLiteral("assets/images"));
+        QDir(_assets.root()).mkpath(QStringLiteral("assets/audio"));
         QImage wide(400, 200, QImage::Format_RGB32);
         wide.fill(Qt::darkCyan);
-        wide.save(_root.filePath(QStringLiteral("assets/images/wide.jpg")), "JPEG");
+        wide.save(_assets.path(QStringLiteral("assets/images/wide.jpg")), "JPEG");
         write("assets/images/broken.jpg", "not a picture at all");
         write("assets/audio/voice.ogg", "OggS");
         write("assets/notes.xyz", "?");
     }
-    ~ResourceLoaderTest() override {
-        ResourceLoader::instance().wait_for_workers();
-        platform::paths::set_asset_root(_previous_root);
-    }
+    ~ResourceLoaderTest() override { ResourceLoader::instance().wait_for_workers(); }
 
-    void write(const char* relative, const QByteArray& bytes) {
-        const QString path = _root.filePath(QString::fromLatin1(relative));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void write(const char* relative, const QByteArray& bytes) { _assets.write(QString::fromLatin1(relative), bytes); }
 
     // Requests and waits until the platform has an answer.
     static LoadStatus settle(const QString& path, QSize size = {}) {
@@ -52,8 +41,7 @@ protected:
         return loader.status(path, size);
     }
 
-    QTemporaryDir _root;
-    QString _previous_root;
+    test::TempAssetRoot _assets;
 };
 
 TEST_F(ResourceLoaderTest, StatusOfEachKindOfRequest) {

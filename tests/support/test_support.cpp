@@ -48,12 +48,33 @@ DevBuild::~DevBuild() {
     platform::set_dev_build(_previous);
 }
 
-AssetRoot::AssetRoot(const QString& dir) : _previous(platform::paths::asset_root()) {
-    platform::paths::set_asset_root(dir);
+TempAssetRoot::TempAssetRoot(Contents contents) : _previous(platform::paths::asset_root()) {
+    _dir.emplace();
+    _root = _dir->path();
+    if (contents == WithSprites) {
+        const QDir sprites(_previous + QStringLiteral("/assets/sprites"));
+        QDir().mkpath(path(QStringLiteral("assets/sprites")));
+        for (const QString& name : sprites.entryList(QDir::Files))
+            QFile::copy(sprites.filePath(name), path(QStringLiteral("assets/sprites/") + name));
+    }
+    platform::paths::set_asset_root(_root);
 }
 
-AssetRoot::~AssetRoot() {
+TempAssetRoot::TempAssetRoot(const QString& dir) : _root(dir), _previous(platform::paths::asset_root()) {
+    platform::paths::set_asset_root(_root);
+}
+
+TempAssetRoot::~TempAssetRoot() {
     platform::paths::set_asset_root(_previous);
+}
+
+QString TempAssetRoot::path(const QString& relative) const {
+    return QDir(_root).filePath(relative);
+}
+
+QString TempAssetRoot::write(const QString& relative, const QByteArray& bytes) const {
+    write_file(path(relative), bytes);
+    return platform::paths::asset(relative);
 }
 
 void write_file(const QString& path, const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include "platform/dev_build.h"
 
@@ -47,15 +48,31 @@ private:
     QStringList _assertions;
 };
 
-// Points the asset root at `dir` for the life of the object.
-class AssetRoot {
+// A fresh asset root for one test, or an existing folder as the root; the
+// previous root comes back after.
+class TempAssetRoot {
 public:
-    explicit AssetRoot(const QString& dir);
-    ~AssetRoot();
-    AssetRoot(const AssetRoot&) = delete;
-    AssetRoot& operator=(const AssetRoot&) = delete;
+    enum Contents {
+        Empty,
+        // The packaged sprites copied in, so widgets find their icons.
+        WithSprites,
+    };
+    explicit TempAssetRoot(Contents contents = Empty);
+    // `dir` as it stands, e.g. the packaged content; nothing in it is removed after.
+    explicit TempAssetRoot(const QString& dir);
+    ~TempAssetRoot();
+    TempAssetRoot(const TempAssetRoot&) = delete;
+    TempAssetRoot& operator=(const TempAssetRoot&) = delete;
+
+    QString root() const { return _root; }
+    // `relative` below the root.
+    QString path(const QString& relative) const;
+    // Writes `relative` below the root, creating its folders, and gives its asset:// path.
+    QString write(const QString& relative, const QByteArray& bytes = "x") const;
 
 private:
+    std::optional<QTemporaryDir> _dir;
+    QString _root;
     QString _previous;
 };
 

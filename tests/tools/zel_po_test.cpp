@@ -20,9 +20,9 @@ struct Result {
 
 Result zel_po_run(const QStringList& arguments) {
     platform::log::Capture log;
-    const QString asset_root = platform::paths::asset_root();
+    // The tool points the asset root at the tree it works on.
+    const test::TempAssetRoot keep(platform::paths::asset_root());
     const int code = zel_po::run(arguments);
-    platform::paths::set_asset_root(asset_root);
     return {code, log.texts(Stream::Out), log.texts(Stream::Err)};
 }
 

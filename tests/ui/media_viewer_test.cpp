@@ -36,7 +36,7 @@ protected:
         QTest::mouseRelease(&viewer, button, {}, to);
     }
 
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     test::FakePlayers players;
     QWidget host;
     MediaViewer viewer;
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MediaViewerTest, EachModeShowsItsParts) {
     EXPECT_TRUE(viewer.isHidden());
-    const QString picture = assets.picture("assets/images/Rachel04.jpg", {120, 90}, Qt::red, Qt::blue);
+    const QString picture = test::write_picture(assets, "assets/images/Rachel04.jpg", {120, 90}, Qt::red, Qt::blue);
     viewer.show_image(picture);
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_EQ(viewer.geometry(), host.rect());
@@ -57,7 +57,7 @@ TEST_F(MediaViewerTest, EachModeShowsItsParts) {
     EXPECT_FALSE(part_visible("VideoArea"));
     EXPECT_FALSE(part_visible("VoiceMsgContainer"));
 
-    const QString clip = assets.file("assets/video/clip.ogv");
+    const QString clip = assets.write("assets/video/clip.ogv");
     viewer.show_video(clip);
     EXPECT_EQ(viewer.mode(), MediaViewer::Mode::VIDEO);
     EXPECT_FALSE(part_visible("PictureArea"));
@@ -65,7 +65,7 @@ TEST_F(MediaViewerTest, EachModeShowsItsParts) {
     EXPECT_FALSE(part_visible("VoiceMsgContainer"));
     EXPECT_TRUE(video->is_playing());
 
-    viewer.show_audio(assets.file("assets/audio/voice.ogg"));
+    viewer.show_audio(assets.write("assets/audio/voice.ogg"));
     EXPECT_EQ(viewer.mode(), MediaViewer::Mode::AUDIO);
     EXPECT_TRUE(part_visible("PictureArea"));
     EXPECT_FALSE(part_visible("VideoArea"));
@@ -81,7 +81,7 @@ TEST_F(MediaViewerTest, AMissingPictureStillOpens) {
 }
 
 TEST_F(MediaViewerTest, TapsCloseAndSwipesAskForNeighbours) {
-    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    const QString picture = test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
     QSignalSpy next(&viewer, &MediaViewer::next_image_request);
     QSignalSpy prev(&viewer, &MediaViewer::prev_image_request);
     struct Case {
@@ -118,8 +118,8 @@ TEST_F(MediaViewerTest, TapsCloseAndSwipesAskForNeighbours) {
 }
 
 TEST_F(MediaViewerTest, NeighbourRequestsStopBothPlayersFirst) {
-    const QString clip = assets.file("assets/video/clip.ogv");
-    assets.file("assets/video/clip_audio.ogg");
+    const QString clip = assets.write("assets/video/clip.ogv");
+    assets.write("assets/video/clip_audio.ogg");
     viewer.show_video(clip);
     ASSERT_TRUE(video->is_playing());
     ASSERT_TRUE(audio->is_playing());
@@ -131,8 +131,8 @@ TEST_F(MediaViewerTest, NeighbourRequestsStopBothPlayersFirst) {
 }
 
 TEST_F(MediaViewerTest, AVideoWithNoNeighbourPlaysOnAfterASwipe) {
-    const QString clip = assets.file("assets/video/clip.ogv");
-    assets.file("assets/video/clip_audio.ogg");
+    const QString clip = assets.write("assets/video/clip.ogv");
+    assets.write("assets/video/clip_audio.ogg");
     viewer.show_video(clip);
     video->set_position(2.0);
     audio->set_position(2.0);
@@ -145,7 +145,7 @@ TEST_F(MediaViewerTest, AVideoWithNoNeighbourPlaysOnAfterASwipe) {
     EXPECT_EQ(audio->played_from.last(), 0.0);
 
     // A host that answers shows its item; the old video stays stopped.
-    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    const QString picture = test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
     viewer.show_video(clip);
     QObject::connect(&viewer, &MediaViewer::prev_image_request, &viewer, [&] { viewer.show_image(picture); });
     drag({300, 480}, {400, 480});
@@ -155,7 +155,7 @@ TEST_F(MediaViewerTest, AVideoWithNoNeighbourPlaysOnAfterASwipe) {
 }
 
 TEST_F(MediaViewerTest, ArrowKeysAskOncePerPress) {
-    viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
+    viewer.show_image(test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
     QSignalSpy next(&viewer, &MediaViewer::next_image_request);
     QSignalSpy prev(&viewer, &MediaViewer::prev_image_request);
     QTest::keyClick(&viewer, Qt::Key_Right);
@@ -173,10 +173,10 @@ TEST_F(MediaViewerTest, ArrowKeysAskOncePerPress) {
 }
 
 TEST_F(MediaViewerTest, VideoPlaysWithItsOwnTrackOnly) {
-    const QString with_track = assets.file("assets/video/a.ogv");
-    assets.file("assets/video/a_audio.ogg");
-    const QString wav = assets.file("assets/video/a_audio.wav");
-    const QString silent = assets.file("assets/video/b.ogv");
+    const QString with_track = assets.write("assets/video/a.ogv");
+    assets.write("assets/video/a_audio.ogg");
+    const QString wav = assets.write("assets/video/a_audio.wav");
+    const QString silent = assets.write("assets/video/b.ogv");
     video->frame_size = QSize(1920, 1080);
     viewer.show_video(with_track);
     EXPECT_TRUE(video->is_playing());
@@ -196,9 +196,9 @@ TEST_F(MediaViewerTest, VideoPlaysWithItsOwnTrackOnly) {
 }
 
 TEST_F(MediaViewerTest, VideoLoopsWithItsTrackInStep) {
-    viewer.show_video(assets.file("assets/video/a.ogv"));
-    assets.file("assets/video/b_audio.mp3");
-    viewer.show_video(assets.file("assets/video/b.ogv"));
+    viewer.show_video(assets.write("assets/video/a.ogv"));
+    assets.write("assets/video/b_audio.mp3");
+    viewer.show_video(assets.write("assets/video/b.ogv"));
     audio->set_position(5.5);
     video->play_to_end();
     EXPECT_TRUE(video->is_playing());
@@ -212,7 +212,7 @@ TEST_F(MediaViewerTest, VideoLoopsWithItsTrackInStep) {
 }
 
 TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
-    const QString clip = assets.file("assets/audio/voice.ogg");
+    const QString clip = assets.write("assets/audio/voice.ogg");
     viewer.show_audio(clip);
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(shows_play_icon());
@@ -263,12 +263,12 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
 
 TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {
     platform::log::Capture log;
-    viewer.show_audio(assets.file("assets/audio/first.ogg"));
-    viewer.show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
+    viewer.show_audio(assets.write("assets/audio/first.ogg"));
+    viewer.show_image(test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
     QTest::qWait(50);
     EXPECT_FALSE(audio->has_source());
 
-    viewer.show_audio(assets.file("assets/audio/first.ogg"));
+    viewer.show_audio(assets.write("assets/audio/first.ogg"));
     viewer.show_audio(QStringLiteral("asset://assets/audio/missing.ogg"));
     QTest::qWait(50);
     EXPECT_FALSE(audio->has_source());
@@ -277,7 +277,7 @@ TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {
 }
 
 TEST_F(MediaViewerTest, CloseButtonAndPlaceInTheList) {
-    const QString picture = assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
+    const QString picture = test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue);
     auto* position = viewer.findChild<QLabel*>(QStringLiteral("ViewerPosition"));
     auto* close = viewer.findChild<QToolButton*>(QStringLiteral("ViewerClose"));
     ASSERT_NE(position, nullptr);
@@ -313,13 +313,13 @@ TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
     EXPECT_TRUE(log.contains(QStringLiteral("missing.ogv")));
 
     // A failure the player reports: the note, and no second log line here.
-    viewer.show_video(assets.file("assets/video/a.ogv"));
+    viewer.show_video(assets.write("assets/video/a.ogv"));
     EXPECT_FALSE(viewer.shows_playback_error());
     EXPECT_TRUE(part_visible("VideoFrame"));
     emit video->failed();
     EXPECT_TRUE(part_visible("VideoError"));
 
-    viewer.show_audio(assets.file("assets/audio/voice.ogg"));
+    viewer.show_audio(assets.write("assets/audio/voice.ogg"));
     EXPECT_FALSE(viewer.shows_playback_error());
     ASSERT_EVENTUALLY(audio->has_source());
     emit audio->failed();
@@ -332,8 +332,8 @@ TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
     EXPECT_EQ(log.texts().filter(QStringLiteral("ERROR")).size(), 2);
 
     // A video's own track failing leaves the video playing, without the note.
-    assets.file("assets/video/b_audio.ogg");
-    viewer.show_video(assets.file("assets/video/b.ogv"));
+    assets.write("assets/video/b_audio.ogg");
+    viewer.show_video(assets.write("assets/video/b.ogv"));
     emit audio->failed();
     EXPECT_FALSE(viewer.shows_playback_error());
     EXPECT_TRUE(video->is_playing());
@@ -346,14 +346,14 @@ namespace {
 // With Qt Multimedia's own players, whatever backend the system has (none on
 // a headless machine): showing and closing must neither crash nor hang.
 TEST(MediaViewerRealPlayers, ShowAndCloseWithoutPlayableMedia) {
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     QWidget host;
     host.resize(540, 960);
     host.show();
     MediaViewer viewer(&host);
-    viewer.show_video(assets.file("assets/video/broken.ogv", "not a video"));
+    viewer.show_video(assets.write("assets/video/broken.ogv", "not a video"));
     viewer.show_video(QStringLiteral("asset://assets/video/missing.ogv"));
-    viewer.show_audio(assets.file("assets/audio/broken.ogg", "not audio"));
+    viewer.show_audio(assets.write("assets/audio/broken.ogg", "not audio"));
     QTest::qWait(100);
     viewer.voice_bar()->button()->click();
     viewer.close_viewer();

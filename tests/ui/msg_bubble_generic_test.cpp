@@ -139,8 +139,8 @@ void tap(msg_bubble_generic& bubble, Qt::MouseButton button, QPoint offset, int 
 }
 
 TEST(MsgBubbleTap, TapVersusDrag) {
-    test::TempAssets assets;
-    const QString picture = assets.picture("assets/images/p.png", {64, 48}, Qt::red, Qt::blue);
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    const QString picture = test::write_picture(assets, "assets/images/p.png", {64, 48}, Qt::red, Qt::blue);
     const QList<TapCase> cases{
         {"primary tap in place", Qt::LeftButton, {0, 0}, 0, Expect::JUMP_BACK, Expect::IMAGE},
         {"primary release 10 px away", Qt::LeftButton, {6, 8}, 0, Expect::JUMP_BACK, Expect::IMAGE},
@@ -177,7 +177,7 @@ TEST(MsgBubbleTap, TapVersusDrag) {
 }
 
 TEST(MsgBubbleTap, ReleaseWithoutPressAndVoiceBubblesEmitNothing) {
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     test::FakePlayers players;
     msg_bubble_generic text(msg_bubble_generic::CHARACTER);
     text.set_text(QStringLiteral("hey"));
@@ -188,7 +188,7 @@ TEST(MsgBubbleTap, ReleaseWithoutPressAndVoiceBubblesEmitNothing) {
     EXPECT_EQ(spies.what(), Expect::NOTHING);
 
     msg_bubble_generic voice(msg_bubble_generic::CHARACTER);
-    voice.set_audio_message(assets.file("assets/audio/v.ogg"));
+    voice.set_audio_message(assets.write("assets/audio/v.ogg"));
     voice.resize(540, voice.sizeHint().height());
     voice.show();
     Spied voice_spies(voice);
@@ -198,9 +198,9 @@ TEST(MsgBubbleTap, ReleaseWithoutPressAndVoiceBubblesEmitNothing) {
 }
 
 TEST(MsgBubbleMedia, ExactlyOnePartShows) {
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     test::FakePlayers players;
-    const QString picture = assets.picture("assets/images/p.png", {64, 48}, Qt::red, Qt::blue);
+    const QString picture = test::write_picture(assets, "assets/images/p.png", {64, 48}, Qt::red, Qt::blue);
     msg_bubble_generic bubble(msg_bubble_generic::CHARACTER);
     bubble.set_text(QStringLiteral("text first"));
     EXPECT_FALSE(bubble.text_label()->isHidden());
@@ -209,15 +209,15 @@ TEST(MsgBubbleMedia, ExactlyOnePartShows) {
     EXPECT_FALSE(bubble.media()->isHidden());
     EXPECT_EQ(bubble.media()->picture().size(), QSize(64, 48));
     EXPECT_TRUE(bubble.media()->play_symbol()->isHidden());
-    bubble.set_audio_message(assets.file("assets/audio/v.ogg"));
+    bubble.set_audio_message(assets.write("assets/audio/v.ogg"));
     EXPECT_TRUE(bubble.media()->isHidden());
     EXPECT_FALSE(bubble.voice_message()->isHidden());
     EXPECT_EQ(bubble.get_type(), msg_bubble_generic::CHARACTER);
 }
 
 TEST(MsgBubbleMedia, BackgroundPictureArrivesLaterAndFailuresStayEmpty) {
-    test::TempAssets assets;
-    const QString picture = assets.picture("assets/images/p.png", {40, 30}, Qt::green, Qt::black);
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    const QString picture = test::write_picture(assets, "assets/images/p.png", {40, 30}, Qt::green, Qt::black);
     msg_bubble_generic bubble(msg_bubble_generic::PLAYER);
     bubble.set_image(picture, true);
     EXPECT_EQ(bubble.img_path, picture);
@@ -232,9 +232,9 @@ TEST(MsgBubbleMedia, BackgroundPictureArrivesLaterAndFailuresStayEmpty) {
 }
 
 TEST(MsgBubbleMedia, VideoShowsItsThumbnailWithThePlaySymbol) {
-    test::TempAssets assets;
-    const QString thumb = assets.picture("assets/video/clip_thumb.jpg", {80, 45}, Qt::yellow, Qt::red);
-    const QString video = assets.file("assets/video/clip.ogv");
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    const QString thumb = test::write_picture(assets, "assets/video/clip_thumb.jpg", {80, 45}, Qt::yellow, Qt::red);
+    const QString video = assets.write("assets/video/clip.ogv");
     msg_bubble_generic bubble(msg_bubble_generic::CHARACTER);
     bubble.set_video(video);
     EXPECT_EQ(bubble.video_path, video);
@@ -250,9 +250,9 @@ TEST(MsgBubbleMedia, VideoShowsItsThumbnailWithThePlaySymbol) {
 }
 
 TEST(MsgBubbleMedia, PixelationComesAndGoes) {
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     msg_bubble_generic bubble(msg_bubble_generic::CHARACTER);
-    bubble.set_image(assets.picture("assets/images/p.png", {64, 64}, Qt::red, Qt::blue));
+    bubble.set_image(test::write_picture(assets, "assets/images/p.png", {64, 64}, Qt::red, Qt::blue));
     bubble.set_image_pixelate(true);
     EXPECT_NE(qobject_cast<PixelateEffect*>(bubble.media()->graphicsEffect()), nullptr);
     bubble.set_image_pixelate(false);
@@ -278,8 +278,8 @@ TEST(PixelateEffect, BlocksOfOneColourAndSharpTransparency) {
 
 // What a screen reader says of each bubble: who sent it and what it is.
 TEST(MsgBubbleGeneric, ScreenReadersHearTheSpeakerAndTheMessage) {
-    test::TempAssets assets;
-    const QString picture = assets.picture("assets/images/p.jpg", {40, 30}, Qt::red, Qt::blue);
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    const QString picture = test::write_picture(assets, "assets/images/p.jpg", {40, 30}, Qt::red, Qt::blue);
     msg_bubble_generic character(msg_bubble_generic::CHARACTER);
     character.set_speaker("Rachel");
     character.set_text("See you at six");

@@ -38,8 +38,7 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     test::FakePlayers players;
     test::FastTime fast;
     platform::log::Capture quiet;
-    const QString previous_root = platform::paths::asset_root();
-    platform::paths::set_asset_root(QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath());
+    const test::TempAssetRoot content(ZEL_CONTENT_DIR);
     QTemporaryDir downloads;
     const QString previous_downloads = platform::paths::downloads_dir();
     platform::paths::set_downloads_dir(downloads.path());
@@ -121,7 +120,6 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     tree.change_screen(new platform::Screen);
     QApplication::processEvents();
     platform::paths::set_downloads_dir(previous_downloads);
-    platform::paths::set_asset_root(previous_root);
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(NotificationPopup, SlidesInWaitsThreeSecondsAndSlidesOut) {
 
 TEST(NotificationPopup, ANewNotificationStartsOverFromAnyState) {
     test::FastTime fast(0.02);
-    test::TempAssets assets;
-    const QString icon = assets.picture("assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    const QString icon = test::write_picture(assets, "assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
     Screen s;
     struct Restart {
         QAbstractAnimation::State out_before, out_after, in_after;
@@ -161,8 +161,8 @@ TEST(NotificationPopup, DragsAndOtherButtonsAreNoTaps) {
 // edge; the banner hides what is under it.
 TEST(NotificationPopup, WithoutAPictureTheTextHasNoGapBeforeIt) {
     test::ThemedApp theme;
-    test::TempAssets assets;
-    const QString icon = assets.picture("assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    const QString icon = test::write_picture(assets, "assets/images/icon.png", {20, 20}, Qt::red, Qt::red);
     Screen s;
     s.popup.show_notification(QStringLiteral("Cathryn is online"));
     ASSERT_EVENTUALLY(s.popup.timer()->isActive() || s.popup.slide_out()->state() == QAbstractAnimation::Running);

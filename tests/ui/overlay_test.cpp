@@ -18,7 +18,7 @@ namespace {
 // In the game's window the popups and the viewer sit above the screen on the
 // scene tree's overlay layer, and still go away with the screen that holds them.
 TEST(Overlays, AboveTheScreenAndGoneWithIt) {
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     test::FakePlayers players;
     platform::SceneTree tree;
     tree.resize(540, 960);
@@ -31,7 +31,7 @@ TEST(Overlays, AboveTheScreenAndGoneWithIt) {
     ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
     EXPECT_TRUE(viewer->isHidden());
 
-    viewer->show_image(assets.picture("assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
+    viewer->show_image(test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
     test::RecordingChatAppDM dm;
     popup->show_popup(1, &dm);
     banner->show_notification(QStringLiteral("hello"));
@@ -43,7 +43,7 @@ TEST(Overlays, AboveTheScreenAndGoneWithIt) {
     EXPECT_EQ(viewer->geometry(), tree.viewport()->rect());
     EXPECT_EQ(banner->width(), tree.viewport()->width() - 20);
     // Shown again: still one overlay each.
-    viewer->show_image(assets.picture("assets/images/b.jpg", {40, 40}, Qt::red, Qt::blue));
+    viewer->show_image(test::write_picture(assets, "assets/images/b.jpg", {40, 40}, Qt::red, Qt::blue));
     EXPECT_EQ(tree.overlays().size(), 3);
 
     tree.change_screen(new platform::Screen);
@@ -53,7 +53,7 @@ TEST(Overlays, AboveTheScreenAndGoneWithIt) {
 // A popup's title that wraps onto a second line (a longer language, a narrow
 // phone) gets the room for it instead of being cut through the middle.
 TEST(Overlays, PopupCardsMakeRoomForWrappedTexts) {
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     platform::Screen screen;
     screen.resize(300, 960);
     screen.show();

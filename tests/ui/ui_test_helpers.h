@@ -1,24 +1,23 @@
 #pragma once
 
 // Shared pieces of the widget tests: services for the screens a test makes,
-// a temporary asset root with generated pictures, a scripted media player,
-// and a recorder for the conversation screen's side of the widgets.
+// generated pictures, a scripted media player, and a recorder for the
+// conversation screen's side of the widgets.
 
 #include <QApplication>
 #include <QColor>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "core/services.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "ui/gallery/clip_player.h"
 #include "ui/theme.h"
@@ -38,55 +37,26 @@ struct ScreenServices {
     ChatAppChatsHelper& chats = global.chats_helper;
 };
 
-// A fresh asset root for one test, with the packaged sprites copied in so
-// widgets find their icons; the previous root comes back after.
-class TempAssets {
-public:
-    TempAssets() : _previous(platform::paths::asset_root()) {
-        const QDir sprites(_previous + QStringLiteral("/assets/sprites"));
-        QDir().mkpath(_dir.filePath(QStringLiteral("assets/sprites")));
-        for (const QString& name : sprites.entryList(QDir::Files))
-            QFile::copy(sprites.filePath(name), _dir.filePath(QStringLiteral("assets/sprites/") + name));
-        platform::paths::set_asset_root(_dir.path());
-    }
-    ~TempAssets() { platform::paths::set_asset_root(_previous); }
-    TempAssets(const TempAssets&) = delete;
-    TempAssets& operator=(const TempAssets&) = delete;
-
-    // Writes `relative` (below the root) and gives its full asset path.
-    QString file(const QString& relative, const QByteArray& bytes = "x") const {
-        const QString path = _dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(bytes);
-        return platform::paths::asset(relative);
-    }
-    // A generated picture: a diagonal gradient with a disc, so pixelation and
-    // rounded corners show.
-    QString picture(const QString& relative, QSize size, QColor from, QColor to) const {
-        QImage image(size, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, size.width(), size.height());
-        gradient.setColorAt(0, from);
-        gradient.setColorAt(1, to);
-        painter.fillRect(image.rect(), gradient);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(255, 255, 255, 200));
-        painter.setPen(Qt::NoPen);
-        const int r = std::min(size.width(), size.height()) / 4;
-        painter.drawEllipse(QPoint(size.width() / 3, size.height() / 2), r, r);
-        painter.end();
-        const QString path = _dir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        image.save(path);
-        return platform::paths::asset(relative);
-    }
-
-private:
-    QTemporaryDir _dir;
-    QString _previous;
-};
+// A generated picture at `relative` below the asset root: a diagonal gradient
+// with a disc, so pixelation and rounded corners show. Gives its asset path.
+inline QString write_picture(const TempAssetRoot& assets, const QString& relative, QSize size, QColor from, QColor to) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.setPen(Qt::NoPen);
+    const int r = std::min(size.width(), size.height()) / 4;
+    painter.drawEllipse(QPoint(size.width() / 3, size.height() / 2), r, r);
+    painter.end();
+    const QString path = assets.path(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path);
+    return platform::paths::asset(relative);
+}
 
 // A media player that does what it is told at once and plays to the end when
 // the test says so.

@@ -66,17 +66,18 @@ struct Conversation {
 
 TEST(WidgetsRender, EveryKindToAPicture) {
     test::ThemedApp theme;
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     test::FakePlayers players;
-    const QString photo =
-        assets.picture("assets/images/photo.jpg", {640, 480}, QColor(0xf5, 0x9e, 0x0b), QColor(0xdb, 0x27, 0x77));
-    const QString portrait =
-        assets.picture("assets/images/portrait.jpg", {480, 640}, QColor(0x10, 0xb9, 0x81), QColor(0x1e, 0x3a, 0x8a));
-    assets.picture("assets/video/beach_thumb.jpg", {640, 360}, QColor(0x38, 0xbd, 0xf8), QColor(0xfd, 0xe6, 0x8a));
-    const QString video = assets.file("assets/video/beach.ogv");
-    const QString voice = assets.file("assets/audio/hello.ogg");
-    const QString icon =
-        assets.picture("assets/images/rachel_icon.png", {64, 64}, QColor(0xa7, 0x8b, 0xfa), QColor(0x4c, 0x1d, 0x95));
+    const QString photo = test::write_picture(assets, "assets/images/photo.jpg", {640, 480}, QColor(0xf5, 0x9e, 0x0b),
+                                              QColor(0xdb, 0x27, 0x77));
+    const QString portrait = test::write_picture(assets, "assets/images/portrait.jpg", {480, 640},
+                                                 QColor(0x10, 0xb9, 0x81), QColor(0x1e, 0x3a, 0x8a));
+    test::write_picture(assets, "assets/video/beach_thumb.jpg", {640, 360}, QColor(0x38, 0xbd, 0xf8),
+                        QColor(0xfd, 0xe6, 0x8a));
+    const QString video = assets.write("assets/video/beach.ogv");
+    const QString voice = assets.write("assets/audio/hello.ogg");
+    const QString icon = test::write_picture(assets, "assets/images/rachel_icon.png", {64, 64},
+                                             QColor(0xa7, 0x8b, 0xfa), QColor(0x4c, 0x1d, 0x95));
 
     Conversation text;
     text.add(msg_bubble_generic::SYSTEM)->set_text(QStringLiteral("Rachel joined the chat"));

@@ -69,9 +69,8 @@ TEST_F(ChatDataCommandsTest, VariablesGoThroughTheChatsHistory) {
 }
 
 TEST_F(ChatDataCommandsTest, JumpsMarkersAndTheScreen) {
-    QTemporaryDir assets;
-    test::AssetRoot root(assets.path());
-    test::write_file(assets.filePath("assets/dialogue/rachel_chapter_2.dialogue"), "Rachel: Two.\n");
+    const test::TempAssetRoot assets;
+    assets.write("assets/dialogue/rachel_chapter_2.dialogue", "Rachel: Two.\n");
     commands.register_marker("met");
     commands.jump_chapter("asset://assets/dialogue/rachel_chapter_2.dialogue");
     EXPECT_EQ(chat.dialogue_file, "asset://assets/dialogue/rachel_chapter_2.dialogue");
@@ -89,7 +88,7 @@ TEST_F(ChatDataCommandsTest, JumpsMarkersAndTheScreen) {
 // for good; the chat stays where it is instead and the log says why.
 TEST_F(ChatDataCommandsTest, AJumpToAScriptThatCannotPlayLeavesTheChatWhereItIs) {
     QTemporaryDir assets, elsewhere;
-    test::AssetRoot root(assets.path() + "/content");
+    const test::TempAssetRoot root(assets.path() + "/content");
     test::write_file(assets.filePath("content/assets/dialogue/here.dialogue"), "Rachel: Here.\n");
     test::write_file(assets.filePath("content/assets/dialogue/notes.txt"), "Rachel: Not a script.\n");
     test::write_file(assets.filePath("outside.dialogue"), "Rachel: Outside.\n");

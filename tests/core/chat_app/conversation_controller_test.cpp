@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <deque>
 #include <functional>
@@ -34,17 +33,10 @@ namespace {
 // draining the event queue, and the auto-advance timer fires only in play().
 class ConversationControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _previous_assets = platform::paths::asset_root();
-        platform::paths::set_asset_root(assets.path());
-    }
-    void TearDown() override {
-        close();
-        platform::paths::set_asset_root(_previous_assets);
-    }
+    void TearDown() override { close(); }
 
     QString write_script(const QString& name, const QString& text) {
-        return test::write_dialogue_script(assets.path(), name, text);
+        return test::write_dialogue_script(assets.root(), name, text);
     }
 
     // The previous conversation leaves (and saves); a new one opens the chat
@@ -94,16 +86,13 @@ protected:
     int history_size() const { return static_cast<int>(c->chat_data()->history.size()); }
 
     test::TempUserData user;
-    QTemporaryDir assets;
+    test::TempAssetRoot assets;
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
     RecordingView view;
     platform::TaskScope scope;
     std::unique_ptr<ConversationController> c;
     std::shared_ptr<dialogue::PendingCommand> pending;
-
-private:
-    QString _previous_assets;
 };
 
 const char* COFFEE = R"(Rachel: Hi there!
@@ -535,7 +524,7 @@ Rachel: See you.
     if (*GetParam().broken)
         write_script("alice", QString(source) + GetParam().broken);
     else
-        QFile::remove(assets.filePath("assets/dialogue/alice.dialogue"));
+        QFile::remove(assets.path("assets/dialogue/alice.dialogue"));
     platform::log::Capture log;
     open("rachel", script);
     EXPECT_TRUE(c->read_only());

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/chat_app/chat_app_global.h"
@@ -24,7 +23,7 @@ namespace {
 // editor saves: a new file renamed over the old one.
 class LiveReloadTest : public ::testing::Test {
 protected:
-    LiveReloadTest() : root(assets.path()) { platform::clock::set_time_scale(0.1); }
+    LiveReloadTest() { platform::clock::set_time_scale(0.1); }
     ~LiveReloadTest() override {
         live.reset();
         if (c)
@@ -35,7 +34,7 @@ protected:
     }
 
     QString save_script(const QString& name, const QByteArray& text) {
-        const QString path = assets.filePath("assets/dialogue/" + name + ".dialogue");
+        const QString path = assets.path("assets/dialogue/" + name + ".dialogue");
         test::write_file(path + ".tmp", text);
         QFile::remove(path);
         EXPECT_TRUE(QFile::rename(path + ".tmp", path));
@@ -67,8 +66,7 @@ protected:
     int history_size() const { return static_cast<int>(c->chat_data()->history.size()); }
 
     test::TempUserData user;
-    QTemporaryDir assets;
-    test::AssetRoot root;
+    test::TempAssetRoot assets;
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
     RecordingView view;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/chat_app/script_watcher.h"
@@ -14,7 +13,7 @@ namespace {
 
 class ScriptWatcherTest : public ::testing::Test {
 protected:
-    ScriptWatcherTest() : root(assets.path()) {
+    ScriptWatcherTest() {
         platform::clock::set_time_scale(0.1);
         write("assets/dialogue/rachel.dialogue", "Rachel: Hi.\n");
         write("assets/dialogue/rachel_2.dialogue", "Rachel: Two.\n");
@@ -23,10 +22,10 @@ protected:
     }
     ~ScriptWatcherTest() override { platform::clock::set_time_scale(1.0); }
 
-    void write(const QString& relative, const QByteArray& text) { test::write_file(assets.filePath(relative), text); }
+    void write(const QString& relative, const QByteArray& text) { assets.write(relative, text); }
     // How editors that keep a backup save: a new file renamed over the old one.
     void save_by_rename(const QString& relative, const QByteArray& text) {
-        const QString target = assets.filePath(relative);
+        const QString target = assets.path(relative);
         test::write_file(target + ".tmp", text);
         QFile::remove(target);
         ASSERT_TRUE(QFile::rename(target + ".tmp", target));
@@ -36,8 +35,7 @@ protected:
         return script->nodes().empty() ? QString() : script->nodes().front().text;
     }
 
-    QTemporaryDir assets;
-    test::AssetRoot root;
+    test::TempAssetRoot assets;
     ScriptWatcher watcher;
     QSignalSpy changed{&watcher, &ScriptWatcher::script_changed};
     QSignalSpy broken{&watcher, &ScriptWatcher::script_broken};

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 
 #include "core/locale/po_file.h"
@@ -13,23 +12,6 @@
 namespace {
 
 using platform::log::Stream;
-
-// Points the asset root at a temporary folder for one test.
-class TempAssetRoot {
-public:
-    TempAssetRoot() : _previous(platform::paths::asset_root()) { platform::paths::set_asset_root(_dir.path()); }
-    ~TempAssetRoot() { platform::paths::set_asset_root(_previous); }
-    void write(const QString& relative, const QByteArray& bytes) const {
-        QDir().mkpath(QFileInfo(_dir.filePath(relative)).absolutePath());
-        QFile file(_dir.filePath(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-private:
-    QTemporaryDir _dir;
-    QString _previous;
-};
 
 QByteArray fixture_bytes(const QString& name) {
     QFile file(test::fixture(name));
@@ -296,7 +278,7 @@ TEST(UtilGettext, LocaleNames) {
 }
 
 TEST(UtilGettext, LocaleFromTheLanguageHeader) {
-    TempAssetRoot assets;
+    test::TempAssetRoot assets;
     assets.write("assets/localization/game_fr.po", "msgid \"\"\nmsgstr \"\"\n\"Language:  fr \\n\"\n");
     assets.write("assets/localization/crlf.po", "msgid \"\"\r\nmsgstr \"\"\r\n\"Language: pt_BR\\n\"\r\n");
     assets.write("assets/localization/no_language.po", "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: x\\n\"\n");

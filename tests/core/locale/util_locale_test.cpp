@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include "core/locale/util_locale.h"
 #include "platform/atomic_file.h"
@@ -28,14 +27,10 @@ QByteArray catalogue_text(const QByteArray& locale, const QByteArray& back) {
 // into custom_translations and assets/localization_export.
 class LocaleFiles {
 public:
-    LocaleFiles() : _previous_assets(platform::paths::asset_root()) {
-        platform::paths::set_asset_root(_assets.path());
-        QDir().mkpath(packaged_dir());
-    }
-    ~LocaleFiles() { platform::paths::set_asset_root(_previous_assets); }
+    LocaleFiles() { QDir().mkpath(packaged_dir()); }
 
     QString custom(const QString& relative) const { return _user.path("custom_translations/" + relative); }
-    QString packaged_dir() const { return _assets.path() + "/assets/localization_export"; }
+    QString packaged_dir() const { return _assets.path("assets/localization_export"); }
     void write_custom(const QString& relative, const QByteArray& text) const {
         _user.write("custom_translations/" + relative, text);
     }
@@ -46,8 +41,7 @@ public:
 
 private:
     test::TempUserData _user;
-    QTemporaryDir _assets;
-    QString _previous_assets;
+    test::TempAssetRoot _assets;
 };
 
 const QStringList kBuiltIn = {"en", "ru", "pt_BR", "es", "zh_CN", "fr", "ja", "it", "tr"};

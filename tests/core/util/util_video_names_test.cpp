@@ -2,32 +2,19 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/util/util_video_names.h"
 #include "platform/paths.h"
+#include "support/test_support.h"
 
 namespace {
 
 class VideoNames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _previous = platform::paths::asset_root();
-        platform::paths::set_asset_root(_root.path());
-    }
-    void TearDown() override { platform::paths::set_asset_root(_previous); }
+    void add(const QString& relative) { _assets.write(relative); }
 
-    void add(const QString& relative) {
-        const QString path = _root.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-    }
-
-    QTemporaryDir _root;
-    QString _previous;
+    test::TempAssetRoot _assets;
 };
 
 TEST_F(VideoNames, ThumbnailCandidatesInOrder) {
@@ -65,15 +52,15 @@ TEST_F(VideoNames, OnlyAFinalOgvIsRemoved) {
 TEST_F(VideoNames, NothingOutsideThePackagedContent) {
     // A directory of the right name is no file, and a path that climbs out of
     // the asset root or is not an asset path finds nothing.
-    QDir().mkpath(_root.filePath(QStringLiteral("assets/video/dir_thumb.jpg")));
+    QDir().mkpath(_assets.path(QStringLiteral("assets/video/dir_thumb.jpg")));
     EXPECT_EQ(util_video_names::get_thumb_path(QStringLiteral("asset://assets/video/dir.ogv")), QString());
     QTemporaryDir outside;
     QFile(outside.filePath(QStringLiteral("x_thumb.jpg"))).open(QIODevice::WriteOnly);
     const QString climbing =
-        QStringLiteral("asset://") + QDir(_root.path()).relativeFilePath(outside.filePath("x.ogv"));
+        QStringLiteral("asset://") + QDir(_assets.root()).relativeFilePath(outside.filePath("x.ogv"));
     EXPECT_EQ(util_video_names::get_thumb_path(climbing), QString());
     add(QStringLiteral("plain_thumb.jpg"));
-    EXPECT_EQ(util_video_names::get_thumb_path(_root.filePath(QStringLiteral("plain.ogv"))), QString());
+    EXPECT_EQ(util_video_names::get_thumb_path(_assets.path(QStringLiteral("plain.ogv"))), QString());
 }
 
 }  // namespace

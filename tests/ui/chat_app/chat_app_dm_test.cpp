@@ -2,11 +2,9 @@
 
 #include <QScrollBar>
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSet>
 #include <QTest>
 #include <QTextStream>
@@ -53,19 +51,14 @@ constexpr int ADVANCE = 0;
 // of the test's own, so a test can change one between two sessions.
 class ChatAppDMTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _previous_assets = platform::paths::asset_root();
-        platform::paths::set_asset_root(assets.path());
-        platform::clock::set_time_scale(0.01);
-    }
+    void SetUp() override { platform::clock::set_time_scale(0.01); }
     void TearDown() override {
         dm.reset();
         platform::clock::set_time_scale(1.0);
-        platform::paths::set_asset_root(_previous_assets);
     }
 
     QString write_script(const QString& name, const QString& text) {
-        return test::write_dialogue_script(assets.path(), name, text);
+        return test::write_dialogue_script(assets.root(), name, text);
     }
 
     // Saves `chat` as if it had shown every line of a script without
@@ -140,16 +133,13 @@ protected:
     }
 
     test::TempUserData user;
-    QTemporaryDir assets;
+    test::TempAssetRoot assets;
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
     Services services{global, gallery};
     std::unique_ptr<ChatAppDM> dm;
     QList<int> states;
     QList<double> waits;
-
-private:
-    QString _previous_assets;
 };
 
 const char* COFFEE = R"(Rachel: Hi there!
@@ -422,18 +412,13 @@ TEST_F(ChatAppDMTest, ALineArrivingWhileScrolledFarBackLeavesNoGap) {
 
 TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     test::TempUserData user;
-    QTemporaryDir assets;
-    const QString previous_assets = platform::paths::asset_root();
-    platform::paths::set_asset_root(assets.path());
+    test::TempAssetRoot assets;
     platform::clock::set_time_scale(0.01);
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
     Services services{global, gallery};
-    QDir(assets.path()).mkpath("assets/dialogue");
-    QFile file(assets.filePath("assets/dialogue/note.dialogue"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Rachel: Look at this.\ndo show_notification(\"Cathryn wrote\", \"\", \"chatapp:cathryn\")\n");
-    file.close();
+    assets.write("assets/dialogue/note.dialogue",
+                 "Rachel: Look at this.\ndo show_notification(\"Cathryn wrote\", \"\", \"chatapp:cathryn\")\n");
     platform::TranslationServer& server = platform::TranslationServer::instance();
     const QString previous_locale = server.locale();
     const auto catalogue = platform::PoCatalogue::parse(
@@ -467,13 +452,12 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     server.remove_translation(catalogue);
     server.set_locale(previous_locale);
     platform::clock::set_time_scale(1.0);
-    platform::paths::set_asset_root(previous_assets);
 }
 
 // The packaged tutorial plays through to its end, each choice answered with
 // its first response, and leaves the marker other chats wait for.
 TEST_F(ChatAppDMTest, ThePackagedTutorialPlaysThrough) {
-    platform::paths::set_asset_root(QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath());
+    const test::TempAssetRoot content(ZEL_CONTENT_DIR);
     open("tutorial", global.chats_helper.get_character("tutorial")->value("dialogue").toString());
     for (int step = 0; step < 300 && state() != RESET; ++step) {
         ASSERT_NE(state(), DISABLED) << "stuck after " << bubbles().join(" | ").toStdString();
@@ -507,9 +491,9 @@ TEST_F(ChatAppDMTest, TaggingAPlayedScriptKeepsWhereTheChatStands) {
 
     QString out, err;
     QTextStream out_stream(&out), err_stream(&err);
-    ASSERT_EQ(dialogue_tool::tag({assets.filePath("assets/dialogue/tagged.dialogue")}, out_stream, err_stream), 0)
+    ASSERT_EQ(dialogue_tool::tag({assets.path("assets/dialogue/tagged.dialogue")}, out_stream, err_stream), 0)
         << err.toStdString();
-    QFile tagged(assets.filePath("assets/dialogue/tagged.dialogue"));
+    QFile tagged(assets.path("assets/dialogue/tagged.dialogue"));
     ASSERT_TRUE(tagged.open(QIODevice::ReadOnly));
     ASSERT_TRUE(QString::fromUtf8(tagged.readAll()).contains("[key=tagged.")) << "the script was tagged";
 
@@ -522,11 +506,10 @@ TEST_F(ChatAppDMTest, TaggingAPlayedScriptKeepsWhereTheChatStands) {
 // and no line of it is shown in English: each line's key finds its
 // translation in the packaged catalogue.
 TEST_F(ChatAppDMTest, APackagedStoryPlaysThroughInFrenchAndJapanese) {
-    const QString content = QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath();
-    platform::paths::set_asset_root(content);
+    const test::TempAssetRoot content(ZEL_CONTENT_DIR);
     QSet<QString> english;
     for (const char* chapter : {"cathryn_chapter_1", "cathryn_chapter_2"}) {
-        QFile file(content + "/assets/dialogue/" + chapter + ".dialogue");
+        QFile file(content.path(QStringLiteral("assets/dialogue/%1.dialogue").arg(chapter)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const auto script = dialogue::parse_script(QString::fromUtf8(file.readAll()), file.fileName());
         for (const dialogue::Node& n : script->nodes()) {

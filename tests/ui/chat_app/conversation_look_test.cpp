@@ -27,10 +27,6 @@
 namespace {
 
 struct Tutorial {
-    Tutorial() : previous_root(platform::paths::asset_root()) {
-        platform::paths::set_asset_root(QDir(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content")).absolutePath());
-    }
-    ~Tutorial() { platform::paths::set_asset_root(previous_root); }
     // Opens the tutorial in `tree` and plays it up to its first choice.
     ChatAppDM* open(platform::SceneTree& tree) {
         auto* dm = new ChatAppDM(services);
@@ -40,10 +36,10 @@ struct Tutorial {
         return dm;
     }
     test::TempUserData user;
+    test::TempAssetRoot content{ZEL_CONTENT_DIR};
     test::FakePlayers players;
     test::FastTime fast{0.05};
     platform::log::Capture quiet;
-    QString previous_root;
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
     Services services{global, store};

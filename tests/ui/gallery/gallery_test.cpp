@@ -63,8 +63,8 @@ protected:
     ~GalleryTest() override { screen.reset(); }
 
     QString picture(const QString& name) {
-        return assets.picture("assets/images/chat/" + name, {90, 120}, QColor(0xf5, 0x9e, 0x0b),
-                              QColor(0x1e, 0x3a, 0x8a));
+        return test::write_picture(assets, "assets/images/chat/" + name, {90, 120}, QColor(0xf5, 0x9e, 0x0b),
+                                   QColor(0x1e, 0x3a, 0x8a));
     }
     void unlock(const QString& path, const QString& character, double time, int type = 0) {
         store.state().append(
@@ -95,7 +95,7 @@ protected:
     }
 
     test::TempUserData data;
-    test::TempAssets assets;
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
     test::FakePlayers players;
     GalleryGlobal store{{}, 0};
     ChatAppGlobal global{&store};
@@ -159,10 +159,10 @@ TEST_F(GalleryTest, SectionsComeByNewestMediaThenWhatIsLeftFolded) {
 
 TEST_F(GalleryTest, EachKindOfMediaGetsItsTile) {
     const QString still = picture("still.jpg");
-    const QString voice = assets.file("assets/audio/voice.mp3");
-    const QString clip = assets.file("assets/video/clip.ogv");
-    assets.picture("assets/video/clip_thumb.jpg", {160, 90}, Qt::red, Qt::blue);
-    assets.picture("assets/images/audio_thumbnail.jpg", {64, 64}, Qt::darkBlue, Qt::blue);
+    const QString voice = assets.write("assets/audio/voice.mp3");
+    const QString clip = assets.write("assets/video/clip.ogv");
+    test::write_picture(assets, "assets/video/clip_thumb.jpg", {160, 90}, Qt::red, Qt::blue);
+    test::write_picture(assets, "assets/images/audio_thumbnail.jpg", {64, 64}, Qt::darkBlue, Qt::blue);
     store.state().append(QJsonObject{{"filepath", still}, {"character", "rachel"}, {"timestamp", 3}});
     unlock(voice, "rachel", 2, 1);
     unlock(clip, "rachel", 1, 2);
@@ -185,7 +185,7 @@ TEST_F(GalleryTest, EachKindOfMediaGetsItsTile) {
 TEST_F(GalleryTest, OneMenuAtATimeAndATapOnAnOpenMenuOnlyClosesIt) {
     const QString a = picture("a.jpg");
     const QString b = picture("b.jpg");
-    const QString voice = assets.file("assets/audio/voice.mp3");
+    const QString voice = assets.write("assets/audio/voice.mp3");
     unlock(a, "rachel", 3);
     unlock(b, "rachel", 2);
     unlock(voice, "rachel", 1, 1);
@@ -276,7 +276,7 @@ TEST_F(GalleryTest, SavingToTheDeviceWritesAFreeJpegNameOrSaysWhyNot) {
     const QString previous = platform::paths::downloads_dir();
     platform::paths::set_downloads_dir(downloads.path());
     const QString a = picture("a.jpg");
-    const QString broken = assets.file("assets/images/chat/broken.jpg", "not a picture");
+    const QString broken = assets.write("assets/images/chat/broken.jpg", "not a picture");
     unlock(a, "rachel", 2);
     unlock(broken, "rachel", 1);
     open();
@@ -313,9 +313,9 @@ TEST_F(GalleryTest, SavingToTheDeviceWritesAFreeJpegNameOrSaysWhyNot) {
 
 TEST_F(GalleryTest, TheViewerStepsAcrossSectionsWithoutWrapping) {
     const QString newest = picture("n.jpg");
-    const QString clip = assets.file("assets/video/clip.ogv");
+    const QString clip = assets.write("assets/video/clip.ogv");
     const QString oldest = picture("o.jpg");
-    const QString png = assets.picture("assets/images/chat/p.png", {40, 40}, Qt::red, Qt::blue);
+    const QString png = test::write_picture(assets, "assets/images/chat/p.png", {40, 40}, Qt::red, Qt::blue);
     unlock(newest, "rachel", 4);
     unlock(clip, "rachel", 3, 2);
     unlock(oldest, "cathryn", 2);
@@ -348,8 +348,8 @@ TEST_F(GalleryTest, TheViewerStepsAcrossSectionsWithoutWrapping) {
 TEST_F(GalleryTest, BadRecordsShowAMissingTileEachWithOneErrorAndStayInTheGallery) {
     const QString good = picture("good.jpg");
     const QString missing = platform::paths::asset("assets/images/chat/missing.jpg");
-    const QString text = assets.file("assets/images/chat/text.jpg", "just some text");
-    const QString huge = assets.file("assets/images/chat/huge.png", huge_png_header());
+    const QString text = assets.write("assets/images/chat/text.jpg", "just some text");
+    const QString huge = assets.write("assets/images/chat/huge.png", huge_png_header());
     const QString outside = "asset://../outside.jpg";
     const QString not_asset = "/etc/hostname.jpg";
     unlock(good, "rachel", 6);
