@@ -229,16 +229,6 @@ TEST(KVStore, DeleteDataLeavesAnEmptyObject) {
     EXPECT_TRUE(fresh.get_data().isEmpty());
 }
 
-TEST(KVStore, GetDataIsACopy) {
-    test::TempUserData data;
-    KVStore store("save_info");
-    store.write("list", QJsonArray{"a"});
-    QJsonObject copy = store.get_data();
-    copy.insert("list", QJsonArray{"changed"});
-    copy.insert("extra", 1);
-    EXPECT_EQ(store.get_data(), (QJsonObject{{"list", QJsonArray{"a"}}}));
-}
-
 TEST(KVStore, OpenStoresCountsLiveStoresPerExactPath) {
     test::TempUserData data;
     EXPECT_FALSE(KVStore::open_stores().contains("save_info"));

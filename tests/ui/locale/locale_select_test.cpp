@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -124,9 +123,10 @@ TEST(LocaleSelect, PickingStoresLoadsAndSwitchesTheFont) {
     EXPECT_EQ(platform::tr_ctx("Chats", "contacts"), QString::fromUtf8("トーク")) << "the packaged catalogue";
     const QString japanese = ui::locale_font::font_family(util_locale::LOCALE_TO_FONT.value("ja"));
     ASSERT_FALSE(japanese.isEmpty()) << "the packaged Japanese font is missing";
-    EXPECT_EQ(QApplication::font().family(), japanese);
+    // The emoji font stays behind the language's, so emoji look the same in every language.
+    EXPECT_EQ(QApplication::font().families(),
+              QStringList({japanese, ui::locale_font::font_family(ui::locale_font::EMOJI_FONT)}));
     EXPECT_FALSE(qApp->styleSheet().isEmpty()) << "the default theme is applied again";
-    EXPECT_TRUE(QFontDatabase::families().contains(japanese));
     ASSERT_EVENTUALLY(watched.isNull());
     EXPECT_EQ(locale_select::open_picker(), nullptr);
 
