@@ -16,7 +16,8 @@ namespace {
 // a test using them would pass whatever happened. Qt keeps a sticky "failed"
 // flag, though: the first test that sets it fails here by name, and the
 // program's exit code says so. (CTest runs one test per process, so there
-// every such failure is caught.)
+// every such failure is caught.) Waits have GoogleTest forms in
+// support/eventually.h.
 class QtTestChecks : public ::testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const ::testing::TestInfo& info) override {
