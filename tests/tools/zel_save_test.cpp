@@ -143,3 +143,29 @@ TEST(ZelSave, WrongCommandLinesExitWithTwo) {
     EXPECT_EQ(save_tool::run({"--help"}, out, err), 0);
     EXPECT_TRUE(help.out.contains("export-logs FILE"));
 }
+
+TEST(ZelSave, WithoutASaveFolderOptionItTakesTheEnvironmentsAndKeepsTheOtherFolders) {
+    test::TempUserData user;
+    write_chat("chat_naomi", 3, 1);
+    QTemporaryDir downloads;
+    const QString previous_downloads = platform::paths::downloads_dir();
+    platform::paths::set_downloads_dir(downloads.path());
+    const QString asset_root = platform::paths::asset_root();
+    const QByteArray previous = qgetenv("ZEL_USER_DATA");
+    qputenv("ZEL_USER_DATA", user.root().toUtf8());
+
+    Outcome o;
+    QTextStream out(&o.out), err(&o.err);
+    o.code = save_tool::run({"list"}, out, err);
+
+    if (previous.isNull())
+        qunsetenv("ZEL_USER_DATA");
+    else
+        qputenv("ZEL_USER_DATA", previous);
+    const QString downloads_after = platform::paths::downloads_dir();
+    platform::paths::set_downloads_dir(previous_downloads);
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains("chat_naomi")) << o.out.toStdString();
+    EXPECT_EQ(platform::paths::asset_root(), asset_root);
+    EXPECT_EQ(downloads_after, QDir(downloads.path()).absolutePath());
+}

@@ -297,9 +297,10 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             return usage(err, QStringLiteral("%1 takes %2")
                                   .arg(name, command.arguments == 1 ? QStringLiteral("one file")
                                                                     : QStringLiteral("no arguments")));
-        // Only the save folder matters here; the asset root stays as it is.
+        // Only the save folder matters here; the asset root and the downloads
+        // folder stay as they are.
         if (user_data_dir.isEmpty())
-            platform::paths::init(QString(), QString());
+            platform::paths::set_user_data_root(qEnvironmentVariable("ZEL_USER_DATA"));
         else
             platform::paths::set_user_data_root(QFileInfo(user_data_dir).absoluteFilePath());
         const bool writes_only_into_the_save = name == QLatin1String("convert") || name == QLatin1String("restore");
