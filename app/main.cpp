@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 
 #include <memory>
@@ -107,8 +109,14 @@ int main(int argc, char* argv[]) {
         platform::set_verbose(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root), parser.value(downloads));
     update_check_settings::configure(parser.value(update_hosts), parser.value(update_channel));
-    QApplication::setWindowIcon(
-        QIcon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png"))));
+    {
+        // Read as the PNG it is: asked to guess, the reader loads every image
+        // plugin there is, to hear whether one of them claims ".png" first.
+        QImageReader icon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png")),
+                          "png");
+        icon.setAutoDetectImageFormat(false);
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    }
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
                            platform::paths::user_data_root());
@@ -117,7 +125,7 @@ int main(int argc, char* argv[]) {
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
-    ui::theme::apply(app);
+    // Only the factor yet: the style sheet is applied once the window's scale is known too.
     settings_app::apply_text_size();
     // Messenger, gallery and background loader, before the first screen.
     auto started = std::make_unique<StartedServices>();
@@ -130,10 +138,13 @@ int main(int argc, char* argv[]) {
         window.setWindowTitle(QStringLiteral("ZEL Phone"));
         if (parser.isSet(first_frame))
             platform::watch_first_frame(&window, true);
-        window.show();
         // Lives as long as the window, so the aspect lock holds for the whole run.
+        // Made before the window is shown, so it opens at its size for this desktop.
         window_resizer resizer(&window);
-        theme_scaler scaler(window.viewport());
+        theme_scaler scaler(&window);
+        // Once, at the scale the window opens at and before any screen is
+        // made: every later style sheet repolishes each widget there is.
+        ui::theme::apply(app);
         // Stopped from a terminal, the game closes like its window: the open chat is saved.
         platform::close_window_on_termination_signals(&window);
         save_failure_notice notice;
@@ -156,13 +167,14 @@ int main(int argc, char* argv[]) {
                 ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
                 auto* conversation = new ChatAppDM(services);
                 conversation->initialize(chat, character->value(QStringLiteral("dialogue")).toString());
-                window.change_screen(conversation);
+                window.show_with(conversation);
             } else {
                 platform::log::err(QStringLiteral("ERROR: no chat named ") + chat + QStringLiteral(" in the roster"));
                 code = 2;
             }
         } else {
-            window.change_screen(new start_zel_phone(services));
+            // Started up (save checked, language and font set) before the window maps.
+            window.show_with(new start_zel_phone(services));
             if (parser.isSet(open))
                 open_after_start(window, services, parser.value(open));
         }

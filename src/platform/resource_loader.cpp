@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
+#include <QSet>
 
 #include "platform/paths.h"
 
@@ -39,6 +40,18 @@ Resource decode_picture(const QString&, const QString& file, QSize size) {
     return Resource::from_image(reader.read());
 }
 
+// Qt answers which pictures it reads by loading every image plugin there is,
+// so it is asked when the first picture is looked up, not at start-up.
+bool is_picture_suffix(const QString& suffix) {
+    static const QSet<QString> suffixes = [] {
+        QSet<QString> all;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            all.insert(QString::fromLatin1(format).toLower());
+        return all;
+    }();
+    return suffixes.contains(suffix);
+}
+
 Resource locate_media(const QString&, const QString& file, QSize) {
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable())
@@ -54,10 +67,6 @@ ResourceLoader& ResourceLoader::instance() {
 }
 
 ResourceLoader::ResourceLoader() {
-    QStringList pictures;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        pictures.append(QString::fromLatin1(format).toLower());
-    register_decoder(pictures, decode_picture);
     register_decoder({QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("wav"),
                       QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("m4a"), QStringLiteral("ogv"),
                       QStringLiteral("webm"), QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("mov")},
@@ -71,8 +80,14 @@ void ResourceLoader::register_decoder(const QStringList& suffixes, Decoder decod
 }
 
 ResourceLoader::Decoder ResourceLoader::decoder_for(const QString& path) const {
-    QMutexLocker lock(&_mutex);
-    return _decoders.value(suffix_of(path));
+    const QString suffix = suffix_of(path);
+    {
+        QMutexLocker lock(&_mutex);
+        const auto registered = _decoders.constFind(suffix);
+        if (registered != _decoders.constEnd())
+            return registered.value();
+    }
+    return is_picture_suffix(suffix) ? Decoder(decode_picture) : Decoder();
 }
 
 bool ResourceLoader::can_load(const QString& path) const {

@@ -137,6 +137,14 @@ void SceneTree::apply_pending_screen() {
     emit screen_changed(next);
 }
 
+void SceneTree::show_with(Screen* first) {
+    // A hidden window hears of no resize, so its viewport may still have the size it was made with.
+    layout_viewport();
+    change_screen(first);
+    apply_pending_screen();
+    show();
+}
+
 void SceneTree::add_overlay(QWidget* overlay, bool fill) {
     if (!overlay)
         return;
@@ -193,11 +201,14 @@ void SceneTree::resizeEvent(QResizeEvent* event) {
     layout_viewport();
 }
 
-void SceneTree::layout_viewport() {
+QRect SceneTree::viewport_rect() const {
     // The largest 9:16 rectangle that fits, centred.
     const QSize fitted = DEFAULT_SIZE.scaled(size(), Qt::KeepAspectRatio);
-    _viewport->setGeometry((width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(),
-                           fitted.height());
+    return {QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted};
+}
+
+void SceneTree::layout_viewport() {
+    _viewport->setGeometry(viewport_rect());
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -42,6 +43,10 @@ public:
     // Takes ownership of `next`; the last call in a frame wins (earlier
     // pending screens are freed without ever becoming current).
     void change_screen(Screen* next);
+    // Shows the window with `first` already current and entered, so the
+    // first frame the player sees is that screen, drawn with whatever its
+    // entering set up, and never an empty window. For the first screen only.
+    void show_with(Screen* first);
 
     // Screens that scripts and notifications name by path (the `change_scene`
     // command): each screen folder registers its factory at start-up.
@@ -54,6 +59,9 @@ public:
 
     // The 9:16 area the screen and the overlays live in.
     QWidget* viewport() const { return _viewport; }
+    // Where the viewport goes at the window's present size. Right even
+    // before the window is first shown, when the viewport has not moved yet.
+    QRect viewport_rect() const;
     // Puts `overlay` above the current screen. With `fill` it covers the
     // viewport and follows its size; otherwise it keeps its own geometry.
     // Overlays stay across screen changes until their owner deletes them.

@@ -44,6 +44,45 @@ QString theme_file(const QString& name) {
     return platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/theme/") + name));
 }
 
+// The sheet at the present scales. Setting the same text again would still
+// repolish every widget, so it is set only when it changes.
+void set_sheet(QApplication& app) {
+    if (loaded_sheet().isEmpty())
+        return;
+    const QString sheet = scale_sizes(loaded_sheet(), scale_factor(), text_scale_factor());
+    if (app.styleSheet() != sheet)
+        app.setStyleSheet(sheet);
+}
+
+// The theme files are read once a run: they are packaged content.
+void load() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    QByteArray bytes;
+    if (platform::read_file(theme_file(QStringLiteral("colors.json")), &bytes)) {
+        const auto parsed = platform::json::parse(bytes, platform::log::Stream::Err);
+        if (parsed && parsed->isObject()) {
+            const QJsonObject object = parsed->toObject();
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                const QColor c = QColor::fromString(it.value().toString());
+                if (c.isValid())
+                    colors().insert(it.key(), c);
+                else
+                    platform::log::err(QStringLiteral("WARNING: theme colour ") + it.key() +
+                                       QStringLiteral(" is not a colour"));
+            }
+        }
+    } else {
+        platform::log::err(QStringLiteral("WARNING: theme colours not found, using the built-in ones"));
+    }
+    if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes))
+        loaded_sheet() = expand_colors(QString::fromUtf8(bytes));
+    else
+        platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
+}
+
 }  // namespace
 
 QString expand_colors(const QString& style_sheet) {
@@ -72,28 +111,8 @@ QString expand_colors(const QString& style_sheet) {
 }
 
 void apply(QApplication& app) {
-    QByteArray bytes;
-    if (platform::read_file(theme_file(QStringLiteral("colors.json")), &bytes)) {
-        const auto parsed = platform::json::parse(bytes, platform::log::Stream::Err);
-        if (parsed && parsed->isObject()) {
-            const QJsonObject object = parsed->toObject();
-            for (auto it = object.begin(); it != object.end(); ++it) {
-                const QColor c = QColor::fromString(it.value().toString());
-                if (c.isValid())
-                    colors().insert(it.key(), c);
-                else
-                    platform::log::err(QStringLiteral("WARNING: theme colour ") + it.key() +
-                                       QStringLiteral(" is not a colour"));
-            }
-        }
-    } else {
-        platform::log::err(QStringLiteral("WARNING: theme colours not found, using the built-in ones"));
-    }
-    if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes)) {
-        loaded_sheet() = expand_colors(QString::fromUtf8(bytes));
-        app.setStyleSheet(scale_sizes(loaded_sheet(), scale_factor(), text_scale_factor()));
-    } else
-        platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
+    load();
+    set_sheet(app);
 }
 
 double scale() {
@@ -104,8 +123,7 @@ void set_scale(QApplication& app, double factor) {
     if (!(factor > 0) || qFuzzyCompare(factor, scale_factor()))
         return;
     scale_factor() = factor;
-    if (!loaded_sheet().isEmpty())
-        app.setStyleSheet(scale_sizes(loaded_sheet(), factor, text_scale_factor()));
+    set_sheet(app);
 }
 
 double text_scale() {
@@ -116,8 +134,7 @@ void set_text_scale(QApplication& app, double factor) {
     if (!(factor > 0) || qFuzzyCompare(factor, text_scale_factor()))
         return;
     text_scale_factor() = factor;
-    if (!loaded_sheet().isEmpty())
-        app.setStyleSheet(scale_sizes(loaded_sheet(), scale_factor(), factor));
+    set_sheet(app);
 }
 
 int px(double logical) {

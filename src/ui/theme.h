@@ -10,9 +10,11 @@ class QApplication;
 // named colours under assets/theme/, so no screen hard-codes a colour.
 namespace ui::theme {
 
-// Loads assets/theme/phone.qss and colors.json from the asset root and applies
-// the style sheet to `app`. Missing or damaged files are logged; the built-in
-// dark defaults stay.
+// Applies the style sheet to `app` at the present scales. The first call loads
+// assets/theme/phone.qss and colors.json from the asset root (missing or
+// damaged files are logged; the built-in dark defaults stay); later calls use
+// what was loaded and leave an app that already has the sheet alone, since
+// setting it again repolishes every widget.
 void apply(QApplication& app);
 
 // The style sheet with every "@name" of a theme colour replaced by that colour,

@@ -49,6 +49,9 @@ void use_font_family(const QString& family) {
     if (!emoji.isEmpty() && !families.contains(emoji))
         families << emoji;
     QFont font = QApplication::font();
+    // Every widget hears of a new application font, so the same one is not set again.
+    if (font.families() == families)
+        return;
     font.setFamilies(families);
     QApplication::setFont(font);
 }

@@ -9,6 +9,8 @@ namespace ui::locale_font {
 // Makes the default theme the window's theme again and sets its font to the
 // locale's packaged font (the default font for a locale without its own).
 // A font file that does not load leaves the platform's font and is logged.
+// What the window already has is left as it is, so applying the language
+// shown again repolishes nothing.
 void apply_theme_and_font(const QString& locale);
 
 // The packaged colour emoji font. Every language's font falls back to it, so

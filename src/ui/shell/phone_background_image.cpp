@@ -21,14 +21,16 @@ QSize shown_size(const QString& asset_path) {
     return reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed() : size;
 }
 
-// Decoded straight at `size` (as shown): a large wallpaper is never held at
-// its full size only to be scaled down.
-QImage load_picture(const QString& asset_path, const QSize& size) {
+// Decoded straight at `size` (as shown), larger or smaller than the file, and
+// cut to `shown` inside it: the one image painted from then on is the decoder's.
+QImage load_picture(const QString& asset_path, const QSize& size, const QRect& shown) {
     QImageReader reader(platform::paths::resolve_asset(asset_path));
     reader.setAutoTransform(true);
-    if (size.isValid())
-        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed()
-                                                                                               : size);
+    // The reader scales and cuts before it turns the picture as its file says.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    reader.setScaledSize(turned ? size.transposed() : size);
+    if (shown != QRect(QPoint(), size))
+        reader.setScaledClipRect(turned ? QRect(shown.y(), shown.x(), shown.height(), shown.width()) : shown);
     return reader.read();
 }
 
@@ -63,25 +65,33 @@ void phone_background_image::_rebuild() const {
         _scaled = QPixmap();
         return;
     }
-    QPixmap canvas(target);
-    canvas.fill(Qt::black);
-    QPainter painter(&canvas);
+    QImage canvas;
     if (!_full_size.isEmpty()) {
         // Cover the whole control, cropping the picture's overhang evenly.
         const QSize covered = _full_size.scaled(target, Qt::KeepAspectRatioByExpanding);
-        const QSize wanted = covered.boundedTo(_full_size);
-        if (_picture.isNull() || _picture.width() < wanted.width() || _picture.height() < wanted.height())
-            _picture = load_picture(_picture_path, wanted == _full_size ? QSize() : wanted);
-        const QRect area(QPoint((target.width() - covered.width()) / 2, (target.height() - covered.height()) / 2),
-                         covered);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(area, _picture);
+        canvas = load_picture(
+            _picture_path, covered,
+            QRect(QPoint((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2), target));
+        _decoded_size = covered;
+    }
+    if (canvas.size() != target || canvas.hasAlphaChannel()) {
+        // Nothing decoded, or a picture to see through: black behind it.
+        QImage opaque(target, QImage::Format_RGB32);
+        opaque.fill(Qt::black);
+        if (canvas.size() == target) {
+            QPainter painter(&opaque);
+            painter.drawImage(0, 0, canvas);
+        }
+        canvas = std::move(opaque);
+    } else if (canvas.format() != QImage::Format_RGB32) {
+        canvas.convertTo(QImage::Format_RGB32);  // grey or paletted: painted on as RGB
     }
     // Multiplying every channel by the factor is black laid over at 1 - factor.
+    QPainter painter(&canvas);
     painter.fillRect(canvas.rect(),
                      QColor::fromRgbF(0, 0, 0, static_cast<float>(std::clamp(1.0 - _dim_factor, 0.0, 1.0))));
     painter.end();
-    _scaled = canvas;
+    _scaled = QPixmap::fromImage(std::move(canvas));
 }
 
 QPixmap phone_background_image::shown() const {

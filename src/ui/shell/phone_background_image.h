@@ -25,7 +25,7 @@ public:
     // The picture scaled to the control and already dimmed, as painted.
     QPixmap shown() const;
     // The picture as decoded: at the size it covers the control with, not its file's.
-    QSize decoded_size() const { return _picture.size(); }
+    QSize decoded_size() const { return _decoded_size; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +37,6 @@ private:
     double _dim_factor;
     QString _picture_path;
     QSize _full_size;
-    mutable QImage _picture;
+    mutable QSize _decoded_size;
     mutable QPixmap _scaled;
 };

@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 
-#include "core/locale/util_locale.h"
 #include "core/services.h"
 #include "core/settings/user_settings.h"
 #include "core/version.h"
@@ -268,7 +267,7 @@ void start_zel_phone::start_up() {
 
     out(QStringLiteral("INFO: running with locale ") + platform::TranslationServer::instance().locale());
     ui::user_locale::load(_services.chat_app_global);
-    _apply_theme_and_font();
+    ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
     _retranslate();
 
     if (platform::is_dev_build()) {
@@ -278,18 +277,6 @@ void start_zel_phone::start_up() {
     }
     out(QStringLiteral("INFO: start-up done"));
     out(QString());
-}
-
-void start_zel_phone::_apply_theme_and_font() {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app)
-        return;
-    ui::theme::apply(*app);
-    const QString font_file = util_locale::get_locale_font(platform::TranslationServer::instance().locale());
-    // Shared with the language picker, which registers each font file once;
-    // without a font of its own the language keeps the platform's, and the
-    // emoji font stands behind either.
-    ui::locale_font::use_font_family(font_file.isEmpty() ? QString() : ui::locale_font::font_family(font_file));
 }
 
 void start_zel_phone::_retranslate() {

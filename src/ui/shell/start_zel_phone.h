@@ -59,7 +59,6 @@ protected:
 private:
     void _retranslate();
     void _show_time();
-    void _apply_theme_and_font();
 
     Services& _services;
     ScreenFactory _home_screen;

@@ -3,24 +3,26 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "platform/scene_tree.h"
 #include "ui/theme.h"
 
-theme_scaler::theme_scaler(QWidget* phone_area, QObject* parent) : QObject(parent), _area(phone_area) {
-    if (_area) {
-        _area->installEventFilter(this);
+theme_scaler::theme_scaler(platform::SceneTree* window, QObject* parent) : QObject(parent), _window(window) {
+    if (_window) {
+        _window->installEventFilter(this);
         _update();
     }
 }
 
 bool theme_scaler::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _area && event->type() == QEvent::Resize)
+    if (watched == _window && event->type() == QEvent::Resize)
         _update();
     return QObject::eventFilter(watched, event);
 }
 
 void theme_scaler::_update() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || !_area || _area->height() <= 0)
+    const int height = _window ? _window->viewport_rect().height() : 0;
+    if (!app || height <= 0)
         return;
-    ui::theme::set_scale(*app, _area->height() / LAYOUT_HEIGHT);
+    ui::theme::set_scale(*app, height / LAYOUT_HEIGHT);
 }
