@@ -143,8 +143,11 @@ int main(int argc, char* argv[]) {
         window_resizer resizer(&window);
         theme_scaler scaler(&window);
         // Once, at the scale the window opens at and before any screen is
-        // made: every later style sheet repolishes each widget there is.
-        ui::theme::apply(app);
+        // made: a later style sheet repolishes every widget there is, and a
+        // font registered after text has been laid out makes Qt list all
+        // fonts again. The lock screen then applies the player's language,
+        // which changes nothing unless that language has a font of its own.
+        ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
         // Stopped from a terminal, the game closes like its window: the open chat is saved.
         platform::close_window_on_termination_signals(&window);
         save_failure_notice notice;
@@ -174,7 +177,7 @@ int main(int argc, char* argv[]) {
             }
         } else {
             // Started up (save checked, language and font set) before the window maps.
-            window.show_with(new start_zel_phone(services));
+            window.show_with(new start_zel_phone(services, {}, window.viewport()));
             if (parser.isSet(open))
                 open_after_start(window, services, parser.value(open));
         }

@@ -90,7 +90,9 @@ void SceneTree::change_screen(Screen* next) {
         delete _pending.data();
     _pending = next;
     next->hide();
-    next->setParent(_viewport);
+    // Reparenting restyles every widget of the screen, so a screen made in the viewport stays where it is.
+    if (next->parentWidget() != _viewport)
+        next->setParent(_viewport);
     if (!already_posted)
         FrameClock::instance().defer(this, [this] { apply_pending_screen(); });
 }

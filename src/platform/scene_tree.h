@@ -41,7 +41,9 @@ public:
     // The screen that becomes current at the end of this frame, if any.
     Screen* pending_screen() const { return _pending; }
     // Takes ownership of `next`; the last call in a frame wins (earlier
-    // pending screens are freed without ever becoming current).
+    // pending screens are freed without ever becoming current). A screen
+    // made with the viewport as its parent is ready sooner: moving one into
+    // it restyles all its widgets.
     void change_screen(Screen* next);
     // Shows the window with `first` already current and entered, so the
     // first frame the player sees is that screen, drawn with whatever its

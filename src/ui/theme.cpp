@@ -49,7 +49,14 @@ QString theme_file(const QString& name) {
 void set_sheet(QApplication& app) {
     if (loaded_sheet().isEmpty())
         return;
-    const QString sheet = scale_sizes(loaded_sheet(), scale_factor(), text_scale_factor());
+    // Scaling goes through every size of the sheet: done again only for new scales.
+    static QString sheet;
+    static double sheet_scale = 0, sheet_text_scale = 0;
+    if (sheet.isEmpty() || sheet_scale != scale_factor() || sheet_text_scale != text_scale_factor()) {
+        sheet = scale_sizes(loaded_sheet(), scale_factor(), text_scale_factor());
+        sheet_scale = scale_factor();
+        sheet_text_scale = text_scale_factor();
+    }
     if (app.styleSheet() != sheet)
         app.setStyleSheet(sheet);
 }

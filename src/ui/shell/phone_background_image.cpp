@@ -8,6 +8,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/services.h"
 #include "platform/paths.h"
+#include "platform/scene_tree.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ QSize shown_size(const QString& asset_path) {
 
 // Decoded straight at `size` (as shown), larger or smaller than the file, and
 // cut to `shown` inside it: the one image painted from then on is the decoder's.
-QImage load_picture(const QString& asset_path, const QSize& size, const QRect& shown) {
-    QImageReader reader(platform::paths::resolve_asset(asset_path));
+QImage load_picture(const QString& file, const QSize& size, const QRect& shown) {
+    QImageReader reader(file);
     reader.setAutoTransform(true);
     // The reader scales and cuts before it turns the picture as its file says.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -35,6 +36,38 @@ QImage load_picture(const QString& asset_path, const QSize& size, const QRect& s
 }
 
 }  // namespace
+
+phone_background_image::Canvas phone_background_image::_build(const QString& file, const QSize& full_size,
+                                                              const QSize& target, double dim_factor) {
+    Canvas built;
+    if (!full_size.isEmpty()) {
+        // Cover the whole control, cropping the picture's overhang evenly.
+        const QSize covered = full_size.scaled(target, Qt::KeepAspectRatioByExpanding);
+        built.image = load_picture(
+            file, covered,
+            QRect(QPoint((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2), target));
+        built.decoded_size = covered;
+    }
+    QImage& canvas = built.image;
+    if (canvas.size() != target || canvas.hasAlphaChannel()) {
+        // Nothing decoded, or a picture to see through: black behind it.
+        QImage opaque(target, QImage::Format_RGB32);
+        opaque.fill(Qt::black);
+        if (canvas.size() == target) {
+            QPainter painter(&opaque);
+            painter.drawImage(0, 0, canvas);
+        }
+        canvas = std::move(opaque);
+    } else if (canvas.format() != QImage::Format_RGB32) {
+        canvas.convertTo(QImage::Format_RGB32);  // grey or paletted: painted on as RGB
+    }
+    // Multiplying every channel by the factor is black laid over at 1 - factor.
+    QPainter painter(&canvas);
+    painter.fillRect(canvas.rect(),
+                     QColor::fromRgbF(0, 0, 0, static_cast<float>(std::clamp(1.0 - dim_factor, 0.0, 1.0))));
+    painter.end();
+    return built;
+}
 
 phone_background_image::phone_background_image(Services& services, QWidget* parent, const QString& default_picture,
                                                double dim_factor)
@@ -52,7 +85,18 @@ phone_background_image::phone_background_image(Services& services, QWidget* pare
     }
     if (_full_size.isEmpty())
         _full_size = shown_size(_picture_path);
+    // Every screen with a wallpaper fills the window's phone area, so the
+    // picture is made ready for that size on a worker while the screen
+    // builds the rest; laid out at another size, the control makes its own.
+    if (const platform::SceneTree* tree = platform::SceneTree::instance()) {
+        _ahead_size = tree->viewport_rect().size();
+        if (!_ahead_size.isEmpty())
+            _ahead = std::async(std::launch::async, &phone_background_image::_build,
+                                platform::paths::resolve_asset(_picture_path), _full_size, _ahead_size, _dim_factor);
+    }
 }
+
+phone_background_image::~phone_background_image() = default;
 
 void phone_background_image::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -65,33 +109,16 @@ void phone_background_image::_rebuild() const {
         _scaled = QPixmap();
         return;
     }
-    QImage canvas;
-    if (!_full_size.isEmpty()) {
-        // Cover the whole control, cropping the picture's overhang evenly.
-        const QSize covered = _full_size.scaled(target, Qt::KeepAspectRatioByExpanding);
-        canvas = load_picture(
-            _picture_path, covered,
-            QRect(QPoint((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2), target));
-        _decoded_size = covered;
+    Canvas canvas;
+    if (_ahead.valid()) {
+        Canvas ready = _ahead.get();
+        if (_ahead_size == target)
+            canvas = std::move(ready);
     }
-    if (canvas.size() != target || canvas.hasAlphaChannel()) {
-        // Nothing decoded, or a picture to see through: black behind it.
-        QImage opaque(target, QImage::Format_RGB32);
-        opaque.fill(Qt::black);
-        if (canvas.size() == target) {
-            QPainter painter(&opaque);
-            painter.drawImage(0, 0, canvas);
-        }
-        canvas = std::move(opaque);
-    } else if (canvas.format() != QImage::Format_RGB32) {
-        canvas.convertTo(QImage::Format_RGB32);  // grey or paletted: painted on as RGB
-    }
-    // Multiplying every channel by the factor is black laid over at 1 - factor.
-    QPainter painter(&canvas);
-    painter.fillRect(canvas.rect(),
-                     QColor::fromRgbF(0, 0, 0, static_cast<float>(std::clamp(1.0 - _dim_factor, 0.0, 1.0))));
-    painter.end();
-    _scaled = QPixmap::fromImage(std::move(canvas));
+    if (canvas.image.isNull())
+        canvas = _build(platform::paths::resolve_asset(_picture_path), _full_size, target, _dim_factor);
+    _decoded_size = canvas.decoded_size;
+    _scaled = QPixmap::fromImage(std::move(canvas.image));
 }
 
 QPixmap phone_background_image::shown() const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include <future>
 
 class Services;
 
@@ -27,11 +30,19 @@ public:
     // The picture as decoded: at the size it covers the control with, not its file's.
     QSize decoded_size() const { return _decoded_size; }
 
+    ~phone_background_image() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Canvas {
+        QImage image;
+        QSize decoded_size;
+    };
+    // The picture in `file` covering `target`, dimmed; safe on any thread.
+    static Canvas _build(const QString& file, const QSize& full_size, const QSize& target, double dim_factor);
     void _rebuild() const;
 
     double _dim_factor;
@@ -39,4 +50,7 @@ private:
     QSize _full_size;
     mutable QSize _decoded_size;
     mutable QPixmap _scaled;
+    // Made on a worker for the size the control is expected to have.
+    mutable std::future<Canvas> _ahead;
+    QSize _ahead_size;
 };
