@@ -1,10 +1,12 @@
 #include "platform/first_frame.h"
 
 #include "platform/log.h"
+#include "platform/screen.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +43,12 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Sent just before the window is mapped: what it holds then is what
+        // the player's first frame can show.
+        if (watched == _window && event->type() == QEvent::Show && !_shown) {
+            _shown = true;
+            log::out(QStringLiteral("INFO: first shown with ") + shown_screens());
+        }
         auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
         if (widget && !_seen && (widget == _window || _window->isAncestorOf(widget))) {
             _seen = true;
@@ -58,9 +66,19 @@ public:
     }
 
 private:
+    QString shown_screens() const {
+        QStringList names;
+        for (const Screen* screen : _window->findChildren<Screen*>())
+            if (screen->isVisibleTo(_window))
+                names << (screen->objectName().isEmpty() ? QString::fromLatin1(screen->metaObject()->className())
+                                                         : screen->objectName());
+        return names.isEmpty() ? QStringLiteral("no screen") : names.join(QStringLiteral(", "));
+    }
+
     QWidget* _window;
     bool _quit;
     bool _seen = false;
+    bool _shown = false;
 };
 
 }  // namespace

@@ -4,9 +4,11 @@ class QWidget;
 
 namespace platform {
 
-// Start-up measurements: once `window` has painted its first frame, logs
-// "INFO: first frame painted after <n> ms" (counted from the process's start)
-// and, when `quit` is set, ends the event loop.
+// Start-up measurements: when `window` is first shown, logs "INFO: first
+// shown with <names>" (the screens in it, or "no screen"); once it has
+// painted its first frame, logs "INFO: first frame painted after <n> ms"
+// (counted from the process's start) and, when `quit` is set, ends the
+// event loop.
 void watch_first_frame(QWidget* window, bool quit);
 
 }  // namespace platform

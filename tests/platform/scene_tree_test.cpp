@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRect>
 #include <QTest>
 
 #include <algorithm>
@@ -68,6 +69,58 @@ TEST(SceneTreeTest, SwitchTakesEffectAtTheEndOfTheFrameAndFreesTheOldScreen) {
     ASSERT_NE(tree.current_screen(), nullptr);
     EXPECT_EQ(tree.current_screen()->objectName(), "second");
     EXPECT_EQ(events, (Events{"first asked for second", "first exited", "first freed", "second entered"}));
+}
+
+// What a window holds at the moment it is shown, just before it is mapped.
+class FirstShowSpy : public QObject {
+public:
+    explicit FirstShowSpy(platform::SceneTree* tree, const Events* events) : _tree(tree), _events(events) {
+        tree->installEventFilter(this);
+    }
+    bool seen = false;
+    platform::Screen* current = nullptr;
+    bool current_visible = false;
+    QRect current_geometry;
+    Events events_then;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _tree && event->type() == QEvent::Show && !seen) {
+            seen = true;
+            current = _tree->current_screen();
+            current_visible = current && current->isVisible();
+            current_geometry = current ? current->geometry() : QRect();
+            events_then = *_events;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    platform::SceneTree* _tree;
+    const Events* _events;
+};
+
+// The first frame a player sees is the first screen, already entered and
+// laid out for the window's size, never an empty window that fills later.
+TEST(SceneTreeTest, ShowWithMapsTheWindowWithItsFirstScreenEnteredAndSized) {
+    Events events;
+    platform::SceneTree tree;
+    tree.resize(900, 1000);  // sized while hidden, as for the desktop: no resize event yet
+    const QRect fitted = tree.viewport_rect();
+    EXPECT_EQ(fitted, QRect(169, 0, 562, 1000));
+    FirstShowSpy spy(&tree, &events);
+    auto* first = new RecordingScreen("first", &events);
+    tree.show_with(first);
+
+    ASSERT_TRUE(spy.seen);
+    EXPECT_EQ(spy.current, first);
+    EXPECT_TRUE(spy.current_visible);
+    EXPECT_EQ(spy.events_then, Events{"first entered"});
+    EXPECT_EQ(spy.current_geometry, QRect(QPoint(), fitted.size()));
+    EXPECT_EQ(tree.viewport()->geometry(), fitted);
+    QTest::qWait(10);
+    EXPECT_EQ(events, Events{"first entered"}) << "entered once";
+    EXPECT_EQ(tree.current_screen(), first);
 }
 
 TEST(SceneTreeTest, LastSwitchOfAFrameWinsAndOthersAreFreedUnseen) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +10,8 @@
 #include "core/locale/util_locale.h"
 #include "support/test_support.h"
 #include "ui/locale/locale_font.h"
+#include "ui/theme.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 
@@ -47,5 +51,52 @@ TEST(LocaleFont, EveryLanguageFallsBackToTheColourEmojiFont) {
         EXPECT_TRUE(draws_in_colour(QApplication::font(), QStringLiteral("\U0001F44B"))) << locale;
         EXPECT_TRUE(draws_in_colour(QApplication::font(), QStringLiteral("\U0001F609"))) << locale;
     }
+    QApplication::setFont(before);
+}
+
+namespace {
+
+// Counts what a widget hears when the theme or the font is set again.
+class RestyleCounter : public QObject {
+public:
+    int styles = 0, fonts = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++styles;
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+            ++fonts;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+// Start-up and each language change apply the theme and font; what the
+// window already has is not set again, since every widget would be
+// restyled for nothing. A language with a font of its own still changes it.
+TEST(LocaleFont, ApplyingWhatIsOnAlreadyRestylesNothing) {
+    test::ThemedApp theme;
+    const QFont before = QApplication::font();
+    ui::locale_font::apply_theme_and_font("en");
+    QLabel label(QStringLiteral("hello"));
+    label.show();
+    QApplication::processEvents();
+    RestyleCounter counter;
+    label.installEventFilter(&counter);
+
+    ui::locale_font::apply_theme_and_font("en");
+    ui::theme::apply(*qApp);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.styles, 0);
+    EXPECT_EQ(counter.fonts, 0);
+
+    ui::locale_font::apply_theme_and_font("ja");
+    QApplication::processEvents();
+    EXPECT_EQ(counter.styles, 0) << "the style sheet stays";
+    EXPECT_GT(counter.fonts, 0);
+    EXPECT_EQ(label.font().families().first(),
+              ui::locale_font::font_family(util_locale::get_locale_font(QStringLiteral("ja"))));
     QApplication::setFont(before);
 }
