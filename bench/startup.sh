@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Whole-process start-up figures of the game against a minimal Qt Widgets
 # window, in one run on a private X display:
-#  - time from process start to the first painted frame (median of N runs),
+#  - time from process start to the first painted frame (median of N runs of
+#    each, the two taking turns so that a change in the machine's load falls
+#    on both alike), and whether every run of the game mapped its window with
+#    the start screen already in it,
 #  - resident memory while each sits still (the game on its start screen),
 #  - CPU used while the game sits still on its home screen.
 # Needs Xvfb (apt-get install xvfb). Usage: bench/startup.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-20}
+runs=${1:-40}
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_BENCH=ON -DZEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target zel-phone minimal_window >/dev/null
@@ -23,13 +26,26 @@ sleep 1
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
 first_frame() {  # prints the milliseconds the program reported
-  "$@" 2>/dev/null | sed -n 's/^INFO: first frame painted after \([0-9.]*\) ms$/\1/p'
+  sed -n 's/^INFO: first frame painted after \([0-9.]*\) ms$/\1/p'
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 "$game" --user-data-dir "$data/game" --quit-after-first-frame >/dev/null 2>&1 || true  # first save set-up
-game_ms=$(for _ in $(seq "$runs"); do first_frame "$game" --user-data-dir "$data/game" --quit-after-first-frame; done | median)
-minimal_ms=$(for _ in $(seq "$runs"); do first_frame "$minimal"; done | median)
+: >"$data/game_ms"
+: >"$data/minimal_ms"
+empty_first_shows=0
+run_game() {
+  local log
+  log=$("$game" --user-data-dir "$data/game" --quit-after-first-frame 2>/dev/null)
+  first_frame <<<"$log" >>"$data/game_ms"
+  grep -qx 'INFO: first shown with StartZelPhone' <<<"$log" || empty_first_shows=$((empty_first_shows + 1))
+}
+run_minimal() { "$minimal" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
+for i in $(seq "$runs"); do
+  if ((i % 2)); then run_game; run_minimal; else run_minimal; run_game; fi
+done
+game_ms=$(median <"$data/game_ms")
+minimal_ms=$(median <"$data/minimal_ms")
 
 rss_kib() {  # starts a program, waits, prints its resident memory
   "$@" >/dev/null 2>&1 &
@@ -58,6 +74,7 @@ cat <<JSON
 {
   "first_frame_ms": {"game": $game_ms, "minimal_window": $minimal_ms,
                      "ratio": $(awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN {printf "%.2f", a / b}')},
+  "game_runs_first_shown_without_the_start_screen": $empty_first_shows,
   "resident_mib": {"game_start_screen": $(awk -v k="$game_rss" 'BEGIN {printf "%.1f", k / 1024}'),
                    "minimal_window": $(awk -v k="$minimal_rss" 'BEGIN {printf "%.1f", k / 1024}')},
   "home_screen_idle_cpu_percent": $idle_pct,
