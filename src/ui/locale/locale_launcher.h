@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/app_icon.h"
 
 class Services;
 
 // The button that opens the language picker. Until the player has picked a
 // language it opens the picker by itself whenever it is shown.
-class locale_launcher : public QAbstractButton {
+class locale_launcher : public AppIcon {
     Q_OBJECT
 
 public:
-    static constexpr int ICON_SIZE = 72;
-
     explicit locale_launcher(Services& services, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
 
     void _on_pressed();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void paint_face(QPainter& p, const QRect& face) override;
     void changeEvent(QEvent* event) override;
 
 private:
