@@ -2,6 +2,7 @@
 
 #include "platform/translation_server.h"
 #include "ui/theme.h"
+#include "ui/wrapping_button.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -54,82 +55,9 @@ QStringList shown_for(int amount) {
     }
 }
 
-// Responses can be a sentence long; the caption wraps inside the button rather
-// than widening the panel past the phone's edge.
-class WrappingButton : public QPushButton {
-public:
-    WrappingButton() {
-        _caption = new QLabel(this);
-        _caption->setObjectName(QStringLiteral("Caption"));
-        _caption->setWordWrap(true);
-        _caption->setAlignment(Qt::AlignCenter);
-        _caption->setTextFormat(Qt::PlainText);
-        _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* box = new QVBoxLayout(this);
-        box->addWidget(_caption);
-        _apply_metrics();
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void set_caption(const QString& caption) {
-        _caption->setText(caption);
-        setAccessibleName(caption);
-        updateGeometry();
-    }
-    // The key that presses the button on a keyboard, in a small cap at its
-    // left; the caption keeps its middle.
-    void set_key_hint(const QString& key) {
-        if (!_key) {
-            _key = new QLabel(this);
-            _key->setObjectName(QStringLiteral("KeyHint"));
-            _key->setAlignment(Qt::AlignCenter);
-            _key->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-        _key->setText(key);
-        _key->setAccessibleName(QString());
-        _apply_metrics();
-    }
-    QLabel* key_hint() const { return _key; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return std::max(px(MIN_HEIGHT), _caption->heightForWidth(width - 2 * _side()) + 2 * px(PADDING_Y));
-    }
-    QSize sizeHint() const override {
-        const QSize text = _caption->sizeHint();
-        return {text.width() + 2 * _side(), std::max(px(MIN_HEIGHT), text.height() + 2 * px(PADDING_Y))};
-    }
-    QSize minimumSizeHint() const override { return {px(60), px(MIN_HEIGHT)}; }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::StyleChange)
-            _apply_metrics();
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QPushButton::resizeEvent(event);
-        _place_key();
-    }
-
-private:
-    static int px(int logical) { return ui::theme::px(logical); }
-    int _side() const { return _key ? px(PADDING_X) + px(KEY_SIZE) + px(6) : px(PADDING_X); }
-    void _apply_metrics() {
-        layout()->setContentsMargins(_side(), px(PADDING_Y), _side(), px(PADDING_Y));
-        _place_key();
-    }
-    void _place_key() {
-        if (_key)
-            _key->setGeometry(px(10), (height() - px(KEY_SIZE)) / 2, px(KEY_SIZE), px(KEY_SIZE));
-    }
-    static constexpr int KEY_SIZE = 22;
-    QLabel* _key = nullptr;
-    static constexpr int PADDING_X = 14;
-    static constexpr int PADDING_Y = 8;
-    static constexpr int MIN_HEIGHT = 44;
-    QLabel* _caption = nullptr;
-};
+// Responses can be a sentence long: they wrap inside the button rather than
+// widening the panel past the phone's edge.
+constexpr WrappingButton::Metrics REPLY_METRICS{14, 8, 44, 60};
 
 }  // namespace
 
@@ -163,7 +91,7 @@ dm_choices::dm_choices(QWidget* parent) : QWidget(parent) {
         return control;
     };
     auto make_button = [this, make_control](const QString& name, const QString& role) {
-        auto* button = new WrappingButton;
+        auto* button = new WrappingButton(REPLY_METRICS);
         button->setObjectName(name + QStringLiteral("Button"));
         button->setProperty("role", role);
         button->setCursor(Qt::PointingHandCursor);

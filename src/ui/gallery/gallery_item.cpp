@@ -25,6 +25,7 @@
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/media_loading.h"
 #include "ui/theme.h"
+#include "ui/wrapping_button.h"
 
 namespace {
 
@@ -52,45 +53,12 @@ void paint_badge_disc(QPainter& painter, const QRectF& disc) {
 
 // A tile is a third of the phone wide; the menu's captions wrap onto a second
 // line instead of being cut off in longer languages.
-class TileMenuButton : public QPushButton {
-public:
-    explicit TileMenuButton(QWidget* parent) : QPushButton(parent) {
-        _caption = new QLabel(this);
-        _caption->setObjectName(QStringLiteral("Caption"));
-        _caption->setWordWrap(true);
-        _caption->setAlignment(Qt::AlignCenter);
-        _caption->setTextFormat(Qt::PlainText);
-        _caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* box = new QVBoxLayout(this);
-        // Tall enough for a finger, however short the caption.
-        box->setContentsMargins(ui::theme::px(4), ui::theme::px(PADDING_Y), ui::theme::px(4), ui::theme::px(PADDING_Y));
-        box->addWidget(_caption);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void set_caption(const QString& caption) {
-        _caption->setText(caption);
-        setAccessibleName(caption);
-        updateGeometry();
-    }
-    QString caption() const { return _caption->text(); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return _caption->heightForWidth(width - 2 * ui::theme::px(4)) + 2 * ui::theme::px(PADDING_Y);
-    }
-    QSize sizeHint() const override { return {ui::theme::px(100), heightForWidth(ui::theme::px(100))}; }
-    QSize minimumSizeHint() const override { return {ui::theme::px(40), ui::theme::px(24)}; }
-
-private:
-    static constexpr int PADDING_Y = 8;
-    QLabel* _caption;
-};
+constexpr WrappingButton::Metrics TILE_MENU_METRICS{4, 8, 24, 40, 100};
 
 }  // namespace
 
 QString GalleryItemImg::background_button_text() const {
-    return _background_button ? static_cast<const TileMenuButton*>(_background_button)->caption() : QString();
+    return _background_button ? static_cast<const WrappingButton*>(_background_button)->caption() : QString();
 }
 
 GalleryItem::GalleryItem(QWidget* parent) : QFrame(parent) {
@@ -338,11 +306,11 @@ void GalleryItemImg::_build_menu() {
     column->setContentsMargins(px(6), px(6), px(6), px(6));
     column->setSpacing(px(5));
     column->addStretch(1);
-    _background_button = new TileMenuButton(_menu);
+    _background_button = new WrappingButton(TILE_MENU_METRICS, _menu);
     _background_button->setObjectName(QStringLiteral("SetAsBackgroundButton"));
     connect(_background_button, &QPushButton::clicked, this, &GalleryItemImg::_on_background_pressed);
     column->addWidget(_background_button);
-    _save_button = new TileMenuButton(_menu);
+    _save_button = new WrappingButton(TILE_MENU_METRICS, _menu);
     _save_button->setObjectName(QStringLiteral("SaveToDeviceButton"));
     connect(_save_button, &QPushButton::clicked, this, &GalleryItemImg::_on_save_pressed);
     column->addWidget(_save_button);
@@ -362,10 +330,10 @@ void GalleryItemImg::_retranslate() {
     if (!_save_button)
         return;
     using platform::tr_ctx;
-    static_cast<TileMenuButton*>(_save_button)->set_caption(tr_ctx("Save to device", "gallery"));
+    static_cast<WrappingButton*>(_save_button)->set_caption(tr_ctx("Save to device", "gallery"));
     _save_note->setText(tr_ctx("Couldn't save the picture", "gallery"));
     const bool is_background = _services.chat_app_global.read_global(BACKGROUND_GLOBAL).toString() == item_path();
-    static_cast<TileMenuButton*>(_background_button)
+    static_cast<WrappingButton*>(_background_button)
         ->set_caption(is_background ? tr_ctx("Reset Background") : tr_ctx("Set as Background"));
 }
 
