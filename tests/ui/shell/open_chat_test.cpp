@@ -18,8 +18,8 @@ struct GameRun {
     QString log;
 };
 
-// The real game, offscreen, straight into a chat, quitting after its first frame.
-GameRun open_chat(const QString& user_data, const QString& chat) {
+// The real game, offscreen, quitting after its first frame.
+GameRun start_game(const QString& user_data, const QStringList& extra = {}) {
     QProcess game;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -27,12 +27,18 @@ GameRun open_chat(const QString& user_data, const QString& chat) {
     env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
     game.setProcessEnvironment(env);
     game.setProcessChannelMode(QProcess::MergedChannels);
-    game.start(ZEL_PHONE_BINARY, {"--user-data-dir", user_data, "--asset-root", ZEL_CONTENT_DIR, "--open-chat", chat,
-                                  "--quit-after-first-frame"});
+    game.start(
+        ZEL_PHONE_BINARY,
+        QStringList{"--user-data-dir", user_data, "--asset-root", ZEL_CONTENT_DIR, "--quit-after-first-frame"} + extra);
     if (!game.waitForFinished(120000))
         game.kill();
     game.waitForFinished();
     return {game.exitCode(), QString::fromUtf8(game.readAll())};
+}
+
+// Straight into a chat.
+GameRun open_chat(const QString& user_data, const QString& chat) {
+    return start_game(user_data, {"--open-chat", chat});
 }
 
 QByteArray read(const QString& path) {
@@ -114,6 +120,21 @@ TEST(OpenChat, TheChatIsCompleteOnDiskAfterTheGameEndsAlsoAfterSigterm) {
                   QStringList())
             << "a write cut off halfway";
     }
+}
+
+// The window maps with its first screen already in it and started up, on a
+// fresh save and on one that has been played: never an empty window first.
+TEST(GameStart, TheWindowIsFirstShownWithItsFirstScreenInIt) {
+    QTemporaryDir data;
+    for (const char* start : {"fresh save", "second start"}) {
+        SCOPED_TRACE(start);
+        const QString log = start_game(data.path()).log;
+        EXPECT_TRUE(log.contains("INFO: first shown with StartZelPhone\n")) << log.toStdString();
+        EXPECT_LT(log.indexOf("INFO: start-up done"), log.indexOf("INFO: first shown with")) << log.toStdString();
+        EXPECT_TRUE(log.contains("INFO: first frame painted after")) << log.toStdString();
+    }
+    const QString chat = open_chat(data.path(), "tutorial").log;
+    EXPECT_TRUE(chat.contains("INFO: first shown with ChatAppDM\n")) << chat.toStdString();
 }
 
 }  // namespace
