@@ -1,4 +1,5 @@
 #include "core/chat_app/chat_app_global.h"
+#include "core/locale/util_locale.h"
 #include "core/services.h"
 #include "core/update_check_settings.h"
 #include "platform/dev_build.h"
@@ -145,9 +146,10 @@ int main(int argc, char* argv[]) {
         // Once, at the scale the window opens at and before any screen is
         // made: a later style sheet repolishes every widget there is, and a
         // font registered after text has been laid out makes Qt list all
-        // fonts again. The lock screen then applies the player's language,
-        // which changes nothing unless that language has a font of its own.
-        ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
+        // fonts again. The font is that of the language the lock screen is
+        // about to load, which then finds both on already.
+        ui::locale_font::apply_theme_and_font(
+            util_locale::get_current_locale_checked(ui::user_locale::stored(services.chat_app_global)));
         // Stopped from a terminal, the game closes like its window: the open chat is saved.
         platform::close_window_on_termination_signals(&window);
         save_failure_notice notice;
