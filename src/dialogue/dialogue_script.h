@@ -48,6 +48,51 @@ struct Response {
     int column = 0;
 };
 
+// A list most nodes leave empty, held behind one pointer: a script of
+// 100,000 lines holds about as many nodes, and three empty lists inline made
+// each node a third larger, which a long script paid for in cache misses and
+// fresh pages on every walk over its nodes. Read like the list it holds.
+template <typename List>
+class OutOfLine {
+public:
+    OutOfLine() = default;
+    OutOfLine(const OutOfLine& other) : _list(other._list ? std::make_unique<List>(*other._list) : nullptr) {}
+    OutOfLine(OutOfLine&&) noexcept = default;
+    OutOfLine& operator=(const OutOfLine& other) {
+        if (this != &other)
+            _list = other._list ? std::make_unique<List>(*other._list) : nullptr;
+        return *this;
+    }
+    OutOfLine& operator=(OutOfLine&&) noexcept = default;
+
+    const List& list() const { return _list ? *_list : empty_list(); }
+    operator const List&() const { return list(); }
+    // The list to change, created on first use.
+    List& edit() {
+        if (!_list)
+            _list = std::make_unique<List>();
+        return *_list;
+    }
+
+    auto begin() const { return list().begin(); }
+    auto end() const { return list().end(); }
+    auto crbegin() const { return list().crbegin(); }
+    auto crend() const { return list().crend(); }
+    auto size() const { return list().size(); }
+    bool empty() const { return !_list || _list->empty(); }
+    const auto& operator[](size_t i) const { return list()[static_cast<typename List::size_type>(i)]; }
+    auto& operator[](size_t i) { return edit()[static_cast<typename List::size_type>(i)]; }
+    const auto& front() const { return list().front(); }
+    const auto& back() const { return list().back(); }
+
+private:
+    static const List& empty_list() {
+        static const List none;
+        return none;
+    }
+    std::unique_ptr<List> _list;
+};
+
 struct Node {
     enum class Kind { Line, Choice, Do, If, Goto, End };
     static constexpr int END = -1;
@@ -55,30 +100,30 @@ struct Node {
     Kind kind = Kind::Line;
     int line = 0;
     int column = 0;
-    int next = END;  // what follows once this node is done
-    QString section;
+    int next = END;   // what follows once this node is done
+    int section = 0;  // index into the script's sections
 
     // Line (and the id of a choice)
+    bool explicit_key = false;
+    int choice = -1;  // the choice node that belongs to this line
     QString id;
     QString speaker;
     QString text;
     QString translation_key;
-    bool explicit_key = false;
-    QList<QPair<QString, QString>> tags;
-    int choice = -1;  // the choice node that belongs to this line
+    OutOfLine<QList<QPair<QString, QString>>> tags;
 
     // Choice
-    std::vector<Response> responses;
     int owner = -1;  // the line this choice follows, -1 for a bare group
+    OutOfLine<std::vector<Response>> responses;
 
     // Do (its call) and Goto (its target)
     int expr = -1;
-    QString target;
     int target_node = END;
     bool target_found = false;
+    QString target;
 
     // If: conditions (-1 for else) and where each branch starts
-    std::vector<QPair<int, int>> branches;
+    OutOfLine<std::vector<QPair<int, int>>> branches;
 };
 
 struct Section {

@@ -85,13 +85,14 @@ void ScriptBuilder::assign_ids() {
     // at a time: a table the size of the whole script missed the caches on
     // every line of a long one.
     QHash<quint64, int> counts;
-    QString counted_section;
-    auto generate = [&](QString& id, const QString& section, char16_t kind, const QString& speaker, const QString& key,
+    int counted_section = -1;
+    auto generate = [&](QString& id, int section_index, char16_t kind, const QString& speaker, const QString& key,
                         Place place) {
-        if (section != counted_section) {
+        if (section_index != counted_section) {
             counts.clear();
-            counted_section = section;
+            counted_section = section_index;
         }
+        const QString& section = _script->_sections[section_index].name;
         const quint64 h = line_ids::hash(section, kind, speaker, key);
         const QString base = line_ids::base_id(section, h);
         int& count = counts[h];

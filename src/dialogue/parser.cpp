@@ -28,7 +28,7 @@ ScriptPtr ScriptBuilder::build() {
             else if (names.contains(name))
                 error(l, 8, QStringLiteral("dup-section"), QStringLiteral("section %1 is already defined").arg(name));
             names.insert(name);
-            _section = name;
+            _section = static_cast<int>(_script->_sections.size());
             _script->_sections.push_back(Section{name, l.number, Node::END});
             _section_blocks.emplace_back();
             ++_at;

@@ -170,7 +170,7 @@ void ScriptBuilder::parse_if(Block& block) {
         Block body = parse_child_block(l, true);
         if (body.empty())
             ok = false;
-        n.branches.push_back({cond, body.first});
+        n.branches.edit().push_back({cond, body.first});
         bodies.push_back(std::move(body));
     }
     if (ok) {
@@ -256,7 +256,7 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
     if (!ok)
         return;
     r.body = body.first;
-    node(choice).responses.push_back(std::move(r));
+    node(choice).responses.edit().push_back(std::move(r));
     nest(block, std::move(body));
 }
 
@@ -293,7 +293,7 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
             if (name != u"block-until")
                 report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
                        QStringLiteral("unknown tag [%1]; write \\[ for a bracket in the text").arg(name));
-            n.tags.append({name, value});
+            n.tags.edit().append({name, value});
         }
     }
     append(block, add_node(std::move(n)));

@@ -212,7 +212,7 @@ private:
     int _depth = 0;
     ParseOptions _options;
     std::shared_ptr<DialogueScript> _script;
-    QString _section;
+    int _section = 0;  // index of the section being read
     std::vector<Block> _section_blocks;
     // The checks after parsing look at these kinds of node only; a walk over
     // every node of a long script to find them missed the caches on each.

@@ -199,7 +199,7 @@ private:
         const auto& sections = script.sections();
         for (int s = 0; s < static_cast<int>(sections.size()); ++s) {
             const int start = sections[s].start;
-            if (start != Node::END && script.nodes()[start].section == sections[s].name && !section_at.contains(start))
+            if (start != Node::END && script.nodes()[start].section == s && !section_at.contains(start))
                 section_at.insert(start, s);
         }
         return section_at;
@@ -285,7 +285,7 @@ private:
             const QString& section = sections[s].name;
             int count = 0;
             for (const Node& n : nodes)
-                count += n.kind == Node::Kind::Line && n.section == section ? 1 : 0;
+                count += n.kind == Node::Kind::Line && n.section == s ? 1 : 0;
             QString label = section.isEmpty() ? QStringLiteral("start") : QStringLiteral("section ") + section;
             label += QStringLiteral("\n%1 line%2").arg(count).arg(count == 1 ? "" : "s");
             const QString box = section_box(f, s);
