@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 6 and friends
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
   libzip-dev libssl-dev nlohmann-json3-dev
+  # the JSON reader of the save files
+  libsimdjson-dev
   # media playback backend for Qt Multimedia
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests, benchmarks, fuzzing

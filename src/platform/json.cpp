@@ -5,9 +5,82 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <simdjson.h>
+
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace platform::json {
+
+namespace {
+
+using simdjson::dom::element;
+
+static_assert(sizeof(element) <= 16 && std::is_trivially_copyable_v<element>);
+static_assert(sizeof(simdjson::dom::array::iterator) <= 16 &&
+              std::is_trivially_copyable_v<simdjson::dom::array::iterator>);
+static_assert(sizeof(simdjson::dom::object::iterator) <= 16 &&
+              std::is_trivially_copyable_v<simdjson::dom::object::iterator>);
+
+template <typename T>
+T load_raw(const unsigned char* raw) {
+    T value;
+    std::memcpy(static_cast<void*>(&value), raw, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void store_raw(unsigned char* raw, const T& value) {
+    std::memcpy(raw, static_cast<const void*>(&value), sizeof(T));
+}
+
+QString from_utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QJsonValue to_qt(element value) {
+    switch (value.type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            QJsonObject object;
+            for (const simdjson::dom::key_value_pair member : simdjson::dom::object(value))
+                object.insert(from_utf8(member.key), to_qt(member.value));
+            return object;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            QJsonArray array;
+            for (const element item : simdjson::dom::array(value))
+                array.append(to_qt(item));
+            return array;
+        }
+        case simdjson::dom::element_type::STRING:
+            return from_utf8(std::string_view(value));
+        // Integers keep Qt's own integer form, so that they are written back
+        // as they were read.
+        case simdjson::dom::element_type::INT64:
+            return QJsonValue(static_cast<qint64>(int64_t(value)));
+        case simdjson::dom::element_type::UINT64:
+            return QJsonValue(static_cast<double>(uint64_t(value)));
+        case simdjson::dom::element_type::DOUBLE:
+            return QJsonValue(double(value));
+        case simdjson::dom::element_type::BOOL:
+            return QJsonValue(bool(value));
+        case simdjson::dom::element_type::NULL_VALUE:
+            break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+// Where the reader's complaint lies, for the log line only: the reader itself
+// does not say, so Qt's parser is asked where it stops. Texts that only the
+// game's reader refuses (a lone surrogate escape, say) are placed at their end.
+qsizetype error_offset(const QByteArray& text) {
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    return error.error == QJsonParseError::NoError ? text.size() : error.offset;
+}
+
+}  // namespace
 
 QByteArray stringify(const QJsonValue& value) {
     if (value.isObject())
@@ -26,23 +99,10 @@ int line_of_offset(const QByteArray& text, qsizetype offset) {
 }
 
 std::optional<QJsonValue> parse(const QByteArray& text, log::Stream stream) {
-    QJsonParseError error;
-    QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error == QJsonParseError::NoError) {
-        if (doc.isObject())
-            return QJsonValue(doc.object());
-        return QJsonValue(doc.array());
-    }
-    // A bare scalar is valid JSON too; try it inside brackets before failing.
-    const QByteArray trimmed = text.trimmed();
-    if (!trimmed.isEmpty() && trimmed.front() != '{' && trimmed.front() != '[') {
-        QJsonParseError scalar_error;
-        QJsonDocument wrapped = QJsonDocument::fromJson("[" + trimmed + "]", &scalar_error);
-        if (scalar_error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
-            return wrapped.array().at(0);
-    }
-    log::write(stream, parse_error_line(error.errorString(), text, error.offset));
-    return std::nullopt;
+    const std::optional<Document> document = Document::parse(text, stream);
+    if (!document)
+        return std::nullopt;
+    return document->root().to_qt();
 }
 
 QString parse_error_line(const QString& message, const QByteArray& text, qsizetype offset) {
@@ -59,6 +119,144 @@ QString parse_error_line(const QString& message, const QByteArray& text, qsizety
     }
     return QStringLiteral("JSON Parse Error: ") + message + QStringLiteral(" in ") + quoted +
            QStringLiteral(" at line ") + QString::number(line_of_offset(text, offset));
+}
+
+Value::Kind Value::kind() const {
+    switch (load_raw<element>(_raw).type()) {
+        case simdjson::dom::element_type::OBJECT:
+            return Kind::Object;
+        case simdjson::dom::element_type::ARRAY:
+            return Kind::Array;
+        case simdjson::dom::element_type::STRING:
+            return Kind::String;
+        case simdjson::dom::element_type::INT64:
+        case simdjson::dom::element_type::UINT64:
+        case simdjson::dom::element_type::DOUBLE:
+            return Kind::Number;
+        case simdjson::dom::element_type::BOOL:
+            return Kind::Bool;
+        case simdjson::dom::element_type::NULL_VALUE:
+            break;
+    }
+    return Kind::Null;
+}
+
+std::string_view Value::text() const {
+    std::string_view text;
+    if (load_raw<element>(_raw).get_string().get(text))
+        return {};
+    return text;
+}
+
+QString Value::to_string() const {
+    return from_utf8(text());
+}
+
+double Value::number() const {
+    const element value = load_raw<element>(_raw);
+    switch (value.type()) {
+        case simdjson::dom::element_type::INT64:
+            return static_cast<double>(int64_t(value));
+        case simdjson::dom::element_type::UINT64:
+            return static_cast<double>(uint64_t(value));
+        case simdjson::dom::element_type::DOUBLE:
+            return double(value);
+        default:
+            return 0;
+    }
+}
+
+QJsonValue Value::to_qt() const {
+    return json::to_qt(load_raw<element>(_raw));
+}
+
+Cursor Value::members() const {
+    Cursor cursor;
+    simdjson::dom::object object;
+    if (!load_raw<element>(_raw).get_object().get(object)) {
+        store_raw(cursor._at, object.begin());
+        store_raw(cursor._end, object.end());
+        cursor._object = true;
+    } else {
+        // Any equal pair of iterators walks nothing.
+        store_raw(cursor._at, simdjson::dom::array::iterator());
+        store_raw(cursor._end, simdjson::dom::array::iterator());
+    }
+    return cursor;
+}
+
+Cursor Value::elements() const {
+    Cursor cursor;
+    simdjson::dom::array array;
+    if (!load_raw<element>(_raw).get_array().get(array)) {
+        store_raw(cursor._at, array.begin());
+        store_raw(cursor._end, array.end());
+    } else {
+        store_raw(cursor._at, simdjson::dom::array::iterator());
+        store_raw(cursor._end, simdjson::dom::array::iterator());
+    }
+    return cursor;
+}
+
+bool Cursor::next() {
+    if (_object) {
+        auto at = load_raw<simdjson::dom::object::iterator>(_at);
+        const auto end = load_raw<simdjson::dom::object::iterator>(_end);
+        if (_started && at != end)
+            ++at;
+        _started = true;
+        store_raw(_at, at);
+        if (at == end)
+            return false;
+        _key = at.key();
+        store_raw(_value._raw, at.value());
+        return true;
+    }
+    auto at = load_raw<simdjson::dom::array::iterator>(_at);
+    const auto end = load_raw<simdjson::dom::array::iterator>(_end);
+    if (_started && at != end)
+        ++at;
+    _started = true;
+    store_raw(_at, at);
+    if (at == end)
+        return false;
+    store_raw(_value._raw, *at);
+    return true;
+}
+
+struct Document::Impl {
+    simdjson::dom::parser parser;
+    element root;
+};
+
+Document::Document(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+std::optional<Document> Document::parse(const QByteArray& text, log::Stream stream) {
+    auto impl = std::make_unique<Impl>();
+    // A fresh parser for every text: its buffers grow to the largest text it
+    // has read, and a long chat's would stay behind for the rest of the run.
+    simdjson::error_code error = impl->parser.allocate(static_cast<size_t>(text.size()), MAX_DEPTH);
+    if (!error) {
+        // The reader looks past the end of the text; a buffer with room to
+        // spare is read in place, any other is copied first.
+        const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+        error = impl->parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(impl->root);
+    }
+    if (error) {
+        log::write(stream, parse_error_line(QString::fromUtf8(simdjson::error_message(error)), text,
+                                            error_offset(text)));
+        return std::nullopt;
+    }
+    return Document(std::move(impl));
+}
+
+Value Document::root() const {
+    Value value;
+    store_raw(value._raw, _impl->root);
+    return value;
 }
 
 }  // namespace platform::json

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QString>
 
+#include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/log.h"
 
@@ -25,5 +28,78 @@ constexpr qsizetype QUOTED_BYTES = 2048;
 
 // The 1-based line of a byte offset into `text`.
 int line_of_offset(const QByteArray& text, qsizetype offset);
+
+// Deeper texts are damage: converting and writing them recurses, and a damaged
+// file must not be able to overflow the stack.
+constexpr int MAX_DEPTH = 512;
+
+class Cursor;
+
+// One value inside a parsed Document, read in place without building Qt
+// values: loaders that check and convert a large file in one pass read it
+// through this. Valid while its Document lives.
+class Value {
+public:
+    enum class Kind { Null, Bool, Number, String, Array, Object };
+
+    Kind kind() const;
+    bool is_string() const { return kind() == Kind::String; }
+    bool is_number() const { return kind() == Kind::Number; }
+    bool is_object() const { return kind() == Kind::Object; }
+    bool is_array() const { return kind() == Kind::Array; }
+    // UTF-8 text of a string, empty for anything else.
+    std::string_view text() const;
+    QString to_string() const;
+    // Every number as a real, as the Qt reader gives them; 0 if not a number.
+    double number() const;
+    QJsonValue to_qt() const;
+    // Members of an object or elements of an array in file order; an empty
+    // walk for anything else.
+    Cursor members() const;
+    Cursor elements() const;
+
+private:
+    friend class Document;
+    friend class Cursor;
+    alignas(8) unsigned char _raw[16] = {};
+};
+
+class Cursor {
+public:
+    // Moves to the next member or element; false past the last.
+    bool next();
+    // Empty when walking an array.
+    std::string_view key() const { return _key; }
+    const Value& value() const { return _value; }
+
+private:
+    friend class Value;
+    alignas(8) unsigned char _at[16] = {};
+    alignas(8) unsigned char _end[16] = {};
+    bool _object = false;
+    bool _started = false;
+    std::string_view _key;
+    Value _value;
+};
+
+// A text parsed by the game's one JSON reader. What it refuses (bad syntax,
+// invalid UTF-8, unescaped control characters, lone surrogate escapes,
+// numbers beyond a double, nesting deeper than MAX_DEPTH) is what every save
+// loader treats as damage.
+class Document {
+public:
+    // Logs the parse_error_line on `stream` and returns nothing on failure.
+    static std::optional<Document> parse(const QByteArray& text, log::Stream stream);
+    Value root() const;
+
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    ~Document();
+
+private:
+    struct Impl;
+    explicit Document(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
 
 }  // namespace platform::json
