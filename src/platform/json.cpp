@@ -8,6 +8,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -91,6 +92,148 @@ QByteArray stringify(const QJsonValue& value) {
     // take the brackets off again.
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
+}
+
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+// The short escapes Qt's writer uses; other control characters become \u00xx.
+char short_escape(unsigned c) {
+    switch (c) {
+        case '\b':
+            return 'b';
+        case '\t':
+            return 't';
+        case '\n':
+            return 'n';
+        case '\f':
+            return 'f';
+        case '\r':
+            return 'r';
+        case '"':
+            return '"';
+        case '\\':
+            return '\\';
+        default:
+            return 0;
+    }
+}
+
+void append_escaped_unit(QByteArray& out, unsigned c) {
+    if (const char e = short_escape(c)) {
+        out.append('\\');
+        out.append(e);
+        return;
+    }
+    const char code[6] = {'\\', 'u', HEX[(c >> 12) & 15], HEX[(c >> 8) & 15], HEX[(c >> 4) & 15], HEX[c & 15]};
+    out.append(code, 6);
+}
+
+bool needs_escape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+// Integral reals below this are written as plain integers by Qt whether they
+// are held as integers or as reals; beyond it the two differ, so Qt decides.
+constexpr double PLAIN_INTEGER_LIMIT = 1e15;
+
+}  // namespace
+
+void append_string(QByteArray& out, std::string_view utf8) {
+    out.append('"');
+    size_t run = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (!needs_escape(c))
+            continue;
+        out.append(utf8.data() + run, static_cast<qsizetype>(i - run));
+        append_escaped_unit(out, c);
+        run = i + 1;
+    }
+    out.append(utf8.data() + run, static_cast<qsizetype>(utf8.size() - run));
+    out.append('"');
+}
+
+void append_string(QByteArray& out, QStringView text) {
+    out.append('"');
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype run = 0;
+    auto flush = [&](qsizetype end) {
+        if (end > run)
+            out.append(QStringView(units + run, end - run).toUtf8());
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) {
+            if (!needs_escape(static_cast<unsigned char>(c)))
+                continue;
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+                ++i;
+                continue;
+            }
+        } else if (!QChar::isLowSurrogate(c)) {
+            continue;
+        }
+        // A control character, a quote, a backslash or a lone surrogate.
+        flush(i);
+        append_escaped_unit(out, c);
+        run = i + 1;
+    }
+    flush(size);
+    out.append('"');
+}
+
+void append(QByteArray& out, const QJsonValue& value) {
+    switch (value.type()) {
+        case QJsonValue::Bool:
+            out.append(value.toBool() ? "true" : "false");
+            return;
+        case QJsonValue::Double: {
+            const double number = value.toDouble();
+            if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < PLAIN_INTEGER_LIMIT) {
+                out.append(QByteArray::number(static_cast<qint64>(number)));
+                return;
+            }
+            out.append(stringify(value));
+            return;
+        }
+        case QJsonValue::String:
+            append_string(out, value.toString());
+            return;
+        case QJsonValue::Array: {
+            out.append('[');
+            bool first = true;
+            for (const QJsonValue& item : value.toArray()) {
+                if (!first)
+                    out.append(',');
+                first = false;
+                append(out, item);
+            }
+            out.append(']');
+            return;
+        }
+        case QJsonValue::Object: {
+            // QJsonObject keeps its keys in the order Qt's writer uses.
+            const QJsonObject object = value.toObject();
+            out.append('{');
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+                if (it != object.constBegin())
+                    out.append(',');
+                append_string(out, it.key());
+                out.append(':');
+                append(out, it.value());
+            }
+            out.append('}');
+            return;
+        }
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            break;
+    }
+    out.append("null");
 }
 
 int line_of_offset(const QByteArray& text, qsizetype offset) {
@@ -246,8 +389,8 @@ std::optional<Document> Document::parse(const QByteArray& text, log::Stream stre
         error = impl->parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(impl->root);
     }
     if (error) {
-        log::write(stream, parse_error_line(QString::fromUtf8(simdjson::error_message(error)), text,
-                                            error_offset(text)));
+        log::write(stream,
+                   parse_error_line(QString::fromUtf8(simdjson::error_message(error)), text, error_offset(text)));
         return std::nullopt;
     }
     return Document(std::move(impl));

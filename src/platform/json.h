@@ -16,6 +16,13 @@ namespace platform::json {
 // object in sorted order. Works for any value, not only objects and arrays.
 QByteArray stringify(const QJsonValue& value);
 
+// Appends what stringify(value) gives to `out`, without building a document:
+// save files of many thousands of entries are written piece by piece.
+void append(QByteArray& out, const QJsonValue& value);
+// Appends a string as stringify writes it, from UTF-16 or from valid UTF-8.
+void append_string(QByteArray& out, QStringView text);
+void append_string(QByteArray& out, std::string_view utf8);
+
 // Parses `text`. On failure logs the parse_error_line on `stream` and returns
 // nothing. Any JSON value is accepted at the top.
 std::optional<QJsonValue> parse(const QByteArray& text, log::Stream stream);

@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <limits>
+#include <string_view>
+
 #include "platform/json.h"
 #include "platform/log.h"
 
@@ -59,4 +62,74 @@ TEST(Json, LineOfOffset) {
     EXPECT_EQ(platform::json::line_of_offset("abc", 0), 1);
     EXPECT_EQ(platform::json::line_of_offset("a\nb\nc", 4), 3);
     EXPECT_EQ(platform::json::line_of_offset("a\n", 99), 2);
+}
+
+// Save files are written piece by piece; every piece must be exactly what Qt's
+// writer makes of the same value, or a chat would change on disk by being saved.
+TEST(Json, AppendWritesWhatStringifyWrites) {
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString strings[] = {
+        controls,
+        QStringLiteral("quote \" backslash \\ slash / del \x7f"),
+        QStringLiteral("caf\u00e9 \u2028 \ufeff"),
+        QString::fromUtf8("emoji \xF0\x9F\x98\x80 end"),
+        QString(QChar(0xD800)) + "x" + QChar(0xDC00) + QChar(0xDBFF),
+        QString(),
+    };
+    const double numbers[] = {0.0,  -0.0,    1.0,
+                              7.0,  -12.0,   999999999999999.0,
+                              1e15, 1e16,    9007199254740992.0,
+                              1e20, 0.1,     -3.5,
+                              1e-7, 1.5e300, std::numeric_limits<double>::infinity()};
+    QJsonArray values;
+    for (const QString& s : strings)
+        values.append(s);
+    for (double d : numbers)
+        values.append(d);
+    values.append(QJsonValue(qint64(1) << 60));
+    values.append(QJsonValue(true));
+    values.append(QJsonValue());
+    values.append(QJsonObject{{"z", 1}, {"a", QJsonArray{QJsonObject{}, QJsonArray{}}}, {strings[2], strings[0]}});
+    for (const QJsonValue& value : values) {
+        SCOPED_TRACE(platform::json::stringify(value).toStdString());
+        QByteArray out;
+        platform::json::append(out, value);
+        EXPECT_EQ(out, platform::json::stringify(value));
+        if (value.isString() && !value.toString().contains(QChar(0xD800))) {
+            QByteArray from_utf8;
+            const QByteArray utf8 = value.toString().toUtf8();
+            platform::json::append_string(from_utf8, std::string_view(utf8.constData(), utf8.size()));
+            EXPECT_EQ(from_utf8, out);
+        }
+    }
+    QByteArray whole;
+    platform::json::append(whole, values);
+    EXPECT_EQ(whole, platform::json::stringify(values));
+}
+
+// The reader refuses what the key-value store refuses, so that no save file
+// counts as damaged for one loader and whole for another.
+TEST(Json, TheReaderRefusesWhatTheKeyValueStoreRefuses) {
+    const QByteArray damaged[] = {
+        R"(["\ud800"])",
+        R"(["\udc00x"])",
+        QByteArray("[\"a\tb\"]"),
+        QByteArray("[\"a\0b\"]", 7),
+        "[1e400]",
+        "[-1e400]",
+        "[" + QByteArray(400, '7') + "]",
+        "[\"\x80\"]",
+        QByteArray(600, '[') + QByteArray(600, ']'),
+    };
+    for (const QByteArray& text : damaged) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        platform::log::Capture capture;
+        EXPECT_FALSE(platform::json::parse(text, Stream::Out).has_value());
+        EXPECT_TRUE(capture.contains("JSON Parse Error: "));
+    }
+    platform::log::Capture capture;
+    EXPECT_TRUE(platform::json::parse(QByteArray(500, '[') + QByteArray(500, ']'), Stream::Out).has_value());
+    EXPECT_EQ(platform::json::parse(R"({"a":1,"a":2})", Stream::Out), QJsonValue(QJsonObject{{"a", 2}}));
 }
