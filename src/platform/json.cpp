@@ -62,8 +62,15 @@ QJsonValue to_qt(element value) {
             return QJsonValue(static_cast<qint64>(int64_t(value)));
         case simdjson::dom::element_type::UINT64:
             return QJsonValue(static_cast<double>(uint64_t(value)));
-        case simdjson::dom::element_type::DOUBLE:
-            return QJsonValue(double(value));
+        case simdjson::dom::element_type::DOUBLE: {
+            // Qt's reader holds a whole real that fits as an integer, and
+            // its writer then spells it out in full ("1e16" comes back as
+            // 10000000000000000); files keep reading and writing the same.
+            const double number = double(value);
+            if (std::trunc(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+                return QJsonValue(static_cast<qint64>(number));
+            return QJsonValue(number);
+        }
         case simdjson::dom::element_type::BOOL:
             return QJsonValue(bool(value));
         case simdjson::dom::element_type::NULL_VALUE:

@@ -230,6 +230,13 @@ bool background_writes_pending() {
     return BackgroundWriter::instance().pending();
 }
 
+qint64 settled_size(const QString& path) {
+    if (BackgroundWriter::instance().pending(path))
+        return -1;
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() ? info.size() : -1;
+}
+
 namespace {
 bool on_main_thread() {
     const QCoreApplication* app = QCoreApplication::instance();

@@ -54,6 +54,9 @@ void write_in_background(const QString& path, std::function<QByteArray()> make_b
 // reads, copies or replaces the save as a whole.
 void wait_for_background_writes();
 bool background_writes_pending();
+// The size of the save file at `path` as it stands, or -1 when it is missing
+// or a background write of it has not finished yet.
+qint64 settled_size(const QString& path);
 
 // Where copies of damaged files go, below the user data root but outside
 // virtualphone/, where a copy could pass for a save file.

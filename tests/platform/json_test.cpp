@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <limits>
@@ -132,4 +133,16 @@ TEST(Json, TheReaderRefusesWhatTheKeyValueStoreRefuses) {
     platform::log::Capture capture;
     EXPECT_TRUE(platform::json::parse(QByteArray(500, '[') + QByteArray(500, ']'), Stream::Out).has_value());
     EXPECT_EQ(platform::json::parse(R"({"a":1,"a":2})", Stream::Out), QJsonValue(QJsonObject{{"a", 2}}));
+}
+
+// Numbers read back are held as Qt's reader holds them (whole reals as
+// integers), so a file read and written again keeps its spelling.
+TEST(Json, NumbersComeBackAsQtsReaderGivesThem) {
+    const QByteArray text =
+        "[1e16,1.0,-0,-0.0,1e20,12345678901234567890,0.5,1E2,-1e17,9007199254740993,"
+        "-9223372036854775808,9223372036854775807,9223372036854775808,1e-300]";
+    platform::log::Capture capture;
+    const auto value = platform::json::parse(text, Stream::Out);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(platform::json::stringify(*value), QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact));
 }

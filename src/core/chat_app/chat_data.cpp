@@ -1,12 +1,16 @@
 #include "core/chat_app/chat_data.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <QFile>
 
+#include <atomic>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/rollback_operations.h"
@@ -40,78 +44,37 @@ std::optional<int> whole_number(const QJsonValue& value) {
     return static_cast<int>(number);
 }
 
-enum class Need { Text, List, Number, Any };
+std::optional<int> whole_number(const platform::json::Value& value) {
+    if (!value.is_number())
+        return std::nullopt;
+    const double number = value.number();
+    if (std::floor(number) != number || number < INT_MIN || number > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
 
-struct Member {
-    const char* name;
-    Need need;
-    bool required;
+// The members of a chat file, in the sorted order it lists them.
+enum Root : int {
+    CHAT_NAME,
+    CURRENT_ID,
+    DATA_STATE,
+    DIALOGUE_FILE,
+    HISTORY,
+    HISTORY_MARKERS_STATE,
+    NEXT_ID,
+    SEEN_IDS,
+    ROOT_MEMBERS,
 };
+constexpr std::string_view ROOT_NAMES[ROOT_MEMBERS] = {"chat_name",     "current_id", "data_state",
+                                                       "dialogue_file", "history",    "history_markers_state",
+                                                       "next_id",       "seen_ids"};
 
-bool has_shape(const QJsonValue& value, Need need) {
-    switch (need) {
-        case Need::Text:
-            return value.isString();
-        case Need::List:
-            return value.isArray();
-        case Need::Number:
-            return value.isDouble();
-        case Need::Any:
-            return !value.isUndefined();
-    }
-    return false;
-}
-
-QList<Member> members_of(int type) {
-    QList<Member> members = {{"current_id", Need::Text, false}, {"next_id", Need::Text, false}};
-    switch (type) {
-        case ChatData::MSG_SYSTEM:
-        case ChatData::MSG_PLAYER:
-        case ChatData::MSG_CHARACTER:
-        case ChatData::CHOICE:
-            members += {{"tr_key", Need::Text, true}, {"dialogue_file", Need::Text, false}};
-            break;
-        case ChatData::DATA_CHANGED:
-            members += {{"key", Need::Text, true}, {"new", Need::Any, true}};
-            break;
-        case ChatData::JUMP_DIALOGUE:
-            members += {{"old", Need::Text, true}, {"new", Need::Text, false}};
-            break;
-        case ChatData::SET_MARKER:
-            members += {{"key", Need::Text, true}, {"history_index", Need::Number, false}};
-            break;
-        case ChatData::ON_ROLLBACK:
-            members += {{"func", Need::Text, true}, {"args", Need::List, true}};
-            break;
-    }
-    return members;
-}
-
-// Why a history read from a file cannot be used, or nothing if it can.
-std::optional<QString> history_fault(const QJsonArray& history) {
-    for (qsizetype i = 0; i < history.size(); ++i) {
-        const QString where = QStringLiteral("entry ") + QString::number(i);
-        if (!history.at(i).isObject())
-            return where + QStringLiteral(" is not an object");
-        const QJsonObject entry = history.at(i).toObject();
-        const int type = ChatData::entry_type(entry);
-        if (type < 0)
-            return where + QStringLiteral(" has no valid \"type\"");
-        for (const Member& member : members_of(type)) {
-            const QJsonValue value = entry.value(QLatin1String(member.name));
-            if (value.isUndefined() ? member.required : !has_shape(value, member.need))
-                return where + QStringLiteral(" has no valid \"") + QLatin1String(member.name) + QLatin1Char('"');
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> markers_fault(const QJsonObject& markers) {
-    for (auto it = markers.constBegin(); it != markers.constEnd(); ++it) {
-        if (!whole_number(it.value()))
-            return QStringLiteral("marker \"") + it.key() + QStringLiteral("\" has no whole-number index");
-    }
-    return std::nullopt;
+void append_member(QByteArray& out, Root member) {
+    if (member != CHAT_NAME)
+        out.append(',');
+    out.append('"');
+    out.append(ROOT_NAMES[member].data(), static_cast<qsizetype>(ROOT_NAMES[member].size()));
+    out.append("\":");
 }
 
 }  // namespace
@@ -150,8 +113,12 @@ void ChatData::set_seen(const QString& message_id, const QJsonValue& seen_value)
     seen_ids.insert(_create_seen_key(message_id), seen_value);
 }
 
-QJsonObject ChatData::_entry(HistoryType type) const {
-    return QJsonObject{{"type", static_cast<int>(type)}, {"current_id", current_id}, {"next_id", next_id}};
+ChatHistory::Entry ChatData::_entry(HistoryType type) const {
+    ChatHistory::Entry entry;
+    entry.type = type;
+    entry.current_id = current_id;
+    entry.next_id = next_id;
+    return entry;
 }
 
 void ChatData::set_data(const QString& key, const QJsonValue& new_value) {
@@ -161,11 +128,11 @@ void ChatData::set_data(const QString& key, const QJsonValue& new_value) {
     // a file equals the 1 a script writes.
     if (existed && present.value() == new_value)
         return;
-    QJsonObject entry = _entry(DATA_CHANGED);
-    entry.insert("key", key);
+    ChatHistory::Entry entry = _entry(DATA_CHANGED);
+    entry.text = key;
     if (existed)
-        entry.insert("old", present.value());
-    entry.insert("new", new_value);
+        entry.old_value = present.value();
+    entry.value = new_value;
     history.append(entry);
     data_state.insert(key, new_value);
 }
@@ -173,19 +140,19 @@ void ChatData::set_data(const QString& key, const QJsonValue& new_value) {
 int ChatData::append_message(HistoryType msg_type, const QString& translation_key) {
     _block_jumping = false;
     if (!history.isEmpty())
-        set_seen(history.last().value(QLatin1String("next_id")).toString(), translation_key);
-    QJsonObject entry = _entry(msg_type);
-    entry.insert("tr_key", translation_key);
-    entry.insert("dialogue_file", dialogue_file);
+        set_seen(history.next_id(history.size() - 1), translation_key);
+    ChatHistory::Entry entry = _entry(msg_type);
+    entry.text = translation_key;
+    entry.file = dialogue_file;
     history.append(entry);
     return static_cast<int>(history.size() - 1);
 }
 
 int ChatData::append_choice(const QString& translation_key) {
     _block_jumping = false;
-    QJsonObject entry = _entry(CHOICE);
-    entry.insert("tr_key", translation_key);
-    entry.insert("dialogue_file", dialogue_file);
+    ChatHistory::Entry entry = _entry(CHOICE);
+    entry.text = translation_key;
+    entry.file = dialogue_file;
     history.append(entry);
     return static_cast<int>(history.size() - 1);
 }
@@ -198,9 +165,9 @@ void ChatData::jump_dialogue(const QString& new_dialogue_file) {
         return;
     }
     _block_jumping = true;
-    QJsonObject entry = _entry(JUMP_DIALOGUE);
-    entry.insert("old", dialogue_file);
-    entry.insert("new", new_dialogue_file);
+    ChatHistory::Entry entry = _entry(JUMP_DIALOGUE);
+    entry.text = dialogue_file;
+    entry.file = new_dialogue_file;
     history.append(entry);
     dialogue_file = new_dialogue_file;
     current_id = NULL_LINE_ID;
@@ -220,18 +187,18 @@ void ChatData::set_history_marker(const QString& marker_name) {
     }
     const int index = static_cast<int>(history.size());
     history_markers_state.insert(marker_name, index);
-    QJsonObject entry = _entry(SET_MARKER);
-    entry.insert("key", marker_name);
-    entry.insert("history_index", index);
+    ChatHistory::Entry entry = _entry(SET_MARKER);
+    entry.text = marker_name;
+    entry.history_index = index;
     history.append(entry);
 }
 
 void ChatData::add_on_rollback(const QString& func_name, const QJsonArray& args) {
     platform::log::out("INFO: add_on_rollback: " + func_name +
                        " args: " + QString::fromUtf8(platform::json::stringify(args)));
-    QJsonObject entry = _entry(ON_ROLLBACK);
-    entry.insert("func", func_name);
-    entry.insert("args", args);
+    ChatHistory::Entry entry = _entry(ON_ROLLBACK);
+    entry.text = func_name;
+    entry.value = args;
     history.append(entry);
 }
 
@@ -241,42 +208,44 @@ QJsonObject ChatData::pop_history() {
         platform::dev_assert(false, QStringLiteral("pop_history called on an empty history!"));
         return {};
     }
-    const QJsonObject removed = history.takeLast();
+    const qsizetype last = history.size() - 1;
+    const QJsonObject removed = history.at(last);
+    const int type = history.type(last);
+    const QString text = history.text(last);
+    const QJsonValue old_value = history.old_value(last);
+    const bool had_old = history.has_old_value(last);
+    const QJsonValue args = history.value(last);
+    history.removeLast();
 
-    if (history.isEmpty() || entry_type(history.last()) == JUMP_DIALOGUE) {
+    if (history.isEmpty() || history.type(history.size() - 1) == JUMP_DIALOGUE) {
         current_id = NULL_LINE_ID;
         next_id = NULL_LINE_ID;
     } else {
-        current_id = history.last().value(QLatin1String("current_id")).toString();
-        next_id = history.last().value(QLatin1String("next_id")).toString();
+        current_id = history.current_id(history.size() - 1);
+        next_id = history.next_id(history.size() - 1);
     }
 
-    switch (entry_type(removed)) {
-        case DATA_CHANGED: {
-            const QString key = removed.value(QLatin1String("key")).toString();
-            const auto old = removed.constFind(QLatin1String("old"));
-            if (old != removed.constEnd())
-                data_state.insert(key, old.value());
+    switch (type) {
+        case DATA_CHANGED:
+            if (had_old)
+                data_state.insert(text, old_value);
             else
-                data_state.remove(key);
+                data_state.remove(text);
             break;
-        }
         case JUMP_DIALOGUE:
-            dialogue_file = removed.value(QLatin1String("old")).toString();
+            dialogue_file = text;
             break;
         case SET_MARKER:
-            history_markers_state.remove(removed.value(QLatin1String("key")).toString());
+            history_markers_state.remove(text);
             break;
-        case ON_ROLLBACK: {
-            const QString name = removed.value(QLatin1String("func")).toString();
-            if (!RollbackOperations::call(name, removed.value(QLatin1String("args")).toArray())) {
-                const QString text =
-                    "chat_data handling on_rollback: function " + name + " not found on ChatAppGlobal! ignoring!";
-                platform::log::err("ERROR: " + text);
-                platform::dev_assert(false, text);
+        case ON_ROLLBACK:
+            if (!RollbackOperations::call(text, args.toArray())) {
+                const QString line =
+                    "chat_data handling on_rollback: function " + text + " not found on ChatAppGlobal! ignoring!";
+                platform::log::err("ERROR: " + line);
+                platform::dev_assert(false, line);
             }
             break;
-        }
         default:
             break;
     }
@@ -306,48 +275,131 @@ ChatData::Snapshot ChatData::_snapshot() const {
 }
 
 QByteArray ChatData::_encode(const Snapshot& chat) {
-    QJsonArray entries;
-    for (const QJsonObject& entry : chat.history)
-        entries.append(entry);
-    QJsonObject markers;
-    for (auto it = chat.history_markers_state.constBegin(); it != chat.history_markers_state.constEnd(); ++it)
-        markers.insert(it.key(), it.value());
-    QJsonObject seen;
-    for (auto it = chat.seen_ids.constBegin(); it != chat.seen_ids.constEnd(); ++it)
-        seen.insert(it.key(), it.value());
+    QByteArray out;
+    // Most of a long chat is its history's texts; a little more than them
+    // spares the buffer most of its regrowing.
+    out.reserve(1024 + chat.history.size() * 200);
+    out.append('{');
+    append_member(out, CHAT_NAME);
+    platform::json::append_string(out, chat.chat_name);
+    append_member(out, CURRENT_ID);
+    platform::json::append_string(out, chat.current_id);
+    append_member(out, DATA_STATE);
+    platform::json::append(out, chat.data_state);
+    append_member(out, DIALOGUE_FILE);
+    platform::json::append_string(out, chat.dialogue_file);
+    append_member(out, HISTORY);
+    chat.history.write_json(out);
+    // QMap and QJsonObject order keys alike (by UTF-16 code unit), so both
+    // maps are written in the order a QJsonObject of them would have.
+    append_member(out, HISTORY_MARKERS_STATE);
+    out.append('{');
+    for (auto it = chat.history_markers_state.constBegin(); it != chat.history_markers_state.constEnd(); ++it) {
+        if (it != chat.history_markers_state.constBegin())
+            out.append(',');
+        platform::json::append_string(out, it.key());
+        out.append(':');
+        out.append(QByteArray::number(it.value()));
+    }
+    out.append('}');
+    append_member(out, NEXT_ID);
+    platform::json::append_string(out, chat.next_id);
+    append_member(out, SEEN_IDS);
+    out.append('{');
+    bool first = true;
+    for (auto it = chat.seen_ids.constBegin(); it != chat.seen_ids.constEnd(); ++it) {
+        // An undefined value is no value at all in a JSON object.
+        if (it.value().isUndefined())
+            continue;
+        if (!first)
+            out.append(',');
+        first = false;
+        platform::json::append_string(out, it.key());
+        out.append(':');
+        platform::json::append(out, it.value());
+    }
+    out.append('}');
+    out.append('}');
+    return out;
+}
 
-    const QJsonObject root{{"chat_name", chat.chat_name},
-                           {"dialogue_file", chat.dialogue_file},
-                           {"current_id", chat.current_id},
-                           {"next_id", chat.next_id},
-                           {"data_state", chat.data_state},
-                           {"history_markers_state", markers},
-                           {"history", entries},
-                           {"seen_ids", seen}};
-    return platform::json::stringify(root);
+QByteArray ChatData::encoded() const {
+    return _encode(_snapshot());
+}
+
+void ChatData::_remember_on_disk(const Snapshot& chat, qint64 size) const {
+    _on_disk = OnDisk{chat.chat_name,
+                      chat.dialogue_file,
+                      chat.current_id,
+                      chat.next_id,
+                      chat.data_state,
+                      chat.history_markers_state,
+                      chat.history.revision(),
+                      chat.seen_ids,
+                      size};
+}
+
+bool ChatData::_unchanged_on_disk() const {
+    if (!_on_disk || _damaged.is_marked())
+        return false;
+    const OnDisk& disk = *_on_disk;
+    if (disk.chat_name != chat_name || disk.history_revision != history.revision() ||
+        disk.dialogue_file != dialogue_file || disk.current_id != current_id || disk.next_id != next_id ||
+        disk.data_state != data_state || disk.history_markers_state != history_markers_state ||
+        disk.seen_ids != seen_ids)
+        return false;
+    // Something else may have replaced or removed the file meanwhile.
+    return platform::save_files::settled_size(file_path()) == disk.size;
 }
 
 bool ChatData::save_to_file() const {
     if (!_may_save())
         return false;
+    const Snapshot chat = _snapshot();
+    const QByteArray bytes = _encode(chat);
     QString error;
-    if (!platform::save_files::write(file_path(), _encode(_snapshot()), &error)) {
+    if (!platform::save_files::write(file_path(), bytes, &error)) {
+        _on_disk.reset();
         platform::log::err("ERROR: couldn't save chat \"" + chat_name + "\" to " + file_path() + ": " + error);
         return false;
     }
+    _remember_on_disk(chat, bytes.size());
     return true;
 }
 
 bool ChatData::save_in_background() const {
     if (!_may_save())
         return false;
+    if (_unchanged_on_disk())
+        return true;
     const QString path = file_path();
     const QString name = chat_name;
+    const Snapshot chat = _snapshot();
+    // The size is known only once the worker has encoded the chat; until then
+    // nothing counts as unchanged.
+    _on_disk.reset();
+    QPointer<const ChatData> self(this);
+    auto size = std::make_shared<std::atomic<qint64>>(-1);
     platform::save_files::write_in_background(
-        path, [chat = _snapshot()] { return _encode(chat); }, QCoreApplication::instance(),
-        [path, name](bool written, const QString& error) {
-            if (!written)
+        path,
+        [chat, size] {
+            QByteArray bytes = _encode(chat);
+            size->store(bytes.size());
+            return bytes;
+        },
+        QCoreApplication::instance(),
+        [path, name, self, chat, size](bool written, const QString& error) {
+            if (!written) {
                 platform::log::err("ERROR: couldn't save chat \"" + name + "\" to " + path + ": " + error);
+                return;
+            }
+            // Only if the chat has not moved on (or been saved again) since.
+            if (self && !self->_on_disk && self->history.revision() == chat.history.revision() &&
+                self->data_state == chat.data_state && self->seen_ids == chat.seen_ids &&
+                self->current_id == chat.current_id && self->next_id == chat.next_id &&
+                self->dialogue_file == chat.dialogue_file && self->chat_name == chat.chat_name &&
+                self->history_markers_state == chat.history_markers_state)
+                self->_remember_on_disk(chat, size->load());
         });
     return true;
 }
@@ -373,92 +425,107 @@ bool ChatData::load_from_file() {
         case platform::save_files::ReadResult::Ok:
             break;
     }
-    const std::optional<QJsonValue> parsed = platform::json::parse(text, Stream::Out);
-    if (!parsed) {
+    std::optional<platform::json::Document> document = platform::json::Document::parse(text, Stream::Out);
+    if (!document) {
         _damaged.mark();
         return false;
     }
-    if (!parsed->isObject()) {
+    const platform::json::Value root = document->root();
+    if (!root.is_object()) {
         platform::log::err("ERROR: save file of chat \"" + chat_name +
                            "\" is not a JSON object, keeping the chat as it is");
         _damaged.mark();
         return false;
     }
-    const QJsonObject root = parsed->toObject();
+    // The last of two equal names counts, as with any JSON object.
+    std::optional<platform::json::Value> members[ROOT_MEMBERS];
+    platform::json::Cursor cursor = root.members();
+    while (cursor.next()) {
+        for (int m = 0; m < ROOT_MEMBERS; ++m)
+            if (cursor.key() == ROOT_NAMES[m])
+                members[m] = cursor.value();
+    }
+
     const QString file_chat = chat_name;
     bool whole = true;
+    const auto name_of = [](Root member) {
+        return QLatin1String(ROOT_NAMES[member].data(), static_cast<qsizetype>(ROOT_NAMES[member].size()));
+    };
     // A member that is missing or of the wrong shape is skipped like a member
     // that failed to parse: the field keeps what it held.
-    auto take = [&](const char* name, bool required, auto&& check) -> std::optional<QJsonValue> {
-        const auto found = root.constFind(QLatin1String(name));
-        if (found == root.constEnd()) {
+    auto take = [&](Root member, bool required, auto&& check) -> const platform::json::Value* {
+        const std::optional<platform::json::Value>& found = members[member];
+        if (!found) {
             if (!required)
-                return std::nullopt;
+                return nullptr;
             whole = false;
-            platform::log::err("ERROR: save file of chat \"" + file_chat + "\" has no \"" + QLatin1String(name) +
+            platform::log::err("ERROR: save file of chat \"" + file_chat + "\" has no \"" + name_of(member) +
                                "\", keeping the value held");
-            return std::nullopt;
+            return nullptr;
         }
-        if (const std::optional<QString> fault = check(found.value())) {
+        if (const std::optional<QString> fault = check(*found)) {
             whole = false;
-            platform::log::err("ERROR: save file of chat \"" + file_chat + "\" has an unusable \"" +
-                               QLatin1String(name) + "\" (" + *fault + "), keeping the value held");
-            return std::nullopt;
+            platform::log::err("ERROR: save file of chat \"" + file_chat + "\" has an unusable \"" + name_of(member) +
+                               "\" (" + *fault + "), keeping the value held");
+            return nullptr;
         }
-        return found.value();
+        return &*found;
     };
-    auto text_member = [](const QJsonValue& v) -> std::optional<QString> {
-        return v.isString() ? std::nullopt : std::optional<QString>(QStringLiteral("not text"));
+    auto text_member = [](const platform::json::Value& v) -> std::optional<QString> {
+        return v.is_string() ? std::nullopt : std::optional<QString>(QStringLiteral("not text"));
     };
-    auto object_member = [](const QJsonValue& v) -> std::optional<QString> {
-        return v.isObject() ? std::nullopt : std::optional<QString>(QStringLiteral("not an object"));
+    auto object_member = [](const platform::json::Value& v) -> std::optional<QString> {
+        return v.is_object() ? std::nullopt : std::optional<QString>(QStringLiteral("not an object"));
     };
 
     // The chat is the one it was opened as, named by its file; a name inside
     // the file cannot send its history to another chat's file.
-    if (const QJsonValue named = root.value(QLatin1String("chat_name"));
-        !named.isUndefined() && named != QJsonValue(chat_name))
+    if (const auto& named = members[CHAT_NAME]; named && !(named->is_string() && named->to_string() == chat_name))
         platform::log::err("WARNING: save file of chat \"" + file_chat + "\" names the chat " +
-                           QString::fromUtf8(platform::json::stringify(named)) + ", ignoring that");
-    if (auto v = take("dialogue_file", true, text_member))
-        dialogue_file = v->toString();
-    if (auto v = take("current_id", true, text_member))
-        current_id = v->toString();
-    if (auto v = take("next_id", true, text_member))
-        next_id = v->toString();
-    if (auto v = take("data_state", true, object_member))
-        data_state = v->toObject();
-    if (auto v = take("history", true, [](const QJsonValue& value) -> std::optional<QString> {
-            if (!value.isArray())
+                           QString::fromUtf8(platform::json::stringify(named->to_qt())) + ", ignoring that");
+    if (auto v = take(DIALOGUE_FILE, true, text_member))
+        dialogue_file = v->to_string();
+    if (auto v = take(CURRENT_ID, true, text_member))
+        current_id = v->to_string();
+    if (auto v = take(NEXT_ID, true, text_member))
+        next_id = v->to_string();
+    if (auto v = take(DATA_STATE, true, object_member))
+        data_state = v->to_qt().toObject();
+    ChatHistory loaded_history;
+    if (take(HISTORY, true, [&](const platform::json::Value& value) -> std::optional<QString> {
+            if (!value.is_array())
                 return QStringLiteral("not a list");
-            return history_fault(value.toArray());
-        })) {
-        const QJsonArray entries = v->toArray();
-        QList<QJsonObject> loaded;
-        loaded.reserve(entries.size());
-        for (const QJsonValue& entry : entries)
-            loaded.append(entry.toObject());
-        history = std::move(loaded);
-    }
-    if (auto v = take("history_markers_state", false, [](const QJsonValue& value) -> std::optional<QString> {
-            if (!value.isObject())
+            return ChatHistory::read(value, &loaded_history);
+        }))
+        history = std::move(loaded_history);
+    QMap<QString, int> loaded_markers;
+    if (take(HISTORY_MARKERS_STATE, false, [&](const platform::json::Value& value) -> std::optional<QString> {
+            if (!value.is_object())
                 return QStringLiteral("not an object");
-            return markers_fault(value.toObject());
-        })) {
-        const QJsonObject markers = v->toObject();
-        QMap<QString, int> loaded;
-        for (auto it = markers.constBegin(); it != markers.constEnd(); ++it)
-            loaded.insert(loaded.cend(), it.key(), *whole_number(it.value()));
-        history_markers_state = std::move(loaded);
-    }
-    if (auto v = take("seen_ids", false, object_member)) {
-        const QJsonObject seen = v->toObject();
+            platform::json::Cursor markers = value.members();
+            while (markers.next()) {
+                const QString key =
+                    QString::fromUtf8(markers.key().data(), static_cast<qsizetype>(markers.key().size()));
+                const std::optional<int> index = whole_number(markers.value());
+                if (!index)
+                    return QStringLiteral("marker \"") + key + QStringLiteral("\" has no whole-number index");
+                loaded_markers.insert(key, *index);
+            }
+            return std::nullopt;
+        }))
+        history_markers_state = std::move(loaded_markers);
+    if (auto v = take(SEEN_IDS, false, object_member)) {
         QMap<QString, QJsonValue> loaded;
-        for (auto it = seen.constBegin(); it != seen.constEnd(); ++it)
-            loaded.insert(loaded.cend(), it.key(), it.value());
+        platform::json::Cursor seen = v->members();
+        while (seen.next())
+            loaded.insert(QString::fromUtf8(seen.key().data(), static_cast<qsizetype>(seen.key().size())),
+                          seen.value().to_qt());
         seen_ids = std::move(loaded);
     }
-    if (!whole)
+    if (!whole) {
         _damaged.mark();
-    return whole;
+        return false;
+    }
+    _remember_on_disk(_snapshot(), text.size());
+    return true;
 }

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
+#include "core/chat_app/chat_history.h"
 #include "platform/save_files.h"
 
 // The whole state of one conversation: the script it is in, where it stands,
@@ -46,8 +49,7 @@ public:
     QJsonObject data_state;
     // Marker name to the history index of the marker's own SET_MARKER entry.
     QMap<QString, int> history_markers_state;
-    // Oldest first.
-    QList<QJsonObject> history;
+    ChatHistory history;
     // Seen key to the translation key the step led to (or SEEN_VALUE).
     QMap<QString, QJsonValue> seen_ids;
     // Set by a chapter jump, cleared by the next message or choice; not saved.
@@ -80,6 +82,8 @@ public:
     QString _create_seen_key(const QString& message_id) const;
 
     QString file_path() const;
+    // The bytes save_to_file writes for the chat as it is now.
+    QByteArray encoded() const;
     // The HistoryType of an entry as read from a file (7.0 is CHOICE); -1 if
     // it has none.
     static int entry_type(const QJsonObject& entry);
@@ -88,18 +92,34 @@ signals:
     void dialogue_file_changed(const QString& new_filepath);
 
 private:
-    QJsonObject _entry(HistoryType type) const;
+    ChatHistory::Entry _entry(HistoryType type) const;
     bool _may_save() const;
     // Every member the file holds, shared with the chat until it changes.
     struct Snapshot {
         QString chat_name, dialogue_file, current_id, next_id;
         QJsonObject data_state;
         QMap<QString, int> history_markers_state;
-        QList<QJsonObject> history;
+        ChatHistory history;
         QMap<QString, QJsonValue> seen_ids;
     };
     Snapshot _snapshot() const;
     static QByteArray _encode(const Snapshot& chat);
+    // The chat as it was last read from or written to its file, and the size
+    // the file then had: leaving a chat that did not change writes nothing,
+    // so opening it again never waits for a save.
+    // The history is known by its revision alone: a copy of it would be
+    // copied whole by the chat's next step.
+    struct OnDisk {
+        QString chat_name, dialogue_file, current_id, next_id;
+        QJsonObject data_state;
+        QMap<QString, int> history_markers_state;
+        quint64 history_revision = 0;
+        QMap<QString, QJsonValue> seen_ids;
+        qint64 size = -1;
+    };
+    mutable std::optional<OnDisk> _on_disk;
+    void _remember_on_disk(const Snapshot& chat, qint64 size) const;
+    bool _unchanged_on_disk() const;
 
     // Set when the file failed to load, so that it is copied away before the
     // first save replaces it.

@@ -210,28 +210,26 @@ void ConversationController::_add_bubble(const QString& text, const QString& spe
 void ConversationController::load_bubble_from_history_index(int index, bool prepend_instead_of_append) {
     if (index < 0 || index >= _chat_data->history.size())
         return;
-    const QJsonObject entry = _chat_data->history[index];
-    const int type = ChatData::entry_type(entry);
+    const ChatHistory& history = _chat_data->history;
+    const int type = history.type(index);
     if (!is_message_type(type) && type != ChatData::CHOICE)
         return;
-    if (!entry.contains(QStringLiteral("dialogue_file"))) {
+    if (!history.has_file(index)) {
         platform::log::err(QStringLiteral("ERROR: dialogue history item does not contain dialogue_file key!"));
         return;
     }
-    const dialogue::ScriptPtr script = _script(entry.value(QStringLiteral("dialogue_file")).toString());
-    if (!entry.contains(QStringLiteral("tr_key"))) {
-        platform::log::err(QStringLiteral("ERROR: dialogue history item does not contain tr_key key!"));
+    const QString file = history.file(index);
+    const QString saved_key = history.tr_key(index);
+    const dialogue::ScriptPtr script = _script(file);
+    if (_guard_unreadable(script, file)) {
+        _load_bubble_as_recorded(type, saved_key, index, prepend_instead_of_append);
         return;
     }
-    if (_guard_unreadable(script, entry.value(QStringLiteral("dialogue_file")).toString())) {
-        _load_bubble_as_recorded(entry, index, prepend_instead_of_append);
-        return;
-    }
-    const QString id = entry.value(QStringLiteral("current_id")).toString();
+    const QString id = history.current_id(index);
     const auto fail_and_roll_back = [&] {
         // Read-only, nothing may cut the history: the entry shows as recorded.
         if (_read_only) {
-            _load_bubble_as_recorded(entry, index, prepend_instead_of_append);
+            _load_bubble_as_recorded(type, saved_key, index, prepend_instead_of_append);
             return;
         }
         should_abort_loading_bubbles = true;
@@ -244,7 +242,7 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         if (!response) {
             platform::log::err(
                 QStringLiteral("ERROR: response line not found in load_bubble_from_history_index! index: ") +
-                QString::number(index) + u' ' + entry_text(entry));
+                QString::number(index) + u' ' + entry_text(history.at(index)));
             fail_and_roll_back();
             return;
         }
@@ -260,7 +258,7 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         if (!line) {
             platform::log::out(
                 QStringLiteral("ERROR: dialogue line not found in load_bubble_from_history_index! index: ") +
-                QString::number(index) + u' ' + entry_text(entry));
+                QString::number(index) + u' ' + entry_text(history.at(index)));
             fail_and_roll_back();
             return;
         }
@@ -268,7 +266,7 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         speaker = line->character;
         key = line->translation_key;
     }
-    if (!rules::saved_key_matches(*script, id, key, entry.value(QStringLiteral("tr_key")).toString())) {
+    if (!rules::saved_key_matches(*script, id, key, saved_key)) {
         platform::log::out(
             QStringLiteral("ERROR: translation keys don't match! rolling back to previous history index"));
         fail_and_roll_back();
@@ -277,11 +275,10 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
     _add_bubble(text, speaker, index, prepend_instead_of_append);
 }
 
-void ConversationController::_load_bubble_as_recorded(const QJsonObject& entry, int index, bool prepend) {
-    const int type = ChatData::entry_type(entry);
+void ConversationController::_load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend) {
     if (!is_message_type(type) && type != ChatData::CHOICE)
         return;
-    const QString text = platform::tr_ctx(entry.value(QStringLiteral("tr_key")).toString());
+    const QString text = platform::tr_ctx(tr_key);
     if (text.isEmpty())
         return;
     // Whether a chosen response had a bubble only its script knows; the
@@ -571,7 +568,7 @@ void ConversationController::roll_back_to_last_choice() {
     const std::optional<ConversationView::ShownBubble> newest = _view.newest_bubble();
     const int start = newest ? newest->history_index : static_cast<int>(_chat_data->history.size()) - 1;
     for (int k = std::min(start, static_cast<int>(_chat_data->history.size()) - 1); k >= 1; --k) {
-        if (ChatData::entry_type(_chat_data->history[k]) == ChatData::CHOICE) {
+        if (_chat_data->history.type(k) == ChatData::CHOICE) {
             roll_back_to_history_index(k);
             return;
         }
@@ -623,14 +620,12 @@ bool ConversationController::_window_reaches_end() {
     const auto& history = _chat_data->history;
     const std::optional<ConversationView::ShownBubble> newest = _view.newest_bubble();
     for (int i = newest ? newest->history_index + 1 : 0; i < history.size(); ++i) {
-        const QJsonObject& entry = history[i];
-        const int type = ChatData::entry_type(entry);
+        const int type = history.type(i);
         if (is_message_type(type))
             return false;
         if (type == ChatData::CHOICE) {
             const auto response =
-                _runtime.response_at(_script(entry.value(QStringLiteral("dialogue_file")).toString()),
-                                     entry.value(QStringLiteral("current_id")).toString(), command_objects);
+                _runtime.response_at(_script(history.file(i)), history.current_id(i), command_objects);
             if (response && !response->character.isEmpty())
                 return false;
         }

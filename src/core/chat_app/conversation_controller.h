@@ -130,7 +130,7 @@ private:
     bool _window_reaches_end();
     bool _guard_unreadable(const dialogue::ScriptPtr& script, const QString& file);
     void _enter_read_only(const dialogue::ScriptPtr& script, const QString& file);
-    void _load_bubble_as_recorded(const QJsonObject& entry, int index, bool prepend);
+    void _load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
     void _note_shown(const QString& text, const QString& speaker, int index);
     void _show_typing_for(const dialogue::LineRecord& line);

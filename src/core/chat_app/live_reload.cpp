@@ -15,11 +15,12 @@ LiveReload::LiveReload(ConversationController& controller, ChatData* chat, Notic
 
 QStringList LiveReload::scripts() const {
     QStringList files{_chat->dialogue_file};
-    for (const QJsonObject& e : _chat->history) {
-        if (ChatData::entry_type(e) != ChatData::JUMP_DIALOGUE)
+    const ChatHistory& history = _chat->history;
+    for (qsizetype i = 0; i < history.size(); ++i) {
+        if (history.type(i) != ChatData::JUMP_DIALOGUE)
             continue;
-        for (const char* key : {"old", "new"}) {
-            const QString file = e.value(key).toString();
+        // A jump's text is the script it left, its file the one it led to.
+        for (const QString& file : {history.text(i), history.file(i)}) {
             if (!file.isEmpty() && !files.contains(file))
                 files.append(file);
         }

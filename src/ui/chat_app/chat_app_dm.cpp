@@ -477,7 +477,7 @@ bool ChatAppDM::keep_unloaded_bubble(QWidget* widget) {
     return true;
 }
 
-const QList<QJsonObject>& ChatAppDM::windowed_history() const {
+const ChatHistory& ChatAppDM::windowed_history() const {
     return _controller->chat_data()->history;
 }
 

@@ -110,7 +110,7 @@ public:
     void save_chat_and_wait();
     void open_chat(const QString& chat_name) override;
     // dm_scroll_container::Host.
-    const QList<QJsonObject>& windowed_history() const override;
+    const ChatHistory& windowed_history() const override;
     bool keep_unloaded_bubble(QWidget* bubble) override;
 
     // The input actions, in the order in which they are tried.

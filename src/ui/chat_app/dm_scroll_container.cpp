@@ -224,7 +224,10 @@ int dm_scroll_container::_history_size() const {
 
 bool dm_scroll_container::is_history_item_visible(const QJsonObject& item) {
     // Kinds read back from a file are reals.
-    const int type = static_cast<int>(item.value(QStringLiteral("type")).toDouble(-1));
+    return is_history_type_visible(static_cast<int>(item.value(QStringLiteral("type")).toDouble(-1)));
+}
+
+bool dm_scroll_container::is_history_type_visible(int type) {
     // A chosen reply may have been shown as a bubble (when its response has a
     // speaker); only the host knows, so it is asked like a message is.
     return (type >= 0 && type <= 2) || type == ChatData::CHOICE;
@@ -233,14 +236,14 @@ bool dm_scroll_container::is_history_item_visible(const QJsonObject& item) {
 int dm_scroll_container::get_next_visible_history_index(int index) const {
     const int size = _history_size();
     for (int i = index + 1; i < size; ++i)
-        if (is_history_item_visible(_host->windowed_history()[i]))
+        if (is_history_type_visible(_host->windowed_history().type(i)))
             return i;
     return -1;
 }
 
 int dm_scroll_container::get_previous_visible_history_index(int index) const {
     for (int i = std::min(index, _history_size()) - 1; i >= 0; --i)
-        if (is_history_item_visible(_host->windowed_history()[i]))
+        if (is_history_type_visible(_host->windowed_history().type(i)))
             return i;
     return -1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/chat_app/chat_history.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMetaObject>
@@ -26,7 +28,7 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual const QList<QJsonObject>& windowed_history() const = 0;
+        virtual const ChatHistory& windowed_history() const = 0;
         // Builds the entry's bubble and puts it into the list before it returns;
         // an entry that shows nothing (a reply without a speaker) adds none.
         virtual void load_bubble_from_history_index(int index, bool prepend_instead_of_append) = 0;
@@ -98,6 +100,7 @@ public:
 
     // Messages and chosen replies: the entries that may have a bubble.
     static bool is_history_item_visible(const QJsonObject& item);
+    static bool is_history_type_visible(int type);
     int get_next_visible_history_index(int index) const;
     int get_previous_visible_history_index(int index) const;
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+
+#include <functional>
 
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/rollback_operations.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/save_files.h"
 #include "support/test_support.h"
 
 using platform::log::Stream;
@@ -561,4 +565,131 @@ TEST(ChatData, WriteFailureIsReported) {
     const QStringList errors = capture.texts(Stream::Err);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("ERROR: couldn't save chat \"anna\" to ")) << errors[0].toStdString();
+}
+
+// A chat played through two chapters of the story (lines, choices, variables,
+// a marker, a rollback action and a chapter jump), saved by an earlier version
+// of the game: it must load to the state it was saved in and be written back
+// to the very same bytes, or updating the game would change every save.
+TEST(ChatData, AChatSavedByAnEarlierVersionLoadsAndIsWrittenBackUnchanged) {
+    QFile fixture(test::fixture("played_chat/chat_mabel"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray saved = fixture.readAll();
+    test::TempUserData data;
+    data.write("virtualphone/messenger/chat_mabel", saved);
+
+    ChatData chat;
+    chat.chat_name = "mabel";
+    platform::log::Capture capture;
+    ASSERT_TRUE(chat.load_from_file());
+    EXPECT_EQ(chat.dialogue_file, "asset://assets/dialogue/mabel_chapter_2.dialogue");
+    EXPECT_EQ(chat.current_id, "_.90ddc9b5fbab");
+    EXPECT_EQ(chat.next_id, "$end");
+    EXPECT_EQ(chat.data_state, (QJsonObject{{"coming", true}, {"cushion", true}, {"entry", "rose"}}));
+    EXPECT_EQ(chat.history_markers_state, (QMap<QString, int>{{"told_about_alice", 16}}));
+    EXPECT_EQ(chat.seen_ids.size(), 32);
+    EXPECT_EQ(chat.seen_ids.value("_chapter_2:_.8c1fde37f039>"),
+              "img: \"asset://assets/images/chat/mabel_rose_and_tomatoes.jpg\"");
+    ASSERT_EQ(chat.history.size(), 46);
+    EXPECT_EQ(chat.history.type(0), ChatData::MSG_CHARACTER);
+    EXPECT_EQ(chat.history.tr_key(0), "mabel_chapter_1._.8607560bff6b");
+    EXPECT_EQ(chat.history.file(0), "asset://assets/dialogue/mabel_chapter_1.dialogue");
+    EXPECT_EQ(chat.history[16], (QJsonObject{{"type", 5},
+                                             {"key", "told_about_alice"},
+                                             {"history_index", 16},
+                                             {"current_id", "_.1bf6f6d5e7dd"},
+                                             {"next_id", "_.1bf6f6d5e7dd>"}}));
+    EXPECT_EQ(chat.history[17].value("args"), QJsonArray{"alice"});
+    int jumps = 0, choices = 0, changes = 0;
+    for (qsizetype i = 0; i < chat.history.size(); ++i) {
+        jumps += chat.history.type(i) == ChatData::JUMP_DIALOGUE;
+        choices += chat.history.type(i) == ChatData::CHOICE;
+        changes += chat.history.type(i) == ChatData::DATA_CHANGED;
+    }
+    EXPECT_EQ(jumps, 1);
+    EXPECT_EQ(choices, 7);
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(capture.lines().isEmpty());
+
+    EXPECT_EQ(chat.encoded(), saved);
+    ASSERT_TRUE(chat.save_to_file());
+    EXPECT_EQ(data.read("virtualphone/messenger/chat_mabel"), saved);
+
+    // Undone back to the jump, the chat is in the first chapter again.
+    while (chat.history.type(chat.history.size() - 1) != ChatData::JUMP_DIALOGUE)
+        chat.pop_history();
+    chat.pop_history();
+    EXPECT_EQ(chat.dialogue_file, "asset://assets/dialogue/mabel_chapter_1.dialogue");
+    EXPECT_TRUE(chat.data_state.isEmpty());
+}
+
+// Files of other versions may hold entries this one would not record: members
+// missing, members it does not know, numbers spelled as reals. Whatever loads
+// is written back as Qt's writer writes the same document.
+TEST(ChatData, UnusualEntriesAreWrittenBackAsQtsWriterWouldWriteThem) {
+    const char* histories[] = {
+        R"([{"type":7.0,"tr_key":"t"},{"type":2,"tr_key":"x","dialogue_file":"f","extra":[1,{"b":2,"a":1}]}])",
+        R"([{"type":3,"key":"k","new":1e16,"old":-0.0,"current_id":"c"},{"type":3,"key":"k","new":1.5,"tr_key":"z"}])",
+        R"([{"type":4,"old":"a","new":"b"},{"type":4,"old":"b"},{"type":5,"key":"m"},{"type":5,"key":"m","history_index":2.5}])",
+        R"([{"type":6,"func":"f","args":[],"zzz":null,"aaa":true},{"type":1,"tr_key":"\u0001\"\\\/é😀","next_id":""}])",
+        R"([{"type":2,"tr_key":"a","tr_key":"b","current_id":"1","current_id":"2"}])",
+        R"([])",
+    };
+    for (const char* history : histories) {
+        SCOPED_TRACE(history);
+        const QByteArray text =
+            QByteArray(R"({"chat_name":"amber","current_id":"é","data_state":{"n":1.0,"ü":[1e20]},)") +
+            R"("dialogue_file":"","history":)" + history +
+            R"(,"history_markers_state":{"m":0.0,"ä":1},"next_id":"",)"
+            R"("seen_ids":{"b:1":1,"a:1":"t","é:2":2.0}})";
+        test::TempUserData data;
+        data.write("virtualphone/messenger/chat_amber", text);
+        ChatData chat;
+        chat.chat_name = "amber";
+        platform::log::Capture capture;
+        ASSERT_TRUE(chat.load_from_file()) << capture.texts().join('\n').toStdString();
+        EXPECT_EQ(chat.encoded(), QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact));
+    }
+}
+
+// Leaving a chat that has not changed since it was read writes nothing, so
+// opening it again right away never waits for a save of the same bytes.
+TEST(ChatData, SavingAChatThatDidNotChangeQueuesNoWrite) {
+    test::TempUserData data;
+    platform::log::Capture capture;
+    {
+        Cathryn c;
+        ASSERT_TRUE(c.chat.save_to_file());
+    }
+    ChatData chat;
+    chat.chat_name = "cathryn";
+    ASSERT_TRUE(chat.load_from_file());
+    EXPECT_TRUE(chat.save_in_background());
+    EXPECT_FALSE(platform::save_files::background_writes_pending());
+
+    // Gone from the disk, it is written again.
+    QFile::remove(data.path("virtualphone/messenger/chat_cathryn"));
+    EXPECT_TRUE(chat.save_in_background());
+    platform::save_files::wait_for_background_writes();
+    EXPECT_TRUE(data.exists("virtualphone/messenger/chat_cathryn"));
+    EXPECT_TRUE(chat.save_in_background());
+    EXPECT_FALSE(platform::save_files::background_writes_pending());
+
+    // Each kind of change is saved.
+    const std::function<void()> changes[] = {
+        [&] { chat.set_data("v", 1); },
+        [&] { chat.pop_history(); },
+        [&] { chat.current_id = "x"; },
+        [&] { chat.set_seen("9"); },
+        [&] { chat.history_markers_state.insert("m", 0); },
+    };
+    for (const auto& change : changes) {
+        change();
+        const QByteArray expected = chat.encoded();
+        EXPECT_TRUE(chat.save_in_background());
+        platform::save_files::wait_for_background_writes();
+        EXPECT_EQ(data.read("virtualphone/messenger/chat_cathryn"), expected);
+        EXPECT_TRUE(chat.save_in_background());
+        EXPECT_FALSE(platform::save_files::background_writes_pending());
+    }
 }

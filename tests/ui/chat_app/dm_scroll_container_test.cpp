@@ -27,7 +27,7 @@ class FakeHost : public dm_scroll_container::Host {
 public:
     explicit FakeHost(dm_scroll_container& view) : view(view) {}
 
-    const QList<QJsonObject>& windowed_history() const override { return history; }
+    const ChatHistory& windowed_history() const override { return history; }
     void load_bubble_from_history_index(int index, bool prepend) override {
         requests.push_back(index);
         if (silent.contains(index))
@@ -50,15 +50,17 @@ public:
     }
 
     dm_scroll_container& view;
-    QList<QJsonObject> history;
+    ChatHistory history;
     // Entries that show nothing, as a chosen response without a speaker.
     QSet<int> silent;
     std::vector<int> requests;
     int pending_corrections = 0;
 };
 
-QJsonObject entry(int type) {
-    return QJsonObject{{"type", double(type)}};
+ChatHistory::Entry entry(int type) {
+    ChatHistory::Entry e;
+    e.type = type;
+    return e;
 }
 
 class DmScrollContainerTest : public ::testing::Test {
@@ -114,8 +116,7 @@ protected:
 
 // A chosen response may have been shown as a bubble, so choices count as shown.
 TEST_F(DmScrollContainerTest, NextAndPreviousShownIndexesSkipDataButNotChoices) {
-    host.history = {entry(0), entry(DATA_CHANGED),        entry(CHOICE), entry(1),
-                    entry(5), QJsonObject{{"type", 2.0}}, entry(4)};
+    host.history = {entry(0), entry(DATA_CHANGED), entry(CHOICE), entry(1), entry(5), entry(2), entry(4)};
     EXPECT_EQ(view.get_next_visible_history_index(0), 2);
     EXPECT_EQ(view.get_next_visible_history_index(2), 3);
     EXPECT_EQ(view.get_next_visible_history_index(3), 5);
