@@ -32,6 +32,10 @@ const int HISTORY_ENTRIES = qEnvironmentVariableIntValue("ZEL_BENCH_HISTORY_ENTR
                                 ? qEnvironmentVariableIntValue("ZEL_BENCH_HISTORY_ENTRIES")
                                 : 20000;
 constexpr int SCRIPT_LINES = 200;
+// The same chat five times as long, to show that opening and leaving grow no
+// faster than the history.
+const QString LONG_CHAT = QStringLiteral("amber");
+const int LONG_HISTORY_ENTRIES = 5 * HISTORY_ENTRIES;
 
 // A saved chat of HISTORY_ENTRIES entries over a script of SCRIPT_LINES lines:
 // every entry names a line the script has, so opening it checks each bubble
@@ -68,10 +72,21 @@ public:
             line = std::move(next);
         }
 
+        write_chat(lines, "rachel", HISTORY_ENTRIES);
+        write_chat(lines, LONG_CHAT, LONG_HISTORY_ENTRIES);
+
+        global = std::make_unique<ChatAppGlobal>(&gallery);
+        services = std::make_unique<Services>(*global, gallery);
+    }
+
+    QString script_path;
+    GalleryGlobal gallery{{}, 0};
+
+    void write_chat(const std::vector<dialogue::LineRecord>& lines, const QString& name, int entries) {
         ChatData chat;
-        chat.chat_name = "rachel";
+        chat.chat_name = name;
         chat.dialogue_file = script_path;
-        for (int i = 0; i < HISTORY_ENTRIES; ++i) {
+        for (int i = 0; i < entries; ++i) {
             if (i % 4 == 3) {
                 chat.set_data("counter", i);
                 continue;
@@ -83,13 +98,7 @@ public:
                                 l.translation_key);
         }
         chat.save_to_file();
-
-        global = std::make_unique<ChatAppGlobal>(&gallery);
-        services = std::make_unique<Services>(*global, gallery);
     }
-
-    QString script_path;
-    GalleryGlobal gallery{{}, 0};
     std::unique_ptr<ChatAppGlobal> global;
     std::unique_ptr<Services> services;
 
@@ -121,8 +130,10 @@ void BM_LoadChatFileOf20000Entries(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadChatFileOf20000Entries)->Unit(benchmark::kMillisecond);
 
-// From initialize until the last bubbles are built and laid out.
-void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
+// From initialize until the last bubbles are built and laid out. Nothing
+// moves in the chat, so leaving it saves nothing and the next opening has no
+// save to wait for, as when a player looks into a chat and out again.
+void open_until_last_bubbles_shown(benchmark::State& state, const QString& chat) {
     Setup& s = setup();
     platform::log::Capture quiet;
     for (auto _ : state) {
@@ -130,7 +141,7 @@ void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
         auto dm = new_screen();
         QApplication::processEvents();
         state.ResumeTiming();
-        dm->initialize("rachel", s.script_path);
+        dm->initialize(chat, s.script_path);
         dm->scroll_container()->ensure_layout();
         benchmark::DoNotOptimize(dm->scroll_container()->content_height());
         state.PauseTiming();
@@ -139,7 +150,54 @@ void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
+    open_until_last_bubbles_shown(state, "rachel");
+}
 BENCHMARK(BM_OpenChatOf20000EntriesUntilLastBubblesShown)->Unit(benchmark::kMillisecond);
+
+void BM_OpenChatOf100000EntriesUntilLastBubblesShown(benchmark::State& state) {
+    open_until_last_bubbles_shown(state, LONG_CHAT);
+}
+BENCHMARK(BM_OpenChatOf100000EntriesUntilLastBubblesShown)->Unit(benchmark::kMillisecond);
+
+// Leaving the long chat after a step, while the game loop keeps turning: the
+// figure is the longest gap between two turns of the loop, from the moment the
+// screen goes until the save is on disk.
+void BM_LeaveChatOf100000EntriesLongestLoopStall(benchmark::State& state) {
+    Setup& s = setup();
+    platform::log::Capture quiet;
+    double until_written_ms = 0;
+    for (auto _ : state) {
+        auto dm = new_screen();
+        dm->initialize(LONG_CHAT, s.script_path);
+        QApplication::processEvents();
+        // A step taken, so that leaving has the whole chat to write.
+        static int steps = 0;
+        dm->chat_data()->set_data("left_at", ++steps);
+        QElapsedTimer gap;
+        QElapsedTimer written;
+        gap.start();
+        written.start();
+        double longest_ms = 0;
+        const auto turn = [&] {
+            longest_ms = std::max(longest_ms, static_cast<double>(gap.nsecsElapsed()) / 1e6);
+            gap.start();
+        };
+        dm.reset();
+        turn();
+        while (platform::save_files::background_writes_pending()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            turn();
+        }
+        until_written_ms += static_cast<double>(written.nsecsElapsed()) / 1e6;
+        QApplication::processEvents();
+        turn();
+        state.SetIterationTime(longest_ms / 1e3);
+    }
+    state.counters["until_written_ms"] = until_written_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LeaveChatOf100000EntriesLongestLoopStall)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Leaving the open chat: the time the game loop is held (the screen goes and
 // its chat is handed to the save worker), and apart from it the time until the

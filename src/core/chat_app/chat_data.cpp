@@ -509,7 +509,7 @@ bool ChatData::load_from_file() {
                 const std::optional<int> index = whole_number(markers.value());
                 if (!index)
                     return QStringLiteral("marker \"") + key + QStringLiteral("\" has no whole-number index");
-                loaded_markers.insert(key, *index);
+                loaded_markers.insert(loaded_markers.cend(), key, *index);
             }
             return std::nullopt;
         }))
@@ -517,8 +517,11 @@ bool ChatData::load_from_file() {
     if (auto v = take(SEEN_IDS, false, object_member)) {
         QMap<QString, QJsonValue> loaded;
         platform::json::Cursor seen = v->members();
+        // A file lists its keys in the map's own order, so each goes in at the
+        // end; the hint only costs a lookup when a file does not.
         while (seen.next())
-            loaded.insert(QString::fromUtf8(seen.key().data(), static_cast<qsizetype>(seen.key().size())),
+            loaded.insert(loaded.cend(),
+                          QString::fromUtf8(seen.key().data(), static_cast<qsizetype>(seen.key().size())),
                           seen.value().to_qt());
         seen_ids = std::move(loaded);
     }
