@@ -385,6 +385,15 @@ Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
 std::optional<Document> Document::parse(const QByteArray& text, log::Stream stream) {
+    QString message;
+    qsizetype offset = 0;
+    std::optional<Document> document = parse(text, &message, &offset);
+    if (!document)
+        log::write(stream, parse_error_line(message, text, offset));
+    return document;
+}
+
+std::optional<Document> Document::parse(const QByteArray& text, QString* message, qsizetype* offset) {
     auto impl = std::make_unique<Impl>();
     // A fresh parser for every text: its buffers grow to the largest text it
     // has read, and a long chat's would stay behind for the rest of the run.
@@ -396,8 +405,10 @@ std::optional<Document> Document::parse(const QByteArray& text, log::Stream stre
         error = impl->parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(impl->root);
     }
     if (error) {
-        log::write(stream,
-                   parse_error_line(QString::fromUtf8(simdjson::error_message(error)), text, error_offset(text)));
+        if (message)
+            *message = QString::fromUtf8(simdjson::error_message(error));
+        if (offset)
+            *offset = error_offset(text);
         return std::nullopt;
     }
     return Document(std::move(impl));

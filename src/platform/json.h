@@ -97,6 +97,8 @@ class Document {
 public:
     // Logs the parse_error_line on `stream` and returns nothing on failure.
     static std::optional<Document> parse(const QByteArray& text, log::Stream stream);
+    // Logs nothing: gives the reader's complaint and where it lies instead.
+    static std::optional<Document> parse(const QByteArray& text, QString* message, qsizetype* offset);
     Value root() const;
 
     Document(Document&&) noexcept;

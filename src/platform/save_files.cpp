@@ -250,6 +250,36 @@ void wait_if_being_written(const QString& path) {
 }
 }  // namespace
 
+LoadResult load(const QString& path, Shape shape, const LoadReport& report, DamagedFile& damaged,
+                std::optional<json::Document>* document) {
+    QByteArray text;
+    QString error;
+    switch (read(path, &text, &error)) {
+        case ReadResult::Missing:
+            log::write(report.missing.stream, report.missing.text);
+            return LoadResult::Missing;
+        case ReadResult::Failed:
+            log::write(report.unreadable.stream, report.unreadable.text + error);
+            damaged.mark();
+            return LoadResult::Damaged;
+        case ReadResult::Ok:
+            break;
+    }
+    std::optional<json::Document> parsed = json::Document::parse(text, report.parse_errors);
+    if (!parsed) {
+        damaged.mark();
+        return LoadResult::Damaged;
+    }
+    const json::Value root = parsed->root();
+    if (shape == Shape::Object ? !root.is_object() : !root.is_array()) {
+        log::write(report.wrong_shape.stream, report.wrong_shape.text);
+        damaged.mark();
+        return LoadResult::Damaged;
+    }
+    *document = std::move(parsed);
+    return LoadResult::Loaded;
+}
+
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
     // Only a pending save of this very file is waited for: the small files a
     // screen change writes must not wait for the chat that was just left.

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+#include "platform/json.h"
 #include "platform/log.h"
 
 // The only way save files under the user data root are read and written.
@@ -86,6 +88,35 @@ public:
 private:
     bool _marked = false;
 };
+
+// The shape a save file's JSON has at its top.
+enum class Shape { Object, List };
+
+// What a loader logs when its file cannot be used: every loader keeps its own
+// words and streams.
+struct LoadReport {
+    struct Line {
+        log::Stream stream;
+        QString text;
+    };
+    // The INFO line for a file not written yet.
+    Line missing;
+    // Followed by why the file could not be read.
+    Line unreadable;
+    // Where the reader's "JSON Parse Error: " line goes.
+    log::Stream parse_errors;
+    // A file whose JSON has the other shape.
+    Line wrong_shape;
+};
+
+enum class LoadResult { Loaded, Missing, Damaged };
+
+// Reads a save file, parses it with the game's one JSON reader and checks the
+// shape at its top: the single place that decides whether a save file can be
+// used at all. Anything but Loaded is logged as `report` says; Damaged also
+// marks `damaged`, so that a copy is kept before the file is replaced.
+LoadResult load(const QString& path, Shape shape, const LoadReport& report, DamagedFile& damaged,
+                std::optional<json::Document>* document);
 
 // Told of every save write that failed, after the ERROR line is logged.
 class SaveFailures : public QObject {

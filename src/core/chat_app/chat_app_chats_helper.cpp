@@ -157,38 +157,26 @@ void ChatAppChatsHelper::save_characters_to_file() {
 
 void ChatAppChatsHelper::load_characters_from_file() {
     const QString path = file_path();
-    QByteArray text;
-    QString error;
-    switch (platform::save_files::read(path, &text, &error)) {
-        case platform::save_files::ReadResult::Missing:
-            platform::log::out(QStringLiteral(
-                "INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)"));
+    std::optional<platform::json::Document> document;
+    const platform::save_files::LoadReport report{
+        {Stream::Out,
+         QStringLiteral("INFO: no save file found for chat chats_list (this is normal if nothing has been saved yet)")},
+        {Stream::Err, "ERROR: couldn't read the contacts list " + path + ": "},
+        Stream::Err,
+        {Stream::Err,
+         QStringLiteral("ERROR: contacts save file is not a list of characters, keeping the contacts list in memory")}};
+    switch (platform::save_files::load(path, platform::save_files::Shape::List, report, _damaged, &document)) {
+        case platform::save_files::LoadResult::Missing:
             return;
-        case platform::save_files::ReadResult::Failed:
-            platform::log::err("ERROR: couldn't read the contacts list " + path + ": " + error);
-            _damaged.mark();
+        case platform::save_files::LoadResult::Damaged:
             platform::dev_assert(false, PARSE_FAILED);
             return;
-        case platform::save_files::ReadResult::Ok:
+        case platform::save_files::LoadResult::Loaded:
             break;
     }
-    const std::optional<QJsonValue> parsed = platform::json::parse(text, Stream::Err);
-    if (!parsed) {
-        _damaged.mark();
-        platform::dev_assert(false, PARSE_FAILED);
-        return;
-    }
-    if (!parsed->isArray()) {
-        _damaged.mark();
-        platform::log::err(QStringLiteral(
-            "ERROR: contacts save file is not a list of characters, keeping the contacts list in memory"));
-        platform::dev_assert(false, PARSE_FAILED);
-        return;
-    }
-
     QList<QJsonObject> loaded;
     bool altered = false;
-    for (const QJsonValue& value : parsed->toArray()) {
+    for (const QJsonValue& value : document->root().to_qt().toArray()) {
         if (std::optional<QJsonObject> entry = read_entry(value, altered))
             loaded.append(std::move(*entry));
     }

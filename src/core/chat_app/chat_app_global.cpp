@@ -170,33 +170,18 @@ void ChatAppGlobal::reset_globals() {
 }
 
 void ChatAppGlobal::_load_persistent_data() {
-    const QString path = file_path();
-    QByteArray bytes;
-    QString error;
-    switch (platform::save_files::read(path, &bytes, &error)) {
-        case platform::save_files::ReadResult::Missing:
-            platform::log::out(QStringLiteral(
-                "INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)"));
-            return;
-        case platform::save_files::ReadResult::Failed:
-            platform::log::out(QStringLiteral("ERROR: couldn't read the persistent data file: ") + error);
-            _damaged.mark();
-            return;
-        case platform::save_files::ReadResult::Ok:
-            break;
-    }
-    const auto parsed = platform::json::parse(bytes, platform::log::Stream::Out);
-    if (!parsed) {
-        _damaged.mark();
+    using platform::log::Stream;
+    std::optional<platform::json::Document> document;
+    const platform::save_files::LoadReport report{
+        {Stream::Out,
+         QStringLiteral("INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)")},
+        {Stream::Out, QStringLiteral("ERROR: couldn't read the persistent data file: ")},
+        Stream::Out,
+        {Stream::Out, QStringLiteral("ERROR: persistent data file is not a JSON object, keeping the globals held")}};
+    if (platform::save_files::load(file_path(), platform::save_files::Shape::Object, report, _damaged, &document) !=
+        platform::save_files::LoadResult::Loaded)
         return;
-    }
-    if (!parsed->isObject()) {
-        platform::log::out(
-            QStringLiteral("ERROR: persistent data file is not a JSON object, keeping the globals held"));
-        _damaged.mark();
-        return;
-    }
-    _persistent_data = parsed->toObject();
+    _persistent_data = document->root().to_qt().toObject();
 }
 
 bool ChatAppGlobal::_save_persistent_data() {

@@ -411,32 +411,17 @@ bool ChatData::load_from_file() {
         return false;
     }
     const QString path = file_path();
-    QByteArray text;
-    QString error;
-    switch (platform::save_files::read(path, &text, &error)) {
-        case platform::save_files::ReadResult::Missing:
-            platform::log::out("INFO: no save file found for chat \"" + chat_name +
-                               "\" (this is normal if nothing has been saved yet)");
-            return false;
-        case platform::save_files::ReadResult::Failed:
-            platform::log::err("ERROR: couldn't read chat \"" + chat_name + "\" from " + path + ": " + error);
-            _damaged.mark();
-            return false;
-        case platform::save_files::ReadResult::Ok:
-            break;
-    }
-    std::optional<platform::json::Document> document = platform::json::Document::parse(text, Stream::Out);
-    if (!document) {
-        _damaged.mark();
+    std::optional<platform::json::Document> document;
+    const platform::save_files::LoadReport report{
+        {Stream::Out, "INFO: no save file found for chat \"" + chat_name +
+                          "\" (this is normal if nothing has been saved yet)"},
+        {Stream::Err, "ERROR: couldn't read chat \"" + chat_name + "\" from " + path + ": "},
+        Stream::Out,
+        {Stream::Err, "ERROR: save file of chat \"" + chat_name + "\" is not a JSON object, keeping the chat as it is"}};
+    if (platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document) !=
+        platform::save_files::LoadResult::Loaded)
         return false;
-    }
     const platform::json::Value root = document->root();
-    if (!root.is_object()) {
-        platform::log::err("ERROR: save file of chat \"" + chat_name +
-                           "\" is not a JSON object, keeping the chat as it is");
-        _damaged.mark();
-        return false;
-    }
     // The last of two equal names counts, as with any JSON object.
     std::optional<platform::json::Value> members[ROOT_MEMBERS];
     platform::json::Cursor cursor = root.members();
@@ -529,6 +514,6 @@ bool ChatData::load_from_file() {
         _damaged.mark();
         return false;
     }
-    _remember_on_disk(_snapshot(), text.size());
+    _remember_on_disk(_snapshot(), platform::save_files::settled_size(path));
     return true;
 }

@@ -185,34 +185,20 @@ bool GalleryGlobal::_save_state_to_file() {
 }
 
 void GalleryGlobal::_load_state_from_file() {
-    const QString path = file_path();
-    QByteArray text;
-    QString error;
-    switch (platform::save_files::read(path, &text, &error)) {
-        case platform::save_files::ReadResult::Missing:
-            platform::log::out(
-                QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)"));
-            return;
-        case platform::save_files::ReadResult::Failed:
-            platform::log::out(QStringLiteral("ERROR: couldn't read the gallery save file: ") + error);
-            _damaged.mark();
-            return;
-        case platform::save_files::ReadResult::Ok:
-            break;
-    }
-    const auto parsed = platform::json::parse(text, platform::log::Stream::Out);
-    if (!parsed) {
-        _damaged.mark();
+    using platform::log::Stream;
+    std::optional<platform::json::Document> document;
+    const platform::save_files::LoadReport report{
+        {Stream::Out, QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)")},
+        {Stream::Out, QStringLiteral("ERROR: couldn't read the gallery save file: ")},
+        Stream::Out,
+        {Stream::Out, QStringLiteral("ERROR: gallery save file is not a list of media records, ignoring it")}};
+    if (platform::save_files::load(file_path(), platform::save_files::Shape::List, report, _damaged, &document) !=
+        platform::save_files::LoadResult::Loaded)
         return;
-    }
-    if (!parsed->isArray()) {
-        _damaged.mark();
-        platform::log::out(QStringLiteral("ERROR: gallery save file is not a list of media records, ignoring it"));
-        return;
-    }
+    const QJsonArray elements = document->root().to_qt().toArray();
     Records records;
     int dropped = 0;
-    for (const QJsonValue& element : parsed->toArray()) {
+    for (const QJsonValue& element : elements) {
         if (element.isObject())
             records.append(element.toObject());
         else

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 #include "core/store/kv_store.h"
+#include "platform/json.h"
 #include "platform/paths.h"
 
 namespace save_check {
@@ -64,14 +64,18 @@ QString damage_reason(const QString& relative) {
         return KVStore(relative).load_failed() ? QStringLiteral("is not a readable key-value file") : QString();
     }
     const QByteArray text = file.readAll();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        return QStringLiteral("is not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
+    // The loaders' own reader judges, so that the check and the game never
+    // disagree about a file.
+    QString message;
+    qsizetype offset = 0;
+    const std::optional<platform::json::Document> parsed = platform::json::Document::parse(text, &message, &offset);
+    if (!parsed)
+        return QStringLiteral("is not valid JSON (%1 at byte %2)").arg(message).arg(offset);
+    const QJsonValue document = parsed->root().to_qt();
     if (shape == Shape::Object) {
         if (!document.isObject())
             return QStringLiteral("holds a list where an object belongs");
-        const QJsonObject object = document.object();
+        const QJsonObject object = document.toObject();
         if (relative.contains(QLatin1String("/chat_")) && object.contains(QLatin1String("history")) &&
             !object.value(QLatin1String("history")).isArray())
             return QStringLiteral("has a history that is not a list");
@@ -79,7 +83,7 @@ QString damage_reason(const QString& relative) {
     }
     if (!document.isArray())
         return QStringLiteral("holds an object where a list belongs");
-    const QJsonArray array = document.array();
+    const QJsonArray array = document.toArray();
     for (qsizetype i = 0; i < array.size(); ++i)
         if (!array.at(i).isObject())
             return QStringLiteral("has an entry %1 that is not an object").arg(i);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/rollback_operations.h"
+#include "core/save/save_check.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/save_files.h"
@@ -691,5 +693,35 @@ TEST(ChatData, SavingAChatThatDidNotChangeQueuesNoWrite) {
         EXPECT_EQ(data.read("virtualphone/messenger/chat_cathryn"), expected);
         EXPECT_TRUE(chat.save_in_background());
         EXPECT_FALSE(platform::save_files::background_writes_pending());
+    }
+}
+
+// What the JSON reader refuses is damage for the chat and for the save check
+// alike: the chat keeps what it held and the file is copied away before the
+// next save replaces it.
+TEST(ChatData, TextsTheReaderRefusesAreDamageForTheChatAndTheSaveCheck) {
+    const QByteArray damaged[] = {
+        R"({"chat_name":"anna","current_id":"\ud800","data_state":{},"dialogue_file":"","history":[],"next_id":""})",
+        "{\"chat_name\":\"anna\",\"current_id\":\"a\tb\",\"data_state\":{},\"dialogue_file\":\"\",\"history\":[],"
+        "\"next_id\":\"\"}",
+        R"({"chat_name":"anna","current_id":"","data_state":{"n":1e400},"dialogue_file":"","history":[],"next_id":""})",
+    };
+    for (const QByteArray& text : damaged) {
+        SCOPED_TRACE(text.toStdString());
+        test::TempUserData data;
+        data.write("virtualphone/messenger/chat_anna", text);
+        ChatData chat;
+        chat.chat_name = "anna";
+        chat.current_id = "held";
+        platform::log::Capture capture;
+        EXPECT_FALSE(chat.load_from_file());
+        EXPECT_TRUE(capture.contains("JSON Parse Error: "));
+        EXPECT_EQ(chat.current_id, "held");
+        const QList<save_check::Finding> findings = save_check::find_damaged();
+        ASSERT_EQ(findings.size(), 1);
+        EXPECT_EQ(findings.first().file, "virtualphone/messenger/chat_anna");
+
+        EXPECT_TRUE(chat.save_to_file());
+        EXPECT_EQ(QDir(data.path("damaged")).entryList(QDir::Files).size(), 1);
     }
 }
