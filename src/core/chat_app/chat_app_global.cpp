@@ -174,7 +174,8 @@ void ChatAppGlobal::_load_persistent_data() {
     std::optional<platform::json::Document> document;
     const platform::save_files::LoadReport report{
         {Stream::Out,
-         QStringLiteral("INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)")},
+         QStringLiteral(
+             "INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)")},
         {Stream::Out, QStringLiteral("ERROR: couldn't read the persistent data file: ")},
         Stream::Out,
         {Stream::Out, QStringLiteral("ERROR: persistent data file is not a JSON object, keeping the globals held")}};

@@ -413,11 +413,12 @@ bool ChatData::load_from_file() {
     const QString path = file_path();
     std::optional<platform::json::Document> document;
     const platform::save_files::LoadReport report{
-        {Stream::Out, "INFO: no save file found for chat \"" + chat_name +
-                          "\" (this is normal if nothing has been saved yet)"},
+        {Stream::Out,
+         "INFO: no save file found for chat \"" + chat_name + "\" (this is normal if nothing has been saved yet)"},
         {Stream::Err, "ERROR: couldn't read chat \"" + chat_name + "\" from " + path + ": "},
         Stream::Out,
-        {Stream::Err, "ERROR: save file of chat \"" + chat_name + "\" is not a JSON object, keeping the chat as it is"}};
+        {Stream::Err,
+         "ERROR: save file of chat \"" + chat_name + "\" is not a JSON object, keeping the chat as it is"}};
     if (platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document) !=
         platform::save_files::LoadResult::Loaded)
         return false;

@@ -188,7 +188,8 @@ void GalleryGlobal::_load_state_from_file() {
     using platform::log::Stream;
     std::optional<platform::json::Document> document;
     const platform::save_files::LoadReport report{
-        {Stream::Out, QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)")},
+        {Stream::Out,
+         QStringLiteral("INFO: no save file found for gallery (this is normal if nothing has been saved yet)")},
         {Stream::Out, QStringLiteral("ERROR: couldn't read the gallery save file: ")},
         Stream::Out,
         {Stream::Out, QStringLiteral("ERROR: gallery save file is not a list of media records, ignoring it")}};
