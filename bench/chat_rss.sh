@@ -30,7 +30,11 @@ start_game() {
 # A save the game has made itself (a save without its version is started
 # afresh), then the long chat written into it.
 start_game "$data/fresh"
-sleep 3
+for _ in $(seq 100); do
+  [ -f "$data/fresh/save_info" ] && break
+  sleep 0.2
+done
+sleep 1
 kill "$pid" && wait "$pid" 2>/dev/null || true
 pid=
 for entries in "$short" "$long"; do
