@@ -12,7 +12,7 @@
 #include "platform/log.h"
 #include "support/eventually.h"
 #include "ui/chat_app/notification_popup.h"
-#include "ui_test_helpers.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "support/eventually.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/gallery/voice_message_bar.h"
-#include "ui_test_helpers.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 

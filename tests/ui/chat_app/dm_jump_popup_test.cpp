@@ -7,7 +7,7 @@
 
 #include "ui/chat_app/dm_jump_popup.h"
 #include "ui/chat_app/msg_bubble_generic.h"
-#include "ui_test_helpers.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 

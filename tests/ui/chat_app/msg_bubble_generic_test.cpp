@@ -12,7 +12,7 @@
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/gallery/voice_message_bar.h"
-#include "ui_test_helpers.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 
