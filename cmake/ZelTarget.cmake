@@ -10,12 +10,32 @@ function(zel_target_settings target)
     $<$<CONFIG:Debug>:ZEL_DEV_BUILD=1>)
 endfunction()
 
+# Writes `content` to `file` unless it holds exactly that already, so what
+# depends on the file sees a change only when there is one. `changed_var` says
+# whether it was written.
+function(zel_write_if_changed file content changed_var)
+  set(previous "")
+  set(changed FALSE)
+  if(EXISTS ${file})
+    file(READ ${file} previous)
+  endif()
+  if(NOT EXISTS ${file} OR NOT previous STREQUAL content)
+    file(WRITE ${file} "${content}")
+    set(changed TRUE)
+  endif()
+  set(${changed_var} ${changed} PARENT_SCOPE)
+endfunction()
+
 # A library made of every source below its folder; new files join it without
-# touching any CMake file.
+# touching any CMake file. EXCLUDE names files (relative to the folder) that a
+# smaller library of their own builds instead.
 function(zel_add_library target)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(cpp_sources)
@@ -25,16 +45,16 @@ function(zel_add_library target)
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     zel_target_settings(${target})
     # AUTOMOC reruns only when a file it already knows changes, so a header
-    # that joins through the glob would never get its moc. When the list of
-    # files differs from the last configure, drop moc's stamp to force a rescan.
+    # that joins through the glob would never get its moc. CMake (3.25) offers
+    # no supported way to make the moc step depend on a file of ours: under
+    # Ninja, AUTOGEN_TARGET_DEPENDS files become order-only inputs, which
+    # never rerun it (tried with a new Q_OBJECT header: it failed to link).
+    # So when the list of files differs from the last configure, drop moc's
+    # stamp to force a rescan.
     string(REPLACE ";" "\n" source_list "${sources}")
     set(source_list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-    set(previous_list "")
-    if(EXISTS ${source_list_file})
-      file(READ ${source_list_file} previous_list)
-    endif()
-    if(NOT previous_list STREQUAL source_list)
-      file(WRITE ${source_list_file} "${source_list}")
+    zel_write_if_changed(${source_list_file} "${source_list}" list_changed)
+    if(list_changed)
       file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
     endif()
   else()

@@ -1,6 +1,5 @@
 #include "core/version_config.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
@@ -62,11 +61,7 @@ QString version_unit_source(const QString& version) {
 }
 
 bool write_version_unit(const QString& path, const QString& version, QString* error) {
-    const QByteArray bytes = version_unit_source(version).toUtf8();
-    QByteArray present;
-    if (QFileInfo(path).isFile() && platform::read_file(path, &present) && present == bytes)
-        return true;
-    return platform::write_file_atomic(path, bytes, error);
+    return platform::write_file_if_changed(path, version_unit_source(version).toUtf8(), error);
 }
 
 }  // namespace version_config

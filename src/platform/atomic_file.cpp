@@ -154,6 +154,13 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
 
 #endif
 
+bool write_file_if_changed(const QString& path, const QByteArray& bytes, QString* error) {
+    QByteArray present;
+    if (QFileInfo(path).isFile() && read_file(path, &present) && present == bytes)
+        return true;
+    return write_file_atomic(path, bytes, error);
+}
+
 bool read_file(const QString& path, QByteArray* bytes, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -14,6 +14,10 @@ namespace platform {
 // `error` (if given) says why, and false is returned.
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// write_file_atomic, unless `path` already holds exactly `bytes`: a generated
+// file left alone keeps its time stamp, so the build recompiles nothing for it.
+bool write_file_if_changed(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // Reads a whole file; false if it does not exist or cannot be read.
 bool read_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
 

@@ -1,13 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
+// Below the screens a test program runs without a widget application, so a
+// test that makes a widget outside the widget layer stops at its first one.
+#if ZEL_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+#if ZEL_TEST_PLATFORM
 #include "platform/dev_build.h"
 #include "platform/paths.h"
+#endif
 
 namespace {
 
@@ -38,7 +49,16 @@ private:
 
 }  // namespace
 
+// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if ZEL_ADDRESS_SANITIZER
 // In the sanitizer build: leaks that belong to Qt and the media libraries are
 // listed in tests/lsan.supp, and undefined behaviour fails the test instead of
 // scrolling past in its output.
@@ -65,13 +85,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
+#if ZEL_TEST_PLATFORM
     platform::set_dev_build(false);
     QTemporaryDir user_data;
     platform::paths::set_user_data_root(user_data.path());
     // Nothing a test saves "to the device" may land in the real downloads folder.
     QTemporaryDir downloads;
     platform::paths::set_downloads_dir(downloads.path());
+#endif
     auto* qt_checks = new QtTestChecks;
     ::testing::UnitTest::GetInstance()->listeners().Append(qt_checks);  // owned by GoogleTest
     const int result = RUN_ALL_TESTS();

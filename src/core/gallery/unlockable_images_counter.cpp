@@ -201,11 +201,6 @@ QString UnlockableImagesCounter::describe(const Catalogue& catalogue) {
 }
 
 bool UnlockableImagesCounter::_save_counts_to_script(const Catalogue& catalogue, QString* error) const {
-    const QByteArray bytes = unit_source(catalogue).toUtf8();
-    // Leaving an unchanged unit alone keeps its time stamp, so the build does
-    // not recompile the game for a script edit that moved no media.
-    QByteArray present;
-    if (QFileInfo(_unit_path).isFile() && platform::read_file(_unit_path, &present) && present == bytes)
-        return true;
-    return platform::write_file_atomic(_unit_path, bytes, error);
+    // A script edit that moved no media recompiles nothing.
+    return platform::write_file_if_changed(_unit_path, unit_source(catalogue).toUtf8(), error);
 }
