@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
+# Warnings never stop a player's build, also in a tree configured when they did.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF -DZEL_WARNINGS_AS_ERRORS=OFF
 cmake --build "$build" --parallel "$(nproc)"
 exec "$build/app/zel-phone" --asset-root "$PWD/content" "$@"

@@ -15,6 +15,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  # the formatting check of CI (scripts/check-format.sh)
+  clang-format-14
   # the backup benchmark compares with the system's archivers
   zip unzip
   # translations

@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
 done
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=OFF -DZEL_WARNINGS_AS_ERRORS=OFF
 cmake --build "$build" --parallel "$jobs"
 rm -f "$build"/zel-phone_*.deb
 (cd "$build" && cpack -G DEB)

@@ -49,16 +49,7 @@ private:
 
 }  // namespace
 
-// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-#define ZEL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEL_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if ZEL_ADDRESS_SANITIZER
 // In the sanitizer build: leaks that belong to Qt and the media libraries are
 // listed in tests/lsan.supp, and undefined behaviour fails the test instead of
 // scrolling past in its output.
