@@ -10,6 +10,28 @@ function(zel_target_settings target)
     $<$<CONFIG:Debug>:ZEL_DEV_BUILD=1>)
 endfunction()
 
+# With ZEL_PRECOMPILE_HEADERS, the Qt headers that most of a target's files
+# include, in one precompiled header per target. Which set a target gets
+# follows the Qt modules it links.
+set(ZEL_PCH_CORE <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject>
+  <QList> <QObject> <QPointer> <QString> <QStringList> <QTimer> <functional> <memory> <optional> <vector>)
+set(ZEL_PCH_WIDGETS <QEvent> <QHBoxLayout> <QLabel> <QPainter> <QPainterPath> <QPushButton> <QVBoxLayout> <QWidget>)
+set(ZEL_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest>)
+function(zel_precompile_headers target)
+  cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "" ${ARGN})
+  if(NOT ZEL_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  set(headers ${ZEL_PCH_CORE})
+  if(ARG_WIDGETS)
+    list(APPEND headers ${ZEL_PCH_WIDGETS})
+  endif()
+  if(ARG_TESTS)
+    list(APPEND headers ${ZEL_PCH_TESTS})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # Writes `content` to `file` unless it holds exactly that already, so what
 # depends on the file sees a change only when there is one. `changed_var` says
 # whether it was written.
