@@ -7,9 +7,10 @@
 # timed: the formatting check, this build and its tests, the crash-and-fault
 # loop on the real game, the tests again under AddressSanitizer and UBSan, and
 # every fuzz target built and run for a minute from its seeds. It builds in
-# trees of its own under build/ci with line tables only (-g1): a sanitizer
-# report still names file and line, and the build is much shorter. Jobs follow
-# the cores this process may use (`nproc` honours taskset).
+# trees of its own under build/ci, with precompiled headers and line tables
+# only (-g1): a sanitizer report still names file and line, and the builds take
+# far less time. The sanitizer tree is -O1, as AddressSanitizer advises. Jobs
+# follow the cores this process may use (`nproc` honours taskset).
 set -euo pipefail
 cd "$(dirname "$0")"
 ci=false
@@ -48,14 +49,14 @@ report() {
 }
 trap report EXIT
 
-lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+ci_tree=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_BUILD_TESTS=ON -DZEL_WARNINGS_AS_ERRORS=ON
+  -DZEL_PRECOMPILE_HEADERS=ON)
 
 scripts/check-format.sh
 step "formatting"
 
 build=build/ci/test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" -DZEL_BUILD_TESTS=ON \
-  -DZEL_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake -S . -B "$build" "${ci_tree[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 step "build (gcc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300
@@ -66,8 +67,7 @@ timeout 300 tests/soak/soak.py --cycles 30 --build "$build"
 step "soak"
 
 build=build/ci/sanitize
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" -DZEL_BUILD_TESTS=ON \
-  -DZEL_SANITIZE=ON -DZEL_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake -S . -B "$build" "${ci_tree[@]}" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DZEL_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$jobs"
 step "build (gcc, ASan + UBSan)"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
