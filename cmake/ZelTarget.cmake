@@ -16,7 +16,7 @@ endfunction()
 set(ZEL_PCH_CORE <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject>
   <QList> <QObject> <QPointer> <QString> <QStringList> <QTimer> <functional> <memory> <optional> <vector>)
 set(ZEL_PCH_WIDGETS <QEvent> <QHBoxLayout> <QLabel> <QPainter> <QPainterPath> <QPushButton> <QVBoxLayout> <QWidget>)
-set(ZEL_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest>)
+set(ZEL_PCH_TESTS <gtest/gtest.h> <QSignalSpy> <QTemporaryDir> <QTest> ${CMAKE_SOURCE_DIR}/tests/support/qt_print.h)
 function(zel_precompile_headers target)
   cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "" ${ARGN})
   if(NOT ZEL_PRECOMPILE_HEADERS)
