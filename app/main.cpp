@@ -44,9 +44,9 @@ void open_after_start(platform::SceneTree& window, Services& services, const QSt
             return;
         }
         if (what == QLatin1String("home"))
-            window.change_screen_to(ui::scenes::MAIN_GAME);
+            window.change_screen_to(ui::scene_paths::MAIN_GAME);
         else if (what == QLatin1String("contacts"))
-            window.change_screen_to(ui::scenes::CHAT_APP_CONTACTS);
+            window.change_screen_to(ui::scene_paths::CHAT_APP_CONTACTS);
         else
             window.change_screen_to(what);
     });
@@ -131,7 +131,7 @@ int main(int argc, char* argv[]) {
     // Messenger, gallery and background loader, before the first screen.
     auto started = std::make_unique<StartedServices>();
     Services& services = started->services();
-    screen_registry::register_game_screens(services);
+    ui::screen_registry::register_game_screens(services);
 
     int code = 0;
     {
@@ -188,7 +188,7 @@ int main(int argc, char* argv[]) {
     }  // the screens go (and save) before the services and the log close
     // The last chat was saved on the save worker; it is on disk before the game ends.
     platform::save_files::wait_for_background_writes();
-    screen_registry::clear_game_screens();
+    ui::screen_registry::clear_game_screens();
     started.reset();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();

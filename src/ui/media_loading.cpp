@@ -3,7 +3,7 @@
 #include "core/async_loader.h"
 #include "platform/resource_loader.h"
 
-namespace ui::media {
+namespace ui::media_loading {
 
 QImage load_picture(const QString& asset_path) {
     return platform::ResourceLoader::instance().load_now(asset_path).image();
@@ -27,4 +27,4 @@ void load_clip_async(const QString& asset_path, QObject* context, std::function<
                      [done = std::move(done)](const LoadResult& result) { done(result.resource.media_location()); });
 }
 
-}  // namespace ui::media
+}  // namespace ui::media_loading

@@ -11,7 +11,7 @@
 // through the platform's resource loader, or in the background through
 // AsyncLoader, whose result reaches the widget that asked (`context`) on the
 // GUI thread, and only while that widget still exists.
-namespace ui::media {
+namespace ui::media_loading {
 
 // Decodes the picture at a full asset path now; a null image when it cannot.
 QImage load_picture(const QString& asset_path);
@@ -29,4 +29,4 @@ QUrl media_location(const QString& asset_path);
 // picture (empty on failure).
 void load_clip_async(const QString& asset_path, QObject* context, std::function<void(const QUrl&)> done);
 
-}  // namespace ui::media
+}  // namespace ui::media_loading

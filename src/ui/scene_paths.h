@@ -6,7 +6,7 @@
 // `change_screen_to`). A folder cannot include the screens of the folders
 // above it, so it names them here; the program registers each path with its
 // screen when it starts.
-namespace ui::scenes {
+namespace ui::scene_paths {
 
 inline const QString MAIN_GAME = QStringLiteral("asset://scenes/main_game");
 inline const QString CHAT_APP_CONTACTS = QStringLiteral("asset://scenes/chat_app/chat_app_contacts");
@@ -17,4 +17,4 @@ inline const QString ROSEDROP_DM = QStringLiteral("asset://scenes/rosedrop/dm");
 inline const QString RESET = QStringLiteral("asset://scenes/reset/reset");
 inline const QString START_ZEL_PHONE = QStringLiteral("asset://scenes/start_zel_phone");
 
-}  // namespace ui::scenes
+}  // namespace ui::scene_paths

@@ -138,5 +138,5 @@ bool chat_app_contacts::go_back() {
 
 void chat_app_contacts::_on_exit_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scenes::MAIN_GAME);
+        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
 }

@@ -117,8 +117,8 @@ void ChatAppDM::_build_ui() {
     _jump_back_button = new QPushButton(header);
     _jump_back_button->setObjectName(QStringLiteral("JumpBackButton"));
     const QColor accent = ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6));
-    _leave_button->setIcon(header_icons::back(accent));
-    _jump_back_button->setIcon(header_icons::jump_back(accent));
+    _leave_button->setIcon(ui::header_icons::back(accent));
+    _jump_back_button->setIcon(ui::header_icons::jump_back(accent));
 
     auto* header_row = new QHBoxLayout(header);
     _header_row = header_row;
@@ -391,7 +391,7 @@ void ChatAppDM::save_chat_and_wait() {
 }
 
 void ChatAppDM::_set_profile_picture(const QString& image_path) {
-    _profile_image = ui::media::load_picture(image_path);
+    _profile_image = ui::media_loading::load_picture(image_path);
     _apply_header_metrics();
 }
 
@@ -518,7 +518,7 @@ void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
 }
 
 void ChatAppDM::_on_leave_pressed() {
-    change_scene(ui::scenes::CHAT_APP_CONTACTS);
+    change_scene(ui::scene_paths::CHAT_APP_CONTACTS);
 }
 
 void ChatAppDM::show_notification(const QString& text, const QString& icon_path, const QString& scene_target) {

@@ -27,7 +27,7 @@ QIcon stroked(const QPainterPath& path, const QColor& color) {
 
 }  // namespace
 
-namespace header_icons {
+namespace ui::header_icons {
 
 QIcon back(const QColor& color) {
     QPainterPath path;
@@ -50,4 +50,4 @@ QIcon jump_back(const QColor& color) {
     return stroked(path, color);
 }
 
-}  // namespace header_icons
+}  // namespace ui::header_icons

@@ -348,12 +348,12 @@ void msg_bubble_generic::set_image(const QString& new_img_path, bool async_loadi
     _content = Content::PICTURE;
     _describe();
     if (!async_loading) {
-        _media->set_picture(ui::media::load_picture(new_img_path));
+        _media->set_picture(ui::media_loading::load_picture(new_img_path));
         return;
     }
     _media->set_picture(QImage());
     const QString requested = new_img_path;
-    ui::media::load_picture_async(new_img_path, this, [this, requested](const QImage& picture) {
+    ui::media_loading::load_picture_async(new_img_path, this, [this, requested](const QImage& picture) {
         if (img_path == requested)
             _media->set_picture(picture);
     });
@@ -374,7 +374,7 @@ void msg_bubble_generic::set_audio_message(const QString& audio_path) {
     _show_part(Part::VOICE);
     _content = Content::VOICE;
     _describe();
-    ui::media::load_clip_async(audio_path, this, [this](const QUrl& clip) { _voice->set_clip(clip); });
+    ui::media_loading::load_clip_async(audio_path, this, [this](const QUrl& clip) { _voice->set_clip(clip); });
 }
 
 void msg_bubble_generic::set_video(const QString& new_video_path) {

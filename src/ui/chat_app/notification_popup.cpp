@@ -96,7 +96,7 @@ void notification_popup::show_notification(const QString& text, const QString& i
                                            const QString& new_scene_target) {
     _label->setText(text);
     if (!icon_path.isEmpty())
-        _icon->setPixmap(round_icon(ui::media::load_picture(icon_path)));
+        _icon->setPixmap(round_icon(ui::media_loading::load_picture(icon_path)));
     // Without a picture the text starts at the edge, not after an empty gap.
     _icon->setVisible(!_icon->pixmap().isNull());
     scene_target = new_scene_target;

@@ -73,7 +73,8 @@ void Gallery::_build() {
         auto* icon = new QLabel(_scroll->widget());
         icon->setObjectName(QStringLiteral("NoImagesIcon"));
         icon->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        const QImage picture = ui::media::load_picture(QStringLiteral("asset://assets/images/icons/gallery.png"));
+        const QImage picture =
+            ui::media_loading::load_picture(QStringLiteral("asset://assets/images/icons/gallery.png"));
         if (!picture.isNull()) {
             const int side = ui::theme::px(84);
             QImage faded(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
@@ -234,5 +235,5 @@ void Gallery::_on_prev_image_request(const QString& path) {
 
 void Gallery::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scenes::MAIN_GAME);
+        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
 }

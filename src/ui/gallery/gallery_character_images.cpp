@@ -18,7 +18,7 @@
 namespace {
 
 QPixmap chevron(const QString& path, int side) {
-    const QImage picture = ui::media::load_picture(path);
+    const QImage picture = ui::media_loading::load_picture(path);
     if (picture.isNull())
         return {};
     return QPixmap::fromImage(picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -366,7 +366,7 @@ void GalleryItemImg::_on_background_pressed() {
 }
 
 void GalleryItemImg::_on_save_pressed() {
-    const QImage picture = ui::media::load_picture(item_path());
+    const QImage picture = ui::media_loading::load_picture(item_path());
     if (picture.isNull()) {
         platform::log::out(QStringLiteral("Failed to load texture"));
         return;

@@ -115,7 +115,7 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
 
     _apply_metrics();
     _audio_placeholder =
-        ui::media::load_picture(platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
+        ui::media_loading::load_picture(platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
 
     if (host) {
         host->installEventFilter(this);
@@ -127,13 +127,13 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
 
 void MediaViewer::show_image(const QString& path) {
     _enter_mode(Mode::PICTURE, path);
-    _picture = ui::media::load_picture(path);
+    _picture = ui::media_loading::load_picture(path);
     _open();
 }
 
 void MediaViewer::show_video(const QString& path) {
     _enter_mode(Mode::VIDEO, path);
-    const QUrl video = ui::media::media_location(path);
+    const QUrl video = ui::media_loading::media_location(path);
     if (video.isEmpty())
         _show_playback_error(QStringLiteral("no such file"));
     _video_player->set_source(video);
@@ -143,7 +143,7 @@ void MediaViewer::show_video(const QString& path) {
     const QString companion = util_video_names::get_audio_path(path);
     // Without a track of its own the video stays silent: the previous video's
     // track must not play along.
-    _audio_player->set_source(companion.isEmpty() ? QUrl() : ui::media::media_location(companion));
+    _audio_player->set_source(companion.isEmpty() ? QUrl() : ui::media_loading::media_location(companion));
     if (_audio_player->has_source())
         _audio_player->play();
     _open();
@@ -154,7 +154,7 @@ void MediaViewer::show_audio(const QString& path) {
     _picture = _audio_placeholder;
     _voice_bar->set_clip(QUrl());
     const quint64 load_id = ++_audio_load_id;
-    ui::media::load_clip_async(path, this, [this, load_id](const QUrl& clip) {
+    ui::media_loading::load_clip_async(path, this, [this, load_id](const QUrl& clip) {
         if (load_id != _audio_load_id || _mode != Mode::AUDIO)
             return;  // the player has moved on to another item
         if (clip.isEmpty())

@@ -20,7 +20,7 @@
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-namespace backup_dialogs {
+namespace ui::backup_dialogs {
 
 namespace {
 
@@ -209,7 +209,7 @@ void load_backup(QWidget* host, Services& services, const QString& path, std::fu
                 manager.reload_globals();
                 platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
                 if (auto* tree = platform::SceneTree::instance())
-                    tree->change_screen_to(ui::scenes::START_ZEL_PHONE);
+                    tree->change_screen_to(ui::scene_paths::START_ZEL_PHONE);
             } else if (guard) {
                 const BackupManager::Error error = result.error;
                 message_popup::show(guard, [error] {
@@ -233,4 +233,4 @@ void open_load_backup_dialog(QWidget* host, Services& services) {
     });
 }
 
-}  // namespace backup_dialogs
+}  // namespace ui::backup_dialogs

@@ -13,7 +13,7 @@ class Services;
 // logs. Each opens in the downloads folder, logs what the player chose and
 // runs the BackupManager on it. A restore that fails says why in a popup and
 // leaves the save as it was.
-namespace backup_dialogs {
+namespace ui::backup_dialogs {
 
 enum class Kind { CreateBackup, LoadBackup, ExportLogs };
 
@@ -47,4 +47,4 @@ bool busy();
 // The short reason shown to the player, in the current language.
 QString reason_text(BackupManager::Error error);
 
-}  // namespace backup_dialogs
+}  // namespace ui::backup_dialogs

@@ -210,11 +210,11 @@ void reset_scene::_ask(std::function<reset_confirm_popup::Texts()> texts, std::f
     connect(popup, &reset_confirm_popup::confirmed, this, [action] { action(); });
     connect(popup, &reset_confirm_popup::backup_first, this, [this, action] {
         // The reset follows only once the backup is safely written.
-        backup_dialogs::open_create_backup_dialog(this, _services,
-                                                  [self = QPointer<reset_scene>(this), action](bool ok) {
-                                                      if (ok && self)
-                                                          action();
-                                                  });
+        ui::backup_dialogs::open_create_backup_dialog(this, _services,
+                                                      [self = QPointer<reset_scene>(this), action](bool ok) {
+                                                          if (ok && self)
+                                                              action();
+                                                      });
     });
 }
 
@@ -336,18 +336,18 @@ void reset_scene::_reset_all() {
 void reset_scene::_on_create_backup_pressed() {
     if (platform::running_on_android())
         util_misc::request_android_file_permissions();
-    backup_dialogs::open_create_backup_dialog(this, _services);
+    ui::backup_dialogs::open_create_backup_dialog(this, _services);
 }
 
 void reset_scene::_on_export_logs_pressed() {
     if (platform::running_on_android())
         util_misc::request_android_file_permissions();
-    backup_dialogs::open_export_logs_dialog(this, _services);
+    ui::backup_dialogs::open_export_logs_dialog(this, _services);
 }
 
 void reset_scene::_on_load_backup_pressed() {
     if (!platform::running_on_android()) {
-        backup_dialogs::open_load_backup_dialog(this, _services);
+        ui::backup_dialogs::open_load_backup_dialog(this, _services);
         return;
     }
     if (_picker) {
@@ -365,12 +365,12 @@ void reset_scene::_on_document_picked(const QString& temporary_path, const QStri
         QFile::remove(temporary_path);
         return;
     }
-    backup_dialogs::load_backup(this, _services, temporary_path,
-                                [temporary_path](bool) { QFile::remove(temporary_path); });
+    ui::backup_dialogs::load_backup(this, _services, temporary_path,
+                                    [temporary_path](bool) { QFile::remove(temporary_path); });
 }
 
 void reset_scene::_on_return_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scenes::MAIN_GAME);
+        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
     util_misc::_hide_android_navigation();
 }

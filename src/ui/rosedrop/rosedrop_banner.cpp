@@ -17,13 +17,13 @@ rosedrop_banner::rosedrop_banner(QWidget* parent) : QWidget(parent) {
 
 void rosedrop_banner::set_banner(const QString& asset_path) {
     _banner_path = asset_path;
-    _banner = asset_path.isEmpty() ? QImage() : ui::media::load_picture(asset_path);
+    _banner = asset_path.isEmpty() ? QImage() : ui::media_loading::load_picture(asset_path);
     update();
 }
 
 void rosedrop_banner::set_picture(const QString& asset_path) {
     _picture_path = asset_path;
-    _picture = asset_path.isEmpty() ? QImage() : ui::media::load_picture(asset_path);
+    _picture = asset_path.isEmpty() ? QImage() : ui::media_loading::load_picture(asset_path);
     update();
 }
 

@@ -93,5 +93,5 @@ void rosedrop_home::_on_creator_pressed(const QJsonObject& character) {
 
 void rosedrop_home::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scenes::MAIN_GAME);
+        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
 }

@@ -264,7 +264,7 @@ void settings_app::changeEvent(QEvent* event) {
 
 void settings_app::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scenes::MAIN_GAME);
+        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
 }
 
 void settings_app::_on_language_pressed() {

@@ -146,7 +146,7 @@ QString Credits::text() const {
 }
 
 void Credits::_on_credits_meta_clicked(const QString& meta) {
-    shell_links::open_web_link(meta);
+    ui::open_link::open_web_link(meta);
 }
 
 void Credits::_on_return_pressed() {

@@ -283,7 +283,7 @@ void main_game::_on_credits_pressed() {
 }
 
 void main_game::_on_community_pressed() {
-    shell_links::open(community_link());
+    ui::open_link::open(community_link());
 }
 
 void main_game::_on_exit_pressed() {

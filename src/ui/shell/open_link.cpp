@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace shell_links {
+namespace ui::open_link {
 namespace {
 
 std::function<void(const QString&)>& opener() {
@@ -34,4 +34,4 @@ OpenerSwap::~OpenerSwap() {
     opener() = std::move(_previous);
 }
 
-}  // namespace shell_links
+}  // namespace ui::open_link

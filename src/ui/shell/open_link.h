@@ -6,7 +6,7 @@
 
 // Hands a link to the operating system's browser. Tests swap the opener so no
 // browser starts; the previous opener comes back when the swap ends.
-namespace shell_links {
+namespace ui::open_link {
 
 void open(const QString& url);
 // The rule of every link inside the game's own texts (credits, update banner):
@@ -24,4 +24,4 @@ private:
     std::function<void(const QString&)> _previous;
 };
 
-}  // namespace shell_links
+}  // namespace ui::open_link

@@ -2,6 +2,8 @@
 
 #include <QSysInfo>
 
+namespace ui {
+
 QString os_name() {
 #if defined(Q_OS_ANDROID)
     return QStringLiteral("Android");
@@ -18,3 +20,5 @@ QString os_name() {
     return kernel.isEmpty() ? QStringLiteral("unknown") : kernel.left(1).toUpper() + kernel.mid(1);
 #endif
 }
+
+}  // namespace ui

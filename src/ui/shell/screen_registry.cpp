@@ -18,14 +18,14 @@
 #include "ui/shell/main_game.h"
 #include "ui/shell/start_zel_phone.h"
 
-namespace screen_registry {
+namespace ui::screen_registry {
 
 namespace {
 
 const QString* const SCENE_PATHS[] = {
-    &ui::scenes::MAIN_GAME,     &ui::scenes::CHAT_APP_CONTACTS,        &ui::scenes::GALLERY,
-    &ui::scenes::ROSEDROP_HOME, &ui::scenes::ROSEDROP_CREATOR_PROFILE, &ui::scenes::ROSEDROP_DM,
-    &ui::scenes::RESET,         &ui::scenes::START_ZEL_PHONE};
+    &ui::scene_paths::MAIN_GAME,     &ui::scene_paths::CHAT_APP_CONTACTS,        &ui::scene_paths::GALLERY,
+    &ui::scene_paths::ROSEDROP_HOME, &ui::scene_paths::ROSEDROP_CREATOR_PROFILE, &ui::scene_paths::ROSEDROP_DM,
+    &ui::scene_paths::RESET,         &ui::scene_paths::START_ZEL_PHONE};
 const main_game::App APPS[] = {main_game::App::Messenger, main_game::App::Gallery, main_game::App::CreatorApp,
                                main_game::App::Reset};
 
@@ -34,10 +34,10 @@ const main_game::App APPS[] = {main_game::App::Messenger, main_game::App::Galler
 void register_game_screens(Services& services) {
     using platform::SceneTree;
     Services* const s = &services;
-    SceneTree::register_screen(ui::scenes::MAIN_GAME, [s] { return new main_game(*s); });
-    SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [s] { return new chat_app_contacts(*s); });
-    SceneTree::register_screen(ui::scenes::GALLERY, [s] { return new Gallery(*s); });
-    SceneTree::register_screen(ui::scenes::ROSEDROP_HOME, [s] { return new rosedrop_home(*s); });
+    SceneTree::register_screen(ui::scene_paths::MAIN_GAME, [s] { return new main_game(*s); });
+    SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, [s] { return new chat_app_contacts(*s); });
+    SceneTree::register_screen(ui::scene_paths::GALLERY, [s] { return new Gallery(*s); });
+    SceneTree::register_screen(ui::scene_paths::ROSEDROP_HOME, [s] { return new rosedrop_home(*s); });
     // A profile and a creator conversation need a creator: by path they open
     // the one the player was with last, or the app's home when there is none.
     const auto last_creator = [s] {
@@ -45,7 +45,7 @@ void register_game_screens(Services& services) {
             rosedrop_rules::listed_creators(s->chat_app_global.chats_helper.state(), platform::is_dev_build());
         return creators.isEmpty() ? QJsonObject() : creators.first();
     };
-    SceneTree::register_screen(ui::scenes::ROSEDROP_CREATOR_PROFILE, [s, last_creator]() -> platform::Screen* {
+    SceneTree::register_screen(ui::scene_paths::ROSEDROP_CREATOR_PROFILE, [s, last_creator]() -> platform::Screen* {
         const QJsonObject creator = last_creator();
         if (creator.isEmpty())
             return new rosedrop_home(*s);
@@ -53,7 +53,7 @@ void register_game_screens(Services& services) {
         profile->initialize(creator);
         return profile;
     });
-    SceneTree::register_screen(ui::scenes::ROSEDROP_DM, [s, last_creator]() -> platform::Screen* {
+    SceneTree::register_screen(ui::scene_paths::ROSEDROP_DM, [s, last_creator]() -> platform::Screen* {
         const QJsonObject creator = last_creator();
         if (creator.isEmpty())
             return new rosedrop_home(*s);
@@ -62,9 +62,9 @@ void register_game_screens(Services& services) {
                                  creator.value(QStringLiteral("dialogue")).toString());
         return conversation;
     });
-    SceneTree::register_screen(ui::scenes::RESET, [s] { return new reset_scene(*s); });
+    SceneTree::register_screen(ui::scene_paths::RESET, [s] { return new reset_scene(*s); });
     // A restored backup goes back through the start screen, which checks it.
-    SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [s] { return new start_zel_phone(*s); });
+    SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [s] { return new start_zel_phone(*s); });
     main_game::set_screen_factory(main_game::App::Messenger, [s] { return new chat_app_contacts(*s); });
     main_game::set_screen_factory(main_game::App::Gallery, [s] { return new Gallery(*s); });
     main_game::set_screen_factory(main_game::App::CreatorApp, [s] { return new rosedrop_home(*s); });
@@ -78,4 +78,4 @@ void clear_game_screens() {
         main_game::set_screen_factory(app, {});
 }
 
-}  // namespace screen_registry
+}  // namespace ui::screen_registry

@@ -222,7 +222,7 @@ void start_zel_phone::start_up() {
     _started = true;
     const QDateTime local = platform::clock::now_local();
     out(time_zone_line(local, local.timeZoneAbbreviation(), local.offsetFromUtc() / 60));
-    out(QStringLiteral("INFO: running on ") + os_name() + QStringLiteral(" ") + word_size_text(QSysInfo::WordSize) +
+    out(QStringLiteral("INFO: running on ") + ui::os_name() + QStringLiteral(" ") + word_size_text(QSysInfo::WordSize) +
         QStringLiteral("-bit"));
     const QString os_version = QSysInfo::productVersion();
     out(QStringLiteral("INFO: OS version: ") +
@@ -230,8 +230,8 @@ void start_zel_phone::start_up() {
     platform::SceneTree* tree = platform::SceneTree::instance();
     const QSize window_size = tree ? tree->size() : window()->size();
     const QSize viewport_size = tree ? tree->viewport()->size() : size();
-    out(QStringLiteral("INFO: window_size: ") + window_sizing::size_text(window_size));
-    out(QStringLiteral("INFO: viewport_size: ") + window_sizing::size_text(viewport_size));
+    out(QStringLiteral("INFO: window_size: ") + ui::window_sizing::size_text(window_size));
+    out(QStringLiteral("INFO: viewport_size: ") + ui::window_sizing::size_text(viewport_size));
 
     _version->setText(Version::VERSION);
     // Small, and only for developers: players find it in the credits.
@@ -332,7 +332,7 @@ void start_zel_phone::_on_unlock_phone_value_changed(double value) {
 
 void start_zel_phone::_on_load_backup_pressed() {
     // A restored backup opens a new start screen, which checks it.
-    backup_dialogs::open_load_backup_dialog(this, _services);
+    ui::backup_dialogs::open_load_backup_dialog(this, _services);
 }
 
 void start_zel_phone::_on_new_save_pressed() {

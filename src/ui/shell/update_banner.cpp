@@ -79,7 +79,7 @@ void update_banner::_show_state() {
 }
 
 void update_banner::_on_link_button_pressed() {
-    shell_links::open_web_link(_check->banner_link());
+    ui::open_link::open_web_link(_check->banner_link());
 }
 
 void update_banner::changeEvent(QEvent* event) {

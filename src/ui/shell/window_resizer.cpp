@@ -10,7 +10,7 @@
 #include "ui/shell/window_sizing.h"
 
 window_resizer::window_resizer(QWidget* window, const QString& platform, QObject* parent)
-    : QObject(parent), _window(window), _platform(platform.isEmpty() ? os_name() : platform) {
+    : QObject(parent), _window(window), _platform(platform.isEmpty() ? ui::os_name() : platform) {
     if (_window) {
         const QSize size = _window->size();
         if (size.height() > 0)
@@ -39,7 +39,7 @@ void window_resizer::scale_window() {
     QScreen* screen = _window->screen();
     if (!screen)
         return;
-    using namespace window_sizing;
+    using namespace ui::window_sizing;
     const QSize window_size = _window->size();
     const QRect usable = screen->availableGeometry();
     platform::log::out(QStringLiteral("INFO: screen size: ") + size_text(screen->size()) +
@@ -60,7 +60,7 @@ void window_resizer::lock_aspect_tick() {
         return;
     }
     const QSize current = _window->size();
-    const QSize wanted = window_sizing::lock_aspect(current, _previous_window_size, _aspect);
+    const QSize wanted = ui::window_sizing::lock_aspect(current, _previous_window_size, _aspect);
     if (wanted != current)
         _window->resize(wanted);
     else if (current == _previous_window_size)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace window_sizing {
+namespace ui::window_sizing {
 
 Placement place(QSize window, const QRect& usable) {
     Placement p;
@@ -46,4 +46,4 @@ QString rect_text(const QRect& rect) {
     return QStringLiteral("[P: %1, S: %2]").arg(point_text(rect.topLeft()), size_text(rect.size()));
 }
 
-}  // namespace window_sizing
+}  // namespace ui::window_sizing

@@ -7,7 +7,7 @@
 
 // The arithmetic of fitting the phone's window to a desktop screen, apart from
 // any window so it can be checked with plain numbers.
-namespace window_sizing {
+namespace ui::window_sizing {
 
 // Share of the usable area the window may take in each direction.
 constexpr double MAX_SIZE_FACTOR = 0.85;
@@ -32,4 +32,4 @@ QString size_text(QSize size);
 QString point_text(QPoint point);
 QString rect_text(const QRect& rect);
 
-}  // namespace window_sizing
+}  // namespace ui::window_sizing

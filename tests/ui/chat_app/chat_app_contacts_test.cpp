@@ -205,7 +205,7 @@ TEST(ChatAppContacts, ExitGoesHome) {
     test::TempUserData user;
     test::ScreenServices messenger;
     platform::SceneTree tree;
-    platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, [] {
+    platform::SceneTree::register_screen(ui::scene_paths::MAIN_GAME, [] {
         auto* home = new platform::Screen;
         home->setObjectName("Home");
         return home;
@@ -271,7 +271,7 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     test::TempUserData user;
     test::ScreenServices messenger;
     ChatAppGlobal& global = messenger.global;
-    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS,
+    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS,
                                          [&] { return new chat_app_contacts(messenger.services); });
     platform::SceneTree tree;
     auto* contacts = new chat_app_contacts(messenger.services);
@@ -289,7 +289,7 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     ASSERT_EVENTUALLY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
     auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
     EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");
-    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, {});
+    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, {});
 }
 
 // A wheel notch glides the list to its place instead of jumping there; with

@@ -28,8 +28,8 @@
 #include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
 
-using backup_dialogs::Kind;
-using backup_dialogs::Request;
+using ui::backup_dialogs::Kind;
+using ui::backup_dialogs::Request;
 
 namespace {
 
@@ -65,13 +65,13 @@ struct Fixture {
         chat_app.emplace(&*gallery);
         services.emplace(*chat_app, *gallery);
         gallery->unlock_image("asset://assets/images/Alice01.jpg", "alice");
-        backup_dialogs::set_answerer([this](const Request& request) {
+        ui::backup_dialogs::set_answerer([this](const Request& request) {
             requests.append(request);
             return answer;
         });
     }
     ~Fixture() {
-        backup_dialogs::set_answerer({});
+        ui::backup_dialogs::set_answerer({});
         platform::paths::set_downloads_dir(previous_downloads);
     }
     reset_scene* open() {
@@ -109,7 +109,7 @@ struct Fixture {
     }
     // The archive work runs on a worker; its end comes back through the loop.
     void wait_until_idle() {
-        EXPECT_TRUE(QTest::qWaitFor([] { return !backup_dialogs::busy(); }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ui::backup_dialogs::busy(); }));
         QCoreApplication::processEvents();
     }
 
@@ -226,7 +226,7 @@ TEST(ResetScene, ResetEverythingCanWriteABackupFirstAndOnlyThenResets) {
 
 TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
     Fixture f;
-    platform::SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [] {
+    platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] {
         auto* start = new platform::Screen;
         start->setObjectName("StartStandIn");
         return start;
@@ -305,7 +305,7 @@ TEST(ResetScene, LogExportGoesThroughItsDialog) {
 
 TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     Fixture f;
-    platform::SceneTree::register_screen(ui::scenes::START_ZEL_PHONE, [] { return new platform::Screen; });
+    platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] { return new platform::Screen; });
     reset_scene* scene = f.open();
     const QString backup = f.downloads.filePath("picked.zelbckp");
     ASSERT_TRUE(BackupManager().create_backup_zip(backup).ok());

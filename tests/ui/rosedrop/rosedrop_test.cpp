@@ -199,7 +199,7 @@ TEST_F(RosedropTest, ARecordWithoutNameOrADamagedProfileShowsNothingOfTheFan) {
 
 TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsUnlocked) {
     int contacts_opened = 0;
-    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, [&] {
+    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, [&] {
         ++contacts_opened;
         return new platform::Screen;
     });
@@ -225,7 +225,7 @@ TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsU
     global.lock_character(JUNIPER);
     locked_dm->_on_leave_pressed();
     EXPECT_EQ(contacts_opened, 1);
-    platform::SceneTree::register_screen(ui::scenes::CHAT_APP_CONTACTS, {});
+    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, {});
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ namespace {
 // tests see none.
 class ScreenRegistryTest : public ::testing::Test {
 protected:
-    ScreenRegistryTest() { screen_registry::register_game_screens(world.services); }
-    ~ScreenRegistryTest() override { screen_registry::clear_game_screens(); }
+    ScreenRegistryTest() { ui::screen_registry::register_game_screens(world.services); }
+    ~ScreenRegistryTest() override { ui::screen_registry::clear_game_screens(); }
 
     template <typename T>
     bool opens(const QString& path) {
@@ -58,16 +58,16 @@ protected:
 };
 
 TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
-    EXPECT_TRUE(opens<main_game>(ui::scenes::MAIN_GAME));
-    EXPECT_TRUE(opens<chat_app_contacts>(ui::scenes::CHAT_APP_CONTACTS));
-    EXPECT_TRUE(opens<Gallery>(ui::scenes::GALLERY));
-    EXPECT_TRUE(opens<rosedrop_home>(ui::scenes::ROSEDROP_HOME));
+    EXPECT_TRUE(opens<main_game>(ui::scene_paths::MAIN_GAME));
+    EXPECT_TRUE(opens<chat_app_contacts>(ui::scene_paths::CHAT_APP_CONTACTS));
+    EXPECT_TRUE(opens<Gallery>(ui::scene_paths::GALLERY));
+    EXPECT_TRUE(opens<rosedrop_home>(ui::scene_paths::ROSEDROP_HOME));
     // Without a creator to show, a profile or creator chat path opens the app's home.
-    EXPECT_TRUE(opens<rosedrop_home>(ui::scenes::ROSEDROP_CREATOR_PROFILE));
-    EXPECT_TRUE(opens<rosedrop_home>(ui::scenes::ROSEDROP_DM));
+    EXPECT_TRUE(opens<rosedrop_home>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
+    EXPECT_TRUE(opens<rosedrop_home>(ui::scene_paths::ROSEDROP_DM));
     global.unlock_character("rosedrop-juniper");
-    EXPECT_TRUE(opens<CreatorProfile>(ui::scenes::ROSEDROP_CREATOR_PROFILE));
-    EXPECT_TRUE(opens<RosedropDM>(ui::scenes::ROSEDROP_DM));
+    EXPECT_TRUE(opens<CreatorProfile>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
+    EXPECT_TRUE(opens<RosedropDM>(ui::scene_paths::ROSEDROP_DM));
 
     platform::log::Capture log;
     EXPECT_FALSE(tree.change_screen_to("asset://scenes/nowhere"));
@@ -136,7 +136,7 @@ TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScre
     const QString picture = platform::paths::asset("assets/images/chat/cathryn_latte.jpg");
     store.unlock_media(picture, "cathryn", GalleryMediaType::IMAGE);
     tree.show();  // tiles are made once the gallery is drawn
-    ASSERT_TRUE(tree.change_screen_to(ui::scenes::GALLERY));
+    ASSERT_TRUE(tree.change_screen_to(ui::scene_paths::GALLERY));
     QApplication::processEvents();
     auto* gallery = qobject_cast<Gallery*>(tree.current_screen());
     ASSERT_NE(gallery, nullptr);

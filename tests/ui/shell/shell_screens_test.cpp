@@ -313,7 +313,7 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     ASSERT_EQ(community != nullptr, !main_game::community_link().isEmpty());
     if (community) {
         QStringList opened;
-        shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+        ui::open_link::OpenerSwap swap([&](const QString& url) { opened << url; });
         community->click();
         EXPECT_EQ(opened, QStringList{main_game::community_link()});
     }
@@ -389,7 +389,7 @@ TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
     test::TempUserData user;
     ShellServices world(user);
     QStringList opened;
-    shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+    ui::open_link::OpenerSwap swap([&](const QString& url) { opened << url; });
     platform::SceneTree tree;
     auto* credits = new Credits(world.services);
     tree.change_screen(credits);
@@ -473,10 +473,10 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     // The home screen by path, taken back however the test ends: its services go with it.
     struct HomeByPath {
         explicit HomeByPath(Services& services) {
-            platform::SceneTree::register_screen(ui::scenes::MAIN_GAME,
+            platform::SceneTree::register_screen(ui::scene_paths::MAIN_GAME,
                                                  [&services] { return new main_game(services); });
         }
-        ~HomeByPath() { platform::SceneTree::register_screen(ui::scenes::MAIN_GAME, {}); }
+        ~HomeByPath() { platform::SceneTree::register_screen(ui::scene_paths::MAIN_GAME, {}); }
     } home_by_path(world.services);
     const std::function<platform::Screen*()> screens[] = {
         [&] { return new Credits(world.services); },

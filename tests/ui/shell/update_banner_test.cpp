@@ -57,7 +57,7 @@ TEST(UpdateBanner, ShowsTheStoredNewerVersionAndOpensItsLink) {
     EXPECT_FALSE(banner.isHidden());
     EXPECT_EQ(banner.findChild<QLabel*>("UpdateLabel")->text(), "Update available! (0.31.2)");
     QStringList opened;
-    shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+    ui::open_link::OpenerSwap swap([&](const QString& url) { opened << url; });
     auto* button = banner.findChild<QPushButton*>("UpdateLinkButton");
     ASSERT_FALSE(button->isHidden());
     button->click();
@@ -83,7 +83,7 @@ TEST(UpdateBanner, OverrideDocumentSwitchesItOnWithItsOwnLink) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.isHidden(); }, 10000));
     EXPECT_EQ(banner.text(), "Update available!");
     QStringList opened;
-    shell_links::OpenerSwap swap([&](const QString& url) { opened << url; });
+    ui::open_link::OpenerSwap swap([&](const QString& url) { opened << url; });
     banner._on_link_button_pressed();
     EXPECT_EQ(opened, QStringList{"https://get.example/zel"});
     EXPECT_EQ(failed.count(), 0);

@@ -11,7 +11,7 @@
 #include "ui/shell/window_sizing.h"
 
 TEST(WindowSizing, FitsAPortraitWindowIntoALandscapeDesktop) {
-    const auto p = window_sizing::place(QSize(540, 960), QRect(0, 0, 1920, 1040));
+    const auto p = ui::window_sizing::place(QSize(540, 960), QRect(0, 0, 1920, 1040));
     EXPECT_NEAR(p.factor, 0.9208, 1e-4);
     EXPECT_EQ(p.scaled, QSize(497, 884));
     EXPECT_EQ(p.size, QSize(497, 884));
@@ -35,7 +35,7 @@ TEST(WindowSizing, TheTighterDirectionLimitsAndTheWidthBecomesNineSixteenths) {
         {{90, 160}, {0, 0, 1000, 1000}, {478, 850}, {478, 850}, {261, 75}},
     };
     for (const Case& c : cases) {
-        const auto p = window_sizing::place(c.window, c.usable);
+        const auto p = ui::window_sizing::place(c.window, c.usable);
         EXPECT_EQ(p.scaled, c.scaled) << c.window.width() << "x" << c.window.height();
         EXPECT_EQ(p.size, c.size) << c.window.width() << "x" << c.window.height();
         EXPECT_EQ(p.position, c.position) << c.window.width() << "x" << c.window.height();
@@ -55,9 +55,9 @@ TEST(WindowSizing, AspectLockFollowsTheDraggedEdge) {
         {{497, 884}, {540, 960}, {497, 884}},    // first tick after sizing: width from height
     };
     for (const Case& c : cases)
-        EXPECT_EQ(window_sizing::lock_aspect(c.current, c.previous, aspect), c.expected)
+        EXPECT_EQ(ui::window_sizing::lock_aspect(c.current, c.previous, aspect), c.expected)
             << c.current.width() << "x" << c.current.height();
-    EXPECT_EQ(window_sizing::lock_aspect({300, 200}, {1, 1}, 0.0), QSize(300, 200));
+    EXPECT_EQ(ui::window_sizing::lock_aspect({300, 200}, {1, 1}, 0.0), QSize(300, 200));
 }
 
 class WindowResizerTest : public ::testing::Test {
@@ -73,7 +73,7 @@ protected:
 TEST_F(WindowResizerTest, DesktopSizesCentresAndLogsOnce) {
     platform::log::Capture log;
     window_resizer resizer(&window, QStringLiteral("Linux"));
-    const auto expected = window_sizing::place(QSize(540, 960), usable);
+    const auto expected = ui::window_sizing::place(QSize(540, 960), usable);
     EXPECT_EQ(window.size(), expected.size);
     EXPECT_EQ(window.pos(), expected.position);
     EXPECT_DOUBLE_EQ(resizer.aspect(), 540.0 / 960.0);
@@ -85,7 +85,7 @@ TEST_F(WindowResizerTest, DesktopSizesCentresAndLogsOnce) {
     EXPECT_TRUE(lines[1].startsWith("INFO: scaled window with factor "));
     EXPECT_EQ(lines[2],
               QStringLiteral("INFO: window pos/size after adjustments: %1, %2")
-                  .arg(window_sizing::point_text(expected.position), window_sizing::size_text(expected.size)));
+                  .arg(ui::window_sizing::point_text(expected.position), ui::window_sizing::size_text(expected.size)));
 }
 
 TEST_F(WindowResizerTest, LockHoldsTheConfiguredRatioWhileDragging) {
@@ -115,7 +115,7 @@ TEST_F(WindowResizerTest, PhonesAreLeftAloneAndWindowsIsOnlySized) {
         EXPECT_EQ(window.size(), QSize(540, 960));
     }
     window_resizer resizer(&window, QStringLiteral("Windows"));
-    const QSize sized = window_sizing::place(QSize(540, 960), usable).size;
+    const QSize sized = ui::window_sizing::place(QSize(540, 960), usable).size;
     EXPECT_EQ(window.size(), sized);
     EXPECT_FALSE(resizer.lock_running());
     window.resize(sized.width() + 200, sized.height());
