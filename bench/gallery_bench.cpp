@@ -73,16 +73,6 @@ void BM_GalleryRepeatUnlock(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryRepeatUnlock)->Arg(5000);
 
-void BM_GallerySave(benchmark::State& state) {
-    QTemporaryDir dir;
-    platform::paths::set_user_data_root(dir.path());
-    GalleryGlobal gallery({}, 0);
-    gallery.state() = records(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(gallery._save_state_to_file());
-}
-BENCHMARK(BM_GallerySave)->Arg(5000)->Unit(benchmark::kMicrosecond);
-
 void BM_GalleryMediaByCharacter(benchmark::State& state) {
     GalleryGlobal gallery({}, 0);
     const GalleryGlobal::Records shuffled = records(static_cast<int>(state.range(0)));

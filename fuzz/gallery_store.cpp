@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gallery.unlock_image("asset://assets/images/a.jpg", "rachel");
     if (!gallery.is_image_unlocked("asset://assets/images/a.jpg"))
         std::abort();
-    gallery._load_state_from_file();
-    gallery.get_media_as_list();
+    // The next start reads what this one wrote.
+    GalleryGlobal again;
+    again.start();
+    again.get_media_as_list();
     return 0;
 }

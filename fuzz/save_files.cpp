@@ -104,8 +104,10 @@ void gallery(const uint8_t* data, size_t size) {
         loaded.unlock_image("asset://assets/images/a.jpg", "rachel");
         records = loaded.state();
     }
+    // a.jpg is in the catalogue, so the next start's clean-up keeps it and
+    // must find nothing else to change.
     GalleryGlobal again;
-    again._load_state_from_file();
+    again.start();
     same_or_abort(again.state() == records);
 }
 

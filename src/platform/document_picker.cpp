@@ -4,6 +4,7 @@ namespace platform {
 
 namespace {
 DocumentPicker* installed = nullptr;
+bool android_branches = false;
 }  // namespace
 
 // No build of the game packages the plug-in yet, so there is none unless one
@@ -20,8 +21,16 @@ bool running_on_android() {
 #ifdef Q_OS_ANDROID
     return true;
 #else
-    return false;
+    return android_branches;
 #endif
+}
+
+AndroidBranchesSwap::AndroidBranchesSwap() : _previous(android_branches) {
+    android_branches = true;
+}
+
+AndroidBranchesSwap::~AndroidBranchesSwap() {
+    android_branches = _previous;
 }
 
 }  // namespace platform

@@ -26,4 +26,17 @@ signals:
 // True on Android; the reset screen takes its Android branches from this.
 bool running_on_android();
 
+// While one lives, running_on_android() answers true on any system, so tests
+// can walk the Android branches (with their own picker) on a desktop.
+class AndroidBranchesSwap {
+public:
+    AndroidBranchesSwap();
+    ~AndroidBranchesSwap();
+    AndroidBranchesSwap(const AndroidBranchesSwap&) = delete;
+    AndroidBranchesSwap& operator=(const AndroidBranchesSwap&) = delete;
+
+private:
+    bool _previous;
+};
+
 }  // namespace platform

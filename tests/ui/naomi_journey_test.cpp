@@ -62,7 +62,9 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
         if (state == RESET)
             break;
         ASSERT_NE(state, DISABLED);
-        dm->_on_reply_pressed(state > 0 ? 2 : 0);
+        QPushButton* reply = dm->choices()->shown_button(state > 0 ? 2 : 0);
+        ASSERT_NE(reply, nullptr);
+        reply->click();
     }
     ASSERT_EQ(dm->choices_state().value_or(0), RESET);
 
@@ -102,7 +104,7 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     QApplication::processEvents();
     ASSERT_EQ(home->cards().size(), 1);
     EXPECT_EQ(home->cards().first()->name_label()->text(), "Juniper");
-    home->_on_creator_pressed(home->cards().first()->character);
+    QTest::mouseClick(home->cards().first(), Qt::LeftButton);
     QApplication::processEvents();
     auto* profile = qobject_cast<CreatorProfile*>(tree.current_screen());
     ASSERT_NE(profile, nullptr);

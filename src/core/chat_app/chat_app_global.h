@@ -58,8 +58,6 @@ public:
 
     void rollback_character_to_marker(const QString& character, const QString& marker);
 
-    void _load_persistent_data();
-    bool _save_persistent_data();
     static QString file_path();
 
     // The operations on_rollback may record, with their exact argument counts.
@@ -71,6 +69,14 @@ public:
     dialogue::CommandResult call(const QString& name, const QJsonArray& args) override;
 
 private:
+    // Loading and saving belong to the service itself and to the two that
+    // replace its file from outside: the restore of a backup reloads it, the
+    // save conversion rewrites it. Nothing else may bypass the globals' API.
+    friend class BackupManager;
+    friend class SaveVersionChecker;
+    void _load_persistent_data();
+    bool _save_persistent_data();
+
     void _register_rollback_operations();
     void _run_rollback_operation(const QString& name, const QJsonArray& args);
 

@@ -111,14 +111,13 @@ public:
     bool resumed() const { return _resumed; }
     bool read_only() const { return _read_only; }
 
-    void _on_dialogue_file_changed(const QString& new_dialogue_filepath);
-    void _on_dialogue_ended(const dialogue::ScriptPtr& script);
-
 signals:
     // The script arrived and the conversation goes on.
     void chat_resumed();
 
 private:
+    void _on_dialogue_file_changed(const QString& new_dialogue_filepath);
+    void _on_dialogue_ended(const dialogue::ScriptPtr& script);
     platform::Task<> _load_and_resume();
     platform::Task<> _reply(int id);
     platform::Task<> _end_of_script();

@@ -41,10 +41,6 @@ public:
 
     void reset();
 
-    void _remove_legacy_images();
-    bool _save_state_to_file();
-    void _load_state_from_file();
-
     // The list itself, for the save conversion to edit directly.
     Records& state();
     const Records& state() const { return _state; }
@@ -52,6 +48,15 @@ public:
     static QString file_path();
 
 private:
+    // Reading, writing and cleaning the file whole belong to start() and to
+    // the two that replace the file from outside: the restore of a backup
+    // reloads it, the save conversion edits state() and writes it back.
+    friend class BackupManager;
+    friend class SaveVersionChecker;
+    void _remove_legacy_images();
+    bool _save_state_to_file();
+    void _load_state_from_file();
+
     void _rebuild_index() const;
 
     Records _state;

@@ -44,11 +44,6 @@ public:
     // The scan without writing anything (the writers' tool prints it).
     Catalogue scan() const;
 
-    QStringList _read_dialogue_file_paths() const;
-    PathMap _get_unique_unlock_media_paths(const QStringList& file_paths) const;
-    QList<std::pair<QString, int>> _count_items_per_character(const PathMap& paths) const;
-    bool _save_counts_to_script(const Catalogue& catalogue, QString* error = nullptr) const;
-
     static QString character_id_from_file_name(const QString& file_name);
     // The text of the catalogue unit, C++ source of our own.
     static QString unit_source(const Catalogue& catalogue);
@@ -57,6 +52,11 @@ public:
     static QString cpp_string_literal(const QString& text);
 
 private:
+    QStringList _read_dialogue_file_paths() const;
+    PathMap _get_unique_unlock_media_paths(const QStringList& file_paths) const;
+    QList<std::pair<QString, int>> _count_items_per_character(const PathMap& paths) const;
+    bool _save_counts_to_script(const Catalogue& catalogue, QString* error = nullptr) const;
+
     void _list_directory(const QString& dir_path, QStringList* files, QStringList* visited) const;
 
     QString _asset_root_dir;

@@ -59,9 +59,6 @@ public:
     void delete_current_save();
     // Persistent globals, contact list, gallery, in this order.
     void reload_globals();
-    // Adds the files below `path` (a full path ending with "/") to `writer`,
-    // named relative to the user data root.
-    void _add_dir_to_zip(const QString& path, zip* writer);
 
     // Only checks: what load_backup_zip would find, without writing anything.
     Result check_backup(const QString& zip_path) const;
@@ -89,6 +86,10 @@ public:
     static Faults& faults();
 
 private:
+    // Adds the files below `path` (a full path ending with "/") to `writer`,
+    // named relative to the user data root.
+    void _add_dir_to_zip(const QString& path, zip* writer);
+
     Result _stage(const QString& zip_path, const QString& staging);
     Result _swap_in(const QString& staging);
     ChatAppGlobal* _chat_app;

@@ -27,7 +27,6 @@ public:
 
     void hard_reset_character_chat(const QString& character_name);
     void reset_character_chat(const QString& char_name);
-    void _reset_save();
 
     // Whether save_info is there but could not be read: check() then answers
     // ERROR without touching the save.
@@ -44,6 +43,7 @@ public:
     void run_step(int step);
 
 private:
+    void _reset_save();
     void _reset_chat(const QString& chat_name, const QString& log_line);
     // Chat names of every chat save file, in alphabetical order of the files.
     QStringList _saved_chats() const;

@@ -33,14 +33,15 @@ public:
 
     QList<contacts_character_item*> items() const { return _items; }
 
-    void _on_character_pressed(const QJsonObject& character);
-    void _on_exit_pressed();
     bool go_back() override;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_character_pressed(const QJsonObject& character);
+    void _on_exit_pressed();
+
     void _build_list();
     void _retranslate();
 

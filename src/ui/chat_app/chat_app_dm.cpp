@@ -367,14 +367,6 @@ void ChatAppDM::_on_jump_back_button_long_press() {
     _reset_popup->show_popup();
 }
 
-void ChatAppDM::_on_dialogue_file_changed(const QString& new_dialogue_filepath) {
-    _controller->_on_dialogue_file_changed(new_dialogue_filepath);
-}
-
-void ChatAppDM::_on_dialogue_ended(const dialogue::ScriptPtr& script) {
-    _controller->_on_dialogue_ended(script);
-}
-
 void ChatAppDM::change_scene(const QString& scene_path) {
     save_chat();
     if (platform::SceneTree* tree = platform::SceneTree::instance())

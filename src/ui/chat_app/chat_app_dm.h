@@ -75,14 +75,6 @@ public:
     msg_bubble_generic* prepend_bubble(const QString& text, const QString& speaker, int history_index = -1);
     platform::Task<bool> should_pause_auto_advance_due_to_ui_fill();
 
-    void _on_reply_pressed(int id = 0);
-    void _on_skip_mode_button_toggled(bool toggled_on);
-    void _on_jump_back_button_pressed();
-    void _on_jump_back_button_long_press();
-    virtual void _on_leave_pressed();
-    void _on_dialogue_file_changed(const QString& new_dialogue_filepath);
-    void _on_dialogue_ended(const dialogue::ScriptPtr& script);
-
     ChatData* chat_data() { return _controller->chat_data(); }
     // ConversationView, for the controller.
     void add_bubble(const QString& text, const QString& speaker, int history_index, Placement placement) override;
@@ -96,7 +88,6 @@ public:
     void show_reset_control() override { _show_choices(dm_choices::RESET); }
     void show_typing(const QString& speaker) override;
     void show_blocked_hint() override;
-    void _hide_typing();
     void start_autoadvance(double seconds) override;
     void stop_autoadvance() override;
     bool autoadvance_running() const override;
@@ -192,6 +183,8 @@ signals:
     void autoadvance_started(double seconds);
 
 protected:
+    virtual void _on_leave_pressed();
+
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The heading; the creator app's conversation names its creator its own way.
@@ -200,6 +193,11 @@ protected:
     Services& services() const { return _services; }
 
 private:
+    void _on_reply_pressed(int id = 0);
+    void _on_skip_mode_button_toggled(bool toggled_on);
+    void _on_jump_back_button_pressed();
+    void _on_jump_back_button_long_press();
+    void _hide_typing();
     void _show_choices(int amount, const QStringList& texts = {});
     void _build_ui();
     void _retranslate();

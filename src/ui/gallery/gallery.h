@@ -40,18 +40,18 @@ public:
 
     void open_viewer(const QString& path);
 
-    void _on_tile_short_pressed(GalleryItem* item);
-    void _on_tile_long_pressed(GalleryItem* item);
-    void _on_next_image_request(const QString& path);
-    void _on_prev_image_request(const QString& path);
-    void _on_back_pressed();
-
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _on_tile_short_pressed(GalleryItem* item);
+    void _on_tile_long_pressed(GalleryItem* item);
+    void _on_next_image_request(const QString& path);
+    void _on_prev_image_request(const QString& path);
+    void _on_back_pressed();
+
     void _create_tiles_near_screen();
     void _build();
     void _retranslate();

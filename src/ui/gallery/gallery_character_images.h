@@ -44,12 +44,12 @@ public:
     ImageGrid* grid() const { return _grid; }
     QList<GalleryItem*> tiles() const;
 
-    void _on_header_pressed();
-
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_header_pressed();
+
     Services& _services;
     QPushButton* _header;
     QLabel* _name;

@@ -113,9 +113,6 @@ public:
     // What the background button offers: "Set as Background" or "Reset Background".
     QString background_button_text() const;
 
-    void _on_background_pressed();
-    void _on_save_pressed();
-
 protected:
     QImage finish_picture(const QImage& square) const override;
     void paint_badges(QPainter& painter, const QRect& area) const override;
@@ -124,6 +121,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_background_pressed();
+    void _on_save_pressed();
+
     void _build_menu();
     void _retranslate();
     void _show_save_note();

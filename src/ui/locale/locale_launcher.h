@@ -12,14 +12,14 @@ class locale_launcher : public AppIcon {
 public:
     explicit locale_launcher(Services& services, QWidget* parent = nullptr);
 
-    void _on_pressed();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void paint_face(QPainter& p, const QRect& face) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_pressed();
+
     void _retranslate();
 
     Services& _services;

@@ -25,9 +25,6 @@ public:
 
     const QList<locale_item*>& items() const { return _items; }
 
-    void _on_locale_pressed(const QString& locale);
-    void _on_back_pressed();
-
 signals:
     void closed();
 
@@ -38,6 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void _on_locale_pressed(const QString& locale);
+    void _on_back_pressed();
+
     void _close();
     void _retranslate();
 

@@ -31,7 +31,13 @@ public:
     // the list's top margin, so they show in reverse alphabetical order.
     void update_chat_buttons();
 
-    // The actions themselves, after the question (tests and the popups).
+    QList<QPushButton*> chat_buttons() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The actions themselves, run once the popup's question is answered.
     void _on_reset_chat_pressed(const QString& chat_name, bool log = true);
     void _reset_all_chats();
     void _reset_globals();
@@ -46,12 +52,6 @@ public:
     // The Android document picker's answer.
     void _on_document_picked(const QString& temporary_path, const QString& mime_type);
 
-    QList<QPushButton*> chat_buttons() const;
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
     QPushButton* _add_action(QVBoxLayout* section, const char* object_name);
     // A row whose reset runs once the player has confirmed it.
     QPushButton* _add_reset(QVBoxLayout* section, const char* object_name, reset_confirm_popup::Texts (*texts)(),

@@ -46,6 +46,10 @@ public:
     QList<GalleryItemImg*> tiles() const { return _tiles; }
     MediaViewer* media_viewer() const { return _viewer; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
     void _on_fan_button_pressed();
     void _on_message_button_pressed();
     void _on_tile_pressed(GalleryItem* item);
@@ -54,10 +58,6 @@ public:
     void _show_post(const QString& path);
     void _on_back_pressed();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
     bool _is_fan() const;
     void _show_fan_state(bool fan);
     void _retranslate();

@@ -21,9 +21,10 @@ public:
     ProfileFactory scene_creator;
 
     void initialize(const QString& new_chat_name, const QString& new_dialogue_path = QString()) override;
-    void _on_leave_pressed() override;
 
 protected:
+    void _on_leave_pressed() override;
+
     QString _character_display_name() const override;
 
 private:

@@ -22,13 +22,13 @@ public:
     QList<rosedrop_home_creator_preview*> cards() const { return _cards; }
     QLabel* empty_label() const { return _empty; }
 
-    void _on_creator_pressed(const QJsonObject& character);
-    void _on_back_pressed();
-
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_creator_pressed(const QJsonObject& character);
+    void _on_back_pressed();
+
     void _retranslate();
 
     Services& _services;

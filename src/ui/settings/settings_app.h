@@ -25,13 +25,13 @@ public:
     // Gives the whole game the saved text size (at start-up and on a change).
     static void apply_text_size();
 
-    void _on_back_pressed();
-    void _on_language_pressed();
-
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_back_pressed();
+    void _on_language_pressed();
+
     Services& _services;
     QWidget* _section(const QString& object_name, QLabel** title);
     QButtonGroup* _segments(QWidget* section, const QString& object_name, int count, QList<QAbstractButton*>* buttons);

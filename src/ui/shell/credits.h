@@ -36,14 +36,14 @@ public:
 
     QString text() const;
 
-    void _on_credits_meta_clicked(const QString& meta);
-    void _on_return_pressed();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_credits_meta_clicked(const QString& meta);
+    void _on_return_pressed();
+
     Services& _services;
     QWidget* _background;
     QWidget* _content;

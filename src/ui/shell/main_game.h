@@ -42,6 +42,11 @@ public:
     // The note an inactive creator app shows when tapped; null before.
     QLabel* toast() const { return _toast; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     void _on_messenger_pressed();
     void _on_gallery_pressed();
     void _on_creator_app_pressed();
@@ -51,11 +56,6 @@ public:
     void _on_community_pressed();
     void _on_exit_pressed();
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void _switch_to(App app);
     void _retranslate();
     void _show_date();

@@ -42,12 +42,6 @@ public:
     bool is_refused() const { return _refused; }
     bool is_damaged() const { return _damaged; }
 
-    void _on_unlock_phone_value_changed(double value);
-    void _on_exit_button_pressed();
-    // The two ways on from a damaged save.
-    void _on_load_backup_pressed();
-    void _on_new_save_pressed();
-
     void on_screen_entered() override;
 
 protected:
@@ -57,6 +51,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void _on_unlock_phone_value_changed(double value);
+    void _on_exit_button_pressed();
+    // The two ways on from a damaged save.
+    void _on_load_backup_pressed();
+    void _on_new_save_pressed();
+
     void _retranslate();
     void _show_time();
 

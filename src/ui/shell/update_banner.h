@@ -26,8 +26,6 @@ public:
     UpdateCheck& check() { return *_check; }
     QString text() const;
 
-    void _on_link_button_pressed();
-
 signals:
     void update_check_finished();
     void update_check_failed();
@@ -36,6 +34,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void _on_link_button_pressed();
+
     void _show_state();
 
     UpdateCheck* _check;

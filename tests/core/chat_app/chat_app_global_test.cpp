@@ -10,6 +10,7 @@
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
 #include "core/rosedrop/creator_profile_data.h"
+#include "core/save/backup_manager.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "support/test_support.h"
@@ -93,7 +94,8 @@ TEST_F(ChatAppGlobalTest, LoadsGlobalsAtStartAndSurvivesBadFiles) {
     for (const auto& [text, logged] : bad) {
         data.write(GLOBALS, text);
         platform::log::Capture capture;
-        global._load_persistent_data();
+        // A restore is what reads the file again under a running service.
+        BackupManager(&global).reload_globals();
         EXPECT_TRUE(capture.contains(logged)) << text.constData();
         EXPECT_TRUE(capture.texts(Stream::Err).isEmpty());
         EXPECT_EQ(global.read_global("user_locale"), QJsonValue("fr")) << text.constData();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "core/gallery/gallery_global.h"
+#include "core/save/backup_manager.h"
 #include "platform/clock.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -177,6 +178,8 @@ TEST_F(GalleryGlobalTest, StartWithoutAFileWritesAnEmptyList) {
 
 TEST_F(GalleryGlobalTest, DamagedOrWrongShapedFileKeepsWhatIsInMemory) {
     GalleryGlobal gallery(CATALOGUE, 4);
+    // A restore is what reads the file again under a running service.
+    const auto reload = [&] { BackupManager(nullptr, &gallery).reload_globals(); };
     gallery.unlock_image(img("Rachel01.jpg"), "rachel");
     struct Case {
         QByteArray text;
@@ -190,7 +193,7 @@ TEST_F(GalleryGlobalTest, DamagedOrWrongShapedFileKeepsWhatIsInMemory) {
     for (const Case& c : cases) {
         data.write(GALLERY_FILE, c.text);
         platform::log::Capture capture;
-        gallery._load_state_from_file();
+        reload();
         EXPECT_TRUE(capture.contains(c.logged)) << c.text.constData();
         EXPECT_EQ(capture.texts(Stream::Err), QStringList{});
         EXPECT_EQ(paths_of(gallery.state()), QStringList{img("Rachel01.jpg")}) << c.text.constData();
@@ -198,7 +201,7 @@ TEST_F(GalleryGlobalTest, DamagedOrWrongShapedFileKeepsWhatIsInMemory) {
     // An array with stray elements keeps its records.
     data.write(GALLERY_FILE, R"([1, {"filepath":"asset://assets/images/Cathryn01.jpg","character":"cathryn"}, "x"])");
     platform::log::Capture capture;
-    gallery._load_state_from_file();
+    reload();
     EXPECT_TRUE(capture.contains("WARNING: dropped 2 gallery save entries"));
     EXPECT_EQ(paths_of(gallery.state()), QStringList{img("Cathryn01.jpg")});
     EXPECT_TRUE(gallery.is_image_unlocked(img("Cathryn01.jpg")));

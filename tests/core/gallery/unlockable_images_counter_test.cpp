@@ -37,16 +37,17 @@ QString read_text(const QString& path) {
 
 }  // namespace
 
-TEST(UnlockableImagesCounter, ListsScriptsRecursivelySortedWithoutDeveloperFiles) {
-    const QString root = test::fixture("catalogue");
-    UnlockableImagesCounter counter(root, ROSTER, {});
-    const QString dir = root + "/assets/dialogue/";
-    // dev_ files are left out wherever they are, but a dev_ folder is walked;
-    // hidden files and other suffixes (also upper-case ones) never count.
-    EXPECT_EQ(counter._read_dialogue_file_paths(),
-              (QStringList{dir + "amber_chapter_1.dialogue", dir + "dev_sub/cathryn_chapter_2.dialogue",
-                           dir + "polly_group_chat_chapter_1.dialogue", dir + "rachel_bull_chapter_1.dialogue",
-                           dir + "rachel_chapter_1.dialogue", dir + "stranger.dialogue", dir + "tutorial.dialogue"}));
+TEST(UnlockableImagesCounter, ListsScriptsRecursivelyWithoutDeveloperFiles) {
+    UnlockableImagesCounter counter(test::fixture("catalogue"), ROSTER, {});
+    // Each script of the fixture holds media of its own, so a script the scan
+    // skips shows as media missing from the catalogue. dev_ files are left out
+    // wherever they are, but a dev_ folder is walked; hidden files and other
+    // suffixes (also upper-case ones) never count. The sorted order shows in
+    // the catalogue's order, below.
+    const UnlockableImagesCounter::PathMap found = counter.scan().path_to_char;
+    EXPECT_EQ(found.value(image("C2.jpg")), "cathryn");
+    for (const char* left_out : {"DevOnly.jpg", "DevSub.jpg", "Hidden.jpg", "WrongSuffix.jpg", "Notes.jpg"})
+        EXPECT_EQ(found.value(image(left_out)), QString()) << left_out;
 }
 
 #ifdef Q_OS_UNIX

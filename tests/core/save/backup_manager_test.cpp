@@ -60,7 +60,7 @@ struct Game {
     Game() {
         write_save(user);
         gallery.emplace(GalleryGlobal::CatalogueMap{}, 0);
-        gallery->_load_state_from_file();
+        gallery->start();
         chat_app.emplace(&*gallery);
     }
     ~Game() { BackupManager::faults() = {}; }

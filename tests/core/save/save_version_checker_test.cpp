@@ -12,6 +12,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/backup_manager.h"
 #include "core/save/save_version_checker.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -130,7 +131,10 @@ struct Save {
                                                     {asset("assets/images/Rachel04.jpg"), "rachel"},
                                                     {asset("assets/images/Mabel01.jpg"), "mabel"}},
                         4);
-        gallery->_load_state_from_file();
+        // The gallery as its file holds it, legacy records and all: a
+        // restore's reload reads it without the start's clean-up, so each
+        // step's own repair shows.
+        BackupManager(nullptr, &*gallery).reload_globals();
         chat_app.emplace(&*gallery);
         checker.emplace(*chat_app, *gallery);
     }
@@ -407,7 +411,7 @@ TEST(SaveVersionChecker, NothingOutsideTheUserDataRootIsTouched) {
         ChatAppGlobal chat_app(&gallery);
         SaveVersionChecker checker(chat_app, gallery);
         platform::log::Capture log;
-        checker._reset_save();
+        checker.start_fresh_save();
         checker.run_step(11);
     }
     QFile file(victim);

@@ -285,7 +285,7 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     ASSERT_EVENTUALLY(qobject_cast<ChatAppDM*>(tree.current_screen()) != nullptr);
     auto* conversation = qobject_cast<ChatAppDM*>(tree.current_screen());
     EXPECT_EQ(global.chats_helper.state().value(0).value("name").toString(), "rachel");
-    conversation->_on_leave_pressed();
+    conversation->findChild<QPushButton*>("LeaveButton")->click();
     ASSERT_EVENTUALLY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
     auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
     EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");

@@ -128,7 +128,9 @@ protected:
     int state() const { return dm->choices_state().value_or(-99); }
 
     void reply(int id) {
-        dm->_on_reply_pressed(id);
+        QPushButton* button = dm->choices()->shown_button(id);
+        ASSERT_NE(button, nullptr) << "no button for reply " << id;
+        button->click();
         settle();
     }
 
@@ -323,7 +325,7 @@ TEST_F(ChatAppDMTest, AnUnreadableScriptShowsTheNoticeAndKeepsTheFile) {
     EXPECT_TRUE(dm->read_only_notice()->isVisible());
     EXPECT_EQ(bubbles(), QStringList({"Hello.", "Bye."}));
     EXPECT_EQ(state(), DISABLED);
-    dm->_on_jump_back_button_long_press();
+    EXPECT_TRUE(dm->trigger_action(ChatAppDM::Action::RESET_CHAT));
     EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
     dm->on_screen_exited();
     EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);

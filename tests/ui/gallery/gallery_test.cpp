@@ -358,7 +358,6 @@ TEST_F(GalleryTest, BadRecordsShowAMissingTileEachWithOneErrorAndStayInTheGaller
     unlock(huge, "rachel", 3);
     unlock(outside, "rachel", 2);
     unlock(not_asset, "rachel", 1);
-    ASSERT_TRUE(store._save_state_to_file());
     const QByteArray stored = data.read("virtualphone/gallery/unlocked_photos");
 
     platform::log::Capture log;

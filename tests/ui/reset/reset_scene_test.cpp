@@ -303,7 +303,16 @@ TEST(ResetScene, LogExportGoesThroughItsDialog) {
     EXPECT_TRUE(backup_test::entry_names(f.answer).contains("logs/backup.zelbckp"));
 }
 
+// The Android loading path: the load button opens the platform's document
+// picker, whose answer is a temporary copy of the chosen file.
 TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
+    struct Picker : platform::DocumentPicker {
+        Picker() { set_instance(this); }
+        ~Picker() override { set_instance(nullptr); }
+        void open(const QString& mime_type) override { asked.append(mime_type); }
+        QStringList asked;
+    } picker;
+    const platform::AndroidBranchesSwap android;
     Fixture f;
     platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] { return new platform::Screen; });
     reset_scene* scene = f.open();
@@ -313,11 +322,13 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     const QString other = f.downloads.filePath("picked.pdf");
     backup_test::write_bytes(other, "x");
 
-    scene->_on_document_picked(other, "application/pdf");
+    scene->findChild<QPushButton*>("LoadBackupButton")->click();
+    EXPECT_EQ(picker.asked, QStringList{"application/octet-stream"});
+    emit picker.document_picked(other, "application/pdf");
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_EQ(history_size("alice"), 5);
     EXPECT_TRUE(f.log.contains("INFO: SAF file picker Mime type: application/pdf"));
-    scene->_on_document_picked(backup, "application/octet-stream");
+    emit picker.document_picked(backup, "application/octet-stream");
     f.wait_until_idle();
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(history_size("alice"), 2);

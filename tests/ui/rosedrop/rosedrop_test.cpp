@@ -99,11 +99,9 @@ TEST_F(RosedropTest, ACardOpensTheProfileOnlyForATap) {
     tap(card, {40, 40}, {40, 51});  // 11 pixels: a scroll
     EXPECT_EQ(pressed.count(), 0);
     EXPECT_EQ(tree.pending_screen(), nullptr);
-    tap(card, {40, 40}, {46, 48});  // 10 pixels: a tap
-
     platform::log::Capture log;
+    tap(card, {40, 40}, {46, 48});  // 10 pixels: a tap
     ASSERT_EQ(pressed.count(), 1);
-    home->_on_creator_pressed(card->character);
     auto* profile = qobject_cast<CreatorProfile*>(tree.pending_screen());
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->character.value("name").toString(), JUNIPER);
@@ -212,7 +210,7 @@ TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsU
     QApplication::processEvents();
     EXPECT_EQ(dm->character_name_label()->text(), "Juniper");
 
-    dm->_on_leave_pressed();
+    dm->findChild<QPushButton*>("LeaveButton")->click();
     auto* back = qobject_cast<CreatorProfile*>(tree.pending_screen());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->character.value("name").toString(), JUNIPER);
@@ -223,7 +221,7 @@ TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsU
     tree.change_screen(locked_dm);
     QApplication::processEvents();
     global.lock_character(JUNIPER);
-    locked_dm->_on_leave_pressed();
+    locked_dm->findChild<QPushButton*>("LeaveButton")->click();
     EXPECT_EQ(contacts_opened, 1);
     platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, {});
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -91,5 +92,5 @@ TEST(SettingsApp, LanguageOpensThePicker) {
     auto* picker = host.findChild<locale_select*>();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
-    picker->_on_back_pressed();
+    picker->findChild<QPushButton*>("BackButton")->click();
 }

@@ -146,7 +146,7 @@ TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScre
     QTest::mouseClick(tile, Qt::RightButton);
     tile->background_button()->click();
 
-    gallery->_on_back_pressed();
+    gallery->findChild<QPushButton*>("BackButton")->click();
     QApplication::processEvents();
     auto* home = qobject_cast<main_game*>(tree.current_screen());
     ASSERT_NE(home, nullptr);

@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -176,7 +178,8 @@ TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
     // The message still shows in the player's language.
     EXPECT_TRUE(log.contains("INFO: loaded locale en"));
     EXPECT_TRUE(log.contains("INFO: start-up done"));
-    start->_on_unlock_phone_value_changed(1.0);
+    auto* slider = start->findChild<QSlider*>("UnlockPhone");
+    slider->setValue(slider->maximum());
     EXPECT_EQ(tree.pending_screen(), nullptr);
 }
 
@@ -396,11 +399,11 @@ TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(credits->text().contains("Japanese (ja)"));
     EXPECT_FALSE(credits->text().contains("{va_list}"));
-    credits->_on_credits_meta_clicked("https://example.org/a");
-    credits->_on_credits_meta_clicked("discord");
-    credits->_on_credits_meta_clicked("mailto:team@example.org");
+    auto* text = credits->findChild<QTextBrowser*>("CreditsText");
+    for (const char* link : {"https://example.org/a", "discord", "mailto:team@example.org"})
+        emit text->anchorClicked(QUrl(link));
     EXPECT_EQ(opened, QStringList{"https://example.org/a"});
-    credits->_on_return_pressed();
+    credits->findChild<QPushButton*>("ReturnButton")->click();
     EXPECT_NE(qobject_cast<main_game*>(tree.pending_screen()), nullptr);
 }
 

@@ -84,7 +84,7 @@ TEST(UpdateBanner, OverrideDocumentSwitchesItOnWithItsOwnLink) {
     EXPECT_EQ(banner.text(), "Update available!");
     QStringList opened;
     ui::open_link::OpenerSwap swap([&](const QString& url) { opened << url; });
-    banner._on_link_button_pressed();
+    banner.findChild<QPushButton*>("UpdateLinkButton")->click();
     EXPECT_EQ(opened, QStringList{"https://get.example/zel"});
     EXPECT_EQ(failed.count(), 0);
 }
