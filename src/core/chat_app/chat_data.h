@@ -77,10 +77,6 @@ public:
     // save_to_file. False when the save was refused before it was queued.
     bool save_in_background() const;
 
-    // The key under which a step from `message_id` in the present script is
-    // recorded: the script's short name without the chat's name, ":", the id.
-    QString _create_seen_key(const QString& message_id) const;
-
     QString file_path() const;
     // The bytes save_to_file writes for the chat as it is now.
     QByteArray encoded() const;
@@ -92,6 +88,10 @@ signals:
     void dialogue_file_changed(const QString& new_filepath);
 
 private:
+    // The key under which a step from `message_id` in the present script is
+    // recorded: the script's short name without the chat's name, ":", the id.
+    QString _create_seen_key(const QString& message_id) const;
+
     ChatHistory::Entry _entry(HistoryType type) const;
     bool _may_save() const;
     // Every member the file holds, shared with the chat until it changes.

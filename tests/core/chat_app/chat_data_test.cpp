@@ -72,7 +72,8 @@ TEST(ChatData, SeenKeys) {
         ChatData chat;
         chat.chat_name = c.chat;
         chat.dialogue_file = c.script;
-        EXPECT_EQ(chat._create_seen_key("17"), c.key) << c.chat;
+        chat.set_seen("17");
+        EXPECT_EQ(chat.seen_ids.keys(), QStringList{c.key}) << c.chat;
     }
 }
 
