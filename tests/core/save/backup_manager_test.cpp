@@ -59,7 +59,7 @@ void write_save(const test::TempUserData& user, const QString& version = QString
 struct Game {
     Game() {
         write_save(user);
-        gallery.emplace(GalleryGlobal::CatalogueMap{}, 0);
+        gallery.emplace(GalleryGlobal::CatalogueMap{{"asset://assets/images/Alice01.jpg", "alice"}}, 1);
         gallery->start();
         chat_app.emplace(&*gallery);
     }
