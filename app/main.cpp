@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(verbose))
         platform::set_verbose(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root), parser.value(downloads));
-    update_check_settings::configure(parser.value(update_hosts), parser.value(update_channel));
+    core::update_check_settings::configure(parser.value(update_hosts), parser.value(update_channel));
     {
         // Read as the PNG it is: asked to guess, the reader loads every image
         // plugin there is, to hear whether one of them claims ".png" first.

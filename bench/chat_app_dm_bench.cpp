@@ -60,7 +60,7 @@ public:
         file.close();
         script_path = "asset://assets/dialogue/long.dialogue";
 
-        const dialogue::ScriptPtr script = dialogue_resources::load_now(script_path);
+        const dialogue::ScriptPtr script = core::dialogue_resources::load_now(script_path);
         dialogue::DialogueRuntime runtime;
         std::vector<dialogue::LineRecord> lines;
         auto line = runtime.line_at(script, dialogue::NULL_LINE_ID, {});

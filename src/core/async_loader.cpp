@@ -10,7 +10,7 @@
 using platform::LoadStatus;
 
 AsyncLoader::Backend AsyncLoader::platform_backend() {
-    dialogue_resources::register_with_loader();
+    core::dialogue_resources::register_with_loader();
     auto& loader = platform::ResourceLoader::instance();
     return {
         [&loader](const QString& path, QSize size) { loader.request(path, size); },

@@ -6,7 +6,7 @@
 #include "dialogue/parser.h"
 #include "platform/resource_loader.h"
 
-namespace dialogue_resources {
+namespace core::dialogue_resources {
 
 namespace {
 
@@ -16,7 +16,7 @@ platform::Resource parse(const QString& path, const QString& file, QSize) {
         return {};
     // Checked against the game's commands, so a misspelt one is logged at load.
     dialogue::ParseOptions options;
-    options.commands = &command_table::game_commands();
+    options.commands = &core::command_table::game_commands();
     // Never more than the parser accepts: a huge file is refused without being read whole.
     return platform::Resource::from_object(
         dialogue::load_script_utf8(source.read(dialogue::MAX_SCRIPT_BYTES + 1), path, options));
@@ -37,4 +37,4 @@ dialogue::ScriptPtr load_now(const QString& asset_path) {
     return script_of(platform::ResourceLoader::instance().load_now(asset_path));
 }
 
-}  // namespace dialogue_resources
+}  // namespace core::dialogue_resources

@@ -7,7 +7,7 @@
 // resource loader (at once or through AsyncLoader) is parsed on the worker
 // thread, its diagnostics logged, and comes back as a DialogueScript. A script
 // with errors still loads, as a script without lines.
-namespace dialogue_resources {
+namespace core::dialogue_resources {
 
 inline constexpr auto SUFFIX = "dialogue";
 
@@ -20,4 +20,4 @@ dialogue::ScriptPtr script_of(const platform::Resource& resource);
 // Loads a script at once on the calling thread; null when the file is missing.
 dialogue::ScriptPtr load_now(const QString& asset_path);
 
-}  // namespace dialogue_resources
+}  // namespace core::dialogue_resources

@@ -3,10 +3,10 @@
 #include "dialogue/log_sink.h"
 #include "platform/log.h"
 
-namespace dialogue_setup {
+namespace core::dialogue_setup {
 
 void install() {
     dialogue::set_log_sink([](const QString& line) { platform::log::err(line); });
 }
 
-}  // namespace dialogue_setup
+}  // namespace core::dialogue_setup

@@ -47,7 +47,7 @@ namespace {
 
 // Scripts may load from the moment the messenger is made, in the background too.
 std::unique_ptr<GalleryGlobal> gallery_with_scripts_ready() {
-    dialogue_setup::install();
+    core::dialogue_setup::install();
     return std::make_unique<GalleryGlobal>();
 }
 

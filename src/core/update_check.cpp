@@ -203,7 +203,7 @@ QNetworkReply* UpdateCheck::_get(const QUrl& url, AnswerHandler handler) {
     });
     connect(reply, &QNetworkReply::readyRead, reply, take_body);
     connect(reply, &QNetworkReply::redirected, reply, [reply, progress](const QUrl& target) {
-        if (update_check_settings::is_allowed_url(target)) {
+        if (core::update_check_settings::is_allowed_url(target)) {
             emit reply->redirectAllowed();
             return;
         }
@@ -301,7 +301,7 @@ void UpdateCheck::_on_override_answer(const Answer& answer) {
     if (!config.contains(QStringLiteral("download-url")))
         return;
     const QJsonValue url = config.value(QStringLiteral("download-url"));
-    if (!url.isString() || !update_check_settings::is_https_link(url.toString())) {
+    if (!url.isString() || !core::update_check_settings::is_https_link(url.toString())) {
         out(QStringLiteral("WARNING: Config Page check download-url is not an https link, ignoring it"));
         return;
     }

@@ -11,7 +11,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 
-namespace update_check_settings {
+namespace core::update_check_settings {
 namespace {
 
 using platform::log::out;
@@ -67,23 +67,23 @@ QUrl url_of(const QString& origin, const QString& path) {
 }
 
 }  // namespace
-}  // namespace update_check_settings
+}  // namespace core::update_check_settings
 
 QUrl UpdateSettings::storefront_query() const {
-    QUrl url = update_check_settings::url_of(storefront_host, QStringLiteral("/api/1/x/wharf/latest"));
+    QUrl url = core::update_check_settings::url_of(storefront_host, QStringLiteral("/api/1/x/wharf/latest"));
     // Encoded, so a target or channel name can only ever be a value.
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("target"), update_check_settings::query_value(target));
-    query.addQueryItem(QStringLiteral("channel_name"), update_check_settings::query_value(channel));
+    query.addQueryItem(QStringLiteral("target"), core::update_check_settings::query_value(target));
+    query.addQueryItem(QStringLiteral("channel_name"), core::update_check_settings::query_value(channel));
     url.setQuery(query);
     return url;
 }
 
 QUrl UpdateSettings::override_document() const {
-    return update_check_settings::url_of(override_host, QStringLiteral("/v1.json"));
+    return core::update_check_settings::url_of(override_host, QStringLiteral("/v1.json"));
 }
 
-namespace update_check_settings {
+namespace core::update_check_settings {
 
 QString system_channel() {
 #if defined(Q_OS_ANDROID)
@@ -166,4 +166,4 @@ bool is_https_link(const QString& link) {
            url.userInfo().isEmpty() && link.startsWith(QLatin1String("https://"));
 }
 
-}  // namespace update_check_settings
+}  // namespace core::update_check_settings

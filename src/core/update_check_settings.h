@@ -36,7 +36,7 @@ struct UpdateSettings {
     QUrl override_document() const;
 };
 
-namespace update_check_settings {
+namespace core::update_check_settings {
 
 inline constexpr auto PACKAGED_FILE = "asset://assets/config/update_check.json";
 inline constexpr auto HOSTS_ENV = "ZEL_UPDATE_HOSTS";
@@ -61,4 +61,4 @@ bool is_allowed_url(const QUrl& url);
 // A link the banner may show: a well-formed https:// URL with a host.
 bool is_https_link(const QString& link);
 
-}  // namespace update_check_settings
+}  // namespace core::update_check_settings

@@ -46,7 +46,7 @@ protected:
         const int step = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y()
                                                        : wheel->angleDelta().y() * 3 * bar->singleStep() / 120;
         wheel->accept();
-        if (user_settings::reduced_motion() || !wheel->pixelDelta().isNull()) {
+        if (core::user_settings::reduced_motion() || !wheel->pixelDelta().isNull()) {
             _animation->stop();
             bar->setValue(bar->value() - step);
             return true;
@@ -83,7 +83,7 @@ void enable(QAbstractScrollArea* area) {
     properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.1);
     properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
                                QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    if (user_settings::reduced_motion()) {
+    if (core::user_settings::reduced_motion()) {
         properties.setScrollMetric(QScrollerProperties::DecelerationFactor, 1.0);
         properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                                    QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));

@@ -40,31 +40,31 @@ TEST_F(DialogueResources, ScriptsLoadInTheBackgroundAndAtOnce) {
     platform::spawn(&owner, load_into(&loader, QStringLiteral("asset://assets/dialogue/broken.dialogue"), &broken));
     ASSERT_EVENTUALLY(good.has_value() && broken.has_value());
 
-    const dialogue::ScriptPtr script = dialogue_resources::script_of(*good);
+    const dialogue::ScriptPtr script = core::dialogue_resources::script_of(*good);
     ASSERT_NE(script, nullptr);
     EXPECT_FALSE(script->has_errors());
     EXPECT_GE(script->first_line(), 0);
     EXPECT_EQ(script->file(), QStringLiteral("asset://assets/dialogue/good.dialogue"));
 
-    const dialogue::ScriptPtr with_errors = dialogue_resources::script_of(*broken);
+    const dialogue::ScriptPtr with_errors = core::dialogue_resources::script_of(*broken);
     ASSERT_NE(with_errors, nullptr) << "a script with errors still loads";
     EXPECT_TRUE(with_errors->has_errors());
     EXPECT_LT(with_errors->first_line(), 0);
 
     const dialogue::ScriptPtr at_once =
-        dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/good.dialogue"));
+        core::dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/good.dialogue"));
     ASSERT_NE(at_once, nullptr);
     EXPECT_EQ(at_once->nodes().size(), script->nodes().size());
-    EXPECT_EQ(dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/missing.dialogue")), nullptr);
+    EXPECT_EQ(core::dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/missing.dialogue")), nullptr);
 }
 
 // A huge script is refused as a script with an error, never read whole.
 TEST_F(DialogueResources, AnOversizedScriptLoadsWithoutLinesAndLogsWhy) {
     write("huge", QByteArray(dialogue::MAX_SCRIPT_BYTES + 4096, '#'));
-    dialogue_setup::install();
+    core::dialogue_setup::install();
     platform::log::Capture log;
     const dialogue::ScriptPtr script =
-        dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/huge.dialogue"));
+        core::dialogue_resources::load_now(QStringLiteral("asset://assets/dialogue/huge.dialogue"));
     ASSERT_NE(script, nullptr);
     EXPECT_TRUE(script->has_errors());
     EXPECT_LT(script->first_line(), 0);

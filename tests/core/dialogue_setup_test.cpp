@@ -15,7 +15,7 @@ class DialogueSetup : public ::testing::Test {
 protected:
     DialogueSetup() {
         QDir(_assets.root()).mkpath("assets/dialogue");
-        dialogue_setup::install();
+        core::dialogue_setup::install();
     }
     ~DialogueSetup() override { dialogue::set_log_sink(nullptr); }
     void write(const QString& relative, const QByteArray& bytes) { _assets.write(relative, bytes); }
@@ -28,12 +28,12 @@ TEST_F(DialogueSetup, LoadedScriptsAreCheckedAgainstTheGamesCommandsAndLogged) {
     write("assets/dialogue/ok.dialogue", "Rachel: Hi!\ndo unlock_character(\"amber\")\n");
     write("assets/dialogue/broken.dialogue", "Rachel: Hi!\n  Rachel: indented\ndo lock_character()\n");
     platform::log::Capture log;
-    const auto ok = dialogue_resources::load_now(platform::paths::asset("assets/dialogue/ok.dialogue"));
+    const auto ok = core::dialogue_resources::load_now(platform::paths::asset("assets/dialogue/ok.dialogue"));
     ASSERT_TRUE(ok);
     EXPECT_FALSE(ok->has_errors());
     EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join('\n').toStdString();
 
-    const auto broken = dialogue_resources::load_now(platform::paths::asset("assets/dialogue/broken.dialogue"));
+    const auto broken = core::dialogue_resources::load_now(platform::paths::asset("assets/dialogue/broken.dialogue"));
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->first_line(), -1);
     const QStringList errors = log.texts(platform::log::Stream::Err);

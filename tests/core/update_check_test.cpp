@@ -47,8 +47,8 @@ struct CheckRun {
             "transfer_timeout_seconds": %2})")
                                      .arg(server.origin())
                                      .arg(timeout);
-        check =
-            std::make_unique<UpdateCheck>(update_check_settings::parse(settings.toUtf8(), {}, channel), OWN_VERSION);
+        check = std::make_unique<UpdateCheck>(core::update_check_settings::parse(settings.toUtf8(), {}, channel),
+                                              OWN_VERSION);
         finished = std::make_unique<QSignalSpy>(check.get(), &UpdateCheck::update_check_finished);
         failed = std::make_unique<QSignalSpy>(check.get(), &UpdateCheck::update_check_failed);
     }
@@ -491,7 +491,7 @@ TEST(UpdateCheckSettings, HostsMustBeHttpsOrANumericLoopback) {
         const QByteArray file = QStringLiteral(R"({"storefront_api_host": "%1", "override_host": "https://o.example"})")
                                     .arg(c.host)
                                     .toUtf8();
-        EXPECT_EQ(update_check_settings::parse(file, {}, "windows").usable, c.usable);
+        EXPECT_EQ(core::update_check_settings::parse(file, {}, "windows").usable, c.usable);
         EXPECT_EQ(log.contains("the update check is off"), !c.usable);
     }
 }
@@ -500,7 +500,7 @@ TEST(UpdateCheckSettings, ReplacingFileOverridesPackagedMembers) {
     platform::log::Capture log;
     const QByteArray packaged = R"({"storefront_api_host": "https://a.example", "override_host": "https://b.example",
         "target": "me/game", "download_page": "https://a.example/get", "transfer_timeout_seconds": 10})";
-    const UpdateSettings settings = update_check_settings::parse(
+    const UpdateSettings settings = core::update_check_settings::parse(
         packaged, R"({"override_host": "http://127.0.0.1:9", "transfer_timeout_seconds": 2.5})", "mac");
     EXPECT_TRUE(settings.usable);
     EXPECT_EQ(settings.storefront_query().toString(),
@@ -512,24 +512,24 @@ TEST(UpdateCheckSettings, ReplacingFileOverridesPackagedMembers) {
     for (const char* bad : {R"({"transfer_timeout_seconds": 0})", R"({"transfer_timeout_seconds": "5"})",
                             R"({"transfer_timeout_seconds": 1e9})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(update_check_settings::parse(packaged, bad, "mac").transfer_timeout, 10.0);
+        EXPECT_EQ(core::update_check_settings::parse(packaged, bad, "mac").transfer_timeout, 10.0);
     }
     const UpdateSettings unsafe_page =
-        update_check_settings::parse(packaged, R"({"download_page": "http://a.example/get"})", "mac");
+        core::update_check_settings::parse(packaged, R"({"download_page": "http://a.example/get"})", "mac");
     EXPECT_EQ(unsafe_page.download_page, "");
 }
 
 TEST(UpdateCheckSettings, OnlyWellFormedHttpsLinksAreShown) {
     for (const char* good : {"https://get.example/zel", "https://get.example:8443/a?b=c#d"})
-        EXPECT_TRUE(update_check_settings::is_https_link(good)) << good;
+        EXPECT_TRUE(core::update_check_settings::is_https_link(good)) << good;
     for (const char* bad :
          {"http://get.example/", "HTTPS://get.example/", "https://", "https:///path", "https://get example/",
           "https://user@get.example/", "//get.example/", "javascript:https://x", " https://get.example/", ""})
-        EXPECT_FALSE(update_check_settings::is_https_link(bad)) << bad;
+        EXPECT_FALSE(core::update_check_settings::is_https_link(bad)) << bad;
 }
 
 TEST(UpdateCheckSettings, PackagedSettingsAreSafeAndNameNoChannelHere) {
-    const UpdateSettings settings = update_check_settings::current();
+    const UpdateSettings settings = core::update_check_settings::current();
     EXPECT_TRUE(settings.usable);
     EXPECT_TRUE(settings.storefront_host.startsWith("https://"));
     EXPECT_EQ(settings.target, "diveravezera/zuvezezo");
@@ -546,16 +546,16 @@ TEST(UpdateCheckSettings, CommandLineFileWinsOverTheEnvironmentAndChannelOverThe
     const QString from_option = dir.filePath("option.json");
     platform::write_file_atomic(from_env, R"({"override_host": "http://127.0.0.1:1"})");
     platform::write_file_atomic(from_option, R"({"override_host": "http://127.0.0.1:2"})");
-    qputenv(update_check_settings::HOSTS_ENV, from_env.toUtf8());
+    qputenv(core::update_check_settings::HOSTS_ENV, from_env.toUtf8());
 
-    update_check_settings::configure({}, {});
-    EXPECT_EQ(update_check_settings::current().override_host, "http://127.0.0.1:1");
-    update_check_settings::configure(from_option, "beta");
-    const UpdateSettings settings = update_check_settings::current();
+    core::update_check_settings::configure({}, {});
+    EXPECT_EQ(core::update_check_settings::current().override_host, "http://127.0.0.1:1");
+    core::update_check_settings::configure(from_option, "beta");
+    const UpdateSettings settings = core::update_check_settings::current();
     EXPECT_EQ(settings.override_host, "http://127.0.0.1:2");
     EXPECT_EQ(settings.channel, "beta");
     EXPECT_TRUE(settings.storefront_host.startsWith("https://"));  // still the packaged one
 
-    qunsetenv(update_check_settings::HOSTS_ENV);
-    update_check_settings::configure({}, {});
+    qunsetenv(core::update_check_settings::HOSTS_ENV);
+    core::update_check_settings::configure({}, {});
 }

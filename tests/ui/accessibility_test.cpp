@@ -59,7 +59,7 @@ QStringList tab_order(QWidget* screen) {
 TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
     test::TempUserData user;
     test::ScreenServices services;
-    chat_activity::mark_new("rachel");
+    core::chat_activity::mark_new("rachel");
     {
         main_game home(services.services);
         home.resize(540, 960);
@@ -88,8 +88,8 @@ TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
 TEST(Accessibility, TheContactsScreenReadsEachRow) {
     test::TempUserData user;
     test::ScreenServices services;
-    chat_activity::note_left("rachel", "See you at the cafe!", "Rachel", true);
-    chat_activity::note_left("naomi", "audio: asset://assets/audio/hi.ogg", "Naomi", false);
+    core::chat_activity::note_left("rachel", "See you at the cafe!", "Rachel", true);
+    core::chat_activity::note_left("naomi", "audio: asset://assets/audio/hi.ogg", "Naomi", false);
     chat_app_contacts screen(services.services);
     screen.resize(540, 960);
     screen.show();

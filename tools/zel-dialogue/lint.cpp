@@ -47,7 +47,7 @@ void check_jumps(const dialogue::DialogueScript& script, const QString& asset_ro
     for (const LiteralCall& call : literal_calls(script)) {
         if (call.name != u"jump_chapter" || call.args.isEmpty() || !call.args[0].isString())
             continue;
-        if (const QString problem = chapter_check::problem(call.text(0), asset_root); !problem.isEmpty())
+        if (const QString problem = core::chapter_check::problem(call.text(0), asset_root); !problem.isEmpty())
             out.append(
                 {script.file(), call.line, call.column, Severity::Error, QStringLiteral("missing-chapter"), problem});
     }
@@ -166,7 +166,7 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
         return EXIT_USAGE;
     }
     dialogue::ParseOptions options;
-    options.commands = &command_table::game_commands();
+    options.commands = &core::command_table::game_commands();
 
     QList<dialogue::ScriptPtr> scripts;
     for (const QString& file : files) {

@@ -77,7 +77,7 @@ int command_check(Context& c) {
     QString version;
     {
         Forward forward(c);
-        const QString damage = save_check::damage_reason(SaveVersionChecker::SAVE_INFO_FILE);
+        const QString damage = core::save_check::damage_reason(SaveVersionChecker::SAVE_INFO_FILE);
         if (damage.isEmpty()) {
             KVStore info(SaveVersionChecker::SAVE_INFO_FILE);
             if (info.exists(QStringLiteral("version"))) {
@@ -107,11 +107,11 @@ int command_check(Context& c) {
               << " (the game or zel-save restore puts it back)" << Qt::endl;
         wrong = true;
     }
-    const QList<save_check::Finding> findings = save_check::find_damaged();
-    for (const save_check::Finding& finding : findings)
+    const QList<core::save_check::Finding> findings = core::save_check::find_damaged();
+    for (const core::save_check::Finding& finding : findings)
         c.out << "damaged: " << finding.file << " " << finding.reason << Qt::endl;
     wrong = wrong || !findings.isEmpty();
-    for (const QString& copy : save_check::damaged_copies())
+    for (const QString& copy : core::save_check::damaged_copies())
         c.out << "kept copy: damaged/" << copy << Qt::endl;
     c.out << (wrong ? "something is wrong with this save" : "the save is fine") << Qt::endl;
     return wrong ? FAILED : 0;

@@ -6,7 +6,7 @@
 #include "core/dialogue_resources.h"
 #include "platform/paths.h"
 
-namespace chapter_check {
+namespace core::chapter_check {
 
 namespace {
 
@@ -27,9 +27,9 @@ QString problem(const QString& full_asset_path, const QString& asset_root) {
     const QString path = QDir::cleanPath(root + u'/' + relative);
     if (!inside(path, root) || path == root)
         return QStringLiteral("%1 lies outside the asset root").arg(full_asset_path);
-    if (!path.endsWith(u'.' + QLatin1String(dialogue_resources::SUFFIX)))
+    if (!path.endsWith(u'.' + QLatin1String(core::dialogue_resources::SUFFIX)))
         return QStringLiteral("%1 is not a script (.%2)")
-            .arg(full_asset_path, QLatin1String(dialogue_resources::SUFFIX));
+            .arg(full_asset_path, QLatin1String(core::dialogue_resources::SUFFIX));
     if (asset_root.isEmpty())
         return {};
     const QFileInfo info(path);
@@ -41,4 +41,4 @@ QString problem(const QString& full_asset_path, const QString& asset_root) {
     return {};
 }
 
-}  // namespace chapter_check
+}  // namespace core::chapter_check

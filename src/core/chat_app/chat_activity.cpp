@@ -4,7 +4,7 @@
 
 #include "core/store/kv_store.h"
 
-namespace chat_activity {
+namespace core::chat_activity {
 namespace {
 
 const QString LAST_TEXT = QStringLiteral("last_text");
@@ -80,4 +80,4 @@ PreviewKind preview_kind(const QString& line_text) {
     return PreviewKind::TEXT;
 }
 
-}  // namespace chat_activity
+}  // namespace core::chat_activity

@@ -12,7 +12,7 @@
 // of its own, virtualphone/messenger/chat_activity, one entry per chat name,
 // so the contact list's file keeps its format and the contacts screen reads
 // one small file instead of every chat's history.
-namespace chat_activity {
+namespace core::chat_activity {
 
 inline const QString FILE_NAME = QStringLiteral("virtualphone/messenger/chat_activity");
 
@@ -40,4 +40,4 @@ int count_new(const QList<QJsonObject>& listed, const QHash<QString, Summary>& s
 enum class PreviewKind { TEXT, PICTURE, VOICE, VIDEO };
 PreviewKind preview_kind(const QString& line_text);
 
-}  // namespace chat_activity
+}  // namespace core::chat_activity

@@ -115,7 +115,7 @@ void ChatAppChatsHelper::set_character_state(const QString& char_name, const QSt
     update_character(char_name);
     // A new contact wears a badge until the player opens it.
     if (newly_unlocked)
-        chat_activity::mark_new(name);
+        core::chat_activity::mark_new(name);
 }
 
 void ChatAppChatsHelper::lock_character(const QString& char_name) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace chat_app_dm_rules {
+namespace core::chat_app_dm_rules {
 
 namespace {
 
@@ -124,4 +124,4 @@ bool saved_key_matches(const dialogue::DialogueScript& script, const QString& id
     return false;
 }
 
-}  // namespace chat_app_dm_rules
+}  // namespace core::chat_app_dm_rules

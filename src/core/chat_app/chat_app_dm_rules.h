@@ -12,7 +12,7 @@ class DialogueScript;
 // The conversation screen's decisions that need no widgets: how a speaker
 // maps to a bubble kind, what a media line names, how long auto-advance waits
 // and when a screen full of unread messages pauses it.
-namespace chat_app_dm_rules {
+namespace core::chat_app_dm_rules {
 
 // Bubble kinds, equal to the history types of the message entries.
 enum SpeakerKind { KIND_SYSTEM = 0, KIND_PLAYER = 1, KIND_CHARACTER = 2 };
@@ -86,4 +86,4 @@ bool screen_filled(const QList<FillBubble>& newest_first, int view_height, int l
 bool saved_key_matches(const dialogue::DialogueScript& script, const QString& id, const QString& current_key,
                        const QString& saved_key);
 
-}  // namespace chat_app_dm_rules
+}  // namespace core::chat_app_dm_rules

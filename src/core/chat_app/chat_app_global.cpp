@@ -15,8 +15,8 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 
-using command_args::text;
-using command_args::value;
+using core::command_args::text;
+using core::command_args::value;
 using dialogue::CommandResult;
 
 namespace {
@@ -28,7 +28,7 @@ ChatAppGlobal* g_rollback_owner = nullptr;
 }  // namespace
 
 ChatAppGlobal::ChatAppGlobal(GalleryGlobal* gallery) : _gallery(gallery) {
-    const dialogue::CommandSignatures& signatures = command_table::global_commands();
+    const dialogue::CommandSignatures& signatures = core::command_table::global_commands();
     auto add = [&](const QString& name, dialogue::CommandTable::Function function) {
         _commands.add(name, signatures.value(name), std::move(function));
     };
@@ -85,7 +85,8 @@ ChatAppGlobal::ChatAppGlobal(GalleryGlobal* gallery) : _gallery(gallery) {
 ChatAppGlobal::~ChatAppGlobal() {
     if (g_rollback_owner != this)
         return;
-    for (auto it = command_table::global_commands().cbegin(); it != command_table::global_commands().cend(); ++it)
+    for (auto it = core::command_table::global_commands().cbegin(); it != core::command_table::global_commands().cend();
+         ++it)
         RollbackOperations::unregister_operation(it.key());
     g_rollback_owner = nullptr;
 }
@@ -103,7 +104,8 @@ void ChatAppGlobal::_register_rollback_operations() {
     g_rollback_owner = this;
     // An entry in a saved history may name any of the service's operations,
     // not only those on_rollback lets a script record today.
-    for (auto it = command_table::global_commands().cbegin(); it != command_table::global_commands().cend(); ++it) {
+    for (auto it = core::command_table::global_commands().cbegin(); it != core::command_table::global_commands().cend();
+         ++it) {
         const QString name = it.key();
         RollbackOperations::register_operation(
             name, [this, name](const QJsonArray& args) { _run_rollback_operation(name, args); });

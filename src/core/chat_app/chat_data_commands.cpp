@@ -15,14 +15,14 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 
-using command_args::text;
-using command_args::value;
+using core::command_args::text;
+using core::command_args::value;
 using dialogue::CommandResult;
 
 ChatDataCommands::ChatDataCommands(ChatData* chat_data, ConversationHost* chat_app_dms, ChatAppGlobal* chat_app_global,
                                    QObject* parent)
     : QObject(parent), _chat_data(chat_data), _chat_app_dms(chat_app_dms), _chat_app_global(chat_app_global) {
-    const dialogue::CommandSignatures& signatures = command_table::chat_commands();
+    const dialogue::CommandSignatures& signatures = core::command_table::chat_commands();
     auto add = [&](const QString& name, dialogue::CommandTable::Function function) {
         _commands.add(name, signatures.value(name), std::move(function));
     };
@@ -101,7 +101,8 @@ void ChatDataCommands::init(const QString& key, const QJsonValue& value) {
 void ChatDataCommands::jump_chapter(const QString& filepath) {
     // A jump to a script that cannot load would leave the chat on an empty
     // script; staying put keeps what the player has read and lets the chat end.
-    if (const QString problem = chapter_check::problem(filepath, platform::paths::asset_root()); !problem.isEmpty()) {
+    if (const QString problem = core::chapter_check::problem(filepath, platform::paths::asset_root());
+        !problem.isEmpty()) {
         platform::log::err(QStringLiteral("ERROR: jump_chapter in ") + _chat_data->dialogue_file +
                            QStringLiteral(": ") + problem + QStringLiteral("; the chat stays where it is"));
         return;
@@ -130,7 +131,7 @@ void ChatDataCommands::show_notification(const QString& text, const QString& ico
     // The chat a notification names has something new, tapped or not.
     static const QString chat_target = QStringLiteral("chatapp:");
     if (scene_target.startsWith(chat_target))
-        chat_activity::mark_new(scene_target.mid(chat_target.size()).trimmed().toLower());
+        core::chat_activity::mark_new(scene_target.mid(chat_target.size()).trimmed().toLower());
     _chat_app_dms->show_notification(text, icon_path, scene_target);
 }
 

@@ -8,7 +8,7 @@
 
 // Scripts pass JSON values; names, keys and paths are taken as text, so a
 // number where a name belongs still names something instead of nothing.
-namespace command_args {
+namespace core::command_args {
 
 inline QString text(const QJsonArray& args, qsizetype index, const QString& fallback = {}) {
     if (index >= args.size() || args.at(index).isUndefined())
@@ -21,4 +21,4 @@ inline QJsonValue value(const QJsonArray& args, qsizetype index) {
     return index < args.size() ? args.at(index) : QJsonValue();
 }
 
-}  // namespace command_args
+}  // namespace core::command_args

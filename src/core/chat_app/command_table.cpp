@@ -1,6 +1,6 @@
 #include "core/chat_app/command_table.h"
 
-namespace command_table {
+namespace core::command_table {
 
 using dialogue::Arity;
 
@@ -51,4 +51,4 @@ const dialogue::CommandSignatures& game_commands() {
     return table;
 }
 
-}  // namespace command_table
+}  // namespace core::command_table

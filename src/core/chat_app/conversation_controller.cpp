@@ -25,7 +25,7 @@
 
 using dialogue::LineRecord;
 using dialogue::Mode;
-namespace rules = chat_app_dm_rules;
+namespace rules = core::chat_app_dm_rules;
 
 namespace {
 
@@ -54,7 +54,7 @@ QString first_error(const dialogue::ScriptPtr& script) {
 
 platform::Task<dialogue::ScriptPtr> load_in_background(const QString& path) {
     const platform::Resource resource = co_await AsyncLoader::instance().load(path);
-    co_return dialogue_resources::script_of(resource);
+    co_return core::dialogue_resources::script_of(resource);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ ConversationController::ConversationController(ConversationView& view, platform:
       _global(global),
       _gallery(gallery),
       _loader(load_in_background) {
-    dialogue_resources::register_with_loader();
+    core::dialogue_resources::register_with_loader();
     is_dev_build = platform::is_dev_build();
     chat_data_commands = new ChatDataCommands(_chat_data, this, _global, this);
     command_objects.append(_global);
@@ -129,7 +129,7 @@ dialogue::ScriptPtr ConversationController::_script(const QString& path) {
     auto it = dialogue_resources_cache.constFind(path);
     if (it != dialogue_resources_cache.constEnd())
         return *it;
-    dialogue::ScriptPtr script = dialogue_resources::load_now(path);
+    dialogue::ScriptPtr script = core::dialogue_resources::load_now(path);
     dialogue_resources_cache.insert(path, script);
     return script;
 }
@@ -435,12 +435,12 @@ platform::Task<> ConversationController::show_buttons() {
     // choices still wait for the player.
     _view.start_autoadvance(rules::auto_advance_wait(ahead->text, auto_advance_text_speed, auto_advance_bubble_pause,
                                                      auto_advance_min_wait) *
-                            user_settings::chat_speed_factor());
+                            core::user_settings::chat_speed_factor());
     _show_typing_for(*ahead);
 }
 
 void ConversationController::_show_typing_for(const LineRecord& line) {
-    if (line.text.isEmpty() || user_settings::chat_speed_factor() <= 0)
+    if (line.text.isEmpty() || core::user_settings::chat_speed_factor() <= 0)
         return;
     const QString speaker = line.character.toLower();
     if (speaker == u"player" || speaker == u"system")
@@ -528,7 +528,7 @@ platform::Task<> ConversationController::_reply(int id) {
                                                                    auto_advance_bubble_pause, auto_advance_min_wait));
                     _show_typing_for(*answer);
                 }
-                co_await _view.pause(wait * user_settings::chat_speed_factor());
+                co_await _view.pause(wait * core::user_settings::chat_speed_factor());
                 if (_moved_from(chosen))
                     co_return;
             }
@@ -651,11 +651,12 @@ void ConversationController::save() {
     const bool ended = _end_reached_at && *_end_reached_at == _place();
     const bool next_unseen = _resumed && !_read_only && !ended && !blocked && !_step_is_seen();
     if (_last_shown_index >= 0 && _last_shown_index < _chat_data->history.size()) {
-        chat_activity::note_left(_chat_data->chat_name, _last_shown_text, _last_shown_speaker, next_unseen);
+        core::chat_activity::note_left(_chat_data->chat_name, _last_shown_text, _last_shown_speaker, next_unseen);
     } else {
-        const chat_activity::Summary before = chat_activity::load_all().value(_chat_data->chat_name);
-        chat_activity::note_left(_chat_data->chat_name, _chat_data->history.isEmpty() ? QString() : before.last_text,
-                                 _chat_data->history.isEmpty() ? QString() : before.last_speaker, next_unseen);
+        const core::chat_activity::Summary before = core::chat_activity::load_all().value(_chat_data->chat_name);
+        core::chat_activity::note_left(_chat_data->chat_name,
+                                       _chat_data->history.isEmpty() ? QString() : before.last_text,
+                                       _chat_data->history.isEmpty() ? QString() : before.last_speaker, next_unseen);
     }
 }
 

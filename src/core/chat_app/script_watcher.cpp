@@ -54,7 +54,7 @@ void ScriptWatcher::_schedule() {
 
 void ScriptWatcher::_check() {
     dialogue::ParseOptions options;
-    options.commands = &command_table::game_commands();
+    options.commands = &core::command_table::game_commands();
     const QStringList watched_files = _watcher.files();
     // Signalled after the look at every file: a receiver may watch other files.
     QList<QPair<QString, dialogue::ScriptPtr>> found;

@@ -1,6 +1,6 @@
 #include "core/gallery/gallery_sections.h"
 
-namespace gallery_sections {
+namespace core::gallery_sections {
 
 int unlockable_for(const QString& character, const PerCharacter& per_char) {
     for (const auto& [name, count] : per_char)
@@ -75,4 +75,4 @@ int media_type_of(const QJsonObject& record) {
     return static_cast<int>(type.toDouble());
 }
 
-}  // namespace gallery_sections
+}  // namespace core::gallery_sections

@@ -11,7 +11,7 @@
 // shows in which order, what each header says, which viewer mode a path opens
 // in and where stepping leads. The counts come from the compiled catalogue,
 // never from reading a dialogue file.
-namespace gallery_sections {
+namespace core::gallery_sections {
 
 using Records = QList<QJsonObject>;
 using PerCharacter = QList<std::pair<QString, int>>;
@@ -58,4 +58,4 @@ int position_of(const Records& list, const QString& shown);
 // A record without `type` is a picture; numbers are compared numerically.
 int media_type_of(const QJsonObject& record);
 
-}  // namespace gallery_sections
+}  // namespace core::gallery_sections

@@ -4,7 +4,7 @@
 
 #include "core/chat_app/util_dialogue.h"
 
-namespace rosedrop_rules {
+namespace core::rosedrop_rules {
 
 namespace {
 
@@ -38,4 +38,4 @@ QString profile_step(const QStringList& stored, const QString& shown, bool next)
     return stored[std::clamp<qsizetype>(to, 0, last)];
 }
 
-}  // namespace rosedrop_rules
+}  // namespace core::rosedrop_rules

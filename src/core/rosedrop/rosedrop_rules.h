@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The creator app's decisions that need no widgets.
-namespace rosedrop_rules {
+namespace core::rosedrop_rules {
 
 // The creator-app chats of `contacts`, in its order, that the app lists:
 // state "unlocked", or "dev" in a developer build.
@@ -21,4 +21,4 @@ bool creator_open(const QJsonObject* record, bool dev_build);
 // ends; a path not posted shows the oldest for both.
 QString profile_step(const QStringList& stored, const QString& shown, bool next);
 
-}  // namespace rosedrop_rules
+}  // namespace core::rosedrop_rules

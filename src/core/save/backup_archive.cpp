@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace backup_archive {
+namespace core::backup_archive {
 
 namespace {
 
@@ -363,4 +363,4 @@ Report inspect_bytes(const QByteArray& bytes, const Limits& limits, const Sink* 
     return inspect(archive.get(), directory.names, limits, sink);
 }
 
-}  // namespace backup_archive
+}  // namespace core::backup_archive

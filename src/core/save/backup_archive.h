@@ -13,7 +13,7 @@ struct zip;
 // file, and a backup may come from a forum post. Everything here checks an
 // archive as a whole before the save is touched, and streams each entry with
 // its size and checksum verified, never trusting what the archive claims.
-namespace backup_archive {
+namespace core::backup_archive {
 
 struct Limits {
     qint64 max_entries = 100'000;
@@ -77,4 +77,4 @@ QString unsafe_name_reason(const QByteArray& raw);
 Report inspect_file(const QString& path, const Limits& limits, const Sink* sink = nullptr);
 Report inspect_bytes(const QByteArray& bytes, const Limits& limits, const Sink* sink = nullptr);
 
-}  // namespace backup_archive
+}  // namespace core::backup_archive

@@ -120,17 +120,17 @@ bool add_file(zip_t* writer, const QString& entry_name, const QString& file_path
     return true;
 }
 
-BackupManager::Error error_of(backup_archive::Problem problem) {
+BackupManager::Error error_of(core::backup_archive::Problem problem) {
     switch (problem) {
-        case backup_archive::Problem::None:
+        case core::backup_archive::Problem::None:
             return BackupManager::Error::None;
-        case backup_archive::Problem::NotABackup:
+        case core::backup_archive::Problem::NotABackup:
             return BackupManager::Error::NotABackup;
-        case backup_archive::Problem::Damaged:
+        case core::backup_archive::Problem::Damaged:
             return BackupManager::Error::Damaged;
-        case backup_archive::Problem::TooLarge:
+        case core::backup_archive::Problem::TooLarge:
             return BackupManager::Error::TooLarge;
-        case backup_archive::Problem::WriteFailed:
+        case core::backup_archive::Problem::WriteFailed:
             return BackupManager::Error::WriteFailed;
     }
     return BackupManager::Error::Damaged;
@@ -228,7 +228,7 @@ void BackupManager::_add_dir_to_zip(const QString& path, zip* writer) {
 BackupManager::Result BackupManager::check_backup(const QString& zip_path) const {
     if (!zip_path.endsWith(BACKUP_EXTENSION))
         return {Error::BadPath, QStringLiteral("the file name does not end with ") + BACKUP_EXTENSION};
-    const backup_archive::Report report = backup_archive::inspect_file(zip_path, limits);
+    const core::backup_archive::Report report = core::backup_archive::inspect_file(zip_path, limits);
     return {error_of(report.problem), report.detail};
 }
 
@@ -269,8 +269,8 @@ BackupManager::Result BackupManager::_stage(const QString& zip_path, const QStri
     std::unique_ptr<QFile> target;
     qint64 written = 0;
     const qint64 limit = faults().write_limit;
-    backup_archive::Sink sink;
-    sink.begin = [&](const backup_archive::Entry& entry) {
+    core::backup_archive::Sink sink;
+    sink.begin = [&](const core::backup_archive::Entry& entry) {
         const QString path = staging + QLatin1Char('/') + entry.name;
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return false;
@@ -289,7 +289,7 @@ BackupManager::Result BackupManager::_stage(const QString& zip_path, const QStri
         target.reset();
         return ok;
     };
-    const backup_archive::Report report = backup_archive::inspect_file(zip_path, limits, &sink);
+    const core::backup_archive::Report report = core::backup_archive::inspect_file(zip_path, limits, &sink);
     target.reset();
     if (!report.ok())
         return {error_of(report.problem), report.detail};

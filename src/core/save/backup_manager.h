@@ -75,7 +75,7 @@ public:
     // such a thread calls this when it is done, so nothing is left to race.
     static void release_thread_state();
 
-    backup_archive::Limits limits;
+    core::backup_archive::Limits limits;
 
     // Faults tests inject: staged writes fail once this many bytes are
     // written (-1: never), and the n-th rename of the swap fails (0: never).

@@ -14,7 +14,7 @@
 #include "platform/json.h"
 #include "platform/paths.h"
 
-namespace save_check {
+namespace core::save_check {
 
 namespace {
 
@@ -119,4 +119,4 @@ QStringList damaged_copies() {
     return copies;
 }
 
-}  // namespace save_check
+}  // namespace core::save_check

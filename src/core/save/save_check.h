@@ -6,7 +6,7 @@
 
 // Which save files can be used as they are. One place answers "is this file
 // damaged?", so the start screen, the terminal tool and the loaders agree.
-namespace save_check {
+namespace core::save_check {
 
 struct Finding {
     // Relative to the user data root, e.g. "virtualphone/messenger/chat_alice".
@@ -27,4 +27,4 @@ QList<Finding> find_damaged();
 // of the user data root, named "<relative path with / as _>.<date stamp>".
 QStringList damaged_copies();
 
-}  // namespace save_check
+}  // namespace core::save_check

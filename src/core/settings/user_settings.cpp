@@ -6,7 +6,7 @@
 
 #include "core/store/kv_store.h"
 
-namespace user_settings {
+namespace core::user_settings {
 namespace {
 
 const QString CHAT_SPEED = QStringLiteral("chat_speed");
@@ -134,4 +134,4 @@ void set_volume(int percent) {
     write(VOLUME, std::clamp(percent, 0, 100));
 }
 
-}  // namespace user_settings
+}  // namespace core::user_settings

@@ -9,7 +9,7 @@
 // virtualphone/settings under the user data root, and not in the persistent
 // globals, so resetting the globals keeps them; a backup of virtualphone/
 // takes them along. A missing or damaged value reads as its default.
-namespace user_settings {
+namespace core::user_settings {
 
 inline const QString FILE_NAME = QStringLiteral("virtualphone/settings");
 
@@ -52,4 +52,4 @@ signals:
     void changed();
 };
 
-}  // namespace user_settings
+}  // namespace core::user_settings

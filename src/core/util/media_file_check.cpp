@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace media_file_check {
+namespace core::media_file_check {
 
 namespace {
 
@@ -84,4 +84,4 @@ QString problem(const QString& local_file) {
     return problem_of_head(file.read(HEAD_BYTES), QFileInfo(local_file).suffix().toLower());
 }
 
-}  // namespace media_file_check
+}  // namespace core::media_file_check

@@ -8,7 +8,7 @@
 // ".ogv" it shows the still picture as a video, and an empty file ties up
 // the GUI thread while it waits for the pipeline. Files the game names by
 // their container's suffix must start like that container.
-namespace media_file_check {
+namespace core::media_file_check {
 
 // Why the local file cannot be a playable clip, or an empty string when it
 // may be one: "the file is empty", "the file cannot be read", "not an Ogg
@@ -26,4 +26,4 @@ constexpr int HEAD_BYTES = 64;
 // on such a frame instead of refusing it.
 constexpr int MAX_FRAME_SIDE = 8192;
 
-}  // namespace media_file_check
+}  // namespace core::media_file_check

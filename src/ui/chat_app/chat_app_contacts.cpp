@@ -75,7 +75,7 @@ chat_app_contacts::chat_app_contacts(Services& services, QWidget* parent)
 }
 
 void chat_app_contacts::_build_list() {
-    const QHash<QString, chat_activity::Summary> summaries = chat_activity::load_all();
+    const QHash<QString, core::chat_activity::Summary> summaries = core::chat_activity::load_all();
     for (const QJsonObject& character : listed_characters(_services.chat_app_global.chats_helper.state())) {
         auto* item = new contacts_character_item(this);
         item->initialize(character);
@@ -109,7 +109,7 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     }
     const QString chat_name = entry->value(QStringLiteral("name")).toString();
     const QString dialogue_path = entry->value(QStringLiteral("dialogue")).toString();
-    chat_activity::mark_opened(chat_name);
+    core::chat_activity::mark_opened(chat_name);
     platform::Screen* conversation = nullptr;
     if (const ConversationOpener& opener = conversation_opener()) {
         conversation = opener(chat_name, dialogue_path);

@@ -38,7 +38,7 @@
 #include "ui/phone_status_bar.h"
 #include "ui/theme.h"
 
-namespace rules = chat_app_dm_rules;
+namespace rules = core::chat_app_dm_rules;
 
 namespace {
 

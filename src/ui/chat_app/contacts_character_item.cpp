@@ -49,7 +49,7 @@ contacts_character_item::contacts_character_item(QWidget* parent) : QWidget(pare
     ui::accessibility::set_role(this, QAccessible::Button);
 }
 
-void contacts_character_item::set_summary(const chat_activity::Summary& summary) {
+void contacts_character_item::set_summary(const core::chat_activity::Summary& summary) {
     _summary = summary;
     _retranslate();
     _place_labels();
@@ -59,17 +59,17 @@ void contacts_character_item::set_summary(const chat_activity::Summary& summary)
 QString contacts_character_item::preview_text() const {
     using platform::tr_ctx;
     QString text;
-    switch (chat_activity::preview_kind(_summary.last_text)) {
-        case chat_activity::PreviewKind::PICTURE:
+    switch (core::chat_activity::preview_kind(_summary.last_text)) {
+        case core::chat_activity::PreviewKind::PICTURE:
             text = tr_ctx("Picture", "contacts");
             break;
-        case chat_activity::PreviewKind::VOICE:
+        case core::chat_activity::PreviewKind::VOICE:
             text = tr_ctx("Voice message", "contacts");
             break;
-        case chat_activity::PreviewKind::VIDEO:
+        case core::chat_activity::PreviewKind::VIDEO:
             text = tr_ctx("Video", "contacts");
             break;
-        case chat_activity::PreviewKind::TEXT:
+        case core::chat_activity::PreviewKind::TEXT:
             text = _summary.last_text.simplified();
             break;
     }

@@ -27,7 +27,7 @@ public:
 
     void initialize(const QJsonObject& character_dict);
     // The last message under the name and a badge when something is new.
-    void set_summary(const chat_activity::Summary& summary);
+    void set_summary(const core::chat_activity::Summary& summary);
 
     bool has_badge() const { return _summary.has_new; }
     QString preview_text() const;
@@ -66,5 +66,5 @@ private:
     bool _keyboard_focus = false;
     QLabel* _name;
     QLabel* _preview;
-    chat_activity::Summary _summary;
+    core::chat_activity::Summary _summary;
 };

@@ -78,7 +78,7 @@ notification_popup::notification_popup(QWidget* host) : QFrame(host), _host(host
     connect(_slide_in, &QPropertyAnimation::finished, this,
             [this] { _timer->start(platform::clock::timer_ms(SHOWN_SECONDS)); });
     connect(_timer, &QTimer::timeout, this, [this] {
-        _slide_out->setDuration(user_settings::reduced_motion() ? 0 : platform::clock::timer_ms(SLIDE_SECONDS));
+        _slide_out->setDuration(core::user_settings::reduced_motion() ? 0 : platform::clock::timer_ms(SLIDE_SECONDS));
         _slide_out->setStartValue(pos());
         _slide_out->setEndValue(_hidden_position());
         _slide_out->start();
@@ -110,7 +110,7 @@ void notification_popup::show_notification(const QString& text, const QString& i
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     _place();
-    _slide_in->setDuration(user_settings::reduced_motion() ? 0 : platform::clock::timer_ms(SLIDE_SECONDS));
+    _slide_in->setDuration(core::user_settings::reduced_motion() ? 0 : platform::clock::timer_ms(SLIDE_SECONDS));
     _slide_in->setStartValue(_hidden_position());
     _slide_in->setEndValue(_shown_position());
     move(_hidden_position());

@@ -97,7 +97,7 @@ void typing_bubble::paintEvent(QPaintEvent*) {
 
 void typing_bubble::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (_frames || user_settings::reduced_motion())
+    if (_frames || core::user_settings::reduced_motion())
         return;
     _frames = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, [this](double delta) {
         _phase = std::fmod(_phase + delta / PULSE_SECONDS, 1.0);

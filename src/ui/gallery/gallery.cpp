@@ -63,9 +63,9 @@ Gallery::Gallery(Services& services, QWidget* parent) : platform::Screen(parent)
 void Gallery::_build() {
     GalleryGlobal& gallery = _services.gallery_global;
     const int all = static_cast<int>(gallery.get_media_as_list().size());
-    const gallery_sections::Layout layout =
-        gallery_sections::build(gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
-                                UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+    const core::gallery_sections::Layout layout =
+        core::gallery_sections::build(gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
+                                      UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
     _unlocked_count = all;
     current_image_list = layout.current_image_list;
     if (layout.empty) {
@@ -96,7 +96,7 @@ void Gallery::_build() {
     QWidget* content = _scroll->widget();
     const auto on_tap = [this](GalleryItem* item) { _on_tile_short_pressed(item); };
     const auto on_long = [this](GalleryItem* item) { _on_tile_long_pressed(item); };
-    for (const gallery_sections::Section& section : layout.sections) {
+    for (const core::gallery_sections::Section& section : layout.sections) {
         auto* widget = new gallery_character_images(_services, content);
         if (section.records.isEmpty())
             widget->load_empty_section(section.character, 0);
@@ -192,22 +192,22 @@ MediaViewer* Gallery::media_viewer() {
 }
 
 void Gallery::open_viewer(const QString& path) {
-    switch (gallery_sections::viewer_mode_for(path)) {
-        case gallery_sections::ViewerMode::IMAGE:
+    switch (core::gallery_sections::viewer_mode_for(path)) {
+        case core::gallery_sections::ViewerMode::IMAGE:
             media_viewer()->show_image(path);
             break;
-        case gallery_sections::ViewerMode::VIDEO:
+        case core::gallery_sections::ViewerMode::VIDEO:
             media_viewer()->show_video(path);
             break;
-        case gallery_sections::ViewerMode::AUDIO:
+        case core::gallery_sections::ViewerMode::AUDIO:
             media_viewer()->show_audio(path);
             break;
-        case gallery_sections::ViewerMode::NONE:
+        case core::gallery_sections::ViewerMode::NONE:
             platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
                                QStringLiteral(" perhaps unknown file extension?"));
             return;
     }
-    media_viewer()->set_position_in_list(gallery_sections::position_of(current_image_list, path),
+    media_viewer()->set_position_in_list(core::gallery_sections::position_of(current_image_list, path),
                                          static_cast<int>(current_image_list.size()));
 }
 
@@ -226,11 +226,11 @@ void Gallery::_on_tile_long_pressed(GalleryItem* item) {
 }
 
 void Gallery::_on_next_image_request(const QString& path) {
-    open_viewer(gallery_sections::step(current_image_list, path, true));
+    open_viewer(core::gallery_sections::step(current_image_list, path, true));
 }
 
 void Gallery::_on_prev_image_request(const QString& path) {
-    open_viewer(gallery_sections::step(current_image_list, path, false));
+    open_viewer(core::gallery_sections::step(current_image_list, path, false));
 }
 
 void Gallery::_on_back_pressed() {

@@ -69,7 +69,7 @@ void gallery_character_images::load_images(const QList<QJsonObject>& records, co
     _grid->add_tiles_later(static_cast<int>(records.size()), [this, records, on_tap, on_long_press](int index) {
         const QJsonObject& record = records[index];
         GalleryItem* tile = nullptr;
-        switch (static_cast<GalleryMediaType>(gallery_sections::media_type_of(record))) {
+        switch (static_cast<GalleryMediaType>(core::gallery_sections::media_type_of(record))) {
             case GalleryMediaType::AUDIO:
                 tile = new GalleryItemAudio;
                 break;
@@ -103,8 +103,8 @@ void gallery_character_images::update_section_title() {
     else
         shown = tr_ctx(util_dialogue::chat_to_character_name(character_name), QStringLiteral("characters"));
     const int unlockable =
-        gallery_sections::unlockable_for(character_name, UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
-    _title = gallery_sections::section_title(shown, unlocked_count, unlockable);
+        core::gallery_sections::unlockable_for(character_name, UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+    _title = core::gallery_sections::section_title(shown, unlocked_count, unlockable);
     _name->setText(shown);
     _counts->setText(QStringLiteral("%1/%2").arg(unlocked_count).arg(unlockable));
     _fold_icon = folded() ? ICON_FOLDED : ICON_UNFOLDED;

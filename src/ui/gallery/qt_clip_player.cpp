@@ -44,9 +44,12 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
         _audio = new QAudioOutput(this);
         _player->setAudioOutput(_audio);
         // The Settings app's volume, followed while the clip plays.
-        const auto apply_volume = [this] { _audio->setVolume(static_cast<float>(user_settings::volume()) / 100.0F); };
+        const auto apply_volume = [this] {
+            _audio->setVolume(static_cast<float>(core::user_settings::volume()) / 100.0F);
+        };
         apply_volume();
-        connect(&user_settings::Notifier::instance(), &user_settings::Notifier::changed, this, apply_volume);
+        connect(&core::user_settings::Notifier::instance(), &core::user_settings::Notifier::changed, this,
+                apply_volume);
     }
     _load_timer = new QTimer(this);
     _load_timer->setSingleShot(true);
@@ -75,7 +78,7 @@ QString QtClipPlayer::_refusal(const QUrl& location) const {
     if (!_player)
         return QStringLiteral("media playback is not available on this system");
     if (location.isLocalFile()) {
-        if (const QString problem = media_file_check::problem(location.toLocalFile()); !problem.isEmpty())
+        if (const QString problem = core::media_file_check::problem(location.toLocalFile()); !problem.isEmpty())
             return problem;
     }
     const bool ffmpeg = backend_name() == QLatin1String("ffmpeg");

@@ -213,12 +213,12 @@ void CreatorProfile::_on_tile_pressed(GalleryItem* item) {
 
 void CreatorProfile::_on_next_image_request(const QString& path) {
     if (profile_data)
-        _show_post(rosedrop_rules::profile_step(profile_data->get_image_paths(), path, true));
+        _show_post(core::rosedrop_rules::profile_step(profile_data->get_image_paths(), path, true));
 }
 
 void CreatorProfile::_on_prev_image_request(const QString& path) {
     if (profile_data)
-        _show_post(rosedrop_rules::profile_step(profile_data->get_image_paths(), path, false));
+        _show_post(core::rosedrop_rules::profile_step(profile_data->get_image_paths(), path, false));
 }
 
 // Posts are stored oldest first and shown newest first; the position counts

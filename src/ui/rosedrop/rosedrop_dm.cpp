@@ -28,7 +28,7 @@ QString RosedropDM::_character_display_name() const {
 
 void RosedropDM::_on_leave_pressed() {
     const QJsonObject* record = services().chat_app_global.chats_helper.get_character(_creator);
-    if (!rosedrop_rules::creator_open(record, platform::is_dev_build()) || !scene_creator) {
+    if (!core::rosedrop_rules::creator_open(record, platform::is_dev_build()) || !scene_creator) {
         change_scene(ui::scene_paths::CHAT_APP_CONTACTS);
         return;
     }

@@ -47,8 +47,8 @@ rosedrop_home::rosedrop_home(Services& services, QWidget* parent) : platform::Sc
     _empty->setWordWrap(true);
     list_column->addWidget(_empty);
 
-    for (const QJsonObject& creator :
-         rosedrop_rules::listed_creators(_services.chat_app_global.chats_helper.state(), platform::is_dev_build())) {
+    for (const QJsonObject& creator : core::rosedrop_rules::listed_creators(
+             _services.chat_app_global.chats_helper.state(), platform::is_dev_build())) {
         auto* card = new rosedrop_home_creator_preview(list);
         card->initialize(creator);
         connect(card, &rosedrop_home_creator_preview::pressed, this, &rosedrop_home::_on_creator_pressed);

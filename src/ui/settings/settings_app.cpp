@@ -23,8 +23,8 @@
 
 namespace {
 
-using user_settings::ChatSpeed;
-using user_settings::TextSize;
+using core::user_settings::ChatSpeed;
+using core::user_settings::TextSize;
 
 constexpr ChatSpeed SPEEDS[] = {ChatSpeed::SLOW, ChatSpeed::NORMAL, ChatSpeed::FAST, ChatSpeed::INSTANT};
 constexpr TextSize SIZES[] = {TextSize::SMALL, TextSize::NORMAL, TextSize::LARGE};
@@ -62,7 +62,7 @@ protected:
 
 void settings_app::apply_text_size() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ui::theme::set_text_scale(*app, user_settings::text_size_factor(user_settings::text_size()));
+        ui::theme::set_text_scale(*app, core::user_settings::text_size_factor(core::user_settings::text_size()));
 }
 
 QWidget* settings_app::_section(const QString& object_name, QLabel** title) {
@@ -136,9 +136,9 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     _speed_hint->setObjectName(QStringLiteral("SettingsHint"));
     _speed_hint->setWordWrap(true);
     speed->layout()->addWidget(_speed_hint);
-    speeds->button(static_cast<int>(user_settings::chat_speed()))->setChecked(true);
+    speeds->button(static_cast<int>(core::user_settings::chat_speed()))->setChecked(true);
     connect(speeds, &QButtonGroup::idClicked, this, [this](int id) {
-        user_settings::set_chat_speed(SPEEDS[id]);
+        core::user_settings::set_chat_speed(SPEEDS[id]);
         _retranslate();
     });
     cards->addWidget(speed);
@@ -146,9 +146,9 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     // Text size
     QWidget* size = _section(QStringLiteral("text_size"), &_size_title);
     QButtonGroup* sizes = _segments(size, QStringLiteral("TextSize"), 3, &_size_buttons);
-    sizes->button(static_cast<int>(user_settings::text_size()))->setChecked(true);
+    sizes->button(static_cast<int>(core::user_settings::text_size()))->setChecked(true);
     connect(sizes, &QButtonGroup::idClicked, this, [](int id) {
-        user_settings::set_text_size(SIZES[id]);
+        core::user_settings::set_text_size(SIZES[id]);
         apply_text_size();
     });
     cards->addWidget(size);
@@ -160,8 +160,8 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     motion_row->addWidget(_motion_title, 1);
     _motion = new settings_switch(motion);
     _motion->setObjectName(QStringLiteral("ReducedMotion"));
-    _motion->setChecked(user_settings::reduced_motion());
-    connect(_motion, &QCheckBox::toggled, this, [](bool on) { user_settings::set_reduced_motion(on); });
+    _motion->setChecked(core::user_settings::reduced_motion());
+    connect(_motion, &QCheckBox::toggled, this, [](bool on) { core::user_settings::set_reduced_motion(on); });
     motion_row->addWidget(_motion, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(motion->layout())->insertLayout(0, motion_row);
     _motion_hint = new QLabel(motion);
@@ -182,10 +182,10 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     _volume = new QSlider(Qt::Horizontal, volume);
     _volume->setObjectName(QStringLiteral("Volume"));
     _volume->setRange(0, 100);
-    _volume->setValue(user_settings::volume());
+    _volume->setValue(core::user_settings::volume());
     _volume->setCursor(Qt::PointingHandCursor);
     connect(_volume, &QSlider::valueChanged, this, [this](int value) {
-        user_settings::set_volume(value);
+        core::user_settings::set_volume(value);
         _volume_value->setText(QStringLiteral("%1 %").arg(value));
     });
     volume->layout()->addWidget(_volume);
@@ -236,7 +236,7 @@ void settings_app::_retranslate() {
         tr_ctx("Messages arrive twice as fast.", "settings"),
         tr_ctx("Messages arrive at once; replies still wait for you.", "settings"),
     };
-    _speed_hint->setText(speed_hints[static_cast<int>(user_settings::chat_speed())]);
+    _speed_hint->setText(speed_hints[static_cast<int>(core::user_settings::chat_speed())]);
     _size_title->setText(tr_ctx("Text size", "settings"));
     const QString size_names[] = {tr_ctx("Small", "settings"), tr_ctx("Default", "settings"),
                                   tr_ctx("Large", "settings")};

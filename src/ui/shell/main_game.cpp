@@ -168,8 +168,8 @@ main_game::main_game(Services& services, QWidget* parent) : platform::Screen(par
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     // The messenger's count: chats with something new since the player left them.
-    _icons.first()->set_badge(
-        chat_activity::count_new(chat_app_contacts::listed_characters(contacts), chat_activity::load_all()));
+    _icons.first()->set_badge(core::chat_activity::count_new(chat_app_contacts::listed_characters(contacts),
+                                                             core::chat_activity::load_all()));
     _retranslate();
 }
 

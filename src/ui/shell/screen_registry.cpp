@@ -42,7 +42,7 @@ void register_game_screens(Services& services) {
     // the one the player was with last, or the app's home when there is none.
     const auto last_creator = [s] {
         const QList<QJsonObject> creators =
-            rosedrop_rules::listed_creators(s->chat_app_global.chats_helper.state(), platform::is_dev_build());
+            core::rosedrop_rules::listed_creators(s->chat_app_global.chats_helper.state(), platform::is_dev_build());
         return creators.isEmpty() ? QJsonObject() : creators.first();
     };
     SceneTree::register_screen(ui::scene_paths::ROSEDROP_CREATOR_PROFILE, [s, last_creator]() -> platform::Screen* {

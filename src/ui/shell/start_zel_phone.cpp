@@ -184,7 +184,7 @@ start_zel_phone::start_zel_phone(Services& services, ScreenFactory home_screen, 
         if (_slider->value() >= SLIDER_STEPS)
             return;
         // Not far enough: the handle slides back like a real lock screen's.
-        if (user_settings::reduced_motion()) {
+        if (core::user_settings::reduced_motion()) {
             _slider->setValue(0);
             return;
         }
@@ -363,7 +363,7 @@ void start_zel_phone::keyPressEvent(QKeyEvent* event) {
     if (_refused || _unlocking || !_slider->isVisibleTo(this))
         return;
     // The handle runs to its end as if dragged, and the end opens the phone.
-    if (user_settings::reduced_motion()) {
+    if (core::user_settings::reduced_motion()) {
         _slider->setValue(SLIDER_STEPS);
         return;
     }

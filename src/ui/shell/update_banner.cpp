@@ -14,7 +14,7 @@
 #include "ui/theme.h"
 
 update_banner::update_banner(QWidget* parent)
-    : update_banner(update_check_settings::current(), Version::VERSION, parent) {}
+    : update_banner(core::update_check_settings::current(), Version::VERSION, parent) {}
 
 update_banner::update_banner(UpdateSettings settings, const QString& own_version, QWidget* parent)
     : QWidget(parent), _check(new UpdateCheck(std::move(settings), own_version, this)) {

@@ -21,7 +21,7 @@ public:
 };
 
 bool has_new(const QString& chat_name) {
-    return chat_activity::load_all().value(chat_name).has_new;
+    return core::chat_activity::load_all().value(chat_name).has_new;
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ TEST(ChatActivity, WhatMakesAChatNewAndWhatClearsIt) {
     ChatAppChatsHelper chats;
     chats.unlock_character("alice");
     EXPECT_TRUE(has_new("alice"));
-    chat_activity::mark_opened("alice");
+    core::chat_activity::mark_opened("alice");
     chats.unlock_character("alice");  // already unlocked: nothing new
     EXPECT_FALSE(has_new("alice"));
     chats.update_character("rachel");
@@ -47,42 +47,42 @@ TEST(ChatActivity, WhatMakesAChatNewAndWhatClearsIt) {
     EXPECT_EQ(host.notifications, 2);
     EXPECT_TRUE(has_new("rachel"));
 
-    chat_activity::note_left("rachel", "See you there!", "Rachel", false);
-    const chat_activity::Summary left = chat_activity::load_all().value("rachel");
+    core::chat_activity::note_left("rachel", "See you there!", "Rachel", false);
+    const core::chat_activity::Summary left = core::chat_activity::load_all().value("rachel");
     EXPECT_EQ(left.last_text, "See you there!");
     EXPECT_EQ(left.last_speaker, "Rachel");
     EXPECT_FALSE(left.has_new);
-    chat_activity::note_left("rachel", "One more thing", "Rachel", true);
+    core::chat_activity::note_left("rachel", "One more thing", "Rachel", true);
     EXPECT_TRUE(has_new("rachel"));
-    chat_activity::mark_opened("rachel");
+    core::chat_activity::mark_opened("rachel");
     EXPECT_FALSE(has_new("rachel"));
-    EXPECT_EQ(chat_activity::load_all().value("rachel").last_text, "One more thing");
+    EXPECT_EQ(core::chat_activity::load_all().value("rachel").last_text, "One more thing");
 }
 
 TEST(ChatActivity, CountsOnlyTheListedChatsWithSomethingNew) {
     test::TempUserData user;
-    chat_activity::mark_new("rachel");
-    chat_activity::mark_new("cathryn");
-    chat_activity::mark_new("rosedrop-odette");
-    chat_activity::note_left("naomi", "hi", "Naomi", false);
+    core::chat_activity::mark_new("rachel");
+    core::chat_activity::mark_new("cathryn");
+    core::chat_activity::mark_new("rosedrop-odette");
+    core::chat_activity::note_left("naomi", "hi", "Naomi", false);
     const QList<QJsonObject> listed{QJsonObject{{"name", "rachel"}}, QJsonObject{{"name", "naomi"}},
                                     QJsonObject{{"name", "cathryn"}}, QJsonObject{{"name", "polly"}}};
-    EXPECT_EQ(chat_activity::count_new(listed, chat_activity::load_all()), 2);
+    EXPECT_EQ(core::chat_activity::count_new(listed, core::chat_activity::load_all()), 2);
 }
 
 TEST(ChatActivity, AFileOfTheWrongShapeShowsNothingNew) {
     test::TempUserData user;
-    user.write(chat_activity::FILE_NAME, R"({"rachel": "new", "naomi": {"new": "yes", "last_text": 4}})");
-    const auto all = chat_activity::load_all();
+    user.write(core::chat_activity::FILE_NAME, R"({"rachel": "new", "naomi": {"new": "yes", "last_text": 4}})");
+    const auto all = core::chat_activity::load_all();
     EXPECT_FALSE(all.contains("rachel"));
     EXPECT_FALSE(all.value("naomi").has_new);
     EXPECT_TRUE(all.value("naomi").last_text.isEmpty());
-    chat_activity::mark_new("rachel");
+    core::chat_activity::mark_new("rachel");
     EXPECT_TRUE(has_new("rachel"));
 }
 
 TEST(ChatActivity, PreviewKindFollowsTheMediaPrefix) {
-    using K = chat_activity::PreviewKind;
+    using K = core::chat_activity::PreviewKind;
     const std::pair<const char*, K> cases[] = {
         {"img: \"asset://assets/images/a.jpg\"", K::PICTURE},
         {"IMG-Pixelated:asset://x.jpg", K::PICTURE},
@@ -95,5 +95,5 @@ TEST(ChatActivity, PreviewKindFollowsTheMediaPrefix) {
         {"Hello!", K::TEXT},
     };
     for (const auto& [text, kind] : cases)
-        EXPECT_EQ(chat_activity::preview_kind(text), kind) << text;
+        EXPECT_EQ(core::chat_activity::preview_kind(text), kind) << text;
 }

@@ -3,7 +3,7 @@
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "dialogue/parser.h"
 
-using namespace chat_app_dm_rules;
+using namespace core::chat_app_dm_rules;
 
 TEST(ChatAppDMRules, SpeakerKindIgnoresCaseAndDefaultsToCharacter) {
     EXPECT_EQ(speaker_kind("System"), KIND_SYSTEM);

@@ -47,7 +47,7 @@ protected:
         view = RecordingView();
         c = std::make_unique<ConversationController>(view, scope, &global, &gallery);
         c->set_script_loader([](const QString& path) -> platform::Task<dialogue::ScriptPtr> {
-            co_return dialogue_resources::load_now(path);
+            co_return core::dialogue_resources::load_now(path);
         });
         if (setup)
             setup(*c);
@@ -290,14 +290,14 @@ TEST_F(ConversationControllerTest, ChatSpeedTypingAndWhatTheContactsScreenSees) 
     const QString script = write_script("coffee", COFFEE);
     struct Case {
         const char* chat;
-        user_settings::ChatSpeed speed;
+        core::user_settings::ChatSpeed speed;
         double factor;
     };
-    for (const Case& speed :
-         {Case{"naomi", user_settings::ChatSpeed::FAST, 0.5}, Case{"cathryn", user_settings::ChatSpeed::INSTANT, 0.0},
-          Case{"rachel", user_settings::ChatSpeed::SLOW, 1.6}}) {
+    for (const Case& speed : {Case{"naomi", core::user_settings::ChatSpeed::FAST, 0.5},
+                              Case{"cathryn", core::user_settings::ChatSpeed::INSTANT, 0.0},
+                              Case{"rachel", core::user_settings::ChatSpeed::SLOW, 1.6}}) {
         SCOPED_TRACE(speed.chat);
-        user_settings::set_chat_speed(speed.speed);
+        core::user_settings::set_chat_speed(speed.speed);
         open(speed.chat, script);
         EXPECT_EQ(view.texts(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
         ASSERT_EQ(view.timers.size(), 2);
@@ -305,17 +305,17 @@ TEST_F(ConversationControllerTest, ChatSpeedTypingAndWhatTheContactsScreenSees) 
         EXPECT_EQ(view.panel(), 2) << "the choice waits for the player";
         EXPECT_EQ(view.typing.size(), speed.factor > 0 ? 2 : 0);
     }
-    user_settings::set_chat_speed(user_settings::ChatSpeed::NORMAL);
+    core::user_settings::set_chat_speed(core::user_settings::ChatSpeed::NORMAL);
 
     c->save();
-    chat_activity::Summary left = chat_activity::load_all().value("rachel");
+    core::chat_activity::Summary left = core::chat_activity::load_all().value("rachel");
     EXPECT_EQ(left.last_text, "Coffee or tea?");
     EXPECT_EQ(left.last_speaker, "Rachel");
     reply(1);
     reply(0);
     EXPECT_EQ(view.panel(), RESET);
     c->save();
-    left = chat_activity::load_all().value("rachel");
+    left = core::chat_activity::load_all().value("rachel");
     EXPECT_EQ(left.last_text, "img-no-unlock: asset://assets/images/saucer.png");
     EXPECT_FALSE(left.has_new) << "the chat has ended for now";
 }

@@ -43,7 +43,7 @@ protected:
     void open(const QString& script) {
         c = std::make_unique<ConversationController>(view, scope, &global, &gallery);
         c->set_script_loader([](const QString& path) -> platform::Task<dialogue::ScriptPtr> {
-            co_return dialogue_resources::load_now(path);
+            co_return core::dialogue_resources::load_now(path);
         });
         c->auto_advance_enabled = false;
         c->open("rachel", script);

@@ -2,7 +2,7 @@
 
 #include "core/gallery/gallery_sections.h"
 
-using namespace gallery_sections;
+using namespace core::gallery_sections;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/rosedrop/rosedrop_rules.h"
 
-using namespace rosedrop_rules;
+using namespace core::rosedrop_rules;
 
 namespace {
 

@@ -158,7 +158,7 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
         QString file_name;
         std::function<QByteArray(const QString& good_path)> bytes;
         Error error;
-        std::function<void(backup_archive::Limits&)> limits = {};
+        std::function<void(core::backup_archive::Limits&)> limits = {};
     };
     const auto with = [](QList<ArchiveEntry> entries) {
         return [entries](const QString& good) {
@@ -196,7 +196,7 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
         {"duplicate names", "b.zelbckp",
          [&](const QString& good) { return replaced(with(duplicates)(good), "dupB", "dupA"); }, Error::Damaged},
         {"more entries than allowed", "b.zelbckp", with(good_entries()), Error::TooLarge,
-         [](backup_archive::Limits& l) { l.max_entries = 2; }},
+         [](core::backup_archive::Limits& l) { l.max_entries = 2; }},
         {"an end record claiming 65,534 entries", "b.zelbckp",
          [&](const QString& good) {
              QByteArray b = with(good_entries())(good);
@@ -207,9 +207,9 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
              }
              return b;
          },
-         Error::TooLarge, [](backup_archive::Limits& l) { l.max_entries = 1000; }},
+         Error::TooLarge, [](core::backup_archive::Limits& l) { l.max_entries = 1000; }},
         {"past the size bound", "b.zelbckp", with(good_entries()), Error::TooLarge,
-         [](backup_archive::Limits& l) { l.max_total_bytes = 20; }},
+         [](core::backup_archive::Limits& l) { l.max_total_bytes = 20; }},
         {"a decompression bomb", "b.zelbckp", with(bomb), Error::TooLarge},
         {"an entry larger than it claims", "b.zelbckp",
          [&](const QString& good) {
@@ -382,15 +382,15 @@ TEST(BackupManager, NewestBackupByItsDateStamp) {
 // save: a restore brings back the chat speed as it was at the backup.
 TEST(BackupManager, TheBackupTakesTheSettingsAlong) {
     Game game;
-    user_settings::set_chat_speed(user_settings::ChatSpeed::FAST);
-    chat_activity::note_left("alice", "See you!", "Alice", true);
+    core::user_settings::set_chat_speed(core::user_settings::ChatSpeed::FAST);
+    core::chat_activity::note_left("alice", "See you!", "Alice", true);
     const QString path = game.archive("ZEL-Phone-backup-20250101-1300.zelbckp");
     ASSERT_TRUE(game.manager().create_backup_zip(path).ok());
     const QStringList names = entry_names(path);
-    EXPECT_TRUE(names.contains(user_settings::FILE_NAME));
-    EXPECT_TRUE(names.contains(chat_activity::FILE_NAME));
+    EXPECT_TRUE(names.contains(core::user_settings::FILE_NAME));
+    EXPECT_TRUE(names.contains(core::chat_activity::FILE_NAME));
 
-    user_settings::set_chat_speed(user_settings::ChatSpeed::SLOW);
+    core::user_settings::set_chat_speed(core::user_settings::ChatSpeed::SLOW);
     ASSERT_TRUE(game.manager().load_backup_zip(path).ok());
-    EXPECT_EQ(user_settings::chat_speed(), user_settings::ChatSpeed::FAST);
+    EXPECT_EQ(core::user_settings::chat_speed(), core::user_settings::ChatSpeed::FAST);
 }

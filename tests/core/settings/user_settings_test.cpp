@@ -6,27 +6,27 @@
 #include "core/settings/user_settings.h"
 #include "support/test_support.h"
 
-using user_settings::ChatSpeed;
-using user_settings::TextSize;
+using core::user_settings::ChatSpeed;
+using core::user_settings::TextSize;
 
 TEST(UserSettings, DefaultsUntilSetThenKeptInTheirOwnFile) {
     test::TempUserData user;
-    EXPECT_EQ(user_settings::chat_speed(), ChatSpeed::NORMAL);
-    EXPECT_EQ(user_settings::text_size(), TextSize::NORMAL);
-    EXPECT_FALSE(user_settings::reduced_motion());
-    EXPECT_EQ(user_settings::volume(), 100);
-    EXPECT_FALSE(user.exists(user_settings::FILE_NAME));  // reading writes nothing
+    EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::NORMAL);
+    EXPECT_EQ(core::user_settings::text_size(), TextSize::NORMAL);
+    EXPECT_FALSE(core::user_settings::reduced_motion());
+    EXPECT_EQ(core::user_settings::volume(), 100);
+    EXPECT_FALSE(user.exists(core::user_settings::FILE_NAME));  // reading writes nothing
 
-    QSignalSpy changed(&user_settings::Notifier::instance(), &user_settings::Notifier::changed);
-    user_settings::set_chat_speed(ChatSpeed::INSTANT);
-    user_settings::set_text_size(TextSize::LARGE);
-    user_settings::set_reduced_motion(true);
-    user_settings::set_volume(140);
+    QSignalSpy changed(&core::user_settings::Notifier::instance(), &core::user_settings::Notifier::changed);
+    core::user_settings::set_chat_speed(ChatSpeed::INSTANT);
+    core::user_settings::set_text_size(TextSize::LARGE);
+    core::user_settings::set_reduced_motion(true);
+    core::user_settings::set_volume(140);
     EXPECT_EQ(changed.count(), 4);
-    EXPECT_EQ(user_settings::chat_speed(), ChatSpeed::INSTANT);
-    EXPECT_EQ(user_settings::text_size(), TextSize::LARGE);
-    EXPECT_TRUE(user_settings::reduced_motion());
-    EXPECT_EQ(user_settings::volume(), 100);  // clamped
+    EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::INSTANT);
+    EXPECT_EQ(core::user_settings::text_size(), TextSize::LARGE);
+    EXPECT_TRUE(core::user_settings::reduced_motion());
+    EXPECT_EQ(core::user_settings::volume(), 100);  // clamped
     const QByteArray file = user.read("virtualphone/settings");
     EXPECT_TRUE(file.contains("\"chat_speed\": \"instant\"")) << file.toStdString();
     EXPECT_TRUE(file.contains("\"text_size\": \"large\"")) << file.toStdString();
@@ -36,35 +36,35 @@ TEST(UserSettings, DefaultsUntilSetThenKeptInTheirOwnFile) {
 // stay as they were.
 TEST(UserSettings, ResettingTheGlobalsKeepsThem) {
     test::TempUserData user;
-    user_settings::set_chat_speed(ChatSpeed::FAST);
-    user_settings::set_volume(30);
+    core::user_settings::set_chat_speed(ChatSpeed::FAST);
+    core::user_settings::set_volume(30);
     ChatAppGlobal global;
     global.write_global("user_locale", "ja");
     global.reset_globals();
-    EXPECT_EQ(user_settings::chat_speed(), ChatSpeed::FAST);
-    EXPECT_EQ(user_settings::volume(), 30);
+    EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::FAST);
+    EXPECT_EQ(core::user_settings::volume(), 30);
 }
 
 TEST(UserSettings, UnknownOrDamagedValuesReadAsDefaults) {
     test::TempUserData user;
     user.write("virtualphone/settings",
                R"({"chat_speed": "warp", "text_size": 3, "reduced_motion": "yes", "volume": "loud"})");
-    EXPECT_EQ(user_settings::chat_speed(), ChatSpeed::NORMAL);
-    EXPECT_EQ(user_settings::text_size(), TextSize::NORMAL);
-    EXPECT_FALSE(user_settings::reduced_motion());
-    EXPECT_EQ(user_settings::volume(), 100);
+    EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::NORMAL);
+    EXPECT_EQ(core::user_settings::text_size(), TextSize::NORMAL);
+    EXPECT_FALSE(core::user_settings::reduced_motion());
+    EXPECT_EQ(core::user_settings::volume(), 100);
     user.write("virtualphone/settings", "{ not json");
-    EXPECT_EQ(user_settings::chat_speed(), ChatSpeed::NORMAL);
+    EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::NORMAL);
     user.write("virtualphone/settings", R"({"volume": -5})");
-    EXPECT_EQ(user_settings::volume(), 0);
+    EXPECT_EQ(core::user_settings::volume(), 0);
 }
 
 TEST(UserSettings, SpeedAndSizeFactors) {
-    EXPECT_DOUBLE_EQ(user_settings::chat_speed_factor(ChatSpeed::NORMAL), 1.0);
-    EXPECT_DOUBLE_EQ(user_settings::chat_speed_factor(ChatSpeed::INSTANT), 0.0);
-    EXPECT_GT(user_settings::chat_speed_factor(ChatSpeed::SLOW), 1.0);
-    EXPECT_LT(user_settings::chat_speed_factor(ChatSpeed::FAST), 1.0);
-    EXPECT_DOUBLE_EQ(user_settings::text_size_factor(TextSize::NORMAL), 1.0);
-    EXPECT_LT(user_settings::text_size_factor(TextSize::SMALL), 1.0);
-    EXPECT_GT(user_settings::text_size_factor(TextSize::LARGE), 1.0);
+    EXPECT_DOUBLE_EQ(core::user_settings::chat_speed_factor(ChatSpeed::NORMAL), 1.0);
+    EXPECT_DOUBLE_EQ(core::user_settings::chat_speed_factor(ChatSpeed::INSTANT), 0.0);
+    EXPECT_GT(core::user_settings::chat_speed_factor(ChatSpeed::SLOW), 1.0);
+    EXPECT_LT(core::user_settings::chat_speed_factor(ChatSpeed::FAST), 1.0);
+    EXPECT_DOUBLE_EQ(core::user_settings::text_size_factor(TextSize::NORMAL), 1.0);
+    EXPECT_LT(core::user_settings::text_size_factor(TextSize::SMALL), 1.0);
+    EXPECT_GT(core::user_settings::text_size_factor(TextSize::LARGE), 1.0);
 }

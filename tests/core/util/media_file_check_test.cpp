@@ -39,7 +39,8 @@ TEST(MediaFileCheck, TheFirstBytesMustMatchTheSuffix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(media_file_check::problem_of_head(c.head, QString::fromLatin1(c.suffix)).toStdString(), c.problem);
+        EXPECT_EQ(core::media_file_check::problem_of_head(c.head, QString::fromLatin1(c.suffix)).toStdString(),
+                  c.problem);
     }
 }
 
@@ -60,7 +61,7 @@ QByteArray theora_head(int frame_w, int frame_h, int picture_w, int picture_h) {
     put(static_cast<quint32>(picture_w), 3);
     put(static_cast<quint32>(picture_h), 3);
     head.append(22, '\0');
-    return head.left(media_file_check::HEAD_BYTES);
+    return head.left(core::media_file_check::HEAD_BYTES);
 }
 
 TEST(MediaFileCheck, ATheoraFrameMustBeDecodable) {
@@ -81,10 +82,10 @@ TEST(MediaFileCheck, ATheoraFrameMustBeDecodable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString problem = media_file_check::problem_of_head(c.head, QStringLiteral("ogv"));
+        const QString problem = core::media_file_check::problem_of_head(c.head, QStringLiteral("ogv"));
         EXPECT_EQ(problem.isEmpty(), c.playable) << problem.toStdString();
     }
-    EXPECT_EQ(media_file_check::problem_of_head(theora_head(65536, 65536, 65536, 65536), QStringLiteral("ogv")),
+    EXPECT_EQ(core::media_file_check::problem_of_head(theora_head(65536, 65536, 65536, 65536), QStringLiteral("ogv")),
               QStringLiteral("the video's frame size (65536x65536) cannot be decoded"));
 }
 
@@ -95,13 +96,13 @@ TEST(MediaFileCheck, ReadsTheFileItself) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("OggS and the rest of the stream");
     out.close();
-    EXPECT_EQ(media_file_check::problem(clip), QString());
+    EXPECT_EQ(core::media_file_check::problem(clip), QString());
     const QString empty = dir.filePath(QStringLiteral("empty.mp3"));
     QFile(empty).open(QIODevice::WriteOnly);
-    EXPECT_EQ(media_file_check::problem(empty), QStringLiteral("the file is empty"));
-    EXPECT_EQ(media_file_check::problem(dir.filePath(QStringLiteral("missing.ogg"))),
+    EXPECT_EQ(core::media_file_check::problem(empty), QStringLiteral("the file is empty"));
+    EXPECT_EQ(core::media_file_check::problem(dir.filePath(QStringLiteral("missing.ogg"))),
               QStringLiteral("the file cannot be read"));
-    EXPECT_EQ(media_file_check::problem(dir.path()), QStringLiteral("the file cannot be read"));
+    EXPECT_EQ(core::media_file_check::problem(dir.path()), QStringLiteral("the file cannot be read"));
 }
 
 }  // namespace

@@ -231,12 +231,12 @@ TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
     test::TempUserData user;
     OpenerRecorder opener;
     test::ScreenServices messenger;
-    chat_activity::note_left(
+    core::chat_activity::note_left(
         "rachel", "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
         "Rachel", true);
-    chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
-    chat_activity::note_left("naomi", "Sure", "Player", false);
-    chat_activity::mark_new("polly");
+    core::chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
+    core::chat_activity::note_left("naomi", "Sure", "Player", false);
+    core::chat_activity::mark_new("polly");
     chat_app_contacts screen(messenger.services);
     screen.resize(540, 960);
     screen.show();
@@ -263,8 +263,8 @@ TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
     row("Rachel")->setFocus();
     QTest::keyClick(row("Rachel"), Qt::Key_Return);
     EXPECT_EQ(opener.opened.value(0).section(' ', 0, 0), "rachel");
-    EXPECT_FALSE(chat_activity::load_all().value("rachel").has_new);
-    EXPECT_TRUE(chat_activity::load_all().value("polly").has_new);
+    EXPECT_FALSE(core::chat_activity::load_all().value("rachel").has_new);
+    EXPECT_TRUE(core::chat_activity::load_all().value("polly").has_new);
 }
 
 TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
@@ -298,7 +298,7 @@ TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
     test::TempUserData user;
     test::ScreenServices messenger;
     for (const bool reduced : {false, true}) {
-        user_settings::set_reduced_motion(reduced);
+        core::user_settings::set_reduced_motion(reduced);
         chat_app_contacts screen(messenger.services);
         screen.resize(540, 420);
         screen.show();

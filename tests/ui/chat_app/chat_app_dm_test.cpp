@@ -65,7 +65,7 @@ protected:
     // responses (the first `limit` of them), the player's lines as the
     // player's; gives the history size.
     qsizetype save_played_through(const QString& chat_name, const QString& script, int limit = -1) {
-        const dialogue::ScriptPtr parsed = dialogue_resources::load_now(script);
+        const dialogue::ScriptPtr parsed = core::dialogue_resources::load_now(script);
         dialogue::DialogueRuntime runtime;
         ChatData chat;
         chat.chat_name = chat_name;

@@ -37,7 +37,7 @@ TEST(TypingBubble, PulsesOnlyWhileShown) {
 
 TEST(TypingBubble, NamesTheSpeakerInGroupsAndStaysStillWithReducedMotion) {
     test::TempUserData user;
-    user_settings::set_reduced_motion(true);
+    core::user_settings::set_reduced_motion(true);
     QWidget host;
     host.resize(540, 200);
     host.show();

@@ -17,8 +17,8 @@
 #include "ui/theme.h"
 #include "../ui_test_helpers.h"
 
-using user_settings::ChatSpeed;
-using user_settings::TextSize;
+using core::user_settings::ChatSpeed;
+using core::user_settings::TextSize;
 
 namespace {
 
@@ -32,8 +32,8 @@ double pixel_size(const QWidget* widget) {
 // The screen shows what is saved, and each control saves at once.
 TEST(SettingsApp, ShowsTheSavedSettingsAndSavesEachChange) {
     test::TempUserData user;
-    user_settings::set_chat_speed(ChatSpeed::FAST);
-    user_settings::set_volume(40);
+    core::user_settings::set_chat_speed(ChatSpeed::FAST);
+    core::user_settings::set_volume(40);
     test::ScreenServices services;
     settings_app screen(services.services);
     EXPECT_TRUE(screen.findChild<QAbstractButton*>("ChatSpeed2")->isChecked());
@@ -42,12 +42,12 @@ TEST(SettingsApp, ShowsTheSavedSettingsAndSavesEachChange) {
     EXPECT_EQ(screen.findChild<QLabel*>("VolumeValue")->text(), "40 %");
 
     screen.findChild<QAbstractButton*>("ChatSpeed3")->click();
-    EXPECT_EQ(user_settings::chat_speed(), ChatSpeed::INSTANT);
+    EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::INSTANT);
     EXPECT_FALSE(screen.findChild<QAbstractButton*>("ChatSpeed2")->isChecked());
     screen.findChild<QCheckBox*>("ReducedMotion")->click();
-    EXPECT_TRUE(user_settings::reduced_motion());
+    EXPECT_TRUE(core::user_settings::reduced_motion());
     screen.findChild<QSlider*>("Volume")->setValue(75);
-    EXPECT_EQ(user_settings::volume(), 75);
+    EXPECT_EQ(core::user_settings::volume(), 75);
     EXPECT_EQ(screen.findChild<QLabel*>("VolumeValue")->text(), "75 %");
 }
 
@@ -66,7 +66,7 @@ TEST(SettingsApp, TextSizeGrowsOpenBubblesAtOnce) {
     test::ScreenServices services;
     settings_app screen(services.services);
     screen.findChild<QAbstractButton*>("TextSize2")->click();
-    EXPECT_EQ(user_settings::text_size(), TextSize::LARGE);
+    EXPECT_EQ(core::user_settings::text_size(), TextSize::LARGE);
     QApplication::processEvents();
     EXPECT_NEAR(pixel_size(label), normal * 1.2, 1.0);
     ui::theme::set_scale(*qApp, 2.0);

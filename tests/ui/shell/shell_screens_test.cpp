@@ -447,7 +447,7 @@ TEST(StartZelPhone, ADeveloperBuildSaysSoAndWhereTheSaveIs) {
 // stays locked whatever the key. The power button sits inside the status bar.
 TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
     test::TempUserData user;
-    user_settings::set_reduced_motion(true);  // the handle jumps instead of running
+    core::user_settings::set_reduced_motion(true);  // the handle jumps instead of running
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up}) {
         ShellServices world(user);
         platform::SceneTree tree;
@@ -509,18 +509,18 @@ TEST(MainGame, TheMessengerIconCountsChatsWithSomethingNew) {
     test::TempUserData user;
     ShellServices world(user);
     world.chats.unlock_character("rosedrop-juniper");
-    chat_activity::mark_new("rachel");
-    chat_activity::mark_new("naomi");
-    chat_activity::mark_new("rosedrop-juniper");  // listed in the creator app, not here
-    chat_activity::mark_new("alice");             // still locked
+    core::chat_activity::mark_new("rachel");
+    core::chat_activity::mark_new("naomi");
+    core::chat_activity::mark_new("rosedrop-juniper");  // listed in the creator app, not here
+    core::chat_activity::mark_new("alice");             // still locked
     {
         main_game home(world.services);
         auto* messenger = home.findChild<home_app_icon*>("MessengerButton");
         EXPECT_EQ(messenger->badge(), 2);
         EXPECT_EQ(messenger->accessibleName(), "Messenger, 2 new");
     }
-    chat_activity::mark_opened("rachel");
-    chat_activity::mark_opened("naomi");
+    core::chat_activity::mark_opened("rachel");
+    core::chat_activity::mark_opened("naomi");
     main_game home(world.services);
     EXPECT_EQ(home.findChild<home_app_icon*>("MessengerButton")->badge(), 0);
 }
@@ -542,12 +542,12 @@ TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
     ShellServices world(user);
     const QString before_locale = platform::TranslationServer::instance().locale();
     world.chats.unlock_character("alice");
-    chat_activity::note_left("rachel", "I'll be at the cafe by the window, the one with all the plants. Don't be late!",
-                             "Rachel", true);
-    chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
-    chat_activity::note_left("naomi", "Sounds good \U0001F44D", "Player", false);
-    chat_activity::note_left("tutorial", "That's all there is to it. Have fun! \U0001F609", "Tutorial", false);
-    user_settings::set_chat_speed(user_settings::ChatSpeed::FAST);
+    core::chat_activity::note_left(
+        "rachel", "I'll be at the cafe by the window, the one with all the plants. Don't be late!", "Rachel", true);
+    core::chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
+    core::chat_activity::note_left("naomi", "Sounds good \U0001F44D", "Player", false);
+    core::chat_activity::note_left("tutorial", "That's all there is to it. Have fun! \U0001F609", "Tutorial", false);
+    core::user_settings::set_chat_speed(core::user_settings::ChatSpeed::FAST);
 
     const struct {
         const char* name;

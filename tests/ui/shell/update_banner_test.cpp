@@ -28,7 +28,7 @@ UpdateSettings settings_for(const QString& origin, const QString& channel) {
     const QString file = QStringLiteral(R"({"storefront_api_host": "%1", "override_host": "%1",
         "target": "diveravezera/zuvezezo", "download_page": "https://zelphone.example/download"})")
                              .arg(origin);
-    return update_check_settings::parse(file.toUtf8(), {}, channel);
+    return core::update_check_settings::parse(file.toUtf8(), {}, channel);
 }
 
 struct FixedClock {
