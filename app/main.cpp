@@ -127,7 +127,7 @@ int main(int argc, char* argv[]) {
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
     // Only the factor yet: the style sheet is applied once the window's scale is known too.
-    settings_app::apply_text_size();
+    SettingsApp::apply_text_size();
     // Messenger, gallery and background loader, before the first screen.
     auto started = std::make_unique<StartedServices>();
     Services& services = started->services();
@@ -142,7 +142,7 @@ int main(int argc, char* argv[]) {
         // Lives as long as the window, so the aspect lock holds for the whole run.
         // Made before the window is shown, so it opens at its size for this desktop.
         window_resizer resizer(&window);
-        theme_scaler scaler(&window);
+        ThemeScaler scaler(&window);
         // Once, at the scale the window opens at and before any screen is
         // made: a later style sheet repolishes every widget there is, and a
         // font registered after text has been laid out makes Qt list all
@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
             util_locale::get_current_locale_checked(ui::user_locale::stored(services.chat_app_global)));
         // Stopped from a terminal, the game closes like its window: the open chat is saved.
         platform::close_window_on_termination_signals(&window);
-        save_failure_notice notice;
+        SaveFailureNotice notice;
         // The chat is opened on a checked save only: skipping the check would
         // leave no save_info, and the next ordinary start would wipe the save.
         bool save_usable = true;

@@ -14,12 +14,12 @@
 namespace ui {
 
 AppScreenFrame build_app_screen_frame(QWidget* screen, const AppScreenNames& names, const QMargins& header_margins,
-                                      int header_spacing, scaled_styles* sizes) {
+                                      int header_spacing, ScaledStyles* sizes) {
     AppScreenFrame frame;
     frame.column = new QVBoxLayout(screen);
     frame.column->setContentsMargins(0, 0, 0, 0);
     frame.column->setSpacing(0);
-    frame.column->addWidget(new phone_status_bar(screen));
+    frame.column->addWidget(new PhoneStatusBar(screen));
 
     frame.header = new QWidget(screen);
     frame.header->setObjectName(names.header);

@@ -9,7 +9,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
-class scaled_styles;
+class ScaledStyles;
 
 namespace ui {
 
@@ -45,6 +45,6 @@ struct AppScreenFrame {
 // with `sizes` they are scaled again whenever the screen's sizes are, without
 // they are scaled once, now.
 AppScreenFrame build_app_screen_frame(QWidget* screen, const AppScreenNames& names, const QMargins& header_margins,
-                                      int header_spacing = 2, scaled_styles* sizes = nullptr);
+                                      int header_spacing = 2, ScaledStyles* sizes = nullptr);
 
 }  // namespace ui

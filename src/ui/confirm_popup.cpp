@@ -19,7 +19,7 @@ constexpr int MAX_CARD_WIDTH = 440;
 
 }  // namespace
 
-confirm_popup::confirm_popup(QWidget* host, const QString& object_name) : QWidget(host), _host(host) {
+ConfirmPopup::ConfirmPopup(QWidget* host, const QString& object_name) : QWidget(host), _host(host) {
     setObjectName(object_name);
     setAttribute(Qt::WA_StyledBackground);
 
@@ -66,7 +66,7 @@ confirm_popup::confirm_popup(QWidget* host, const QString& object_name) : QWidge
     hide();
 }
 
-void confirm_popup::set_texts(const QString& title, const QString& body, const QString& no, const QString& yes) {
+void ConfirmPopup::set_texts(const QString& title, const QString& body, const QString& no, const QString& yes) {
     _title->setText(title);
     _body->setText(body);
     _no->setText(no);
@@ -74,7 +74,7 @@ void confirm_popup::set_texts(const QString& title, const QString& body, const Q
     _fit_card();
 }
 
-QPushButton* confirm_popup::add_middle_button(const QString& object_name) {
+QPushButton* ConfirmPopup::add_middle_button(const QString& object_name) {
     auto* button = new QPushButton(_card);
     button->setObjectName(object_name);
     button->setProperty("role", QStringLiteral("secondary"));
@@ -88,12 +88,12 @@ QPushButton* confirm_popup::add_middle_button(const QString& object_name) {
     return button;
 }
 
-void confirm_popup::show_over_host() {
+void ConfirmPopup::show_over_host() {
     ui::overlay::show_over(this, _host, true);
     _fit_card();
 }
 
-void confirm_popup::_apply_metrics() {
+void ConfirmPopup::_apply_metrics() {
     using ui::theme::px;
     // Sized in the phone's units, like the bubbles around it.
     for (QPushButton* button : {_no, _yes})
@@ -104,13 +104,13 @@ void confirm_popup::_apply_metrics() {
     _fit_card();
 }
 
-void confirm_popup::_fit_card() {
+void ConfirmPopup::_fit_card() {
     using ui::theme::px;
     // Wrapped text would otherwise squeeze the card to its narrowest.
     ui::overlay::fit_card(_card, std::clamp(width() - 2 * px(SIDE_MARGIN), 1, px(MAX_CARD_WIDTH)));
 }
 
-void confirm_popup::changeEvent(QEvent* event) {
+void ConfirmPopup::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     if (event->type() == QEvent::StyleChange)
@@ -118,22 +118,22 @@ void confirm_popup::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-bool confirm_popup::eventFilter(QObject* watched, QEvent* event) {
+bool ConfirmPopup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
 }
 
-void confirm_popup::resizeEvent(QResizeEvent* event) {
+void ConfirmPopup::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _fit_card();
 }
 
-void confirm_popup::mousePressEvent(QMouseEvent* event) {
+void ConfirmPopup::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void confirm_popup::mouseReleaseEvent(QMouseEvent* event) {
+void ConfirmPopup::mouseReleaseEvent(QMouseEvent* event) {
     // A tap on the dimmed backdrop is a change of mind.
     if (event->button() == Qt::LeftButton && !_card->geometry().contains(event->position().toPoint()))
         hide();

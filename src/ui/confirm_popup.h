@@ -11,7 +11,7 @@ class QPushButton;
 // text, "ButtonNo" and "ButtonYes". No, or a tap on the backdrop, closes it
 // without change; nothing under it takes a tap while it is up. What Yes does
 // is the owner's business.
-class confirm_popup : public QWidget {
+class ConfirmPopup : public QWidget {
     Q_OBJECT
 public:
     QPushButton* button_yes() const { return _yes; }
@@ -19,7 +19,7 @@ public:
 
 protected:
     // Covers `host` and follows its size; created hidden.
-    confirm_popup(QWidget* host, const QString& object_name);
+    ConfirmPopup(QWidget* host, const QString& object_name);
 
     // Sets the texts in the current language through set_texts(). Owners call
     // it at the end of their constructor; every language change calls it again.

@@ -11,7 +11,7 @@
 #include "ui/accessibility.h"
 #include "ui/theme.h"
 
-phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
+PhoneStatusBar::PhoneStatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar"));
     setFixedHeight(ui::theme::px(HEIGHT));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -26,11 +26,11 @@ phone_status_bar::phone_status_bar(QWidget* parent) : QWidget(parent) {
     });
 }
 
-QString phone_status_bar::time_text() const {
+QString PhoneStatusBar::time_text() const {
     return platform::clock::now_local().toString(QStringLiteral("HH:mm"));
 }
 
-void phone_status_bar::set_trailing_control(QWidget* control) {
+void PhoneStatusBar::set_trailing_control(QWidget* control) {
     _trailing = control;
     control->setParent(this);
     control->show();
@@ -38,7 +38,7 @@ void phone_status_bar::set_trailing_control(QWidget* control) {
     update();
 }
 
-void phone_status_bar::_place_trailing() {
+void PhoneStatusBar::_place_trailing() {
     if (!_trailing)
         return;
     const QSize size = _trailing->sizeHint().boundedTo(QSize(height(), height()));
@@ -46,28 +46,28 @@ void phone_status_bar::_place_trailing() {
                            size.height());
 }
 
-void phone_status_bar::resizeEvent(QResizeEvent* event) {
+void PhoneStatusBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _place_trailing();
 }
 
-void phone_status_bar::_schedule_next_minute() {
+void PhoneStatusBar::_schedule_next_minute() {
     const QTime now = platform::clock::now_local().time();
     const int ms_left = 60000 - (now.second() * 1000 + now.msec());
     _minute.start(ms_left + 50);
 }
 
-void phone_status_bar::showEvent(QShowEvent* event) {
+void PhoneStatusBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _schedule_next_minute();
 }
 
-void phone_status_bar::hideEvent(QHideEvent* event) {
+void PhoneStatusBar::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     _minute.stop();
 }
 
-void phone_status_bar::changeEvent(QEvent* event) {
+void PhoneStatusBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::StyleChange) {
         setFixedHeight(ui::theme::px(HEIGHT));
         _place_trailing();
@@ -75,7 +75,7 @@ void phone_status_bar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void phone_status_bar::paintEvent(QPaintEvent*) {
+void PhoneStatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Drawn in the 540 x 960 layout's units, scaled with the phone.

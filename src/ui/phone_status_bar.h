@@ -7,13 +7,13 @@
 // The strip at the top of every phone screen: the time on the left, signal,
 // network and battery on the right. It repaints once a minute, on the minute.
 // Every app's screens show it, so it sits beside the theme, not in a folder.
-class phone_status_bar : public QWidget {
+class PhoneStatusBar : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int HEIGHT = 34;
 
-    explicit phone_status_bar(QWidget* parent = nullptr);
+    explicit PhoneStatusBar(QWidget* parent = nullptr);
 
     QString time_text() const;
 

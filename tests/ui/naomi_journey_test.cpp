@@ -99,7 +99,7 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     tile->save_button()->click();
     EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files), QStringList{"naomi_clean_up.jpg"});
 
-    auto* home = new rosedrop_home(services);
+    auto* home = new RosedropHome(services);
     tree.change_screen(home);
     QApplication::processEvents();
     ASSERT_EQ(home->cards().size(), 1);

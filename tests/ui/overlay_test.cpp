@@ -57,7 +57,7 @@ TEST(Overlays, PopupCardsMakeRoomForWrappedTexts) {
     platform::Screen screen;
     screen.resize(300, 960);
     screen.show();
-    reset_popup popup(&screen);
+    ResetPopup popup(&screen);
     popup.show_popup();
     QCoreApplication::processEvents();
     auto* title = popup.findChild<QLabel*>(QStringLiteral("PopupTitle"));

@@ -119,14 +119,14 @@ TEST(ScreensRender, GalleryAndCreatorApp) {
         home.resize(540, 960);
         home.show();
         QApplication::processEvents();
-        home.findChild<home_app_icon*>("CreatorAppButton")->click();
+        home.findChild<HomeAppIcon*>("CreatorAppButton")->click();
         save(home, "home_creator_app_closed");
     }
     services.global.unlock_character("rosedrop-juniper");
     services.global.unlock_character("rosedrop-odette");
     services.global.unlock_character("rosedrop-sienna");
     {
-        rosedrop_home home(services.services);
+        RosedropHome home(services.services);
         save(home, "rosedrop_home");
     }
     {

@@ -95,7 +95,7 @@ TEST(WidgetsRender, EveryKindToAPicture) {
     text.add(msg_bubble_generic::CHARACTER)->set_text(QStringLiteral("\U0001F44D"));
     text.add(msg_bubble_generic::PLAYER)->set_text(QStringLiteral("\U0001F602\U0001F602"));
     text.add(msg_bubble_generic::SYSTEM)->set_text(QStringLiteral("Today 18:42"));
-    auto* typing = new typing_bubble(&text.screen);
+    auto* typing = new TypingBubble(&text.screen);
     text.list->addWidget(typing);
     typing->show_typing(QStringLiteral("Cathryn"));
     text.choices->show_buttons(2,

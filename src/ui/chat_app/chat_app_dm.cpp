@@ -145,16 +145,16 @@ void ChatAppDM::_build_ui() {
     // Two places for the typing bubble: right under the last message while
     // the chat is shorter than the screen, else in a strip of its own above
     // the choices, so it never covers a message.
-    _typing = new typing_bubble(this);
+    _typing = new TypingBubble(this);
     _typing->hide();
-    _typing_inline = new typing_bubble(_scroll->viewport());
+    _typing_inline = new TypingBubble(_scroll->viewport());
     _typing_inline->setObjectName(QStringLiteral("TypingBubbleInline"));
     _typing_inline->hide();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new phone_status_bar(this));
+    column->addWidget(new PhoneStatusBar(this));
     column->addWidget(header);
     column->addWidget(_scroll, 1);
     column->addWidget(_typing);
@@ -184,8 +184,8 @@ void ChatAppDM::_build_ui() {
     // same question as holding the jump-back button.
     connect(_choices, &dm_choices::reset_pressed, this, [this] { _on_jump_back_button_long_press(); });
 
-    _reset_popup = new reset_popup(this);
-    connect(_reset_popup, &reset_popup::confirmed, this, [this] { _controller->restart(); });
+    _reset_popup = new ResetPopup(this);
+    connect(_reset_popup, &ResetPopup::confirmed, this, [this] { _controller->restart(); });
     _jump_popup = new dm_jump_popup(this);
     _notification_popup = new notification_popup(this);
     _notification_popup->setObjectName(QStringLiteral("NotificationPopup"));

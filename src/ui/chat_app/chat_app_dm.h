@@ -32,8 +32,8 @@ class Services;
 class dm_jump_popup;
 class msg_bubble_generic;
 class notification_popup;
-class typing_bubble;
-class reset_popup;
+class TypingBubble;
+class ResetPopup;
 
 // The conversation screen of one chat: the widgets, keys and popups around a
 // ConversationController, which holds the conversation's state machine. The
@@ -153,7 +153,7 @@ public:
     QTimer* autoadvance_timer() const { return _autoadvance_timer; }
     QPushButton* skip_mode_button() const { return _skip_mode_button; }
     QPushButton* jump_back_button() const { return _jump_back_button; }
-    reset_popup* reset_popup_widget() const { return _reset_popup; }
+    ResetPopup* reset_popup_widget() const { return _reset_popup; }
     dm_jump_popup* jump_popup() const { return _jump_popup; }
     notification_popup* notification_popup_widget() const { return _notification_popup; }
     MediaViewer* media_viewer() const { return _media_viewer; }
@@ -226,11 +226,11 @@ private:
     QPushButton* _jump_back_button = nullptr;
     QTimer* _autoadvance_timer = nullptr;
     QTimer* _long_press_timer = nullptr;
-    reset_popup* _reset_popup = nullptr;
+    ResetPopup* _reset_popup = nullptr;
     dm_jump_popup* _jump_popup = nullptr;
     notification_popup* _notification_popup = nullptr;
-    typing_bubble* _typing = nullptr;
-    typing_bubble* _typing_inline = nullptr;
+    TypingBubble* _typing = nullptr;
+    TypingBubble* _typing_inline = nullptr;
     LiveReload* _live_reload = nullptr;  // developer builds only
     MediaViewer* _media_viewer = nullptr;
     msg_bubble_generic* _read_only_notice = nullptr;

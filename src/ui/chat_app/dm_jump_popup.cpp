@@ -10,7 +10,7 @@
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/theme.h"
 
-dm_jump_popup::dm_jump_popup(QWidget* host) : confirm_popup(host, QStringLiteral("JumpPopup")) {
+dm_jump_popup::dm_jump_popup(QWidget* host) : ConfirmPopup(host, QStringLiteral("JumpPopup")) {
     retranslate();
 }
 
@@ -42,13 +42,13 @@ void dm_jump_popup::_set_marked(msg_bubble_generic* bubble) {
 }
 
 void dm_jump_popup::hideEvent(QHideEvent* event) {
-    confirm_popup::hideEvent(event);
+    ConfirmPopup::hideEvent(event);
     _set_marked(nullptr);
 }
 
 void dm_jump_popup::paintEvent(QPaintEvent* event) {
     if (!_marked) {
-        confirm_popup::paintEvent(event);
+        ConfirmPopup::paintEvent(event);
         return;
     }
     QWidget* frame = _marked->frame() ? static_cast<QWidget*>(_marked->frame()) : _marked.data();

@@ -9,7 +9,7 @@ class msg_bubble_generic;
 
 // Asks whether to take the conversation back to a tapped message. "ButtonYes"
 // rolls back, "ButtonNo" or a tap on the backdrop closes it without change.
-class dm_jump_popup : public confirm_popup {
+class dm_jump_popup : public ConfirmPopup {
     Q_OBJECT
 public:
     // Covers `host` and follows its size; created hidden.

@@ -4,7 +4,7 @@
 
 #include "platform/translation_server.h"
 
-reset_popup::reset_popup(QWidget* host) : confirm_popup(host, QStringLiteral("ResetPopup")) {
+ResetPopup::ResetPopup(QWidget* host) : ConfirmPopup(host, QStringLiteral("ResetPopup")) {
     connect(button_yes(), &QPushButton::clicked, this, [this] {
         hide();
         emit confirmed();
@@ -12,7 +12,7 @@ reset_popup::reset_popup(QWidget* host) : confirm_popup(host, QStringLiteral("Re
     retranslate();
 }
 
-void reset_popup::retranslate() {
+void ResetPopup::retranslate() {
     set_texts(platform::tr_ctx("Start this chat over?"),
               platform::tr_ctx("Every message and choice of this chat will be undone."), platform::tr_ctx("Cancel"),
               platform::tr_ctx("Start over"));

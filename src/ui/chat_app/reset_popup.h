@@ -4,11 +4,11 @@
 
 // Asks before a chat starts over from its first line. "ButtonYes" confirms,
 // "ButtonNo" or a tap beside the card closes it.
-class reset_popup : public confirm_popup {
+class ResetPopup : public ConfirmPopup {
     Q_OBJECT
 public:
     // Covers `host` and follows its size; created hidden.
-    explicit reset_popup(QWidget* host);
+    explicit ResetPopup(QWidget* host);
 
     void show_popup() { show_over_host(); }
 

@@ -28,7 +28,7 @@ constexpr double DOT = 8;
 
 }  // namespace
 
-typing_bubble::typing_bubble(QWidget* parent) : QWidget(parent) {
+TypingBubble::TypingBubble(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TypingBubble"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _name = new QLabel(this);
@@ -38,7 +38,7 @@ typing_bubble::typing_bubble(QWidget* parent) : QWidget(parent) {
     _retranslate();
 }
 
-void typing_bubble::show_typing(const QString& speaker) {
+void TypingBubble::show_typing(const QString& speaker) {
     _speaker = speaker;
     if (speaker.isEmpty()) {
         _name->hide();
@@ -54,23 +54,23 @@ void typing_bubble::show_typing(const QString& speaker) {
     update();
 }
 
-QSize typing_bubble::sizeHint() const {
+QSize TypingBubble::sizeHint() const {
     const int name_height = _name->isVisibleTo(this) ? _name->sizeHint().height() + ui::theme::px(2) : 0;
     return QSize(ui::theme::px(WIDTH + 2 * MARGIN_X), name_height + ui::theme::px(HEIGHT + 6));
 }
 
-double typing_bubble::dot_level(int dot) const {
+double TypingBubble::dot_level(int dot) const {
     // Each dot rises and falls in turn, a third of a pulse after the one before.
     const double t = std::fmod(_phase + 1.0 - dot / 3.0 * 0.5, 1.0);
     return 0.5 - 0.5 * std::cos(2 * std::numbers::pi * std::clamp(t * 1.6, 0.0, 1.0));
 }
 
-QRectF typing_bubble::_bubble_rect() const {
+QRectF TypingBubble::_bubble_rect() const {
     const double top = _name->isVisibleTo(this) ? _name->geometry().bottom() + ui::theme::px(2) : ui::theme::px(3);
     return QRectF(ui::theme::px(MARGIN_X), top, ui::theme::px(WIDTH), ui::theme::px(HEIGHT));
 }
 
-void typing_bubble::paintEvent(QPaintEvent*) {
+void TypingBubble::paintEvent(QPaintEvent*) {
     if (_name->isVisibleTo(this))
         _name->setGeometry(ui::theme::px(MARGIN_X + 14), ui::theme::px(3), width(), _name->sizeHint().height());
     QPainter p(this);
@@ -95,7 +95,7 @@ void typing_bubble::paintEvent(QPaintEvent*) {
     }
 }
 
-void typing_bubble::showEvent(QShowEvent* event) {
+void TypingBubble::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_frames || core::user_settings::reduced_motion())
         return;
@@ -105,13 +105,13 @@ void typing_bubble::showEvent(QShowEvent* event) {
     });
 }
 
-void typing_bubble::hideEvent(QHideEvent* event) {
+void TypingBubble::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     disconnect(_frames);
     _frames = {};
 }
 
-void typing_bubble::changeEvent(QEvent* event) {
+void TypingBubble::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
     if (event->type() == QEvent::StyleChange)
@@ -119,7 +119,7 @@ void typing_bubble::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void typing_bubble::_retranslate() {
+void TypingBubble::_retranslate() {
     setAccessibleName(_speaker.isEmpty() ? platform::tr_ctx("Typing…", "chat")
                                          : platform::tr_ctx("%1 is typing…", "chat").arg(_name->text()));
 }

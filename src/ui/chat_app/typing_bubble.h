@@ -9,13 +9,13 @@ class QLabel;
 // other while the next line is on its way, with the speaker's name above in
 // group chats. It animates on the frame clock only while it is shown (and not
 // at all with reduced motion), so a waiting chat costs nothing when hidden.
-class typing_bubble : public QWidget {
+class TypingBubble : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr double PULSE_SECONDS = 1.2;
 
-    explicit typing_bubble(QWidget* parent = nullptr);
+    explicit TypingBubble(QWidget* parent = nullptr);
 
     // Shows the bubble; `speaker` is the name shown above it (empty: none).
     void show_typing(const QString& speaker = QString());

@@ -99,7 +99,7 @@ int& running_jobs() {
 // screen, and `done` follows on the game loop (whether or not `host` lives).
 void run_busy(QWidget* host, const QString& text, std::function<BackupManager::Result()> work,
               std::function<void(const BackupManager::Result&)> done) {
-    QPointer<busy_overlay> busy = host ? busy_overlay::show(host, text) : nullptr;
+    QPointer<BusyOverlay> busy = host ? BusyOverlay::show(host, text) : nullptr;
     auto* watcher = new QFutureWatcher<BackupManager::Result>(qApp);
     ++running_jobs();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, busy, done] {
@@ -162,8 +162,8 @@ void open_create_backup_dialog(QWidget* host, Services& services, std::function<
                         // A player who believes a backup exists may go on to reset
                         // everything, so a failed one is said, not swallowed.
                         if (guard)
-                            message_popup::show(guard, [] {
-                                return message_popup::Texts{
+                            MessagePopup::show(guard, [] {
+                                return MessagePopup::Texts{
                                     tr_ctx("No backup written", "reset"),
                                     tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
                             });
@@ -189,8 +189,8 @@ void open_export_logs_dialog(QWidget* host, Services& services) {
                     platform::log::err(QStringLiteral("ERROR: couldn't export the logs to ") + path +
                                        QStringLiteral(": ") + result.detail);
                     if (guard)
-                        message_popup::show(guard, [] {
-                            return message_popup::Texts{
+                        MessagePopup::show(guard, [] {
+                            return MessagePopup::Texts{
                                 tr_ctx("Logs not exported", "reset"),
                                 tr_ctx("The log archive couldn't be written there. Try another folder.", "reset")};
                         });
@@ -212,8 +212,8 @@ void load_backup(QWidget* host, Services& services, const QString& path, std::fu
                     tree->change_screen_to(ui::scene_paths::START_ZEL_PHONE);
             } else if (guard) {
                 const BackupManager::Error error = result.error;
-                message_popup::show(guard, [error] {
-                    return message_popup::Texts{
+                MessagePopup::show(guard, [error] {
+                    return MessagePopup::Texts{
                         tr_ctx("Backup not loaded", "reset"),
                         reason_text(error) + QLatin1Char('\n') + tr_ctx("Your save is as it was.", "reset")};
                 });

@@ -7,7 +7,7 @@
 #include "ui/overlay.h"
 #include "ui/theme.h"
 
-busy_overlay::busy_overlay(QWidget* host, const QString& text) : QWidget(host) {
+BusyOverlay::BusyOverlay(QWidget* host, const QString& text) : QWidget(host) {
     setObjectName(QStringLiteral("BusyOverlay"));
     setAttribute(Qt::WA_StyledBackground);
     _card = new QWidget(this);
@@ -27,21 +27,21 @@ busy_overlay::busy_overlay(QWidget* host, const QString& text) : QWidget(host) {
     centre->addStretch(1);
 }
 
-busy_overlay* busy_overlay::show(QWidget* host, const QString& text) {
-    auto* overlay = new busy_overlay(host, text);
+BusyOverlay* BusyOverlay::show(QWidget* host, const QString& text) {
+    auto* overlay = new BusyOverlay(host, text);
     ui::overlay::show_over(overlay, host, true);
     return overlay;
 }
 
-void busy_overlay::resizeEvent(QResizeEvent* event) {
+void BusyOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ui::overlay::fit_card(_card, std::min(width() - 2 * ui::theme::px(32), ui::theme::px(360)));
 }
 
-void busy_overlay::mousePressEvent(QMouseEvent* event) {
+void BusyOverlay::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void busy_overlay::mouseReleaseEvent(QMouseEvent* event) {
+void BusyOverlay::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }

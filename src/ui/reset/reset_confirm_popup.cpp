@@ -4,8 +4,8 @@
 
 #include "platform/translation_server.h"
 
-reset_confirm_popup::reset_confirm_popup(QWidget* host, std::function<Texts()> texts, bool offer_backup)
-    : confirm_popup(host, QStringLiteral("ResetConfirmPopup")), _texts(std::move(texts)) {
+ResetConfirmPopup::ResetConfirmPopup(QWidget* host, std::function<Texts()> texts, bool offer_backup)
+    : ConfirmPopup(host, QStringLiteral("ResetConfirmPopup")), _texts(std::move(texts)) {
     connect(button_yes(), &QPushButton::clicked, this, [this] {
         hide();
         emit confirmed();
@@ -20,20 +20,20 @@ reset_confirm_popup::reset_confirm_popup(QWidget* host, std::function<Texts()> t
     retranslate();
 }
 
-reset_confirm_popup* reset_confirm_popup::ask(QWidget* host, std::function<Texts()> texts, bool offer_backup) {
-    auto* popup = new reset_confirm_popup(host, std::move(texts), offer_backup);
+ResetConfirmPopup* ResetConfirmPopup::ask(QWidget* host, std::function<Texts()> texts, bool offer_backup) {
+    auto* popup = new ResetConfirmPopup(host, std::move(texts), offer_backup);
     popup->show_over_host();
     return popup;
 }
 
-void reset_confirm_popup::retranslate() {
+void ResetConfirmPopup::retranslate() {
     const Texts texts = _texts ? _texts() : Texts{};
     if (_backup)
         _backup->setText(platform::tr_ctx("Write a backup first", "reset"));
     set_texts(texts.title, texts.body, platform::tr_ctx("Cancel", "reset"), texts.yes);
 }
 
-void reset_confirm_popup::hideEvent(QHideEvent* event) {
-    confirm_popup::hideEvent(event);
+void ResetConfirmPopup::hideEvent(QHideEvent* event) {
+    ConfirmPopup::hideEvent(event);
     deleteLater();
 }

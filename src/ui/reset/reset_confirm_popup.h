@@ -7,7 +7,7 @@
 // Asks before a reset that clears saved data. "ButtonYes" resets, "ButtonNo"
 // or a tap beside the card changes nothing; with a backup offer, "ButtonBackup"
 // writes a backup first. Deletes itself when closed.
-class reset_confirm_popup : public confirm_popup {
+class ResetConfirmPopup : public ConfirmPopup {
     Q_OBJECT
 public:
     struct Texts {
@@ -15,7 +15,7 @@ public:
         QString body;
         QString yes;
     };
-    static reset_confirm_popup* ask(QWidget* host, std::function<Texts()> texts, bool offer_backup);
+    static ResetConfirmPopup* ask(QWidget* host, std::function<Texts()> texts, bool offer_backup);
 
 signals:
     void confirmed();
@@ -26,7 +26,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    reset_confirm_popup(QWidget* host, std::function<Texts()> texts, bool offer_backup);
+    ResetConfirmPopup(QWidget* host, std::function<Texts()> texts, bool offer_backup);
     std::function<Texts()> _texts;
     QPushButton* _backup = nullptr;
 };

@@ -52,7 +52,7 @@ QStringList chat_files() {
 
 }  // namespace
 
-reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
+ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("ResetScene"));
     setAttribute(Qt::WA_StyledBackground);
     using ui::theme::px;
@@ -63,7 +63,7 @@ reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen
          QStringLiteral("ResetScroll"), QStringLiteral("ResetList")},
         QMargins(8, 2, 16, 8), 2, &_sizes);
     _return = frame.back;
-    connect(_return, &QPushButton::clicked, this, &reset_scene::_on_return_pressed);
+    connect(_return, &QPushButton::clicked, this, &ResetScene::_on_return_pressed);
     _title = frame.title;
     QWidget* content = frame.list;
     auto* sections = new QVBoxLayout(content);
@@ -86,11 +86,11 @@ reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen
 
     QVBoxLayout* backups = section();
     connect(_add_action(backups, "CreateBackupButton"), &QPushButton::clicked, this,
-            &reset_scene::_on_create_backup_pressed);
+            &ResetScene::_on_create_backup_pressed);
     connect(_add_action(backups, "LoadBackupButton"), &QPushButton::clicked, this,
-            &reset_scene::_on_load_backup_pressed);
+            &ResetScene::_on_load_backup_pressed);
     connect(_add_action(backups, "ExportLogsButton"), &QPushButton::clicked, this,
-            &reset_scene::_on_export_logs_pressed);
+            &ResetScene::_on_export_logs_pressed);
 
     _actions.last()->setProperty("last", true);
 
@@ -98,42 +98,42 @@ reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen
     _add_reset(
         data, "ResetGlobalsButton",
         [] {
-            return reset_confirm_popup::Texts{tr_ctx("Reset the settings?", "reset"),
-                                              tr_ctx("Your language, background and everything the stories "
-                                                     "remember across chats will be forgotten.",
-                                                     "reset"),
-                                              tr_ctx("Reset", "reset")};
+            return ResetConfirmPopup::Texts{tr_ctx("Reset the settings?", "reset"),
+                                            tr_ctx("Your language, background and everything the stories "
+                                                   "remember across chats will be forgotten.",
+                                                   "reset"),
+                                            tr_ctx("Reset", "reset")};
         },
-        &reset_scene::_reset_globals);
+        &ResetScene::_reset_globals);
     _add_reset(
         data, "ResetContactsButton",
         [] {
-            return reset_confirm_popup::Texts{tr_ctx("Reset the contacts?", "reset"),
-                                              tr_ctx("The contact list goes back to how it was at the start.", "reset"),
-                                              tr_ctx("Reset", "reset")};
+            return ResetConfirmPopup::Texts{tr_ctx("Reset the contacts?", "reset"),
+                                            tr_ctx("The contact list goes back to how it was at the start.", "reset"),
+                                            tr_ctx("Reset", "reset")};
         },
-        &reset_scene::_reset_contacts);
+        &ResetScene::_reset_contacts);
     _add_reset(
         data, "ResetGalleryButton",
         [] {
-            return reset_confirm_popup::Texts{tr_ctx("Empty the gallery?", "reset"),
-                                              tr_ctx("Every picture, voice message and video you unlocked "
-                                                     "will be locked again.",
-                                                     "reset"),
-                                              tr_ctx("Empty", "reset")};
+            return ResetConfirmPopup::Texts{tr_ctx("Empty the gallery?", "reset"),
+                                            tr_ctx("Every picture, voice message and video you unlocked "
+                                                   "will be locked again.",
+                                                   "reset"),
+                                            tr_ctx("Empty", "reset")};
         },
-        &reset_scene::_reset_gallery);
+        &ResetScene::_reset_gallery);
     // Everything is the one reset that offers a backup before it clears.
     QPushButton* everything = _add_reset(
         data, "ResetEverythingButton",
         [] {
-            return reset_confirm_popup::Texts{tr_ctx("Reset everything?", "reset"),
-                                              tr_ctx("All chats, contacts, the gallery and the settings will "
-                                                     "be cleared. You can write a backup first.",
-                                                     "reset"),
-                                              tr_ctx("Reset everything", "reset")};
+            return ResetConfirmPopup::Texts{tr_ctx("Reset everything?", "reset"),
+                                            tr_ctx("All chats, contacts, the gallery and the settings will "
+                                                   "be cleared. You can write a backup first.",
+                                                   "reset"),
+                                            tr_ctx("Reset everything", "reset")};
         },
-        &reset_scene::_reset_all, true);
+        &ResetScene::_reset_all, true);
     everything->setProperty("role", QStringLiteral("danger"));
     everything->setProperty("last", true);
 
@@ -150,11 +150,11 @@ reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen
     QPushButton* reset_all_chats = _add_reset(
         _chats_list, "ResetAll",
         [] {
-            return reset_confirm_popup::Texts{tr_ctx("Start every chat over?", "reset"),
-                                              tr_ctx("Every message and choice of every chat will be undone.", "reset"),
-                                              tr_ctx("Start over", "reset")};
+            return ResetConfirmPopup::Texts{tr_ctx("Start every chat over?", "reset"),
+                                            tr_ctx("Every message and choice of every chat will be undone.", "reset"),
+                                            tr_ctx("Start over", "reset")};
         },
-        &reset_scene::_reset_all_chats);
+        &ResetScene::_reset_all_chats);
     reset_all_chats->setProperty("role", QStringLiteral("danger"));
     reset_all_chats->setProperty("last", true);
     sections->addWidget(chats);
@@ -165,7 +165,7 @@ reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen
         _picker = platform::DocumentPicker::instance();
         if (_picker) {
             out(QStringLiteral("INFO: Android SAF file picker plug-in found"));
-            connect(_picker, &platform::DocumentPicker::document_picked, this, &reset_scene::_on_document_picked);
+            connect(_picker, &platform::DocumentPicker::document_picked, this, &ResetScene::_on_document_picked);
         } else {
             platform::log::err(QStringLiteral("WARNING: Android SAF file picker plug-in is missing"));
         }
@@ -175,14 +175,14 @@ reset_scene::reset_scene(Services& services, QWidget* parent) : platform::Screen
     update_chat_buttons();
 }
 
-QLabel* reset_scene::_section_title(QWidget* parent) {
+QLabel* ResetScene::_section_title(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("ResetSectionTitle"));
     _section_titles.append(label);
     return label;
 }
 
-QPushButton* reset_scene::_add_action(QVBoxLayout* section, const char* object_name) {
+QPushButton* ResetScene::_add_action(QVBoxLayout* section, const char* object_name) {
     auto* button = new QPushButton(section->parentWidget());
     button->setObjectName(QLatin1String(object_name));
     button->setProperty("reset_row", true);
@@ -193,9 +193,8 @@ QPushButton* reset_scene::_add_action(QVBoxLayout* section, const char* object_n
     return button;
 }
 
-QPushButton* reset_scene::_add_reset(QVBoxLayout* section, const char* object_name,
-                                     reset_confirm_popup::Texts (*texts)(), void (reset_scene::*reset)(),
-                                     bool offer_backup) {
+QPushButton* ResetScene::_add_reset(QVBoxLayout* section, const char* object_name, ResetConfirmPopup::Texts (*texts)(),
+                                    void (ResetScene::*reset)(), bool offer_backup) {
     QPushButton* button = _add_action(section, object_name);
     connect(button, &QPushButton::clicked, this, [this, texts, reset, offer_backup] {
         _ask(
@@ -204,21 +203,21 @@ QPushButton* reset_scene::_add_reset(QVBoxLayout* section, const char* object_na
     return button;
 }
 
-void reset_scene::_ask(std::function<reset_confirm_popup::Texts()> texts, std::function<void()> action,
-                       bool offer_backup) {
-    reset_confirm_popup* popup = reset_confirm_popup::ask(this, std::move(texts), offer_backup);
-    connect(popup, &reset_confirm_popup::confirmed, this, [action] { action(); });
-    connect(popup, &reset_confirm_popup::backup_first, this, [this, action] {
+void ResetScene::_ask(std::function<ResetConfirmPopup::Texts()> texts, std::function<void()> action,
+                      bool offer_backup) {
+    ResetConfirmPopup* popup = ResetConfirmPopup::ask(this, std::move(texts), offer_backup);
+    connect(popup, &ResetConfirmPopup::confirmed, this, [action] { action(); });
+    connect(popup, &ResetConfirmPopup::backup_first, this, [this, action] {
         // The reset follows only once the backup is safely written.
         ui::backup_dialogs::open_create_backup_dialog(this, _services,
-                                                      [self = QPointer<reset_scene>(this), action](bool ok) {
+                                                      [self = QPointer<ResetScene>(this), action](bool ok) {
                                                           if (ok && self)
                                                               action();
                                                       });
     });
 }
 
-void reset_scene::_retranslate() {
+void ResetScene::_retranslate() {
     _title->setText(tr_ctx("Reset", "reset"));
     _return->setText(QStringLiteral("‹ ") + tr_ctx("Home", "reset"));
     const QString titles[] = {tr_ctx("Backups", "reset"), tr_ctx("Saved data", "reset"), tr_ctx("Chats", "reset")};
@@ -233,7 +232,7 @@ void reset_scene::_retranslate() {
         _actions[i]->setText(texts[i]);
 }
 
-void reset_scene::changeEvent(QEvent* event) {
+void ResetScene::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         _retranslate();
         update_chat_buttons();
@@ -243,7 +242,7 @@ void reset_scene::changeEvent(QEvent* event) {
     platform::Screen::changeEvent(event);
 }
 
-QList<QPushButton*> reset_scene::chat_buttons() const {
+QList<QPushButton*> ResetScene::chat_buttons() const {
     QList<QPushButton*> buttons;
     for (int i = 0; i < _chats_list->count(); ++i)
         if (auto* button = qobject_cast<QPushButton*>(_chats_list->itemAt(i)->widget()))
@@ -252,7 +251,7 @@ QList<QPushButton*> reset_scene::chat_buttons() const {
     return buttons;
 }
 
-void reset_scene::update_chat_buttons() {
+void ResetScene::update_chat_buttons() {
     for (QPushButton* button : chat_buttons()) {
         _chats_list->removeWidget(button);
         button->deleteLater();
@@ -276,7 +275,7 @@ void reset_scene::update_chat_buttons() {
         connect(button, &QPushButton::clicked, this, [this, button, chat_name, character] {
             _ask(
                 [character] {
-                    return reset_confirm_popup::Texts{
+                    return ResetConfirmPopup::Texts{
                         tr_ctx("Start this chat over?", "reset"),
                         tr_ctx("Every message and choice with {character_name} will be undone.", "reset")
                             .replace(QStringLiteral("{character_name}"), character),
@@ -293,7 +292,7 @@ void reset_scene::update_chat_buttons() {
     }
 }
 
-void reset_scene::_on_reset_chat_pressed(const QString& chat_name, bool log) {
+void ResetScene::_on_reset_chat_pressed(const QString& chat_name, bool log) {
     ChatData chat;
     chat.chat_name = chat_name;
     chat.load_from_file();
@@ -303,7 +302,7 @@ void reset_scene::_on_reset_chat_pressed(const QString& chat_name, bool log) {
         out(QStringLiteral("INFO: reset ") + chat_name + QStringLiteral(" from reset scene"));
 }
 
-void reset_scene::_reset_all_chats() {
+void ResetScene::_reset_all_chats() {
     const QStringList files = chat_files();
     for (const QString& file : files)
         _on_reset_chat_pressed(file.mid(ChatData::FILE_PREFIX.size()), false);
@@ -311,41 +310,41 @@ void reset_scene::_reset_all_chats() {
     update_chat_buttons();
 }
 
-void reset_scene::_reset_globals() {
+void ResetScene::_reset_globals() {
     _services.chat_app_global.reset_globals();
     out(QStringLiteral("INFO: reset ChatApp global persistent data"));
 }
 
-void reset_scene::_reset_contacts() {
+void ResetScene::_reset_contacts() {
     _services.chat_app_global.chats_helper.reset();
     out(QStringLiteral("INFO: reset contacts list"));
 }
 
-void reset_scene::_reset_gallery() {
+void ResetScene::_reset_gallery() {
     _services.gallery_global.reset();
     out(QStringLiteral("INFO: reset Gallery data"));
 }
 
-void reset_scene::_reset_all() {
+void ResetScene::_reset_all() {
     _reset_all_chats();
     _reset_globals();
     _reset_contacts();
     _reset_gallery();
 }
 
-void reset_scene::_on_create_backup_pressed() {
+void ResetScene::_on_create_backup_pressed() {
     if (platform::running_on_android())
         util_misc::request_android_file_permissions();
     ui::backup_dialogs::open_create_backup_dialog(this, _services);
 }
 
-void reset_scene::_on_export_logs_pressed() {
+void ResetScene::_on_export_logs_pressed() {
     if (platform::running_on_android())
         util_misc::request_android_file_permissions();
     ui::backup_dialogs::open_export_logs_dialog(this, _services);
 }
 
-void reset_scene::_on_load_backup_pressed() {
+void ResetScene::_on_load_backup_pressed() {
     if (!platform::running_on_android()) {
         ui::backup_dialogs::open_load_backup_dialog(this, _services);
         return;
@@ -358,7 +357,7 @@ void reset_scene::_on_load_backup_pressed() {
     }
 }
 
-void reset_scene::_on_document_picked(const QString& temporary_path, const QString& mime_type) {
+void ResetScene::_on_document_picked(const QString& temporary_path, const QString& mime_type) {
     out(QStringLiteral("INFO: SAF file picker Temporary path: ") + temporary_path);
     out(QStringLiteral("INFO: SAF file picker Mime type: ") + mime_type);
     if (!temporary_path.endsWith(BackupManager::BACKUP_EXTENSION)) {
@@ -369,7 +368,7 @@ void reset_scene::_on_document_picked(const QString& temporary_path, const QStri
                                     [temporary_path](bool) { QFile::remove(temporary_path); });
 }
 
-void reset_scene::_on_return_pressed() {
+void ResetScene::_on_return_pressed() {
     if (auto* tree = platform::SceneTree::instance())
         tree->change_screen_to(ui::scene_paths::MAIN_GAME);
     util_misc::_hide_android_navigation();

@@ -21,11 +21,11 @@ class DocumentPicker;
 // The reset and backup screen: clears one chat, all chats, the persistent
 // globals, the contact list, the gallery or everything, writes and loads
 // backups and exports the logs. Each reset that clears data asks first.
-class reset_scene : public platform::Screen {
+class ResetScene : public platform::Screen {
     Q_OBJECT
 
 public:
-    explicit reset_scene(Services& services, QWidget* parent = nullptr);
+    explicit ResetScene(Services& services, QWidget* parent = nullptr);
 
     // One button per chat file with a non-empty history, placed right after
     // the list's top margin, so they show in reverse alphabetical order.
@@ -54,10 +54,9 @@ private:
 
     QPushButton* _add_action(QVBoxLayout* section, const char* object_name);
     // A row whose reset runs once the player has confirmed it.
-    QPushButton* _add_reset(QVBoxLayout* section, const char* object_name, reset_confirm_popup::Texts (*texts)(),
-                            void (reset_scene::*reset)(), bool offer_backup = false);
-    void _ask(std::function<reset_confirm_popup::Texts()> texts, std::function<void()> action,
-              bool offer_backup = false);
+    QPushButton* _add_reset(QVBoxLayout* section, const char* object_name, ResetConfirmPopup::Texts (*texts)(),
+                            void (ResetScene::*reset)(), bool offer_backup = false);
+    void _ask(std::function<ResetConfirmPopup::Texts()> texts, std::function<void()> action, bool offer_backup = false);
     QLabel* _section_title(QWidget* parent);
     void _retranslate();
 
@@ -69,5 +68,5 @@ private:
     QPushButton* _return = nullptr;
     QList<QLabel*> _section_titles;
     QList<QPushButton*> _actions;
-    scaled_styles _sizes;
+    ScaledStyles _sizes;
 };

@@ -57,7 +57,7 @@ CreatorProfile::CreatorProfile(Services& services, QWidget* parent)
     page_column->setContentsMargins(0, 0, 0, px(16));
     page_column->setSpacing(0);
 
-    _banner = new rosedrop_banner(page);
+    _banner = new RosedropBanner(page);
     _banner->banner_aspect = 3.0;
     _banner->avatar_size = 104;
     page_column->addWidget(_banner);
@@ -232,5 +232,5 @@ void CreatorProfile::_show_post(const QString& path) {
 
 void CreatorProfile::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new rosedrop_home(_services));
+        tree->change_screen(new RosedropHome(_services));
 }

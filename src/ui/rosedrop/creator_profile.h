@@ -17,7 +17,7 @@ class MediaViewer;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class rosedrop_banner;
+class RosedropBanner;
 
 // A creator's page in the creator app: banner, picture and description, the
 // fan button, a message button once the player is a fan, and the creator's
@@ -38,7 +38,7 @@ public:
 
     QLabel* name_label() const { return _name; }
     QLabel* description_label() const { return _description; }
-    rosedrop_banner* banner() const { return _banner; }
+    RosedropBanner* banner() const { return _banner; }
     QPushButton* fan_button() const { return _fan_button; }
     QPushButton* message_button() const { return _message_button; }
     QLabel* no_images_label() const { return _no_images; }
@@ -63,7 +63,7 @@ private:
     void _retranslate();
 
     Services& _services;
-    rosedrop_banner* _banner = nullptr;
+    RosedropBanner* _banner = nullptr;
     QLabel* _name = nullptr;
     QLabel* _description = nullptr;
     QPushButton* _back = nullptr;

@@ -8,49 +8,49 @@
 #include "ui/media_loading.h"
 #include "ui/theme.h"
 
-rosedrop_banner::rosedrop_banner(QWidget* parent) : QWidget(parent) {
+RosedropBanner::RosedropBanner(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Banner"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void rosedrop_banner::set_banner(const QString& asset_path) {
+void RosedropBanner::set_banner(const QString& asset_path) {
     _banner_path = asset_path;
     _banner = asset_path.isEmpty() ? QImage() : ui::media_loading::load_picture(asset_path);
     update();
 }
 
-void rosedrop_banner::set_picture(const QString& asset_path) {
+void RosedropBanner::set_picture(const QString& asset_path) {
     _picture_path = asset_path;
     _picture = asset_path.isEmpty() ? QImage() : ui::media_loading::load_picture(asset_path);
     update();
 }
 
-void rosedrop_banner::set_initial(const QString& name) {
+void RosedropBanner::set_initial(const QString& name) {
     _initial = name.left(1).toUpper();
     update();
 }
 
-int rosedrop_banner::heightForWidth(int width) const {
+int RosedropBanner::heightForWidth(int width) const {
     // Room below the banner for the lower half of the picture and its ring.
     return static_cast<int>(width / banner_aspect) + ui::theme::px(avatar_size) / 2 + std::max(2, ui::theme::px(4)) + 1;
 }
 
-QSize rosedrop_banner::sizeHint() const {
+QSize RosedropBanner::sizeHint() const {
     const int w = ui::theme::px(500);
     return {w, heightForWidth(w)};
 }
 
-QSize rosedrop_banner::minimumSizeHint() const {
+QSize RosedropBanner::minimumSizeHint() const {
     return {ui::theme::px(120), heightForWidth(width() > 0 ? width() : ui::theme::px(500))};
 }
 
-QRect rosedrop_banner::_banner_rect() const {
+QRect RosedropBanner::_banner_rect() const {
     return QRect(0, 0, width(), static_cast<int>(width() / banner_aspect));
 }
 
-void rosedrop_banner::paintEvent(QPaintEvent*) {
+void RosedropBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QRect banner = _banner_rect();

@@ -7,10 +7,10 @@
 // A creator's wide banner with the round profile picture overlapping its
 // lower edge, as subscription sites show their creators: on the preview cards
 // of the app's home and at the top of a profile.
-class rosedrop_banner : public QWidget {
+class RosedropBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit rosedrop_banner(QWidget* parent = nullptr);
+    explicit RosedropBanner(QWidget* parent = nullptr);
 
     // Width over height of the banner area.
     double banner_aspect = 3.0;

@@ -21,7 +21,7 @@
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
-rosedrop_home::rosedrop_home(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
+RosedropHome::RosedropHome(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("RosedropHome"));
     setAttribute(Qt::WA_StyledBackground);
     using ui::theme::px;
@@ -32,7 +32,7 @@ rosedrop_home::rosedrop_home(Services& services, QWidget* parent) : platform::Sc
          QStringLiteral("RosedropScroll"), QStringLiteral("RosedropList")},
         QMargins(8, 2, 16, 10), 0);
     _back = frame.back;
-    connect(_back, &QPushButton::clicked, this, &rosedrop_home::_on_back_pressed);
+    connect(_back, &QPushButton::clicked, this, &RosedropHome::_on_back_pressed);
     _title = frame.title;
     _subtitle = new QLabel(frame.header);
     _subtitle->setObjectName(QStringLiteral("RosedropSubtitle"));
@@ -51,7 +51,7 @@ rosedrop_home::rosedrop_home(Services& services, QWidget* parent) : platform::Sc
              _services.chat_app_global.chats_helper.state(), platform::is_dev_build())) {
         auto* card = new rosedrop_home_creator_preview(list);
         card->initialize(creator);
-        connect(card, &rosedrop_home_creator_preview::pressed, this, &rosedrop_home::_on_creator_pressed);
+        connect(card, &rosedrop_home_creator_preview::pressed, this, &RosedropHome::_on_creator_pressed);
         list_column->addWidget(card);
         _cards.append(card);
     }
@@ -62,7 +62,7 @@ rosedrop_home::rosedrop_home(Services& services, QWidget* parent) : platform::Sc
     _retranslate();
 }
 
-void rosedrop_home::_retranslate() {
+void RosedropHome::_retranslate() {
     using platform::tr_ctx;
     _back->setText(QStringLiteral("‹ ") + tr_ctx("Home", "contacts"));
     _title->setText(tr_ctx("rosedrop", "home"));
@@ -70,13 +70,13 @@ void rosedrop_home::_retranslate() {
     _empty->setText(tr_ctx("No creators yet. Keep chatting: friends may introduce you to some.", "rosedrop"));
 }
 
-void rosedrop_home::changeEvent(QEvent* event) {
+void RosedropHome::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
     platform::Screen::changeEvent(event);
 }
 
-void rosedrop_home::_on_creator_pressed(const QJsonObject& character) {
+void RosedropHome::_on_creator_pressed(const QJsonObject& character) {
     platform::log::out(QStringLiteral("INFO: rosedrop home, character clicked: ") +
                        QString::fromUtf8(platform::json::stringify(character)));
     auto* profile = new CreatorProfile(_services);
@@ -91,7 +91,7 @@ void rosedrop_home::_on_creator_pressed(const QJsonObject& character) {
     }
 }
 
-void rosedrop_home::_on_back_pressed() {
+void RosedropHome::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
         tree->change_screen_to(ui::scene_paths::MAIN_GAME);
 }

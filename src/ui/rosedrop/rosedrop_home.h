@@ -13,11 +13,11 @@ class rosedrop_home_creator_preview;
 
 // The creator app's first screen: a card for every creator the player has
 // found, the one chatted with last on top. A card opens the creator's profile.
-class rosedrop_home : public platform::Screen {
+class RosedropHome : public platform::Screen {
     Q_OBJECT
 
 public:
-    explicit rosedrop_home(Services& services, QWidget* parent = nullptr);
+    explicit RosedropHome(Services& services, QWidget* parent = nullptr);
 
     QList<rosedrop_home_creator_preview*> cards() const { return _cards; }
     QLabel* empty_label() const { return _empty; }

@@ -18,7 +18,7 @@ rosedrop_home_creator_preview::rosedrop_home_creator_preview(QWidget* parent) : 
     using ui::theme::px;
     column->setContentsMargins(0, 0, 0, px(14));
     column->setSpacing(px(2));
-    _banner = new rosedrop_banner(this);
+    _banner = new RosedropBanner(this);
     _banner->banner_aspect = 2.0;
     _banner->avatar_size = 64;
     _banner->corner_radius = 18;

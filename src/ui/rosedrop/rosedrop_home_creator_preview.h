@@ -7,7 +7,7 @@
 #include <optional>
 
 class QLabel;
-class rosedrop_banner;
+class RosedropBanner;
 
 // A creator's card on the creator app's home: banner, picture, name and a
 // line about them. A press that ends within 10 pixels of where it began opens
@@ -27,7 +27,7 @@ public:
 
     QLabel* name_label() const { return _name; }
     QLabel* description_label() const { return _description; }
-    rosedrop_banner* banner() const { return _banner; }
+    RosedropBanner* banner() const { return _banner; }
 
 signals:
     void pressed(const QJsonObject& character);
@@ -39,7 +39,7 @@ protected:
 
 private:
     void _retranslate();
-    rosedrop_banner* _banner;
+    RosedropBanner* _banner;
     QLabel* _name;
     QLabel* _description;
 };

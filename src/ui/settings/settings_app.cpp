@@ -30,9 +30,9 @@ constexpr ChatSpeed SPEEDS[] = {ChatSpeed::SLOW, ChatSpeed::NORMAL, ChatSpeed::F
 constexpr TextSize SIZES[] = {TextSize::SMALL, TextSize::NORMAL, TextSize::LARGE};
 
 // A phone's on/off switch: a pill with a round knob that sits right when on.
-class settings_switch : public QCheckBox {
+class SettingsSwitch : public QCheckBox {
 public:
-    explicit settings_switch(QWidget* parent) : QCheckBox(parent) {
+    explicit SettingsSwitch(QWidget* parent) : QCheckBox(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -60,12 +60,12 @@ protected:
 
 }  // namespace
 
-void settings_app::apply_text_size() {
+void SettingsApp::apply_text_size() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ui::theme::set_text_scale(*app, core::user_settings::text_size_factor(core::user_settings::text_size()));
 }
 
-QWidget* settings_app::_section(const QString& object_name, QLabel** title) {
+QWidget* SettingsApp::_section(const QString& object_name, QLabel** title) {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("SettingsCard"));
     card->setAttribute(Qt::WA_StyledBackground);
@@ -82,8 +82,8 @@ QWidget* settings_app::_section(const QString& object_name, QLabel** title) {
     return card;
 }
 
-QButtonGroup* settings_app::_segments(QWidget* section, const QString& object_name, int count,
-                                      QList<QAbstractButton*>* buttons) {
+QButtonGroup* SettingsApp::_segments(QWidget* section, const QString& object_name, int count,
+                                     QList<QAbstractButton*>* buttons) {
     auto* holder = new QWidget(section);
     holder->setObjectName(QStringLiteral("SettingsSegments"));
     holder->setAttribute(Qt::WA_StyledBackground);
@@ -109,7 +109,7 @@ QButtonGroup* settings_app::_segments(QWidget* section, const QString& object_na
     return group;
 }
 
-settings_app::settings_app(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
+SettingsApp::SettingsApp(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("SettingsApp"));
     setAttribute(Qt::WA_StyledBackground);
     const ui::AppScreenFrame frame = ui::build_app_screen_frame(
@@ -118,7 +118,7 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
          QStringLiteral("SettingsScroll"), QStringLiteral("SettingsList")},
         QMargins(8, 2, 16, 8), 2, &_sizes);
     _back = frame.back;
-    connect(_back, &QPushButton::clicked, this, &settings_app::_on_back_pressed);
+    connect(_back, &QPushButton::clicked, this, &SettingsApp::_on_back_pressed);
     _title = frame.title;
     frame.scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
     auto* cards = new QVBoxLayout(frame.list);
@@ -158,7 +158,7 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     auto* motion_row = new QHBoxLayout;
     static_cast<QVBoxLayout*>(motion->layout())->removeWidget(_motion_title);
     motion_row->addWidget(_motion_title, 1);
-    _motion = new settings_switch(motion);
+    _motion = new SettingsSwitch(motion);
     _motion->setObjectName(QStringLiteral("ReducedMotion"));
     _motion->setChecked(core::user_settings::reduced_motion());
     connect(_motion, &QCheckBox::toggled, this, [](bool on) { core::user_settings::set_reduced_motion(on); });
@@ -212,7 +212,7 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     language_row->addWidget(language_name, 1);
     language_row->addWidget(_language_value);
     _language_title = language_name;
-    connect(_language, &QPushButton::clicked, this, &settings_app::_on_language_pressed);
+    connect(_language, &QPushButton::clicked, this, &SettingsApp::_on_language_pressed);
     language->layout()->addWidget(_language);
     cards->addWidget(language);
     cards->addStretch(1);
@@ -221,7 +221,7 @@ settings_app::settings_app(Services& services, QWidget* parent) : platform::Scre
     _volume_value->setText(QStringLiteral("%1 %").arg(_volume->value()));
 }
 
-void settings_app::_retranslate() {
+void SettingsApp::_retranslate() {
     using platform::tr_ctx;
     _back->setText(QStringLiteral("\u2039 ") + tr_ctx("Home", "settings"));
     _title->setText(tr_ctx("Settings", "settings"));
@@ -254,7 +254,7 @@ void settings_app::_retranslate() {
     _language->setAccessibleName(_language_title->text());
 }
 
-void settings_app::changeEvent(QEvent* event) {
+void SettingsApp::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
     if (event->type() == QEvent::StyleChange)
@@ -262,11 +262,11 @@ void settings_app::changeEvent(QEvent* event) {
     platform::Screen::changeEvent(event);
 }
 
-void settings_app::_on_back_pressed() {
+void SettingsApp::_on_back_pressed() {
     if (auto* tree = platform::SceneTree::instance())
         tree->change_screen_to(ui::scene_paths::MAIN_GAME);
 }
 
-void settings_app::_on_language_pressed() {
+void SettingsApp::_on_language_pressed() {
     locale_select::open(_services, this);
 }

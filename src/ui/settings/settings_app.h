@@ -16,11 +16,11 @@ class Services;
 
 // The Settings app of the home screen: chat speed, text size, reduced
 // motion, language and volume. Every change is saved and applied at once.
-class settings_app : public platform::Screen {
+class SettingsApp : public platform::Screen {
     Q_OBJECT
 
 public:
-    explicit settings_app(Services& services, QWidget* parent = nullptr);
+    explicit SettingsApp(Services& services, QWidget* parent = nullptr);
 
     // Gives the whole game the saved text size (at start-up and on a change).
     static void apply_text_size();
@@ -54,5 +54,5 @@ private:
     QLabel* _motion_hint;
     QSlider* _volume;
     QPushButton* _language;
-    scaled_styles _sizes;
+    ScaledStyles _sizes;
 };

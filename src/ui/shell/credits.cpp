@@ -96,7 +96,7 @@ Credits::Credits(Services& services, QWidget* parent) : platform::Screen(parent)
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new phone_status_bar(_content));
+    column->addWidget(new PhoneStatusBar(_content));
 
     auto* header = new QHBoxLayout;
     _sizes.on_scale([header] {

@@ -48,5 +48,5 @@ private:
     QWidget* _background;
     QWidget* _content;
     QTextBrowser* _text;
-    scaled_styles _sizes;
+    ScaledStyles _sizes;
 };

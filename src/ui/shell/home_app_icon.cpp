@@ -7,24 +7,23 @@
 #include "platform/paths.h"
 #include "ui/theme.h"
 
-home_app_icon::home_app_icon(const QString& picture_asset_path, const QString& label, QWidget* parent)
-    : AppIcon(parent) {
+HomeAppIcon::HomeAppIcon(const QString& picture_asset_path, const QString& label, QWidget* parent) : AppIcon(parent) {
     setText(label);
     set_picture(picture_asset_path);
 }
 
-void home_app_icon::set_picture(const QString& picture_asset_path) {
+void HomeAppIcon::set_picture(const QString& picture_asset_path) {
     _picture_path = picture_asset_path;
     _load_picture();
 }
 
-void home_app_icon::changeEvent(QEvent* event) {
+void HomeAppIcon::changeEvent(QEvent* event) {
     if (event->type() == QEvent::StyleChange)
         _load_picture();
     AppIcon::changeEvent(event);
 }
 
-void home_app_icon::_load_picture() {
+void HomeAppIcon::_load_picture() {
     // Decoded at the size it is shown, so the icon stays sharp at any scale.
     const qreal dpr = devicePixelRatioF();
     QImageReader reader(platform::paths::resolve_asset(_picture_path));
@@ -34,7 +33,7 @@ void home_app_icon::_load_picture() {
     update();
 }
 
-void home_app_icon::paint_face(QPainter& p, const QRect& face) {
+void HomeAppIcon::paint_face(QPainter& p, const QRect& face) {
     if (!_picture.isNull())
         p.drawPixmap(face, _picture);
 }

@@ -5,11 +5,11 @@
 #include "ui/app_icon.h"
 
 // One app on the home screen: a rounded picture with its name underneath.
-class home_app_icon : public AppIcon {
+class HomeAppIcon : public AppIcon {
     Q_OBJECT
 
 public:
-    home_app_icon(const QString& picture_asset_path, const QString& label, QWidget* parent = nullptr);
+    HomeAppIcon(const QString& picture_asset_path, const QString& label, QWidget* parent = nullptr);
 
     void set_picture(const QString& picture_asset_path);
     const QString& picture_path() const { return _picture_path; }

@@ -77,13 +77,13 @@ main_game::main_game(Services& services, QWidget* parent) : platform::Screen(par
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* status_bar = new phone_status_bar(_content);
+    auto* status_bar = new PhoneStatusBar(_content);
     column->addWidget(status_bar);
-    connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_date(); });
+    connect(status_bar, &PhoneStatusBar::minute_passed, this, [this] { _show_date(); });
     auto* banner_row = new QHBoxLayout;
     _sizes.on_scale(
         [banner_row] { banner_row->setContentsMargins(ui::theme::px(14), ui::theme::px(6), ui::theme::px(14), 0); });
-    banner_row->addWidget(new update_banner(_content));
+    banner_row->addWidget(new UpdateBanner(_content));
     column->addLayout(banner_row);
 
     auto* clock = new QLabel(_content);
@@ -144,7 +144,7 @@ main_game::main_game(Services& services, QWidget* parent) : platform::Screen(par
         if (entry.handler == &main_game::_on_community_pressed && community_link().isEmpty())
             continue;
         const bool docked = index < DOCKED;
-        auto* button = new home_app_icon(entry.picture, QString(), docked ? dock : grid_holder);
+        auto* button = new HomeAppIcon(entry.picture, QString(), docked ? dock : grid_holder);
         button->setObjectName(QLatin1String(entry.object_name));
         connect(button, &QAbstractButton::clicked, this, entry.handler);
         if (docked)
@@ -181,11 +181,11 @@ void main_game::_retranslate() {
         {"ResetButton", tr_ctx("Reset", "home")},         {"CreditsButton", tr_ctx("Credits", "home")},
         {"CommunityButton", tr_ctx("Community", "home")}, {"ExitButton", tr_ctx("Exit", "home")},
     };
-    for (home_app_icon* icon : _icons)
+    for (HomeAppIcon* icon : _icons)
         for (const auto& [name, label] : labels)
             if (icon->objectName() == QLatin1String(name))
                 icon->setText(label);
-    home_app_icon* messenger = _icons.first();
+    HomeAppIcon* messenger = _icons.first();
     messenger->setAccessibleName(messenger->badge() > 0 ? messenger->text() + QStringLiteral(", ") +
                                                               tr_ctx("%1 new", "home").arg(messenger->badge())
                                                         : QString());
@@ -274,7 +274,7 @@ void main_game::_show_creator_app_locked() {
 
 void main_game::_on_settings_pressed() {
     if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new settings_app(_services));
+        tree->change_screen(new SettingsApp(_services));
 }
 
 void main_game::_on_credits_pressed() {

@@ -11,7 +11,7 @@
 #include "ui/shell/scaled_styles.h"
 
 class Services;
-class home_app_icon;
+class HomeAppIcon;
 class phone_background_image;
 
 // The phone's home screen of app icons. Every app returns here.
@@ -69,7 +69,7 @@ private:
     QPointer<QObject> _shake;
     bool _creator_app_active = false;
     // In the order they stand; the community icon is absent without a link.
-    QList<home_app_icon*> _icons;
+    QList<HomeAppIcon*> _icons;
     static std::map<App, ScreenFactory>& factories();
-    scaled_styles _sizes;
+    ScaledStyles _sizes;
 };

@@ -8,17 +8,17 @@
 
 #include <QLabel>
 
-save_failure_notice::save_failure_notice(QObject* parent) : QObject(parent) {
+SaveFailureNotice::SaveFailureNotice(QObject* parent) : QObject(parent) {
     connect(&platform::save_files::SaveFailures::instance(), &platform::save_files::SaveFailures::write_failed, this,
-            &save_failure_notice::_on_write_failed);
+            &SaveFailureNotice::_on_write_failed);
 }
 
-QString save_failure_notice::text() {
+QString SaveFailureNotice::text() {
     return platform::tr_ctx("Your progress cannot be saved. Free some space on the device and restart the game.",
                             "save");
 }
 
-void save_failure_notice::_on_write_failed() {
+void SaveFailureNotice::_on_write_failed() {
     if (_shown || _waiting)
         return;
     platform::SceneTree* tree = platform::SceneTree::instance();

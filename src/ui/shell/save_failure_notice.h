@@ -6,11 +6,11 @@
 // Tells the player, once per run and on whatever screen is current, that the
 // game can no longer save: a full disk or a read-only save folder otherwise
 // only shows in the log, and the player would go on playing into nothing.
-class save_failure_notice : public QObject {
+class SaveFailureNotice : public QObject {
     Q_OBJECT
 
 public:
-    explicit save_failure_notice(QObject* parent = nullptr);
+    explicit SaveFailureNotice(QObject* parent = nullptr);
 
     bool shown() const { return _shown; }
     static QString text();

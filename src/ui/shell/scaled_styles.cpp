@@ -2,21 +2,21 @@
 
 #include "ui/theme.h"
 
-void scaled_styles::set(QWidget* widget, const QString& logical) {
+void ScaledStyles::set(QWidget* widget, const QString& logical) {
     _applied_scale = ui::theme::scale();
     _applied_text_scale = ui::theme::text_scale();
     _styles.append({widget, logical});
     widget->setStyleSheet(ui::theme::scale_sizes(logical, ui::theme::scale(), ui::theme::text_scale()));
 }
 
-void scaled_styles::on_scale(std::function<void()> apply) {
+void ScaledStyles::on_scale(std::function<void()> apply) {
     _applied_scale = ui::theme::scale();
     _applied_text_scale = ui::theme::text_scale();
     apply();
     _metrics.append(std::move(apply));
 }
 
-void scaled_styles::reapply() {
+void ScaledStyles::reapply() {
     const double scale = ui::theme::scale();
     const double text_scale = ui::theme::text_scale();
     // Setting a style sheet sends StyleChange again; only a new scale needs work.

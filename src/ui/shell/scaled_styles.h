@@ -10,7 +10,7 @@
 // Sizes of a screen written in the 540 x 960 layout's pixels: inline style
 // sheets and layout metrics that follow the theme's scale. The screen calls
 // reapply() when it hears QEvent::StyleChange.
-class scaled_styles {
+class ScaledStyles {
 public:
     // Applies `logical` to `widget` now and again on every reapply().
     void set(QWidget* widget, const QString& logical);

@@ -37,7 +37,7 @@ void register_game_screens(Services& services) {
     SceneTree::register_screen(ui::scene_paths::MAIN_GAME, [s] { return new main_game(*s); });
     SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, [s] { return new chat_app_contacts(*s); });
     SceneTree::register_screen(ui::scene_paths::GALLERY, [s] { return new Gallery(*s); });
-    SceneTree::register_screen(ui::scene_paths::ROSEDROP_HOME, [s] { return new rosedrop_home(*s); });
+    SceneTree::register_screen(ui::scene_paths::ROSEDROP_HOME, [s] { return new RosedropHome(*s); });
     // A profile and a creator conversation need a creator: by path they open
     // the one the player was with last, or the app's home when there is none.
     const auto last_creator = [s] {
@@ -48,7 +48,7 @@ void register_game_screens(Services& services) {
     SceneTree::register_screen(ui::scene_paths::ROSEDROP_CREATOR_PROFILE, [s, last_creator]() -> platform::Screen* {
         const QJsonObject creator = last_creator();
         if (creator.isEmpty())
-            return new rosedrop_home(*s);
+            return new RosedropHome(*s);
         auto* profile = new CreatorProfile(*s);
         profile->initialize(creator);
         return profile;
@@ -56,19 +56,19 @@ void register_game_screens(Services& services) {
     SceneTree::register_screen(ui::scene_paths::ROSEDROP_DM, [s, last_creator]() -> platform::Screen* {
         const QJsonObject creator = last_creator();
         if (creator.isEmpty())
-            return new rosedrop_home(*s);
+            return new RosedropHome(*s);
         auto* conversation = new RosedropDM(*s);
         conversation->initialize(creator.value(QStringLiteral("name")).toString(),
                                  creator.value(QStringLiteral("dialogue")).toString());
         return conversation;
     });
-    SceneTree::register_screen(ui::scene_paths::RESET, [s] { return new reset_scene(*s); });
+    SceneTree::register_screen(ui::scene_paths::RESET, [s] { return new ResetScene(*s); });
     // A restored backup goes back through the start screen, which checks it.
     SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [s] { return new start_zel_phone(*s); });
     main_game::set_screen_factory(main_game::App::Messenger, [s] { return new chat_app_contacts(*s); });
     main_game::set_screen_factory(main_game::App::Gallery, [s] { return new Gallery(*s); });
-    main_game::set_screen_factory(main_game::App::CreatorApp, [s] { return new rosedrop_home(*s); });
-    main_game::set_screen_factory(main_game::App::Reset, [s] { return new reset_scene(*s); });
+    main_game::set_screen_factory(main_game::App::CreatorApp, [s] { return new RosedropHome(*s); });
+    main_game::set_screen_factory(main_game::App::Reset, [s] { return new ResetScene(*s); });
 }
 
 void clear_game_screens() {

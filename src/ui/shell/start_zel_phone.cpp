@@ -74,7 +74,7 @@ QIcon power_icon() {
 }
 
 // A gap of the 540 x 960 layout that grows and shrinks with the phone.
-void add_spacing(QVBoxLayout* column, int logical, scaled_styles& sizes) {
+void add_spacing(QVBoxLayout* column, int logical, ScaledStyles& sizes) {
     auto* gap = new QWidget(column->parentWidget());
     gap->setAttribute(Qt::WA_TransparentForMouseEvents);
     sizes.on_scale([gap, logical] { gap->setFixedHeight(ui::theme::px(logical)); });
@@ -95,9 +95,9 @@ start_zel_phone::start_zel_phone(Services& services, ScreenFactory home_screen, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* status_bar = new phone_status_bar(_content);
+    auto* status_bar = new PhoneStatusBar(_content);
     // The lock screen's big clock is what a player looks at, so it keeps time too.
-    connect(status_bar, &phone_status_bar::minute_passed, this, [this] { _show_time(); });
+    connect(status_bar, &PhoneStatusBar::minute_passed, this, [this] { _show_time(); });
     _exit = new QPushButton;
     _exit->setIcon(power_icon());
     _exit->setObjectName(QStringLiteral("ExitButton"));

@@ -81,5 +81,5 @@ private:
     bool _damaged = false;
     bool _started = false;
     bool _unlocking = false;
-    scaled_styles _sizes;
+    ScaledStyles _sizes;
 };

@@ -6,20 +6,20 @@
 #include "platform/scene_tree.h"
 #include "ui/theme.h"
 
-theme_scaler::theme_scaler(platform::SceneTree* window, QObject* parent) : QObject(parent), _window(window) {
+ThemeScaler::ThemeScaler(platform::SceneTree* window, QObject* parent) : QObject(parent), _window(window) {
     if (_window) {
         _window->installEventFilter(this);
         _update();
     }
 }
 
-bool theme_scaler::eventFilter(QObject* watched, QEvent* event) {
+bool ThemeScaler::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && event->type() == QEvent::Resize)
         _update();
     return QObject::eventFilter(watched, event);
 }
 
-void theme_scaler::_update() {
+void ThemeScaler::_update() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     const int height = _window ? _window->viewport_rect().height() : 0;
     if (!app || height <= 0)

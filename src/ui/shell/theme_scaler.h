@@ -11,13 +11,13 @@ class SceneTree;
 // screens are laid out for, so a larger window shows the same phone, larger.
 // The area is taken from the window's size, so a scaler made for a window
 // that is not shown yet already has the scale the first frame is drawn at.
-class theme_scaler : public QObject {
+class ThemeScaler : public QObject {
     Q_OBJECT
 
 public:
     static constexpr double LAYOUT_HEIGHT = 960.0;
 
-    explicit theme_scaler(platform::SceneTree* window, QObject* parent = nullptr);
+    explicit ThemeScaler(platform::SceneTree* window, QObject* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

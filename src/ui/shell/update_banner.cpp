@@ -13,10 +13,10 @@
 #include "ui/shell/open_link.h"
 #include "ui/theme.h"
 
-update_banner::update_banner(QWidget* parent)
-    : update_banner(core::update_check_settings::current(), Version::VERSION, parent) {}
+UpdateBanner::UpdateBanner(QWidget* parent)
+    : UpdateBanner(core::update_check_settings::current(), Version::VERSION, parent) {}
 
-update_banner::update_banner(UpdateSettings settings, const QString& own_version, QWidget* parent)
+UpdateBanner::UpdateBanner(UpdateSettings settings, const QString& own_version, QWidget* parent)
     : QWidget(parent), _check(new UpdateCheck(std::move(settings), own_version, this)) {
     setObjectName(QStringLiteral("UpdateBanner"));
     setAttribute(Qt::WA_StyledBackground);
@@ -49,25 +49,25 @@ update_banner::update_banner(UpdateSettings settings, const QString& own_version
                                             " border-radius: 14px; padding: 6px 14px; font-size: 14px;"
                                             " font-weight: 600; }"
                                             "QPushButton:pressed { background: #0066cc; }"));
-    connect(_link_button, &QPushButton::clicked, this, &update_banner::_on_link_button_pressed);
+    connect(_link_button, &QPushButton::clicked, this, &UpdateBanner::_on_link_button_pressed);
     row->addWidget(_link_button, 0, Qt::AlignVCenter);
 
-    connect(_check, &UpdateCheck::banner_changed, this, &update_banner::_show_state);
-    connect(_check, &UpdateCheck::update_check_finished, this, &update_banner::update_check_finished);
-    connect(_check, &UpdateCheck::update_check_failed, this, &update_banner::update_check_failed);
+    connect(_check, &UpdateCheck::banner_changed, this, &UpdateBanner::_show_state);
+    connect(_check, &UpdateCheck::update_check_finished, this, &UpdateBanner::update_check_finished);
+    connect(_check, &UpdateCheck::update_check_failed, this, &UpdateBanner::update_check_failed);
     hide();
     _show_state();
     // Once the screen holding the banner is up, so its owner can listen first.
     QTimer::singleShot(0, this, [this] { _check->update_check(); });
 }
 
-update_banner::~update_banner() = default;
+UpdateBanner::~UpdateBanner() = default;
 
-QString update_banner::text() const {
+QString UpdateBanner::text() const {
     return _label->text();
 }
 
-void update_banner::_show_state() {
+void UpdateBanner::_show_state() {
     using platform::tr_ctx;
     const QString version = _check->banner_version();
     _label->setText(version.isEmpty()
@@ -78,11 +78,11 @@ void update_banner::_show_state() {
     setVisible(_check->banner_visible());
 }
 
-void update_banner::_on_link_button_pressed() {
+void UpdateBanner::_on_link_button_pressed() {
     ui::open_link::open_web_link(_check->banner_link());
 }
 
-void update_banner::changeEvent(QEvent* event) {
+void UpdateBanner::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange)
         _show_state();
     if (event->type() == QEvent::StyleChange)

@@ -13,15 +13,15 @@ class UpdateCheck;
 // version or the override document turns it on, then a card with the news and
 // a button that opens the download link in the browser. The check runs once
 // the banner's screen is up; a banner is never hidden again while it lives.
-class update_banner : public QWidget {
+class UpdateBanner : public QWidget {
     Q_OBJECT
 
 public:
     // The settings of this run (packaged file, --update-hosts, --update-channel)
     // unless a test hands in its own.
-    explicit update_banner(QWidget* parent = nullptr);
-    update_banner(UpdateSettings settings, const QString& own_version, QWidget* parent = nullptr);
-    ~update_banner() override;
+    explicit UpdateBanner(QWidget* parent = nullptr);
+    UpdateBanner(UpdateSettings settings, const QString& own_version, QWidget* parent = nullptr);
+    ~UpdateBanner() override;
 
     UpdateCheck& check() { return *_check; }
     QString text() const;
@@ -41,5 +41,5 @@ private:
     UpdateCheck* _check;
     QLabel* _label;
     QPushButton* _link_button;
-    scaled_styles _sizes;
+    ScaledStyles _sizes;
 };

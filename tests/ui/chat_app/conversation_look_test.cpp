@@ -103,7 +103,7 @@ TEST(ConversationLook, RenderedAtPhoneAndDesktopSizesInEnglishAndJapanese) {
             dm->show_typing(QString());
             QApplication::processEvents();
             int shown = 0;
-            for (typing_bubble* typing : dm->findChildren<typing_bubble*>())
+            for (TypingBubble* typing : dm->findChildren<TypingBubble*>())
                 shown += typing->isVisible() ? 1 : 0;
             EXPECT_EQ(shown, 1);
             EXPECT_TRUE(tree.grab().save(test::output_path(QStringLiteral("screens/conversation_typing_%1_%2.png")

@@ -15,7 +15,7 @@ TEST(TypingBubble, PulsesOnlyWhileShown) {
     QWidget host;
     host.resize(540, 200);
     host.show();
-    typing_bubble bubble(&host);
+    TypingBubble bubble(&host);
     bubble.hide();
     EXPECT_FALSE(bubble.animating());
 
@@ -41,12 +41,12 @@ TEST(TypingBubble, NamesTheSpeakerInGroupsAndStaysStillWithReducedMotion) {
     QWidget host;
     host.resize(540, 200);
     host.show();
-    typing_bubble bubble(&host);
+    TypingBubble bubble(&host);
     bubble.show_typing("cathryn");
     EXPECT_FALSE(bubble.animating());
     auto* name = bubble.findChild<QLabel*>("TypingName");
     EXPECT_FALSE(name->isHidden());
     EXPECT_EQ(name->text(), "Cathryn");
     EXPECT_EQ(bubble.accessibleName(), "Cathryn is typing…");
-    EXPECT_GT(bubble.sizeHint().height(), typing_bubble().sizeHint().height());
+    EXPECT_GT(bubble.sizeHint().height(), TypingBubble().sizeHint().height());
 }

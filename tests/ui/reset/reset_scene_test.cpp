@@ -74,13 +74,13 @@ struct Fixture {
         ui::backup_dialogs::set_answerer({});
         platform::paths::set_downloads_dir(previous_downloads);
     }
-    reset_scene* open() {
-        auto* scene = new reset_scene(*services);
+    ResetScene* open() {
+        auto* scene = new ResetScene(*services);
         tree.change_screen(scene);
         QCoreApplication::processEvents();
         return scene;
     }
-    QStringList button_texts(reset_scene* scene) const {
+    QStringList button_texts(ResetScene* scene) const {
         QStringList texts;
         for (QPushButton* button : scene->chat_buttons())
             texts << button->text();
@@ -129,7 +129,7 @@ struct Fixture {
 
 TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
     Fixture f;
-    reset_scene* scene = f.open();
+    ResetScene* scene = f.open();
     EXPECT_EQ(f.button_texts(scene), (QStringList{"reset Cathryn", "reset Alice"}));
 
     QPushButton* alice = scene->chat_buttons().last();
@@ -164,7 +164,7 @@ TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
 
 TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
     Fixture f;
-    reset_scene* scene = f.open();
+    ResetScene* scene = f.open();
     scene->findChild<QPushButton*>("ResetEverythingButton")->click();
     f.log.clear();
     ASSERT_TRUE(f.answer_popup("ButtonYes"));
@@ -193,7 +193,7 @@ TEST(ResetScene, EachDataResetAsksFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         Fixture f;
-        reset_scene* scene = f.open();
+        ResetScene* scene = f.open();
         scene->findChild<QPushButton*>(c.button)->click();
         ASSERT_TRUE(f.answer_popup("ButtonNo"));
         EXPECT_FALSE(c.cleared(f));
@@ -207,7 +207,7 @@ TEST(ResetScene, ResetEverythingCanWriteABackupFirstAndOnlyThenResets) {
     for (const bool cancelled : {true, false}) {
         SCOPED_TRACE(cancelled ? "backup cancelled" : "backup written");
         Fixture f;
-        reset_scene* scene = f.open();
+        ResetScene* scene = f.open();
         f.answer = cancelled ? QString() : f.downloads.filePath("first.zelbckp");
         scene->findChild<QPushButton*>("ResetEverythingButton")->click();
         ASSERT_TRUE(f.answer_popup("ButtonBackup"));
@@ -232,13 +232,13 @@ TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
         return start;
     });
     // The home screen's reset icon opens the screen.
-    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new reset_scene(*f.services); });
+    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new ResetScene(*f.services); });
     f.tree.change_screen(new main_game(*f.services));
     QCoreApplication::processEvents();
     f.tree.findChild<QAbstractButton*>("ResetButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<reset_scene*>(f.tree.current_screen()) != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ResetScene*>(f.tree.current_screen()) != nullptr; }));
     main_game::set_screen_factory(main_game::App::Reset, {});
-    auto* scene = qobject_cast<reset_scene*>(f.tree.current_screen());
+    auto* scene = qobject_cast<ResetScene*>(f.tree.current_screen());
     ASSERT_NE(scene, nullptr);
     f.answer = f.downloads.filePath("ZEL-Phone-backup-20250101-1200.zelbckp");
     scene->findChild<QPushButton*>("CreateBackupButton")->click();
@@ -274,7 +274,7 @@ TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Fixture f;
-        reset_scene* scene = f.open();
+        ResetScene* scene = f.open();
         f.answer = f.downloads.filePath(c.file);
         backup_test::write_bytes(f.answer, c.bytes);
         const auto before = backup_test::snapshot(f.user.root());
@@ -293,7 +293,7 @@ TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
 TEST(ResetScene, LogExportGoesThroughItsDialog) {
     Fixture f;
     f.user.write("logs/zel-phone.log", "INFO: x\n");
-    reset_scene* scene = f.open();
+    ResetScene* scene = f.open();
     f.answer = f.downloads.filePath("logs.zip");
     scene->findChild<QPushButton*>("ExportLogsButton")->click();
     f.wait_for_dialog();
@@ -315,7 +315,7 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     const platform::AndroidBranchesSwap android;
     Fixture f;
     platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] { return new platform::Screen; });
-    reset_scene* scene = f.open();
+    ResetScene* scene = f.open();
     const QString backup = f.downloads.filePath("picked.zelbckp");
     ASSERT_TRUE(BackupManager().create_backup_zip(backup).ok());
     write_chat("alice", 5);

@@ -70,14 +70,14 @@ protected:
 
 TEST_F(RosedropTest, HomeListsUnlockedCreatorsTheOneTouchedLastFirst) {
     {
-        rosedrop_home home(services);
+        RosedropHome home(services);
         EXPECT_TRUE(home.cards().isEmpty());
         EXPECT_FALSE(home.empty_label()->isHidden());
     }
     global.unlock_character(JUNIPER);
     global.unlock_character("rosedrop-odette");
     global.chats_helper.update_character(JUNIPER);
-    rosedrop_home home(services);
+    RosedropHome home(services);
     QStringList names;
     for (const rosedrop_home_creator_preview* card : home.cards())
         names << card->name_label()->text();
@@ -91,7 +91,7 @@ TEST_F(RosedropTest, HomeListsUnlockedCreatorsTheOneTouchedLastFirst) {
 
 TEST_F(RosedropTest, ACardOpensTheProfileOnlyForATap) {
     global.unlock_character(JUNIPER);
-    auto* home = new rosedrop_home(services);
+    auto* home = new RosedropHome(services);
     tree.change_screen(home);
     QApplication::processEvents();
     rosedrop_home_creator_preview* card = home->cards().first();

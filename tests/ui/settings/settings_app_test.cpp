@@ -35,7 +35,7 @@ TEST(SettingsApp, ShowsTheSavedSettingsAndSavesEachChange) {
     core::user_settings::set_chat_speed(ChatSpeed::FAST);
     core::user_settings::set_volume(40);
     test::ScreenServices services;
-    settings_app screen(services.services);
+    SettingsApp screen(services.services);
     EXPECT_TRUE(screen.findChild<QAbstractButton*>("ChatSpeed2")->isChecked());
     EXPECT_TRUE(screen.findChild<QAbstractButton*>("TextSize1")->isChecked());
     EXPECT_EQ(screen.findChild<QSlider*>("Volume")->value(), 40);
@@ -64,7 +64,7 @@ TEST(SettingsApp, TextSizeGrowsOpenBubblesAtOnce) {
     const double normal = pixel_size(label);
 
     test::ScreenServices services;
-    settings_app screen(services.services);
+    SettingsApp screen(services.services);
     screen.findChild<QAbstractButton*>("TextSize2")->click();
     EXPECT_EQ(core::user_settings::text_size(), TextSize::LARGE);
     QApplication::processEvents();
@@ -85,7 +85,7 @@ TEST(SettingsApp, LanguageOpensThePicker) {
     test::ScreenServices services;
     QWidget host;
     host.resize(540, 960);
-    auto* screen = new settings_app(services.services, &host);
+    auto* screen = new SettingsApp(services.services, &host);
     screen->resize(540, 960);
     host.show();
     screen->findChild<QAbstractButton*>("LanguageButton")->click();

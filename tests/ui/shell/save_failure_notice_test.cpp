@@ -32,7 +32,7 @@ TEST(SaveFailureNotice, OnceOnTheCurrentScreen) {
     auto* screen = new platform::Screen;
     tree.change_screen(screen);
     ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
-    save_failure_notice notice;
+    SaveFailureNotice notice;
     platform::log::Capture quiet;
 
     EXPECT_TRUE(platform::save_files::write(data.path("virtualphone/messenger/contacts_list"), "[]", nullptr));
@@ -46,7 +46,7 @@ TEST(SaveFailureNotice, OnceOnTheCurrentScreen) {
     ASSERT_EQ(notices(tree).size(), 1);
     notification_popup* popup = notices(tree).first();
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->label()->text(), save_failure_notice::text());
+    EXPECT_EQ(popup->label()->text(), SaveFailureNotice::text());
     EXPECT_TRUE(notice.shown());
 
     QPointer<notification_popup> gone = popup;

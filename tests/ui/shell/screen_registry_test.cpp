@@ -61,10 +61,10 @@ TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_TRUE(opens<main_game>(ui::scene_paths::MAIN_GAME));
     EXPECT_TRUE(opens<chat_app_contacts>(ui::scene_paths::CHAT_APP_CONTACTS));
     EXPECT_TRUE(opens<Gallery>(ui::scene_paths::GALLERY));
-    EXPECT_TRUE(opens<rosedrop_home>(ui::scene_paths::ROSEDROP_HOME));
+    EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_HOME));
     // Without a creator to show, a profile or creator chat path opens the app's home.
-    EXPECT_TRUE(opens<rosedrop_home>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
-    EXPECT_TRUE(opens<rosedrop_home>(ui::scene_paths::ROSEDROP_DM));
+    EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
+    EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_DM));
     global.unlock_character("rosedrop-juniper");
     EXPECT_TRUE(opens<CreatorProfile>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
     EXPECT_TRUE(opens<RosedropDM>(ui::scene_paths::ROSEDROP_DM));
@@ -86,9 +86,9 @@ TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
     const std::pair<const char*, bool (*)(QWidget*)> icons[] = {
         {"MessengerButton", &is_a<chat_app_contacts>},
         {"GalleryButton", &is_a<Gallery>},
-        {"CreatorAppButton", &is_a<rosedrop_home>},
-        {"SettingsButton", &is_a<settings_app>},
-        {"ResetButton", &is_a<reset_scene>},
+        {"CreatorAppButton", &is_a<RosedropHome>},
+        {"SettingsButton", &is_a<SettingsApp>},
+        {"ResetButton", &is_a<ResetScene>},
         {"CreditsButton", &is_a<Credits>},
         // Not screens: the community link goes to the browser, exit ends the game.
         {"CommunityButton", nullptr},
@@ -103,14 +103,14 @@ TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
         auto* home = new main_game(world.services);
         tree.change_screen(home);
         QApplication::processEvents();
-        home->findChild<home_app_icon*>(icon)->click();
+        home->findChild<HomeAppIcon*>(icon)->click();
         EXPECT_TRUE(opened(tree.pending_screen()));
         QApplication::processEvents();
     }
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     QApplication::processEvents();
-    for (const home_app_icon* icon : home->findChildren<home_app_icon*>())
+    for (const HomeAppIcon* icon : home->findChildren<HomeAppIcon*>())
         EXPECT_TRUE(known.contains(icon->objectName())) << icon->objectName().toStdString() << " has no case";
 
     // The language launcher opens the picker above the screen.
@@ -125,7 +125,7 @@ TEST_F(ScreenRegistryTest, AClosedCreatorAppSaysWhy) {
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     QApplication::processEvents();
-    home->findChild<home_app_icon*>("CreatorAppButton")->click();
+    home->findChild<HomeAppIcon*>("CreatorAppButton")->click();
     EXPECT_EQ(tree.pending_screen(), nullptr);
     ASSERT_NE(home->toast(), nullptr);
     EXPECT_FALSE(home->toast()->isHidden());

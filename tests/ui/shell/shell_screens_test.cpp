@@ -97,8 +97,8 @@ TEST(StartZelPhone, LockAndHomeClocksFollowTheMinute) {
     const QString date_before = home_date->text();
 
     platform::clock::advance(60);
-    emit start.findChild<phone_status_bar*>()->minute_passed();
-    emit home.findChild<phone_status_bar*>()->minute_passed();
+    emit start.findChild<PhoneStatusBar*>()->minute_passed();
+    emit home.findChild<PhoneStatusBar*>()->minute_passed();
     EXPECT_EQ(lock_clock->text(), "00:00");
     EXPECT_NE(home_date->text(), date_before);
     EXPECT_TRUE(home_date->text().contains("31")) << home_date->text().toStdString();
@@ -288,15 +288,15 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
         auto* home = new main_game(world.services);
         tree.change_screen(home);
         QCoreApplication::processEvents();
-        auto* creator = home->findChild<home_app_icon*>("CreatorAppButton");
+        auto* creator = home->findChild<HomeAppIcon*>("CreatorAppButton");
         EXPECT_EQ(creator->picture_path(), main_game::CREATOR_ICON_INACTIVE);
         creator->click();
         EXPECT_EQ(creator_opened, dev ? 1 : 0) << dev;
-        home->findChild<home_app_icon*>("MessengerButton")->click();  // no contacts screen registered: nothing
+        home->findChild<HomeAppIcon*>("MessengerButton")->click();  // no contacts screen registered: nothing
         if (!dev) {
             EXPECT_EQ(tree.pending_screen(), nullptr);
         }
-        home->findChild<home_app_icon*>("CreditsButton")->click();
+        home->findChild<HomeAppIcon*>("CreditsButton")->click();
         EXPECT_NE(qobject_cast<Credits*>(tree.pending_screen()), nullptr);
     }
 
@@ -305,14 +305,14 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     QCoreApplication::processEvents();
-    auto* creator = home->findChild<home_app_icon*>("CreatorAppButton");
+    auto* creator = home->findChild<HomeAppIcon*>("CreatorAppButton");
     EXPECT_EQ(creator->picture_path(), main_game::CREATOR_ICON_ACTIVE);
     creator->click();
     EXPECT_EQ(creator_opened, 2);
     main_game::set_screen_factory(main_game::App::CreatorApp, {});
 
     // The community icon shows only when the build has a link for it (none by default).
-    auto* community = home->findChild<home_app_icon*>("CommunityButton");
+    auto* community = home->findChild<HomeAppIcon*>("CommunityButton");
     ASSERT_EQ(community != nullptr, !main_game::community_link().isEmpty());
     if (community) {
         QStringList opened;
@@ -320,7 +320,7 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
         community->click();
         EXPECT_EQ(opened, QStringList{main_game::community_link()});
     }
-    home->findChild<home_app_icon*>("SettingsButton")->click();
+    home->findChild<HomeAppIcon*>("SettingsButton")->click();
     EXPECT_EQ(tree.pending_screen()->objectName(), "SettingsApp");
 }
 
@@ -467,7 +467,7 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
     EXPECT_EQ(tree.pending_screen(), nullptr);
     auto* power = start->findChild<QPushButton*>("ExitButton");
     ASSERT_NE(power, nullptr);
-    EXPECT_NE(qobject_cast<phone_status_bar*>(power->parentWidget()), nullptr);
+    EXPECT_NE(qobject_cast<PhoneStatusBar*>(power->parentWidget()), nullptr);
 }
 
 TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
@@ -483,9 +483,9 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     } home_by_path(world.services);
     const std::function<platform::Screen*()> screens[] = {
         [&] { return new Credits(world.services); },
-        [&] { return new settings_app(world.services); },
+        [&] { return new SettingsApp(world.services); },
         [&] { return new Gallery(world.services); },
-        [&] { return new rosedrop_home(world.services); },
+        [&] { return new RosedropHome(world.services); },
     };
     for (const auto& make : screens) {
         platform::SceneTree tree;
@@ -515,14 +515,14 @@ TEST(MainGame, TheMessengerIconCountsChatsWithSomethingNew) {
     core::chat_activity::mark_new("alice");             // still locked
     {
         main_game home(world.services);
-        auto* messenger = home.findChild<home_app_icon*>("MessengerButton");
+        auto* messenger = home.findChild<HomeAppIcon*>("MessengerButton");
         EXPECT_EQ(messenger->badge(), 2);
         EXPECT_EQ(messenger->accessibleName(), "Messenger, 2 new");
     }
     core::chat_activity::mark_opened("rachel");
     core::chat_activity::mark_opened("naomi");
     main_game home(world.services);
-    EXPECT_EQ(home.findChild<home_app_icon*>("MessengerButton")->badge(), 0);
+    EXPECT_EQ(home.findChild<HomeAppIcon*>("MessengerButton")->badge(), 0);
 }
 
 TEST(Credits, ThePackagedCreditsHaveNoPlaceholders) {
@@ -557,7 +557,7 @@ TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
         {"lock", [&] { return new start_zel_phone(world.services); }},
         {"home", [&] { return new main_game(world.services); }},
         {"contacts", [&] { return new chat_app_contacts(world.services); }},
-        {"settings", [&] { return new settings_app(world.services); }},
+        {"settings", [&] { return new SettingsApp(world.services); }},
         {"credits", [&] { return new Credits(world.services); }},
     };
     for (const char* locale : {"en", "ja"}) {

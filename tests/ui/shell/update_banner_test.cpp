@@ -49,8 +49,8 @@ TEST(UpdateBanner, ShowsTheStoredNewerVersionAndOpensItsLink) {
         save_info.write(UpdateCheck::LAST_CHECK_TIME, NOW - 60);
         save_info.write(UpdateCheck::LAST_CHECK_SEMVER, "0.31.2");
     }
-    update_banner banner(settings_for("https://a.example", ""), "0.29.5 [abc]");
-    QSignalSpy finished(&banner, &update_banner::update_check_finished);
+    UpdateBanner banner(settings_for("https://a.example", ""), "0.29.5 [abc]");
+    QSignalSpy finished(&banner, &UpdateBanner::update_check_finished);
     EXPECT_TRUE(banner.isHidden());
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
 
@@ -78,8 +78,8 @@ TEST(UpdateBanner, OverrideDocumentSwitchesItOnWithItsOwnLink) {
         document.body = R"({"overwrite": true, "download-url": "https://get.example/zel"})";
         server.set_answer("/v1.json", document);
     }
-    update_banner banner(settings_for(server.origin(), "windows"), "0.29.5 [abc]");
-    QSignalSpy failed(&banner, &update_banner::update_check_failed);
+    UpdateBanner banner(settings_for(server.origin(), "windows"), "0.29.5 [abc]");
+    QSignalSpy failed(&banner, &UpdateBanner::update_check_failed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.isHidden(); }, 10000));
     EXPECT_EQ(banner.text(), "Update available!");
     QStringList opened;
@@ -96,7 +96,7 @@ TEST(UpdateBanner, HomeScreenHoldsItHiddenOnAFreshSave) {
     platform::log::Capture log;
     test::ScreenServices services;
     main_game home(services.services);
-    auto* banner = home.findChild<update_banner*>("UpdateBanner");
+    auto* banner = home.findChild<UpdateBanner*>("UpdateBanner");
     ASSERT_NE(banner, nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(banner->isHidden());
