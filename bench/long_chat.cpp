@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     const QString script_path = args[4];
     const int entries = args[5].toInt();
 
-    const dialogue::ScriptPtr script = dialogue_resources::load_now(script_path);
+    const dialogue::ScriptPtr script = core::dialogue_resources::load_now(script_path);
     dialogue::DialogueRuntime runtime;
     std::vector<dialogue::LineRecord> lines;
     auto line = runtime.line_at(script, dialogue::NULL_LINE_ID, {});

@@ -718,7 +718,7 @@ TEST(ChatData, TextsTheReaderRefusesAreDamageForTheChatAndTheSaveCheck) {
         EXPECT_FALSE(chat.load_from_file());
         EXPECT_TRUE(capture.contains("JSON Parse Error: "));
         EXPECT_EQ(chat.current_id, "held");
-        const QList<save_check::Finding> findings = save_check::find_damaged();
+        const QList<core::save_check::Finding> findings = core::save_check::find_damaged();
         ASSERT_EQ(findings.size(), 1);
         EXPECT_EQ(findings.first().file, "virtualphone/messenger/chat_anna");
 
