@@ -2,9 +2,12 @@
 # Whole-process start-up figures of the game against a minimal Qt Widgets
 # window, in one run on a private X display:
 #  - time from process start to the first painted frame (median of N runs of
-#    each, the two taking turns so that a change in the machine's load falls
-#    on both alike), and whether every run of the game mapped its window with
-#    the start screen already in it,
+#    each, taking turns so that a change in the machine's load falls on all
+#    alike), and whether every run of the game mapped its window with the
+#    start screen already in it. The minimal window opens at the size the game
+#    opened at on this display, since filling the first frame costs by area;
+#    it is also timed at the game's unscaled 540x960, the figure earlier runs
+#    of this script gave,
 #  - resident memory while each sits still (the game on its start screen),
 #  - CPU used while the game sits still on its home screen.
 # Needs Xvfb (apt-get install xvfb). Usage: bench/startup.sh [runs]
@@ -30,9 +33,16 @@ first_frame() {  # prints the milliseconds the program reported
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-"$game" --user-data-dir "$data/game" --quit-after-first-frame >/dev/null 2>&1 || true  # first save set-up
+# The first run sets the save up, and tells the size the game's window opens at.
+setup_log=$("$game" --user-data-dir "$data/game" --quit-after-first-frame 2>/dev/null || true)
+game_size=$(sed -n 's/^INFO: window pos\/size after adjustments: ([0-9-]*, [0-9-]*), (\([0-9]*\), \([0-9]*\))$/\1x\2/p' <<<"$setup_log")
+if [ -z "$game_size" ]; then
+  echo "startup.sh: the game did not log its window size" >&2
+  exit 1
+fi
 : >"$data/game_ms"
 : >"$data/minimal_ms"
+: >"$data/unscaled_ms"
 empty_first_shows=0
 run_game() {
   local log
@@ -40,12 +50,18 @@ run_game() {
   first_frame <<<"$log" >>"$data/game_ms"
   grep -qx 'INFO: first shown with StartZelPhone' <<<"$log" || empty_first_shows=$((empty_first_shows + 1))
 }
-run_minimal() { "$minimal" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
+run_minimal() { "$minimal" --size "$game_size" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
+run_unscaled() { "$minimal" --size 540x960 2>/dev/null | first_frame >>"$data/unscaled_ms"; }
 for i in $(seq "$runs"); do
-  if ((i % 2)); then run_game; run_minimal; else run_minimal; run_game; fi
+  case $((i % 3)) in
+    0) run_game; run_minimal; run_unscaled ;;
+    1) run_minimal; run_unscaled; run_game ;;
+    2) run_unscaled; run_game; run_minimal ;;
+  esac
 done
 game_ms=$(median <"$data/game_ms")
 minimal_ms=$(median <"$data/minimal_ms")
+unscaled_ms=$(median <"$data/unscaled_ms")
 
 rss_kib() {  # starts a program, waits, prints its resident memory
   "$@" >/dev/null 2>&1 &
@@ -57,7 +73,7 @@ rss_kib() {  # starts a program, waits, prints its resident memory
   echo "$rss"
 }
 game_rss=$(rss_kib "$game" --user-data-dir "$data/game")
-minimal_rss=$(rss_kib "$minimal" --stay)
+minimal_rss=$(rss_kib "$minimal" --size "$game_size" --stay)
 
 "$game" --user-data-dir "$data/game" --open home >/dev/null 2>&1 &
 pid=$!
@@ -73,7 +89,10 @@ idle_pct=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN {printf "%.2f", 100 *
 cat <<JSON
 {
   "first_frame_ms": {"game": $game_ms, "minimal_window": $minimal_ms,
-                     "ratio": $(awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN {printf "%.2f", a / b}')},
+                     "ratio": $(awk -v a="$game_ms" -v b="$minimal_ms" 'BEGIN {printf "%.2f", a / b}'),
+                     "window_size": "$game_size",
+                     "minimal_window_540x960": $unscaled_ms,
+                     "ratio_to_540x960": $(awk -v a="$game_ms" -v b="$unscaled_ms" 'BEGIN {printf "%.2f", a / b}')},
   "game_runs_first_shown_without_the_start_screen": $empty_first_shows,
   "resident_mib": {"game_start_screen": $(awk -v k="$game_rss" 'BEGIN {printf "%.1f", k / 1024}'),
                    "minimal_window": $(awk -v k="$minimal_rss" 'BEGIN {printf "%.1f", k / 1024}')},
