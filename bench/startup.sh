@@ -52,12 +52,10 @@ run_game() {
 }
 run_minimal() { "$minimal" --size "$game_size" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
 run_unscaled() { "$minimal" --size 540x960 2>/dev/null | first_frame >>"$data/unscaled_ms"; }
+# A program started right after another one's window closed starts slower;
+# in this order each of the three follows each other one equally often.
 for i in $(seq "$runs"); do
-  case $((i % 3)) in
-    0) run_game; run_minimal; run_unscaled ;;
-    1) run_minimal; run_unscaled; run_game ;;
-    2) run_unscaled; run_game; run_minimal ;;
-  esac
+  if ((i % 2)); then run_game; run_minimal; run_unscaled; else run_game; run_unscaled; run_minimal; fi
 done
 game_ms=$(median <"$data/game_ms")
 minimal_ms=$(median <"$data/minimal_ms")
