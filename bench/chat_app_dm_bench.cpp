@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
+#include "long_chat_writer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,20 +61,9 @@ public:
         file.close();
         script_path = "asset://assets/dialogue/long.dialogue";
 
-        const dialogue::ScriptPtr script = core::dialogue_resources::load_now(script_path);
-        dialogue::DialogueRuntime runtime;
-        std::vector<dialogue::LineRecord> lines;
-        auto line = runtime.line_at(script, dialogue::NULL_LINE_ID, {});
-        while (line) {
-            lines.push_back(*line);
-            std::optional<dialogue::LineRecord> next;
-            runtime.next_line(script, line->next_id, {}, dialogue::Mode::SKIP_MUTATIONS,
-                              [&](std::optional<dialogue::LineRecord> r) { next = std::move(r); });
-            line = std::move(next);
-        }
-
-        write_chat(lines, "rachel", HISTORY_ENTRIES);
-        write_chat(lines, LONG_CHAT, LONG_HISTORY_ENTRIES);
+        const std::vector<dialogue::LineRecord> lines = bench::lines_in_order(script_path);
+        bench::write_long_chat(lines, "rachel", script_path, HISTORY_ENTRIES);
+        bench::write_long_chat(lines, LONG_CHAT, script_path, LONG_HISTORY_ENTRIES);
 
         global = std::make_unique<ChatAppGlobal>(&gallery);
         services = std::make_unique<Services>(*global, gallery);
@@ -82,23 +72,6 @@ public:
     QString script_path;
     GalleryGlobal gallery{{}, 0};
 
-    void write_chat(const std::vector<dialogue::LineRecord>& lines, const QString& name, int entries) {
-        ChatData chat;
-        chat.chat_name = name;
-        chat.dialogue_file = script_path;
-        for (int i = 0; i < entries; ++i) {
-            if (i % 4 == 3) {
-                chat.set_data("counter", i);
-                continue;
-            }
-            const dialogue::LineRecord& l = lines[static_cast<size_t>(i) % lines.size()];
-            chat.current_id = l.id;
-            chat.next_id = l.next_id;
-            chat.append_message(l.character == "Player" ? ChatData::MSG_PLAYER : ChatData::MSG_CHARACTER,
-                                l.translation_key);
-        }
-        chat.save_to_file();
-    }
     std::unique_ptr<ChatAppGlobal> global;
     std::unique_ptr<Services> services;
 

@@ -348,27 +348,34 @@ Cursor Value::elements() const {
     return cursor;
 }
 
+namespace {
+
+// Moves a walk kept in raw storage one step on, the first call staying on the
+// first item; false past the last.
+template <typename Iterator>
+bool step(unsigned char* at_raw, const unsigned char* end_raw, bool& started, Iterator& at) {
+    at = load_raw<Iterator>(at_raw);
+    const auto end = load_raw<Iterator>(end_raw);
+    if (started && at != end)
+        ++at;
+    started = true;
+    store_raw(at_raw, at);
+    return at != end;
+}
+
+}  // namespace
+
 bool Cursor::next() {
     if (_object) {
-        auto at = load_raw<simdjson::dom::object::iterator>(_at);
-        const auto end = load_raw<simdjson::dom::object::iterator>(_end);
-        if (_started && at != end)
-            ++at;
-        _started = true;
-        store_raw(_at, at);
-        if (at == end)
+        simdjson::dom::object::iterator at;
+        if (!step(_at, _end, _started, at))
             return false;
         _key = at.key();
         store_raw(_value._raw, at.value());
         return true;
     }
-    auto at = load_raw<simdjson::dom::array::iterator>(_at);
-    const auto end = load_raw<simdjson::dom::array::iterator>(_end);
-    if (_started && at != end)
-        ++at;
-    _started = true;
-    store_raw(_at, at);
-    if (at == end)
+    simdjson::dom::array::iterator at;
+    if (!step(_at, _end, _started, at))
         return false;
     store_raw(_value._raw, *at);
     return true;

@@ -6,21 +6,12 @@
 #include <climits>
 #include <cmath>
 
+#include "core/chat_app/chat_data.h"
 #include "platform/json.h"
 
 namespace {
 
-// The kinds, as ChatData::HistoryType numbers them.
-enum Kind : int {
-    MSG_SYSTEM = 0,
-    MSG_PLAYER = 1,
-    MSG_CHARACTER = 2,
-    DATA_CHANGED = 3,
-    JUMP_DIALOGUE = 4,
-    SET_MARKER = 5,
-    ON_ROLLBACK = 6,
-    CHOICE = 7,
-};
+using enum ChatData::HistoryType;
 
 bool is_line(int type) {
     return (type >= MSG_SYSTEM && type <= MSG_CHARACTER) || type == CHOICE;
