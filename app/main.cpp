@@ -6,6 +6,7 @@
 #include "platform/first_frame.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/resource_loader.h"
 #include "platform/save_files.h"
 #include "platform/scene_tree.h"
 #include "platform/verbose.h"
@@ -188,6 +189,8 @@ int main(int argc, char* argv[]) {
     }  // the screens go (and save) before the services and the log close
     // The last chat was saved on the save worker; it is on disk before the game ends.
     platform::save_files::wait_for_background_writes();
+    // A picture still decoding must not run on into the application's teardown.
+    platform::ResourceLoader::instance().wait_for_workers();
     ui::screen_registry::clear_game_screens();
     started.reset();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));

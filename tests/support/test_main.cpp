@@ -18,6 +18,8 @@ using TestApplication = QCoreApplication;
 #if ZEL_TEST_PLATFORM
 #include "platform/dev_build.h"
 #include "platform/paths.h"
+#include "platform/resource_loader.h"
+#include "platform/save_files.h"
 #endif
 
 namespace {
@@ -88,5 +90,12 @@ int main(int argc, char** argv) {
     auto* qt_checks = new QtTestChecks;
     ::testing::UnitTest::GetInstance()->listeners().Append(qt_checks);  // owned by GoogleTest
     const int result = RUN_ALL_TESTS();
+#if ZEL_TEST_PLATFORM
+    // A save the last test left on the worker, or a picture still decoding,
+    // would otherwise run on into the application's teardown (the worker
+    // posts its answer to the application) and the temporary folders' removal.
+    platform::save_files::wait_for_background_writes();
+    platform::ResourceLoader::instance().wait_for_workers();
+#endif
     return qt_checks->report() ? 1 : result;
 }
