@@ -108,14 +108,8 @@ int coverage(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool below = false;
     for (const QString& file : files) {
         dialogue::ScriptPtr script;
-        switch (load_script(file, err, nullptr, &script)) {
-            case ScriptLoad::Unreadable:
-                return EXIT_USAGE;
-            case ScriptLoad::HasErrors:
-                return EXIT_SCRIPT_ERRORS;
-            case ScriptLoad::Ok:
-                break;
-        }
+        if (const ScriptLoad load = load_script(file, err, nullptr, &script); load != ScriptLoad::Ok)
+            return exit_code_of(load);
         QList<Play> plays;
         const QString plays_file = plays_path(file, plays_dir);
         if (QFileInfo::exists(plays_file) && !read_plays(plays_file, &plays, err))

@@ -74,5 +74,9 @@ enum class ScriptLoad { Ok, Unreadable, HasErrors };
 // text when it was read.
 ScriptLoad load_script(const QString& path, QTextStream& err, QString* source, dialogue::ScriptPtr* script,
                        const dialogue::ParseOptions& options = {});
+// The exit code a subcommand gives when a script failed to load that way.
+inline int exit_code_of(ScriptLoad load) {
+    return load == ScriptLoad::Unreadable ? EXIT_USAGE : EXIT_SCRIPT_ERRORS;
+}
 
 }  // namespace dialogue_tool

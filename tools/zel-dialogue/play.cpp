@@ -181,14 +181,8 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err) {
         return EXIT_USAGE;
     }
     dialogue::ScriptPtr script;
-    switch (load_script(file, err, nullptr, &script)) {
-        case ScriptLoad::Unreadable:
-            return EXIT_USAGE;
-        case ScriptLoad::HasErrors:
-            return EXIT_SCRIPT_ERRORS;
-        case ScriptLoad::Ok:
-            break;
-    }
+    if (const ScriptLoad load = load_script(file, err, nullptr, &script); load != ScriptLoad::Ok)
+        return exit_code_of(load);
     return play_script(script, options, out, err, nullptr);
 }
 
