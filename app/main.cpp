@@ -11,6 +11,7 @@
 #include "platform/scene_tree.h"
 #include "platform/verbose.h"
 #include "ui/chat_app/chat_app_dm.h"
+#include "ui/gallery/media_module.h"
 #include "ui/locale/locale_font.h"
 #include "ui/locale/user_locale.h"
 #include "ui/locale/locale_select.h"
@@ -184,6 +185,9 @@ int main(int argc, char* argv[]) {
             if (parser.isSet(open))
                 open_after_start(window, services, parser.value(open));
         }
+        // Told in the log from the start, though the module loads only with the
+        // first clip: a missing one shows before a player misses a clip.
+        media_module::location();
         if (code == 0)
             code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close

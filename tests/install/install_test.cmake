@@ -41,7 +41,11 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "the installed game failed (${result}):\n${output}\n${errors}")
 endif()
 file(REAL_PATH "${prefix}/share/zel-phone/content" content)
-foreach(expected "assets from ${content}" "INFO: save version OK" "INFO: start-up done" "INFO: first frame painted")
+file(REAL_PATH "${prefix}" real_prefix)
+# The media module loads with the first clip; the installed game must find
+# the installed one, not the build tree's.
+foreach(expected "assets from ${content}" "INFO: save version OK" "INFO: start-up done" "INFO: first frame painted"
+                 "INFO: media module at ${real_prefix}/")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the installed game did not log \"${expected}\":\n${output}\n${errors}")

@@ -6,12 +6,13 @@
 
 #include <functional>
 
-class QVideoWidget;
+class QWidget;
 
 // What the media viewer and the voice messages need of a media player. The
-// real one drives Qt Multimedia; where the system has no media backend (a
-// headless test run, a stripped install) it logs once and stays silent, and
-// tests put a scripted player in its place.
+// real one drives Qt Multimedia from the media module (see media_module.h);
+// where the system has no media backend (a headless test run, a stripped
+// install) or the module is missing it logs once and stays silent, and tests
+// put a scripted player in its place.
 class ClipPlayer : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,8 @@ public:
     // Playing and not paused.
     virtual bool is_playing() const = 0;
 
-    virtual void set_video_output(QVideoWidget* output) { (void)output; }
+    // `output` is a widget made by media_module::make_video_output.
+    virtual void set_video_output(QWidget* output) { (void)output; }
     // The video's frame size once known, else an invalid size.
     virtual QSize video_size() const { return {}; }
 

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/translation_server.h"
 #include "ui/gallery/clip_player.h"
+#include "ui/gallery/media_module.h"
 #include "ui/gallery/voice_message_bar.h"
 #include "ui/media_loading.h"
 #include "ui/overlay.h"
@@ -19,7 +20,6 @@
 #include <QToolButton>
 #include <QStyleOption>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace {
 
@@ -46,7 +46,7 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _video_area->setObjectName(QStringLiteral("VideoArea"));
     _video_area->setAttribute(Qt::WA_TransparentForMouseEvents);
     _video_area->installEventFilter(this);
-    _video_output = new QVideoWidget(_video_area);
+    _video_output = media_module::make_video_output(_video_area);
     _video_output->setObjectName(QStringLiteral("VideoFrame"));
     _video_output->setAttribute(Qt::WA_TransparentForMouseEvents);
     _video_error = new QLabel(_video_area);

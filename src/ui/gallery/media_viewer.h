@@ -11,7 +11,6 @@ class ClipPlayer;
 class QBoxLayout;
 class QLabel;
 class QToolButton;
-class QVideoWidget;
 class VoiceMessageBar;
 
 // The full-screen overlay that shows one picture, video or audio clip above
@@ -96,7 +95,7 @@ private:
     QWidget* _picture_area = nullptr;
     QBoxLayout* _bar_row = nullptr;
     QWidget* _video_area = nullptr;
-    QVideoWidget* _video_output = nullptr;
+    QWidget* _video_output = nullptr;
     QLabel* _video_error = nullptr;
     QLabel* _audio_error = nullptr;
     QWidget* _top_bar = nullptr;

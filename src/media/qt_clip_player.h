@@ -5,6 +5,7 @@
 #include <QMediaPlayer>
 
 class QAudioOutput;
+class QVideoWidget;
 class QTimer;
 
 // A ClipPlayer on Qt Multimedia: one QMediaPlayer with its QAudioOutput.
@@ -30,7 +31,7 @@ public:
     double position() const override;
     double length() const override;
     bool is_playing() const override;
-    void set_video_output(QVideoWidget* output) override;
+    void set_video_output(QWidget* output) override;
     QSize video_size() const override { return _video_size; }
 
     // False when the system offers no media backend; the player then keeps its

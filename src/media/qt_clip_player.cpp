@@ -1,4 +1,4 @@
-#include "ui/gallery/qt_clip_player.h"
+#include "media/qt_clip_player.h"
 
 #include "core/settings/user_settings.h"
 #include "core/util/media_file_check.h"
@@ -178,7 +178,8 @@ bool QtClipPlayer::is_playing() const {
     return _player && _player->playbackState() == QMediaPlayer::PlayingState;
 }
 
-void QtClipPlayer::set_video_output(QVideoWidget* output) {
+void QtClipPlayer::set_video_output(QWidget* widget) {
+    auto* output = qobject_cast<QVideoWidget*>(widget);
     _video_output = output;
     if (!_player)
         return;
