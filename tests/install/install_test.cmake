@@ -51,3 +51,27 @@ foreach(expected "assets from ${content}" "INFO: save version OK" "INFO: start-u
     message(FATAL_ERROR "the installed game did not log \"${expected}\":\n${output}\n${errors}")
   endif()
 endforeach()
+
+# Without its media module the game still starts, and the log says what is missing.
+file(GLOB_RECURSE module "${prefix}/*/libzel-media.so")
+if(NOT module)
+  message(FATAL_ERROR "the media module is missing from the install")
+endif()
+file(REMOVE ${module})
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env --unset=ZEL_ASSET_ROOT --unset=ZEL_USER_DATA --unset=ZEL_UPDATE_HOSTS
+          QT_QPA_PLATFORM=offscreen
+          "${prefix}/bin/zel-phone" --user-data-dir "${WORK_DIR}/user" --downloads-dir "${WORK_DIR}/downloads"
+          --quit-after-first-frame
+  WORKING_DIRECTORY "${WORK_DIR}"
+  TIMEOUT 90
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the installed game without its media module failed (${result}):\n${output}\n${errors}")
+endif()
+foreach(expected "INFO: first frame painted" "ERROR: the media module ${real_prefix}/")
+  string(FIND "${output}\n${errors}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the installed game without its media module did not log \"${expected}\":\n${output}\n${errors}")
+  endif()
+endforeach()

@@ -21,10 +21,13 @@ struct Entry {
     MakeVideoOutput make_video_output = nullptr;
 };
 
-QStringList places() {
-    return {QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/") +
-                            QStringLiteral(ZEL_MEDIA_MODULE_FROM_BIN)),
-            QStringLiteral(ZEL_MEDIA_MODULE_BUILD_DIR)};
+// Only beside the program: a build tree keeps its programs one folder below
+// its top, as bin is below the prefix, and a copy of the module's folder
+// there. An installed game whose module is missing must say so, not take up
+// whatever build tree it was made in.
+QString folder() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+                           QStringLiteral(ZEL_MEDIA_MODULE_FROM_BIN));
 }
 
 const Entry& entry() {
@@ -54,17 +57,14 @@ const Entry& entry() {
 
 QString location() {
     static const QString found = [] {
-        const QStringList folders = places();
-        for (const QString& folder : folders) {
-            const QString path = folder + QStringLiteral("/") + FILE_NAME;
-            if (QFileInfo::exists(path)) {
-                platform::log::out(QStringLiteral("INFO: media module at ") + path);
-                return path;
-            }
+        const QString path = folder() + QStringLiteral("/") + FILE_NAME;
+        if (QFileInfo::exists(path)) {
+            platform::log::out(QStringLiteral("INFO: media module at ") + path);
+            return path;
         }
-        platform::log::err(QStringLiteral("ERROR: the media module %1 is in none of %2; clips and voice messages "
-                                          "will not play")
-                               .arg(FILE_NAME, folders.join(QStringLiteral(", "))));
+        platform::log::err(QStringLiteral("ERROR: the media module %1 is missing; clips and voice messages will not "
+                                          "play")
+                               .arg(path));
         return QString();
     }();
     return found;

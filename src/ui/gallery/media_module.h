@@ -9,9 +9,9 @@ class QWidget;
 // The media player and the video output come from a module of their own
 // (libzel-media.so), loaded the first time a clip player or a video output is
 // made: Qt Multimedia and what it brings would otherwise load, and cost,
-// before the game's first frame. The installed game finds the module in
-// lib/zel-phone beside its bin folder, a build tree's programs in the build
-// tree's copy of that folder.
+// before the game's first frame. A program finds the module in lib/zel-phone
+// beside the folder it is in: bin in the installed layout, its own folder in
+// a build tree.
 namespace media_module {
 
 // Where the module is (logged once), or empty (with one ERROR logged) when it
