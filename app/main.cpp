@@ -34,6 +34,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -112,14 +113,18 @@ int main(int argc, char* argv[]) {
         platform::set_verbose(true);
     platform::paths::init(parser.value(user_data), parser.value(asset_root), parser.value(downloads));
     core::update_check_settings::configure(parser.value(update_hosts), parser.value(update_channel));
-    {
+    // Every language shows the default font's names in the picker and falls
+    // back to the emoji font: both load while the save is read and the window made.
+    ui::locale_font::start_loading({util_locale::DEFAULT_FONT, ui::locale_font::EMOJI_FONT});
+    // Decoded while the window is made, and given to it once it is shown.
+    std::future<QImage> window_icon = std::async(std::launch::async, [] {
         // Read as the PNG it is: asked to guess, the reader loads every image
         // plugin there is, to hear whether one of them claims ".png" first.
         QImageReader icon(platform::paths::resolve_asset(QStringLiteral("asset://assets/images/icons/zel-phone.png")),
                           "png");
         icon.setAutoDetectImageFormat(false);
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
-    }
+        return icon.read();
+    });
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
                            platform::paths::user_data_root());
@@ -188,6 +193,7 @@ int main(int argc, char* argv[]) {
         // Told in the log from the start, though the module loads only with the
         // first clip: a missing one shows before a player misses a clip.
         media_module::location();
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(window_icon.get())));
         if (code == 0)
             code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
+#include <QStringList>
+
+#include <future>
 
 #include "core/locale/util_locale.h"
 #include "platform/log.h"
@@ -11,23 +14,75 @@
 
 namespace ui::locale_font {
 
-QString font_family(const QString& font_asset_path) {
-    // Registering a file again would add a second copy of the same family.
-    static QHash<QString, QString> loaded;
-    const auto known = loaded.constFind(font_asset_path);
-    if (known != loaded.constEnd())
-        return known.value();
-    const QString file = platform::paths::is_asset_path(font_asset_path)
-                             ? platform::paths::resolve_asset(font_asset_path)
-                             : font_asset_path;
+namespace {
+
+QString resolved_file(const QString& font_asset_path) {
+    return platform::paths::is_asset_path(font_asset_path) ? platform::paths::resolve_asset(font_asset_path)
+                                                           : font_asset_path;
+}
+
+// The first family in `file`, or empty. QFontDatabase may be used from any thread.
+QString register_file(const QString& file) {
     const int id = file.isEmpty() ? -1 : QFontDatabase::addApplicationFont(file);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (families.isEmpty()) {
+    return families.isEmpty() ? QString() : families.first();
+}
+
+// Fonts are registered once: registering a file again would add a second copy
+// of the same family. Both tables belong to the GUI thread; the worker only
+// registers files and hands back their families.
+struct Fonts {
+    QHash<QString, QString> loaded;  // asset path -> family, empty when it did not load
+    std::shared_future<QHash<QString, QString>> loading;
+    QStringList being_loaded;
+};
+
+Fonts& fonts() {
+    static Fonts state;
+    return state;
+}
+
+void finish_loading(Fonts& state) {
+    if (!state.loading.valid())
+        return;
+    const QHash<QString, QString> done = state.loading.get();
+    for (auto it = done.cbegin(); it != done.cend(); ++it)
+        state.loaded.insert(it.key(), it.value());
+    state.loading = {};
+    state.being_loaded.clear();
+}
+
+}  // namespace
+
+void start_loading(const QStringList& font_asset_paths) {
+    Fonts& state = fonts();
+    finish_loading(state);
+    QList<QPair<QString, QString>> files;  // asset path, file
+    for (const QString& path : font_asset_paths)
+        if (!state.loaded.contains(path))
+            files.append({path, resolved_file(path)});
+    if (files.isEmpty())
+        return;
+    for (const auto& file : files)
+        state.being_loaded.append(file.first);
+    state.loading = std::async(std::launch::async, [files] {
+                        QHash<QString, QString> families;
+                        for (const auto& [path, file] : files)
+                            families.insert(path, register_file(file));
+                        return families;
+                    }).share();
+}
+
+QString font_family(const QString& font_asset_path) {
+    Fonts& state = fonts();
+    if (state.being_loaded.contains(font_asset_path))
+        finish_loading(state);
+    auto known = state.loaded.constFind(font_asset_path);
+    if (known == state.loaded.constEnd())
+        known = state.loaded.insert(font_asset_path, register_file(resolved_file(font_asset_path)));
+    if (known->isEmpty())
         platform::log::err(QStringLiteral("WARNING: couldn't load the font ") + font_asset_path);
-        return {};
-    }
-    loaded.insert(font_asset_path, families.first());
-    return families.first();
+    return known.value();
 }
 
 void apply_theme_and_font(const QString& locale) {

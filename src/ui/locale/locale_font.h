@@ -24,4 +24,11 @@ void use_font_family(const QString& family);
 // file does not load.
 QString font_family(const QString& font_asset_path);
 
+// Starts loading packaged fonts on a worker thread; font_family() then waits
+// for them instead of loading them itself. Loading one reads and indexes its
+// whole file (the emoji font is 11 MB) and the first one makes Qt list the
+// system's fonts too, which the game's start-up need not wait for while it
+// reads the save and makes its window. A path already loaded is left alone.
+void start_loading(const QStringList& font_asset_paths);
+
 }  // namespace ui::locale_font

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/services.h"
@@ -37,14 +38,24 @@ QImage load_picture(const QString& file, const QSize& size, const QRect& shown) 
 
 }  // namespace
 
-phone_background_image::Canvas phone_background_image::_build(const QString& file, const QSize& full_size,
-                                                              const QSize& target, double dim_factor) {
+phone_background_image::Picture phone_background_image::_choose(const QString& chosen, const QString& default_picture) {
+    if (!chosen.isEmpty()) {
+        const QSize size = shown_size(chosen);
+        if (!size.isEmpty())
+            return {chosen, size};
+    }
+    return {default_picture, shown_size(default_picture)};
+}
+
+phone_background_image::Canvas phone_background_image::_build(const Picture& picture, const QSize& target,
+                                                              double dim_factor) {
     Canvas built;
-    if (!full_size.isEmpty()) {
+    built.picture = picture;
+    if (!picture.full_size.isEmpty()) {
         // Cover the whole control, cropping the picture's overhang evenly.
-        const QSize covered = full_size.scaled(target, Qt::KeepAspectRatioByExpanding);
+        const QSize covered = picture.full_size.scaled(target, Qt::KeepAspectRatioByExpanding);
         built.image = load_picture(
-            file, covered,
+            platform::paths::resolve_asset(picture.path), covered,
             QRect(QPoint((covered.width() - target.width()) / 2, (covered.height() - target.height()) / 2), target));
         built.decoded_size = covered;
     }
@@ -71,29 +82,25 @@ phone_background_image::Canvas phone_background_image::_build(const QString& fil
 
 phone_background_image::phone_background_image(Services& services, QWidget* parent, const QString& default_picture,
                                                double dim_factor)
-    : QWidget(parent), _dim_factor(dim_factor), _picture_path(default_picture) {
+    : QWidget(parent), _dim_factor(dim_factor) {
     setObjectName(QStringLiteral("PhoneBackground"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     services.chat_app_global.init_global(GLOBAL_KEY, QJsonValue());
-    const QJsonValue chosen = services.chat_app_global.read_global(GLOBAL_KEY);
-    if (chosen.isString() && !chosen.toString().isEmpty()) {
-        const QSize size = shown_size(chosen.toString());
-        if (!size.isEmpty()) {
-            _picture_path = chosen.toString();
-            _full_size = size;
-        }
-    }
-    if (_full_size.isEmpty())
-        _full_size = shown_size(_picture_path);
+    const QJsonValue stored = services.chat_app_global.read_global(GLOBAL_KEY);
+    const QString chosen = stored.isString() ? stored.toString() : QString();
     // Every screen with a wallpaper fills the window's phone area, so the
-    // picture is made ready for that size on a worker while the screen
-    // builds the rest; laid out at another size, the control makes its own.
-    if (const platform::SceneTree* tree = platform::SceneTree::instance()) {
+    // picture is found, decoded and dimmed for that size on a worker while
+    // the screen builds the rest (the first picture read also loads its
+    // image plugin); laid out at another size, the control makes its own.
+    if (const platform::SceneTree* tree = platform::SceneTree::instance())
         _ahead_size = tree->viewport_rect().size();
-        if (!_ahead_size.isEmpty())
-            _ahead = std::async(std::launch::async, &phone_background_image::_build,
-                                platform::paths::resolve_asset(_picture_path), _full_size, _ahead_size, _dim_factor);
+    if (_ahead_size.isEmpty()) {
+        _picture = _choose(chosen, default_picture);
+        return;
     }
+    _ahead = std::async(std::launch::async, [chosen, default_picture, target = _ahead_size, dim_factor] {
+        return _build(_choose(chosen, default_picture), target, dim_factor);
+    });
 }
 
 phone_background_image::~phone_background_image() = default;
@@ -103,22 +110,34 @@ void phone_background_image::resizeEvent(QResizeEvent* event) {
     _rebuild();
 }
 
+void phone_background_image::_take_ahead() const {
+    if (!_ahead.valid())
+        return;
+    Canvas ready = _ahead.get();
+    _picture = std::move(ready.picture);
+    _ahead_image = std::move(ready.image);
+    _decoded_size = ready.decoded_size;
+}
+
+const phone_background_image::Picture& phone_background_image::_shown_picture() const {
+    _take_ahead();
+    return _picture;
+}
+
 void phone_background_image::_rebuild() const {
+    _take_ahead();
     const QSize target = size();
+    QImage image = std::exchange(_ahead_image, QImage());
     if (target.isEmpty()) {
         _scaled = QPixmap();
         return;
     }
-    Canvas canvas;
-    if (_ahead.valid()) {
-        Canvas ready = _ahead.get();
-        if (_ahead_size == target)
-            canvas = std::move(ready);
+    if (image.isNull() || _ahead_size != target) {
+        Canvas canvas = _build(_picture, target, _dim_factor);
+        image = std::move(canvas.image);
+        _decoded_size = canvas.decoded_size;
     }
-    if (canvas.image.isNull())
-        canvas = _build(platform::paths::resolve_asset(_picture_path), _full_size, target, _dim_factor);
-    _decoded_size = canvas.decoded_size;
-    _scaled = QPixmap::fromImage(std::move(canvas.image));
+    _scaled = QPixmap::fromImage(std::move(image));
 }
 
 QPixmap phone_background_image::shown() const {

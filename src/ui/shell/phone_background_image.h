@@ -24,7 +24,7 @@ public:
 
     double dim_factor() const { return _dim_factor; }
     // The full asset path shown.
-    const QString& picture_path() const { return _picture_path; }
+    const QString& picture_path() const { return _shown_picture().path; }
     // The picture scaled to the control and already dimmed, as painted.
     QPixmap shown() const;
     // The picture as decoded: at the size it covers the control with, not its file's.
@@ -37,20 +37,32 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The asset shown and its size as shown (empty when it does not read).
+    struct Picture {
+        QString path;
+        QSize full_size;
+    };
     struct Canvas {
+        Picture picture;
         QImage image;
         QSize decoded_size;
     };
-    // The picture in `file` covering `target`, dimmed; safe on any thread.
-    static Canvas _build(const QString& file, const QSize& full_size, const QSize& target, double dim_factor);
+    // The chosen picture when it reads, else the default; safe on any thread.
+    static Picture _choose(const QString& chosen, const QString& default_picture);
+    // The picture covering `target`, dimmed; safe on any thread.
+    static Canvas _build(const Picture& picture, const QSize& target, double dim_factor);
+    const Picture& _shown_picture() const;
+    // Takes over what the worker made, waiting for it if need be.
+    void _take_ahead() const;
     void _rebuild() const;
 
     double _dim_factor;
-    QString _picture_path;
-    QSize _full_size;
+    mutable Picture _picture;
     mutable QSize _decoded_size;
     mutable QPixmap _scaled;
-    // Made on a worker for the size the control is expected to have.
+    // Made on a worker for the size the control is expected to have: which
+    // picture reads, and that picture decoded and dimmed.
     mutable std::future<Canvas> _ahead;
+    mutable QImage _ahead_image;
     QSize _ahead_size;
 };

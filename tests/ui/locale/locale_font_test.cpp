@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "core/locale/util_locale.h"
+#include "platform/log.h"
 #include "support/test_support.h"
 #include "ui/locale/locale_font.h"
 #include "ui/theme.h"
@@ -99,4 +100,20 @@ TEST(LocaleFont, ApplyingWhatIsOnAlreadyRestylesNothing) {
     EXPECT_EQ(label.font().families().first(),
               ui::locale_font::font_family(util_locale::get_locale_font(QStringLiteral("ja"))));
     QApplication::setFont(before);
+}
+
+// Fonts loaded ahead on a worker give the families font_family() gives, and
+// one that does not load is told once it is asked for, as when it loads on demand.
+TEST(LocaleFont, FontsLoadedAheadGiveTheirFamiliesWhenAskedFor) {
+    const QString missing = QStringLiteral("asset://assets/fonts/NoSuchFont.ttf");
+    platform::log::Capture log;
+    ui::locale_font::start_loading({util_locale::DEFAULT_FONT, ui::locale_font::EMOJI_FONT, missing});
+    EXPECT_FALSE(log.contains(missing));
+    const QString emoji = ui::locale_font::font_family(ui::locale_font::EMOJI_FONT);
+    const QString sans = ui::locale_font::font_family(util_locale::DEFAULT_FONT);
+    EXPECT_TRUE(QFontDatabase::families().contains(emoji)) << emoji.toStdString();
+    EXPECT_TRUE(QFontDatabase::families().contains(sans)) << sans.toStdString();
+    EXPECT_NE(emoji, sans);
+    EXPECT_TRUE(ui::locale_font::font_family(missing).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("WARNING: couldn't load the font ") + missing));
 }
