@@ -26,9 +26,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies come from the binaries themselves; what Qt loads at run
-# time (the media backend, OpenSSL for the update check's https) is named here.
+# time (the media backend, OpenSSL for the update check's https, the SVG image
+# plugin that draws the sprites) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libssl3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libssl3, libqt6svg6")
 # The package carries the game's own version ("0.29.<patch>"), which the build
 # generates from the checkout; it is read when cpack runs, after the build.
 set(ZEL_GENERATED_VERSION_UNIT ${CMAKE_BINARY_DIR}/generated/core/version.cpp)

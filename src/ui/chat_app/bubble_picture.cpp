@@ -4,10 +4,10 @@
 #include "ui/theme.h"
 
 #include <QEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -18,16 +18,20 @@ constexpr int MIN_WIDTH = 120;
 constexpr int PLAY_SYMBOL_SIZE = 64;
 constexpr double CORNER_RADIUS = 14.0;
 
+// Drawn by the SVG image plugin, so Qt Svg loads with the first video
+// bubble instead of with the game.
 QPixmap play_symbol_pixmap(int size) {
-    QSvgRenderer renderer(
-        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg"))));
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    if (renderer.isValid()) {
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
+    QImageReader reader(
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg"))), "svg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setScaledSize(QSize(size, size));
+    const QImage symbol = reader.read();
+    if (symbol.isNull()) {
+        QPixmap none(size, size);
+        none.fill(Qt::transparent);
+        return none;
     }
-    return pixmap;
+    return QPixmap::fromImage(symbol);
 }
 
 }  // namespace

@@ -241,6 +241,10 @@ TEST(MsgBubbleMedia, VideoShowsItsThumbnailWithThePlaySymbol) {
     EXPECT_EQ(bubble.img_path, thumb);
     EXPECT_FALSE(bubble.media()->picture().isNull());
     EXPECT_FALSE(bubble.media()->play_symbol()->isHidden());
+    // Drawn from its SVG, not left an empty square.
+    const QImage symbol = bubble.media()->play_symbol()->pixmap().toImage();
+    ASSERT_FALSE(symbol.isNull());
+    EXPECT_GT(symbol.pixelColor(symbol.width() / 2, symbol.height() / 2).alpha(), 0);
     bubble.resize(540, bubble.sizeHint().height());
     bubble.show();
     Spied spies(bubble);
