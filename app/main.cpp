@@ -1,4 +1,5 @@
 #include "core/chat_app/chat_app_global.h"
+#include "core/http_getter.h"
 #include "core/locale/util_locale.h"
 #include "core/services.h"
 #include "core/update_check_settings.h"
@@ -193,6 +194,7 @@ int main(int argc, char* argv[]) {
         // Told in the log from the start, though the module loads only with the
         // first clip: a missing one shows before a player misses a clip.
         media_module::location();
+        core::HttpGetter::module_location();  // and the update check's network module
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(window_icon.get())));
         if (code == 0)
             code = QApplication::exec();

@@ -3,12 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QTimer>
 
 #include <cmath>
-#include <memory>
 
 #include "core/store/kv_store.h"
 #include "platform/clock.h"
@@ -82,13 +78,6 @@ QString escaped(const QString& text) {
     return result;
 }
 
-// Qt turns an HTTP error status into an error code of these two ranges; the
-// answer itself arrived. Everything else means it did not.
-bool is_http_answer(QNetworkReply::NetworkError error) {
-    const int code = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
-}
-
 // Truthiness of the override's switch: false, 0, "", null, [] and {} are off.
 bool counts_as_true(const QJsonValue& value) {
     switch (value.type()) {
@@ -112,15 +101,8 @@ bool counts_as_true(const QJsonValue& value) {
 UpdateCheck::UpdateCheck(UpdateSettings settings, const QString& own_version, QObject* parent)
     : QObject(parent), _settings(std::move(settings)), _own_version(own_version) {}
 
-UpdateCheck::~UpdateCheck() {
-    for (QPointer<QNetworkReply>* reply : {&_storefront, &_override}) {
-        if (reply->isNull())
-            continue;
-        disconnect(reply->data(), nullptr, this, nullptr);
-        (*reply)->abort();
-        delete reply->data();
-    }
-}
+// The requests end, unanswered, before the getter goes.
+UpdateCheck::~UpdateCheck() = default;
 
 std::optional<std::array<int, 3>> UpdateCheck::parse_version(const QString& text) {
     return first_three_parts(text, true);
@@ -152,10 +134,10 @@ void UpdateCheck::update_check() {
         return;
     if (_storefront || _override)
         return;  // a check is already under way
-    if (!_network)
-        _network = new QNetworkAccessManager(this);
-    _storefront = _get(_settings.storefront_query(), &UpdateCheck::_on_storefront_answer);
-    _override = _get(_settings.override_document(), &UpdateCheck::_on_override_answer);
+    if (!_getter)
+        _getter = core::HttpGetter::create();
+    _get(_storefront, _settings.storefront_query(), &UpdateCheck::_on_storefront_answer);
+    _get(_override, _settings.override_document(), &UpdateCheck::_on_override_answer);
 }
 
 void UpdateCheck::handle_version(const QString& latest_semver) {
@@ -170,73 +152,22 @@ void UpdateCheck::handle_version(const QString& latest_semver) {
     emit update_check_finished();
 }
 
-QNetworkReply* UpdateCheck::_get(const QUrl& url, AnswerHandler handler) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
-    QNetworkReply* reply = _network->get(request);
-
-    struct Progress {
-        QByteArray body;
-        bool oversized = false;
-        bool refused = false;  // timed out or sent somewhere it may not go
-    };
-    auto progress = std::make_shared<Progress>();
-    const qint64 limit = _settings.max_body_bytes;
-    auto take_body = [reply, progress, limit] {
-        if (progress->oversized || !reply->isOpen())
-            return;
-        progress->body += reply->read(limit + 1 - progress->body.size());
-        if (progress->body.size() > limit) {
-            progress->oversized = true;
-            progress->body.clear();
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, progress, limit] {
-        bool known = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && announced > limit && !progress->oversized) {
-            progress->oversized = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, reply, take_body);
-    connect(reply, &QNetworkReply::redirected, reply, [reply, progress](const QUrl& target) {
-        if (core::update_check_settings::is_allowed_url(target)) {
-            emit reply->redirectAllowed();
-            return;
-        }
+void UpdateCheck::_get(std::unique_ptr<core::HttpRequest>& slot, const QUrl& url, AnswerHandler handler) {
+    core::HttpGet request;
+    request.url = url;
+    request.max_body_bytes = _settings.max_body_bytes;
+    request.timeout_seconds = _settings.transfer_timeout;
+    request.max_redirects = MAX_REDIRECTS;
+    request.may_follow = [](const QUrl& target) {
+        if (core::update_check_settings::is_allowed_url(target))
+            return true;
         out(QStringLiteral("WARNING: update check answer redirects to an address that is not https, not followed"));
-        progress->refused = true;
-        reply->abort();
-    });
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply, progress] {
-        progress->refused = true;
-        reply->abort();
-    });
-    deadline->start(static_cast<int>(std::ceil(_settings.transfer_timeout * 1000.0)));
-
-    connect(reply, &QNetworkReply::finished, this, [this, reply, progress, take_body, handler] {
-        take_body();
-        Answer answer;
-        answer.error = reply->error();
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.headers = reply->rawHeaderPairs();
-        answer.oversized = progress->oversized;
-        answer.completed =
-            !progress->refused && (progress->oversized || (answer.status > 0 && is_http_answer(answer.error)));
-        answer.body = progress->body;
-        if (_storefront == reply)
-            _storefront.clear();
-        if (_override == reply)
-            _override.clear();
-        reply->deleteLater();
+        return false;
+    };
+    slot = _getter->get(request, [this, &slot, handler](const Answer& answer) {
+        slot.reset();
         (this->*handler)(answer);
     });
-    return reply;
 }
 
 void UpdateCheck::_on_storefront_answer(const Answer& answer) {
@@ -261,15 +192,13 @@ void UpdateCheck::_on_storefront_answer(const Answer& answer) {
 
 void UpdateCheck::_report_bad_storefront_answer(const Answer& answer) {
     QStringList headers;
-    for (const QNetworkReply::RawHeaderPair& header : answer.headers)
+    for (const auto& header : answer.headers)
         headers << QString::fromUtf8(header.first) + QStringLiteral(": ") + QString::fromUtf8(header.second);
     const QString body = answer.oversized
                              ? QStringLiteral("(more than %1 bytes, not read)").arg(_settings.max_body_bytes)
                              : QString::fromUtf8(answer.body);
     out(QStringLiteral("WARNING: Error in update check!"));
-    out(QStringLiteral("         result: %1 ; response code: %2")
-            .arg(static_cast<int>(answer.error))
-            .arg(answer.status));
+    out(QStringLiteral("         result: %1 ; response code: %2").arg(answer.error).arg(answer.status));
     out(QStringLiteral("         headers: ") + escaped(headers.join(QStringLiteral(", "))));
     out(QStringLiteral("         body: ") + escaped(body));
 }
@@ -306,13 +235,8 @@ void UpdateCheck::_on_override_answer(const Answer& answer) {
         return;
     }
     out(QStringLiteral("INFO: overwriting update check and showing banner!"));
-    if (QNetworkReply* storefront = _storefront.data()) {
-        // Cancelled, its answer is never handled, so nothing reaches save_info.
-        _storefront.clear();
-        disconnect(storefront, nullptr, this, nullptr);
-        storefront->abort();
-        storefront->deleteLater();
-    }
+    // Cancelled, its answer is never handled, so nothing reaches save_info.
+    _storefront.reset();
     _show_banner(QString(), url.toString());
     emit update_check_finished();
 }

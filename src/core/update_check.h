@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QNetworkReply>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <array>
-#include <functional>
+#include <memory>
 #include <optional>
 
+#include "core/http_getter.h"
 #include "core/update_check_settings.h"
-
-class QNetworkAccessManager;
 
 // The logic behind the home screen's update banner: asks the storefront for
 // the latest build of this system's channel and fetches the override
@@ -23,6 +19,9 @@ class QNetworkAccessManager;
 // Only two things of an answer ever leave this class: a version text of three
 // plain numbers and an https link. Everything else is logged (escaped) and
 // dropped. Every log line goes to standard output.
+//
+// The requests go through a core::HttpGetter made with the first live check;
+// without the network module both requests fail as with no network.
 class UpdateCheck : public QObject {
     Q_OBJECT
 
@@ -52,8 +51,8 @@ public:
     // An https link or empty.
     const QString& banner_link() const { return _banner_link; }
 
-    bool storefront_in_flight() const { return !_storefront.isNull(); }
-    bool override_in_flight() const { return !_override.isNull(); }
+    bool storefront_in_flight() const { return _storefront != nullptr; }
+    bool override_in_flight() const { return _override != nullptr; }
 
 signals:
     void update_check_finished();
@@ -61,17 +60,11 @@ signals:
     void banner_changed();
 
 private:
-    struct Answer {
-        bool completed = false;  // an HTTP answer arrived whole, in time
-        bool oversized = false;
-        QNetworkReply::NetworkError error = QNetworkReply::NoError;
-        int status = 0;
-        QList<QNetworkReply::RawHeaderPair> headers;
-        QByteArray body;
-    };
+    using Answer = core::HttpAnswer;
     using AnswerHandler = void (UpdateCheck::*)(const Answer&);
 
-    QNetworkReply* _get(const QUrl& url, AnswerHandler handler);
+    // Starts the request into `slot`, which is empty again when its answer is handled.
+    void _get(std::unique_ptr<core::HttpRequest>& slot, const QUrl& url, AnswerHandler handler);
     void _on_storefront_answer(const Answer& answer);
     void _on_override_answer(const Answer& answer);
     void _report_bad_storefront_answer(const Answer& answer);
@@ -79,9 +72,10 @@ private:
 
     UpdateSettings _settings;
     QString _own_version;
-    QNetworkAccessManager* _network = nullptr;
-    QPointer<QNetworkReply> _storefront;
-    QPointer<QNetworkReply> _override;
+    // Before the requests, which must end before it.
+    std::unique_ptr<core::HttpGetter> _getter;
+    std::unique_ptr<core::HttpRequest> _storefront;
+    std::unique_ptr<core::HttpRequest> _override;
     bool _banner_visible = false;
     QString _banner_version;
     QString _banner_link;

@@ -1,10 +1,10 @@
 #include "core/update_check_settings.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <arpa/inet.h>
 #include <cmath>
 
 #include "platform/atomic_file.h"
@@ -15,6 +15,23 @@ namespace core::update_check_settings {
 namespace {
 
 using platform::log::out;
+
+// A loopback address written as a number, as QUrl leaves a host: IPv4 in
+// 127.0.0.0/8, IPv6 ::1 (with or without a zone) or an IPv4-mapped 127 one.
+bool is_numeric_loopback(const QString& host) {
+    QByteArray text = host.toLatin1();
+    if (QString::fromLatin1(text) != host)
+        return false;
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (const qsizetype zone = text.indexOf('%'); zone >= 0)
+        text.truncate(zone);
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
 
 struct CommandLine {
     QString hosts_file;
@@ -156,8 +173,7 @@ bool is_allowed_url(const QUrl& url) {
     if (scheme != QLatin1String("http"))
         return false;
     // Only a number: a name such as "localhost" could be made to resolve elsewhere.
-    QHostAddress address;
-    return address.setAddress(url.host()) && address.isLoopback();
+    return is_numeric_loopback(url.host());
 }
 
 bool is_https_link(const QString& link) {

@@ -1,0 +1,58 @@
+#include "platform/module_loader.h"
+
+#include "platform/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace platform {
+
+ModuleLoader::ModuleLoader(QString name, QString file_name, QList<QByteArray> entries, QString without_it)
+    : _name(std::move(name)),
+      _file_name(std::move(file_name)),
+      _entry_names(std::move(entries)),
+      _without_it(std::move(without_it)) {}
+
+const QString& ModuleLoader::location() {
+    if (!_location) {
+        // Only beside the program: an installed game whose module is missing
+        // must say so, not take up whatever build tree it was made in.
+        const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+                                             QStringLiteral(ZEL_MODULE_FROM_BIN) + QStringLiteral("/") + _file_name);
+        if (QFileInfo::exists(path)) {
+            log::out(QStringLiteral("INFO: %1 module at %2").arg(_name, path));
+            _location = path;
+        } else {
+            log::err(QStringLiteral("ERROR: the %1 module %2 is missing; %3").arg(_name, path, _without_it));
+            _location = QString();
+        }
+    }
+    return *_location;
+}
+
+const QList<QFunctionPointer>& ModuleLoader::entries() {
+    if (_entries)
+        return *_entries;
+    _entries.emplace();
+    const QString& path = location();
+    if (path.isEmpty())
+        return *_entries;
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QList<QFunctionPointer> found;
+    for (const QByteArray& name : _entry_names) {
+        const QFunctionPointer entry = library.resolve(name.constData());
+        if (!entry) {
+            log::err(QStringLiteral("ERROR: could not load the %1 module %2 (%3); %4")
+                         .arg(_name, path, library.errorString(), _without_it));
+            return *_entries;
+        }
+        found << entry;
+    }
+    *_entries = found;
+    return *_entries;
+}
+
+}  // namespace platform
