@@ -41,12 +41,19 @@ const QList<QFunctionPointer>& ModuleLoader::entries() {
         return *_entries;
     QLibrary library(path);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    const auto fail = [&](const QString& reason) {
+        log::err(
+            QStringLiteral("ERROR: could not load the %1 module %2 (%3); %4").arg(_name, path, reason, _without_it));
+    };
+    if (!library.load()) {
+        fail(library.errorString());
+        return *_entries;
+    }
     QList<QFunctionPointer> found;
     for (const QByteArray& name : _entry_names) {
         const QFunctionPointer entry = library.resolve(name.constData());
         if (!entry) {
-            log::err(QStringLiteral("ERROR: could not load the %1 module %2 (%3); %4")
-                         .arg(_name, path, library.errorString(), _without_it));
+            fail(QStringLiteral("it has no %1").arg(QString::fromLatin1(name)));
             return *_entries;
         }
         found << entry;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -9,12 +10,14 @@
 
 #include <memory>
 
+#include "core/http_getter.h"
 #include "core/store/kv_store.h"
 #include "core/update_check.h"
 #include "core/update_check_settings.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/module_loader.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
@@ -76,6 +79,26 @@ struct CheckRun {
 };
 
 const QString NO_OVERRIDE_LINE = QStringLiteral("INFO: config page does not overwrite update check");
+
+// Puts `factory` in the network module's place for one test.
+struct GetterSwap {
+    explicit GetterSwap(core::HttpGetter::Factory factory) { core::HttpGetter::set_factory(std::move(factory)); }
+    ~GetterSwap() { core::HttpGetter::set_factory({}); }
+};
+
+// Keeps what it is asked for and answers nothing.
+class RecordingGetter : public core::HttpGetter {
+public:
+    explicit RecordingGetter(QList<core::HttpGet>* asked) : _asked(asked) {}
+    std::unique_ptr<core::HttpRequest> get(const core::HttpGet& request, Handler handler) override {
+        (void)handler;
+        *_asked << request;
+        return std::make_unique<core::HttpRequest>();
+    }
+
+private:
+    QList<core::HttpGet>* _asked;
+};
 
 }  // namespace
 
@@ -344,6 +367,97 @@ TEST(UpdateCheckRequests, RedirectToPlainHttpIsNotFollowed) {
     ASSERT_TRUE(run.wait_for([&] { return run.idle(); }));
     EXPECT_TRUE(run.log.texts(Stream::Out).contains("ERROR: Config itch update check request failed"));
     EXPECT_EQ(run.finished->count() + run.failed->count(), 0);
+}
+
+// Every request carries the limits of the settings and the rule for redirects.
+TEST(UpdateCheckRequests, EachRequestCarriesTheSizeLimitTimeOutAndRedirectRule) {
+    QList<core::HttpGet> asked;
+    GetterSwap swap([&] { return std::make_unique<RecordingGetter>(&asked); });
+    CheckRun run(QStringLiteral("windows"), 2.5);
+    run.check->update_check();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].url.path(), STOREFRONT);
+    EXPECT_EQ(asked[1].url.path(), OVERRIDE);
+    for (const core::HttpGet& request : asked) {
+        EXPECT_EQ(request.max_body_bytes, 64 * 1024);
+        EXPECT_EQ(request.timeout_seconds, 2.5);
+        EXPECT_EQ(request.max_redirects, 5);
+        ASSERT_TRUE(request.may_follow);
+    }
+    const std::pair<const char*, bool> targets[] = {
+        {"https://mirror.example/latest", true}, {"http://127.0.0.1:9/latest", true},
+        {"http://[::1]:9/latest", true},         {"http://mirror.example/latest", false},
+        {"http://localhost/latest", false},      {"https://user:pw@mirror.example/", false},
+        {"file:///etc/passwd", false},
+    };
+    const QString refused =
+        QStringLiteral("WARNING: update check answer redirects to an address that is not https, not followed");
+    for (const auto& [target, followed] : targets) {
+        SCOPED_TRACE(target);
+        run.log.clear();
+        EXPECT_EQ(asked[0].may_follow(QUrl(QString::fromUtf8(target))), followed);
+        EXPECT_EQ(run.log.texts(Stream::Out), followed ? QStringList{} : QStringList{refused});
+    }
+    EXPECT_TRUE(run.check->storefront_in_flight() && run.check->override_in_flight());
+}
+
+// A game without its network module checks as one without a network: both
+// requests fail, nothing is raised, stored or shown.
+TEST(UpdateCheckRequests, WithoutTheNetworkModuleBothRequestsFail) {
+    GetterSwap swap([] { return core::HttpGetter::unreachable(); });
+    CheckRun run;
+    run.check->update_check();
+    EXPECT_TRUE(run.check->storefront_in_flight() && run.check->override_in_flight());
+    ASSERT_TRUE(run.wait_for([&] { return run.idle(); }));
+    const QStringList out = run.log.texts(Stream::Out);
+    EXPECT_TRUE(out.contains("ERROR: Config itch update check request failed"));
+    EXPECT_TRUE(out.contains("ERROR: Config page check request failed"));
+    EXPECT_EQ(run.finished->count() + run.failed->count(), 0);
+    EXPECT_FALSE(run.check->banner_visible());
+    EXPECT_TRUE(run.save_info().isEmpty());
+
+    // Cancelled before the answer came: the answer reaches no one.
+    run.log.clear();
+    run.check->update_check();
+    run.check.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(run.log.texts().isEmpty());
+}
+
+// The modules are looked for beside the test program as beside the game; one
+// that is missing, or lacks an entry, is one ERROR and no entries.
+TEST(NetworkModule, AMissingOrIncompleteModuleIsOneErrorAndNoEntries) {
+    QString folder;
+    {
+        platform::log::Capture log;
+        platform::ModuleLoader network("network", "libzel-net.so", {"zel_net_make_http_getter"}, "");
+        EXPECT_EQ(network.entries().size(), 1);
+        folder = QFileInfo(network.location()).path();
+        EXPECT_TRUE(folder.endsWith("/zel-phone")) << folder.toStdString();
+        EXPECT_EQ(log.texts(Stream::Out), QStringList{"INFO: network module at " + folder + "/libzel-net.so"});
+        EXPECT_TRUE(log.texts(Stream::Err).isEmpty());
+    }
+    {
+        platform::log::Capture log;
+        platform::ModuleLoader missing("test", "libzel-none.so", {"zel_none"}, "nothing happens");
+        EXPECT_TRUE(missing.entries().isEmpty());
+        EXPECT_TRUE(missing.location().isEmpty());
+        EXPECT_EQ(log.texts(Stream::Err),
+                  QStringList{"ERROR: the test module " + folder + "/libzel-none.so is missing; nothing happens"});
+        EXPECT_TRUE(log.texts(Stream::Out).isEmpty());
+    }
+    {
+        platform::log::Capture log;
+        platform::ModuleLoader lacking("network", "libzel-net.so", {"zel_net_make_http_getter", "zel_net_no_such"},
+                                       "the update check will not run");
+        EXPECT_TRUE(lacking.entries().isEmpty());
+        EXPECT_TRUE(lacking.entries().isEmpty());
+        const QStringList errors = log.texts(Stream::Err);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("ERROR: could not load the network module " + folder + "/libzel-net.so ("));
+        EXPECT_TRUE(errors[0].contains("zel_net_no_such")) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith("); the update check will not run"));
+    }
 }
 
 TEST(UpdateCheckOverride, DocumentsThatDoNotSwitchTheBannerOn) {

@@ -42,22 +42,25 @@ if(NOT result EQUAL 0)
 endif()
 file(REAL_PATH "${prefix}/share/zel-phone/content" content)
 file(REAL_PATH "${prefix}" real_prefix)
-# The media module loads with the first clip; the installed game must find
-# the installed one, not the build tree's.
+# The media module loads with the first clip, the network module with the
+# first update check; the installed game must find the installed ones, not the
+# build tree's.
 foreach(expected "assets from ${content}" "INFO: save version OK" "INFO: start-up done" "INFO: first frame painted"
-                 "INFO: media module at ${real_prefix}/")
+                 "INFO: media module at ${real_prefix}/" "INFO: network module at ${real_prefix}/")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the installed game did not log \"${expected}\":\n${output}\n${errors}")
   endif()
 endforeach()
 
-# Without its media module the game still starts, and the log says what is missing.
-file(GLOB_RECURSE module "${prefix}/*/libzel-media.so")
-if(NOT module)
-  message(FATAL_ERROR "the media module is missing from the install")
-endif()
-file(REMOVE ${module})
+# Without its modules the game still starts, and the log says what is missing.
+foreach(name media net)
+  file(GLOB_RECURSE module "${prefix}/*/libzel-${name}.so")
+  if(NOT module)
+    message(FATAL_ERROR "the ${name} module is missing from the install")
+  endif()
+  file(REMOVE ${module})
+endforeach()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env --unset=ZEL_ASSET_ROOT --unset=ZEL_USER_DATA --unset=ZEL_UPDATE_HOSTS
           QT_QPA_PLATFORM=offscreen
@@ -67,11 +70,12 @@ execute_process(
   TIMEOUT 90
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed game without its media module failed (${result}):\n${output}\n${errors}")
+  message(FATAL_ERROR "the installed game without its modules failed (${result}):\n${output}\n${errors}")
 endif()
-foreach(expected "INFO: first frame painted" "ERROR: the media module ${real_prefix}/")
+foreach(expected "INFO: first frame painted" "ERROR: the media module ${real_prefix}/"
+                 "ERROR: the network module ${real_prefix}/")
   string(FIND "${output}\n${errors}" "${expected}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "the installed game without its media module did not log \"${expected}\":\n${output}\n${errors}")
+    message(FATAL_ERROR "the installed game without its modules did not log \"${expected}\":\n${output}\n${errors}")
   endif()
 endforeach()
