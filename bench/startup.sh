@@ -3,7 +3,8 @@
 # window, in one run on a private X display:
 #  - time from process start to the first painted frame (median of N runs of
 #    each, taking turns so that a change in the machine's load falls on all
-#    alike), and whether every run of the game mapped its window with the
+#    alike; each program is told when it was started, as the kernel keeps a
+#    process's start time only in 10 ms ticks), and whether every run of the game mapped its window with the
 #    start screen already in it. The minimal window opens at the size the game
 #    opened at on this display, since filling the first frame costs by area;
 #    it is also timed at the game's unscaled 540x960, the figure earlier runs
@@ -46,12 +47,12 @@ fi
 empty_first_shows=0
 run_game() {
   local log
-  log=$("$game" --user-data-dir "$data/game" --quit-after-first-frame 2>/dev/null)
+  log=$(ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$game" --user-data-dir "$data/game" --quit-after-first-frame 2>/dev/null)
   first_frame <<<"$log" >>"$data/game_ms"
   grep -qx 'INFO: first shown with StartZelPhone' <<<"$log" || empty_first_shows=$((empty_first_shows + 1))
 }
-run_minimal() { "$minimal" --size "$game_size" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
-run_unscaled() { "$minimal" --size 540x960 2>/dev/null | first_frame >>"$data/unscaled_ms"; }
+run_minimal() { ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$minimal" --size "$game_size" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
+run_unscaled() { ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$minimal" --size 540x960 2>/dev/null | first_frame >>"$data/unscaled_ms"; }
 # A program started right after another one's window closed starts slower;
 # in this order each of the three follows each other one equally often.
 for i in $(seq "$runs"); do

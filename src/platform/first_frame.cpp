@@ -16,9 +16,20 @@
 namespace platform {
 namespace {
 
-// Milliseconds since the kernel started this process, so dynamic loading and
-// everything before main() counts too.
+// Milliseconds since this process was started, so dynamic loading and
+// everything before main() counts too. A launcher that notes when it started
+// the program in ZEL_LAUNCHED_AT_NS (nanoseconds of the real-time clock, as
+// `date +%s%N` prints them) gets the figure to the microsecond; without it the
+// kernel's start time is taken, which it keeps in clock ticks of 10 ms.
 double ms_since_process_start() {
+    bool given = false;
+    const qint64 launched_ns = qgetenv("ZEL_LAUNCHED_AT_NS").toLongLong(&given);
+    if (given) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 -
+               static_cast<double>(launched_ns) / 1e6;
+    }
     QFile stat(QStringLiteral("/proc/self/stat"));
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
