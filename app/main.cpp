@@ -5,6 +5,7 @@
 #include "core/update_check_settings.h"
 #include "platform/dev_build.h"
 #include "platform/first_frame.h"
+#include "platform/font_config.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/resource_loader.h"
@@ -59,6 +60,8 @@ void open_after_start(platform::SceneTree& window, Services& services, const QSt
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Read while Qt connects to the display; the first font registered waits for it.
+    platform::font_config::start_loading();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zel-phone"));
     QApplication::setOrganizationName(QStringLiteral("zel-phone"));

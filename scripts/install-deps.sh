@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   # Qt 6 and friends
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
-  libzip-dev libssl-dev nlohmann-json3-dev
+  libzip-dev libssl-dev nlohmann-json3-dev libfontconfig-dev
   # the JSON reader of the save files
   libsimdjson-dev
   # media playback backend for Qt Multimedia

@@ -8,6 +8,7 @@
 #include <future>
 
 #include "core/locale/util_locale.h"
+#include "platform/font_config.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "ui/theme.h"
@@ -23,6 +24,7 @@ QString resolved_file(const QString& font_asset_path) {
 
 // The first family in `file`, or empty. QFontDatabase may be used from any thread.
 QString register_file(const QString& file) {
+    platform::font_config::wait_until_loaded();
     const int id = file.isEmpty() ? -1 : QFontDatabase::addApplicationFont(file);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     return families.isEmpty() ? QString() : families.first();
