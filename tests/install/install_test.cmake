@@ -29,29 +29,41 @@ foreach(line "Exec=zel-phone" "Icon=zel-phone" "Type=Application")
   endif()
 endforeach()
 
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env --unset=ZEL_ASSET_ROOT --unset=ZEL_USER_DATA --unset=ZEL_UPDATE_HOSTS
-          QT_QPA_PLATFORM=offscreen
-          "${prefix}/bin/zel-phone" --user-data-dir "${WORK_DIR}/user" --downloads-dir "${WORK_DIR}/downloads"
-          --quit-after-first-frame
-  WORKING_DIRECTORY "${WORK_DIR}"
-  TIMEOUT 90
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed game failed (${result}):\n${output}\n${errors}")
-endif()
+# Starts the installed game to its first frame as a player's desktop would,
+# with none of the build's variables set; `log` gets what it printed.
+function(run_installed_game what)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=ZEL_ASSET_ROOT --unset=ZEL_USER_DATA --unset=ZEL_UPDATE_HOSTS
+            QT_QPA_PLATFORM=offscreen
+            "${prefix}/bin/zel-phone" --user-data-dir "${WORK_DIR}/user" --downloads-dir "${WORK_DIR}/downloads"
+            --quit-after-first-frame
+    WORKING_DIRECTORY "${WORK_DIR}"
+    TIMEOUT 90
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${output}\n${errors}")
+  endif()
+  set(log "${output}\n${errors}" PARENT_SCOPE)
+endfunction()
+
+function(expect_logged what)
+  foreach(expected ${ARGN})
+    string(FIND "${log}" "${expected}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what} did not log \"${expected}\":\n${log}")
+    endif()
+  endforeach()
+endfunction()
+
+run_installed_game("the installed game")
 file(REAL_PATH "${prefix}/share/zel-phone/content" content)
 file(REAL_PATH "${prefix}" real_prefix)
 # The media module loads with the first clip, the network module with the
 # first update check; the installed game must find the installed ones, not the
 # build tree's.
-foreach(expected "assets from ${content}" "INFO: save version OK" "INFO: start-up done" "INFO: first frame painted"
-                 "INFO: media module at ${real_prefix}/" "INFO: network module at ${real_prefix}/")
-  string(FIND "${output}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the installed game did not log \"${expected}\":\n${output}\n${errors}")
-  endif()
-endforeach()
+expect_logged("the installed game" "assets from ${content}" "INFO: save version OK" "INFO: start-up done"
+              "INFO: first frame painted" "INFO: media module at ${real_prefix}/"
+              "INFO: network module at ${real_prefix}/")
 
 # Without its modules the game still starts, and the log says what is missing.
 foreach(name media net)
@@ -61,21 +73,6 @@ foreach(name media net)
   endif()
   file(REMOVE ${module})
 endforeach()
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env --unset=ZEL_ASSET_ROOT --unset=ZEL_USER_DATA --unset=ZEL_UPDATE_HOSTS
-          QT_QPA_PLATFORM=offscreen
-          "${prefix}/bin/zel-phone" --user-data-dir "${WORK_DIR}/user" --downloads-dir "${WORK_DIR}/downloads"
-          --quit-after-first-frame
-  WORKING_DIRECTORY "${WORK_DIR}"
-  TIMEOUT 90
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed game without its modules failed (${result}):\n${output}\n${errors}")
-endif()
-foreach(expected "INFO: first frame painted" "ERROR: the media module ${real_prefix}/"
-                 "ERROR: the network module ${real_prefix}/")
-  string(FIND "${output}\n${errors}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the installed game without its modules did not log \"${expected}\":\n${output}\n${errors}")
-  endif()
-endforeach()
+run_installed_game("the installed game without its modules")
+expect_logged("the installed game without its modules" "INFO: first frame painted"
+              "ERROR: the media module ${real_prefix}/" "ERROR: the network module ${real_prefix}/")
