@@ -69,6 +69,15 @@ struct CheckRun {
         return wait_for([&] { return log.texts(Stream::Out).contains(line); });
     }
     bool idle() const { return !check->storefront_in_flight() && !check->override_in_flight(); }
+    // Both requests failed as with no network: logged, and nothing raised, stored or shown.
+    void expect_both_requests_failed() const {
+        const QStringList out = log.texts(Stream::Out);
+        EXPECT_TRUE(out.contains("ERROR: Config itch update check request failed"));
+        EXPECT_TRUE(out.contains("ERROR: Config page check request failed"));
+        EXPECT_EQ(finished->count() + failed->count(), 0);
+        EXPECT_FALSE(check->banner_visible());
+        EXPECT_TRUE(save_info().isEmpty());
+    }
 
     test::TempUserData user;
     HttpTestServer server;
@@ -331,12 +340,7 @@ TEST(UpdateCheckRequests, AnswersThatDoNotCompleteRaiseNothing) {
         run.check->update_check();
         ASSERT_TRUE(run.wait_for([&] { return run.idle(); }));
 
-        const QStringList out = run.log.texts(Stream::Out);
-        EXPECT_TRUE(out.contains("ERROR: Config itch update check request failed"));
-        EXPECT_TRUE(out.contains("ERROR: Config page check request failed"));
-        EXPECT_EQ(run.finished->count() + run.failed->count(), 0);
-        EXPECT_FALSE(run.check->banner_visible());
-        EXPECT_TRUE(run.save_info().isEmpty());
+        run.expect_both_requests_failed();
     }
 }
 
@@ -409,12 +413,7 @@ TEST(UpdateCheckRequests, WithoutTheNetworkModuleBothRequestsFail) {
     run.check->update_check();
     EXPECT_TRUE(run.check->storefront_in_flight() && run.check->override_in_flight());
     ASSERT_TRUE(run.wait_for([&] { return run.idle(); }));
-    const QStringList out = run.log.texts(Stream::Out);
-    EXPECT_TRUE(out.contains("ERROR: Config itch update check request failed"));
-    EXPECT_TRUE(out.contains("ERROR: Config page check request failed"));
-    EXPECT_EQ(run.finished->count() + run.failed->count(), 0);
-    EXPECT_FALSE(run.check->banner_visible());
-    EXPECT_TRUE(run.save_info().isEmpty());
+    run.expect_both_requests_failed();
 
     // Cancelled before the answer came: the answer reaches no one.
     run.log.clear();
