@@ -24,8 +24,8 @@ QString DialogueRuntime::translated(const QString& key, const QString& text) con
 
 ResponseRecord DialogueRuntime::response_record(const DialogueScript& script, int choice, int response) const {
     const Response& r = script.nodes()[choice].responses[response];
-    return ResponseRecord{r.id, script.next_id_of_response(choice, response), translated(r.translation_key, r.text),
-                          r.speaker, r.translation_key};
+    return ResponseRecord{r.id.toString(), script.next_id_of_response(choice, response),
+                          translated(r.translation_key, r.text), r.speaker, r.translation_key};
 }
 
 QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript& script, int choice,
@@ -44,9 +44,13 @@ QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript&
 
 LineRecord DialogueRuntime::line_record(const DialogueScript& script, int node, const CommandObjects& commands) const {
     const Node& n = script.nodes()[node];
-    LineRecord record{
-        n.id,  script.next_id_of_line(node), translated(n.translation_key, n.text), n.speaker, n.translation_key, {},
-        n.tags};
+    LineRecord record{n.id.toString(),
+                      script.next_id_of_line(node),
+                      translated(n.translation_key, n.text),
+                      n.speaker,
+                      n.translation_key,
+                      {},
+                      n.tags};
     if (n.choice >= 0)
         record.responses = available_responses(script, n.choice, commands);
     return record;
@@ -56,8 +60,8 @@ LineRecord DialogueRuntime::choice_record(const DialogueScript& script, int node
                                           const CommandObjects& commands) const {
     const Node& c = script.nodes()[node];
     LineRecord record;
-    record.id = c.id;
-    record.next_id = c.id;
+    record.id = c.id.toString();
+    record.next_id = record.id;
     record.responses = available_responses(script, node, commands);
     return record;
 }

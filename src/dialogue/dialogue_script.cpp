@@ -51,13 +51,13 @@ int DialogueScript::after_response(int choice_node, int response) const {
 QString DialogueScript::next_id_of_line(int line_node) const {
     if (after_line(line_node) == Node::END)
         return END_LINE_ID;
-    return _nodes[line_node].id + u'>';
+    return _nodes[line_node].id.with(u'>');
 }
 
 QString DialogueScript::next_id_of_response(int choice_node, int response) const {
     if (after_response(choice_node, response) == Node::END)
         return END_LINE_ID;
-    return _nodes[choice_node].responses[response].id + u'>';
+    return _nodes[choice_node].responses[response].id.with(u'>');
 }
 
 QString DialogueScript::tag_value(int line_node, const QString& name) const {

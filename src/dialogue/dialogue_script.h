@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,8 +37,79 @@ struct Expr {
     int column = 0;
 };
 
+// An id as the script holds it: a view of characters in the script's IdStore.
+// Turned into a QString it copies them, so an id handed out of the script (in
+// a record, a save, a tool's table) owns its text and outlives the script;
+// view() is for lookups while the script is alive.
+class ScriptId {
+public:
+    ScriptId() = default;
+    explicit ScriptId(QStringView text) : _text(text) {}
+
+    QStringView view() const { return _text; }
+    QString toString() const { return _text.toString(); }
+    operator QString() const { return _text.toString(); }
+    bool isEmpty() const { return _text.isEmpty(); }
+    qsizetype size() const { return _text.size(); }
+    // The id with one character appended, such as the place after a line.
+    QString with(QChar c) const {
+        QString out;
+        out.reserve(_text.size() + 1);
+        out.append(_text);
+        out.append(c);
+        return out;
+    }
+
+    friend bool operator==(const ScriptId& a, const ScriptId& b) { return a._text == b._text; }
+    friend bool operator==(const ScriptId& a, const QString& b) { return a._text == b; }
+    friend bool operator==(const ScriptId& a, QStringView b) { return a._text == b; }
+    friend bool operator==(const ScriptId& a, const char16_t* b) { return a._text == QStringView(b); }
+
+private:
+    QStringView _text;
+};
+
+// The characters of a script's ids, in blocks that never move once written.
+// A string of its own per id cost a long script an allocation per line on
+// loading, and a cache miss and a free per line when it was dropped.
+class IdStore {
+public:
+    // Room for `size` characters after the last id; keep() makes an id of
+    // what was written there, and the next room() may reuse what was not kept.
+    char16_t* room(qsizetype size) {
+        if (_capacity - _used < size) {
+            _capacity = std::max(BLOCK, size);
+            // Left uninitialised: every character is written before it is kept.
+            _blocks.emplace_back(new char16_t[static_cast<size_t>(_capacity)]);
+            _used = 0;
+        }
+        return _blocks.back().get() + _used;
+    }
+    // The first `size` characters of the last room().
+    ScriptId keep(qsizetype size) {
+        const ScriptId id(QStringView(_blocks.back().get() + _used, size));
+        _used += size;
+        return id;
+    }
+    ScriptId add(QStringView text) {
+        std::copy(text.utf16(), text.utf16() + text.size(), room(text.size()));
+        return keep(text.size());
+    }
+    ScriptId add(QStringView text, char16_t last) {
+        char16_t* out = std::copy(text.utf16(), text.utf16() + text.size(), room(text.size() + 1));
+        *out = last;
+        return keep(text.size() + 1);
+    }
+
+private:
+    static constexpr qsizetype BLOCK = 16384;
+    std::vector<std::unique_ptr<char16_t[]>> _blocks;
+    qsizetype _used = 0;
+    qsizetype _capacity = 0;
+};
+
 struct Response {
-    QString id;
+    ScriptId id;
     QString speaker;
     QString text;
     QString translation_key;
@@ -94,36 +166,38 @@ private:
 };
 
 struct Node {
-    enum class Kind { Line, Choice, Do, If, Goto, End };
+    enum class Kind : quint8 { Line, Choice, Do, If, Goto, End };
     static constexpr int END = -1;
 
+    // What the walks over every node read (linking, the flow checks, the
+    // runtime's stepping) comes first, so that they touch one cache line of a
+    // node and not four: a long script's nodes are far larger than the caches.
     Kind kind = Kind::Line;
+    bool explicit_key = false;  // Line
+    bool target_found = false;  // Goto
     int line = 0;
     int column = 0;
-    int next = END;   // what follows once this node is done
-    int section = 0;  // index into the script's sections
+    int next = END;         // what follows once this node is done
+    int section = 0;        // index into the script's sections
+    int choice = -1;        // Line: the choice node that belongs to this line
+    int owner = -1;         // Choice: the line this choice follows, -1 for a bare group
+    int expr = -1;          // Do: its call
+    int target_node = END;  // Goto
+    // Choice
+    OutOfLine<std::vector<Response>> responses;
+    // If: conditions (-1 for else) and where each branch starts
+    OutOfLine<std::vector<QPair<int, int>>> branches;
+    // Line
+    OutOfLine<QList<QPair<QString, QString>>> tags;
 
     // Line (and the id of a choice)
-    bool explicit_key = false;
-    int choice = -1;  // the choice node that belongs to this line
-    QString id;
+    ScriptId id;
     QString speaker;
     QString text;
     QString translation_key;
-    OutOfLine<QList<QPair<QString, QString>>> tags;
 
-    // Choice
-    int owner = -1;  // the line this choice follows, -1 for a bare group
-    OutOfLine<std::vector<Response>> responses;
-
-    // Do (its call) and Goto (its target)
-    int expr = -1;
-    int target_node = END;
-    bool target_found = false;
+    // Goto
     QString target;
-
-    // If: conditions (-1 for else) and where each branch starts
-    OutOfLine<std::vector<QPair<int, int>>> branches;
 };
 
 struct Section {
@@ -145,7 +219,7 @@ public:
     };
 
     DialogueScript() = default;
-    // The id table points into the nodes' own ids.
+    // The id table and the nodes' ids point into the script's own storage.
     DialogueScript(const DialogueScript&) = delete;
     DialogueScript& operator=(const DialogueScript&) = delete;
 
@@ -185,6 +259,8 @@ private:
     // are views of the ids in _nodes, which never change once built: a table
     // of string copies cost a cache miss per id when a long script was freed.
     QHash<QStringView, Place> _places;
+    // The characters of the ids in _nodes.
+    IdStore _ids;
     int _start = Node::END;
 };
 

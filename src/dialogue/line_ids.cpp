@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "dialogue/script_builder.h"
 
 namespace dialogue {
@@ -25,19 +27,34 @@ quint64 hash(QStringView section, char16_t kind, QStringView speaker, QStringVie
     return h;
 }
 
-QString base_id(const QString& section, quint64 hash) {
+void write_base(char16_t* out, QStringView section, quint64 hash) {
     static const char16_t digits[] = u"0123456789abcdef";
-    char16_t hex[HEX_DIGITS];
-    for (int d = HEX_DIGITS - 1, v = 0; d >= 0; --d, ++v)
-        hex[d] = digits[(hash >> (4 * v)) & 0xf];
-    QString base;
-    base.reserve(section.size() + HEX_DIGITS + 4);
     if (section.isEmpty())
-        base += QChar(UNNAMED_SECTION);
+        *out++ = UNNAMED_SECTION;
     else
-        base += section;
-    base += QChar(SECTION_END);
-    base += QStringView(hex, HEX_DIGITS);
+        out = std::copy(section.utf16(), section.utf16() + section.size(), out);
+    *out++ = SECTION_END;
+    for (int d = HEX_DIGITS - 1, v = 0; d >= 0; --d, ++v)
+        out[d] = digits[(hash >> (4 * v)) & 0xf];
+}
+
+qsizetype write_repeat(char16_t* out, int count) {
+    char16_t reversed[REPEAT_SIZE];
+    qsizetype n = 0;
+    auto value = static_cast<unsigned>(count);
+    do {
+        reversed[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    out[0] = REPEAT;
+    for (qsizetype i = 0; i < n; ++i)
+        out[1 + i] = reversed[n - 1 - i];
+    return n + 1;
+}
+
+QString base_id(const QString& section, quint64 hash) {
+    QString base(base_size(section), Qt::Uninitialized);
+    write_base(reinterpret_cast<char16_t*>(base.data()), section, hash);
     return base;
 }
 
@@ -45,13 +62,14 @@ QString base_id(const QString& section, quint64 hash) {
 
 void ScriptBuilder::assign_ids() {
     auto& places = _script->_places;
+    auto& store = _script->_ids;
     using Kind = DialogueScript::Place::Kind;
     using Place = DialogueScript::Place;
 
     // One lookup for the test and the insertion: in a long script the table
-    // is far larger than the caches, and most probes of it miss them. `id` is
-    // where the id stays, in its node.
-    auto try_insert = [&places](const QString& id, Place place) {
+    // is far larger than the caches, and most probes of it miss them. `id`
+    // stays where it is, in the script's store.
+    auto try_insert = [&places](QStringView id, Place place) {
         const qsizetype before = places.size();
         Place& slot = places[id];
         if (places.size() == before)
@@ -59,24 +77,21 @@ void ScriptBuilder::assign_ids() {
         slot = place;
         return true;
     };
-    auto claim = [&](const QString& id, Place place, int line, int column) {
-        if (!try_insert(id, place))
+
+    // Explicit ids are claimed first, in node order, so a generated id steps
+    // aside for them. The parser noted where they are: a walk over every node
+    // of a long script to find the few missed the caches on each.
+    std::sort(_explicit_ids.begin(), _explicit_ids.end());
+    for (const auto& [i, r] : _explicit_ids) {
+        const Node& n = _script->_nodes[i];
+        const ScriptId& id = r < 0 ? n.id : n.responses[r].id;
+        const int line = r < 0 ? n.line : n.responses[r].line;
+        const int column = r < 0 ? n.column : n.responses[r].column;
+        if (!try_insert(id.view(), {r < 0 ? Kind::Line : Kind::Response, i, r}))
             report(Severity::Error, line, column, QStringLiteral("dup-id"),
-                   QStringLiteral("the id %1 is used twice").arg(id));
-    };
-    qsizetype ids = 0;
-    for (size_t i = 0; i < _script->_nodes.size(); ++i) {
-        Node& n = _script->_nodes[i];
-        if (n.kind == Node::Kind::Line && !n.id.isEmpty())
-            claim(n.id, {Kind::Line, static_cast<int>(i), -1}, n.line, n.column);
-        for (size_t r = 0; r < n.responses.size(); ++r)
-            if (!n.responses[r].id.isEmpty())
-                claim(n.responses[r].id, {Kind::Response, static_cast<int>(i), static_cast<int>(r)},
-                      n.responses[r].line, n.responses[r].column);
-        ids += (n.kind == Node::Kind::Line) + static_cast<qsizetype>(n.responses.size()) +
-               (n.kind == Node::Kind::Choice && n.owner < 0 && !n.responses.empty());
+                   QStringLiteral("the id %1 is used twice").arg(id.view()));
     }
-    places.reserve(ids);
+    places.reserve(_id_count);
 
     // A generated id depends only on the section, the speaker and the text (or
     // explicit key) of its own line, and on how many identical lines come before
@@ -86,7 +101,7 @@ void ScriptBuilder::assign_ids() {
     // every line of a long one.
     QHash<quint64, int> counts;
     int counted_section = -1;
-    auto generate = [&](QString& id, int section_index, char16_t kind, const QString& speaker, const QString& key,
+    auto generate = [&](ScriptId& id, int section_index, char16_t kind, const QString& speaker, const QString& key,
                         Place place) {
         if (section_index != counted_section) {
             counts.clear();
@@ -94,12 +109,18 @@ void ScriptBuilder::assign_ids() {
         }
         const QString& section = _script->_sections[section_index].name;
         const quint64 h = line_ids::hash(section, kind, speaker, key);
-        const QString base = line_ids::base_id(section, h);
+        const qsizetype base = line_ids::base_size(section);
+        char16_t* out = store.room(base + line_ids::REPEAT_SIZE);
+        line_ids::write_base(out, section, h);
         int& count = counts[h];
-        do {
+        for (;;) {
             ++count;
-            id = count == 1 ? base : base + line_ids::REPEAT + QString::number(count);
-        } while (!try_insert(id, place));
+            const qsizetype size = count == 1 ? base : base + line_ids::write_repeat(out + base, count);
+            if (try_insert(QStringView(out, size), place)) {
+                id = store.keep(size);
+                return;
+            }
+        }
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
@@ -116,10 +137,10 @@ void ScriptBuilder::assign_ids() {
         if (n.kind != Node::Kind::Choice || n.responses.empty())
             continue;
         if (n.owner >= 0) {
-            n.id = _script->_nodes[n.owner].id + u'>';
+            n.id = store.add(_script->_nodes[n.owner].id.view(), u'>');
         } else {
-            n.id = n.responses.front().id + line_ids::BARE_GROUP;
-            places.insert(n.id, {Kind::Choice, static_cast<int>(i), -1});
+            n.id = store.add(n.responses.front().id.view(), line_ids::BARE_GROUP);
+            places.insert(n.id.view(), {Kind::Choice, static_cast<int>(i), -1});
         }
     }
 }

@@ -36,4 +36,15 @@ quint64 hash(QStringView section, char16_t kind, QStringView speaker, QStringVie
 // "section.hash" without the repeat count.
 QString base_id(const QString& section, quint64 hash);
 
+// The length of base_id(section, ...).
+inline qsizetype base_size(QStringView section) {
+    return (section.isEmpty() ? 1 : section.size()) + 1 + HEX_DIGITS;
+}
+// Writes base_id(section, hash) to `out`, base_size(section) characters.
+void write_base(char16_t* out, QStringView section, quint64 hash);
+// Writes the repeat mark and `count` in decimal to `out`: the characters a
+// repeat adds to the base, at most REPEAT_SIZE of them. Returns how many.
+constexpr qsizetype REPEAT_SIZE = 11;
+qsizetype write_repeat(char16_t* out, int count);
+
 }  // namespace dialogue::line_ids

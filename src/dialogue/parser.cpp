@@ -62,6 +62,7 @@ ScriptPtr ScriptBuilder::build() {
     if (_script->has_errors()) {
         _script->_places.clear();
         _script->_nodes.clear();
+        _script->_ids = {};
         _script->_exprs.clear();
         _script->_sections.clear();
         _script->_start = Node::END;

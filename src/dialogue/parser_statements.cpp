@@ -220,18 +220,18 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
             ++pos;
         }
         Text text = split_tags(l, pos);
-        r.text = text.text;
         r.translation_key = text.text;
+        r.text = std::move(text.text);
         if (r.text.isEmpty()) {
             error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a response needs a text"));
             ok = false;
         }
-        for (const auto& [name, value] : text.tags) {
+        for (auto& [name, value] : text.tags) {
             if (name == u"key") {
-                r.translation_key = value;
+                r.translation_key = std::move(value);
                 r.explicit_key = true;
             } else if (name == u"id") {
-                r.id = value;
+                r.id = _script->_ids.add(value);
             } else {
                 report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
                        QStringLiteral("a response has no use for the tag [%1]; write \\[ for a bracket in the text")
@@ -256,7 +256,15 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
     if (!ok)
         return;
     r.body = body.first;
-    node(choice).responses.edit().push_back(std::move(r));
+    const bool explicit_id = !r.id.isEmpty();
+    auto& responses = node(choice).responses.edit();
+    responses.push_back(std::move(r));
+    const int index = static_cast<int>(responses.size()) - 1;
+    if (explicit_id)
+        _explicit_ids.emplace_back(choice, index);
+    ++_id_count;
+    if (index == 0 && node(choice).owner < 0)
+        ++_id_count;
     nest(block, std::move(body));
 }
 
@@ -281,22 +289,26 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
         error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a line needs a text"));
         return;
     }
-    n.text = text.text;
     n.translation_key = text.text;
-    for (const auto& [name, value] : text.tags) {
+    n.text = std::move(text.text);
+    for (auto& [name, value] : text.tags) {
         if (name == u"key") {
-            n.translation_key = value;
+            n.translation_key = std::move(value);
             n.explicit_key = true;
         } else if (name == u"id") {
-            n.id = value;
+            n.id = _script->_ids.add(value);
         } else {
             if (name != u"block-until")
                 report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
                        QStringLiteral("unknown tag [%1]; write \\[ for a bracket in the text").arg(name));
-            n.tags.edit().append({name, value});
+            n.tags.edit().append({std::move(name), std::move(value)});
         }
     }
-    append(block, add_node(std::move(n)));
+    const bool explicit_id = !n.id.isEmpty();
+    const int i = add_node(std::move(n));
+    if (explicit_id)
+        _explicit_ids.emplace_back(i, -1);
+    append(block, i);
 }
 
 ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
@@ -314,7 +326,7 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
         else if (name == u"id" && !is_explicit_id(value))
             error(l, from, QStringLiteral("tag"),
                   QStringLiteral("an id is made of letters, digits, '_', '.', '-' and '~'"));
-        out.tags.prepend({name, value});
+        out.tags.prepend({std::move(name), std::move(value)});
         s = s.left(open).trimmed();
     }
     out.text = s.toString();

@@ -133,6 +133,8 @@ private:
     void parse_line(const SrcLine& l, Block& block);
     int add_node(Node node) {
         const int i = static_cast<int>(_script->_nodes.size());
+        if (node.kind == Node::Kind::Line)
+            ++_id_count;
         if (node.kind == Node::Kind::Choice)
             _choices.push_back(i);
         else if (node.kind == Node::Kind::If || node.kind == Node::Kind::Goto || node.kind == Node::Kind::End)
@@ -218,6 +220,9 @@ private:
     // every node of a long script to find them missed the caches on each.
     std::vector<int> _choices;
     std::vector<int> _jumps;  // ifs, gotos and ends
+    // Lines and responses with an [id=...]: (node, response or -1).
+    std::vector<std::pair<int, int>> _explicit_ids;
+    qsizetype _id_count = 0;  // lines, responses and groups of responses without a line
     parsing::Interned _interned;
 
     const SrcLine* _expr_line = nullptr;
