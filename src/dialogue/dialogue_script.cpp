@@ -1,20 +1,78 @@
 #include "dialogue/dialogue_script.h"
 
+#include <QHash>
+
 namespace dialogue {
 
 bool DialogueScript::has_line(const QString& id) const {
     return place(id).has_value();
 }
 
+size_t DialogueScript::PlaceTable::hash(QStringView id) {
+    return qHash(id, size_t(0));
+}
+
+void DialogueScript::PlaceTable::build(const std::vector<Entry>& entries) {
+    size_t size = 16;
+    while (size < 2 * entries.size())
+        size *= 2;
+    _slots.assign(size, Slot{});
+    const size_t mask = size - 1;
+    // The entries are inserted by the stretch of the table their slot is in
+    // (a counting sort on the slot's high bits), so each stretch is written
+    // while it is in the cache.
+    int stretch_bits = 0;
+    while ((size_t(1) << stretch_bits) < size / 64 && stretch_bits < 12)
+        ++stretch_bits;
+    int slot_bits = 0;
+    while ((size_t(1) << slot_bits) < size)
+        ++slot_bits;
+    const int shift = slot_bits - stretch_bits;
+    std::vector<size_t> hashes(entries.size());
+    std::vector<quint32> starts((size_t(1) << stretch_bits) + 1, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        hashes[i] = hash(entries[i].id);
+        ++starts[((hashes[i] & mask) >> shift) + 1];
+    }
+    for (size_t s = 1; s < starts.size(); ++s)
+        starts[s] += starts[s - 1];
+    std::vector<quint32> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[starts[(hashes[i] & mask) >> shift]++] = static_cast<quint32>(i);
+    for (const quint32 i : order) {
+        const Entry& e = entries[i];
+        size_t slot = hashes[i] & mask;
+        while (_slots[slot].text)
+            slot = (slot + 1) & mask;
+        _slots[slot] =
+            Slot{e.id.utf16(), static_cast<quint32>(e.id.size()), static_cast<quint32>(hashes[i] >> 32), e.place};
+    }
+}
+
+const DialogueScript::Place* DialogueScript::PlaceTable::find(QStringView id) const {
+    if (_slots.empty())
+        return nullptr;
+    const size_t mask = _slots.size() - 1;
+    const size_t h = hash(id);
+    const auto check = static_cast<quint32>(h >> 32);
+    for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
+        const Slot& s = _slots[slot];
+        if (!s.text)
+            return nullptr;
+        if (s.check == check && s.size == id.size() && QStringView(s.text, s.size) == id)
+            return &s.place;
+    }
+}
+
 std::optional<DialogueScript::Place> DialogueScript::place(const QString& id) const {
     if (!id.endsWith(u'>')) {
-        auto it = _places.constFind(id);
-        if (it == _places.cend())
+        const Place* found = _places.find(id);
+        if (!found)
             return std::nullopt;
-        return *it;
+        return *found;
     }
-    auto it = _places.constFind(QStringView(id).chopped(1));
-    if (it == _places.cend())
+    const Place* it = _places.find(QStringView(id).chopped(1));
+    if (!it)
         return std::nullopt;
     switch (it->kind) {
         case Place::Kind::Line: {

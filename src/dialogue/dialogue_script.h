@@ -169,9 +169,10 @@ struct Node {
     enum class Kind : quint8 { Line, Choice, Do, If, Goto, End };
     static constexpr int END = -1;
 
-    // What the walks over every node read (linking, the flow checks, the
-    // runtime's stepping) comes first, so that they touch one cache line of a
-    // node and not four: a long script's nodes are far larger than the caches.
+    // What the walks over every node read (linking, the flow checks, id
+    // assignment, the runtime's stepping) fills the first 64 bytes, so that
+    // they touch one cache line of a node and not four: a long script's nodes
+    // are far larger than the caches.
     Kind kind = Kind::Line;
     bool explicit_key = false;  // Line
     bool target_found = false;  // Goto
@@ -185,13 +186,13 @@ struct Node {
     int target_node = END;  // Goto
     // Choice
     OutOfLine<std::vector<Response>> responses;
+    // Line (and the id of a choice)
+    ScriptId id;
+
     // If: conditions (-1 for else) and where each branch starts
     OutOfLine<std::vector<QPair<int, int>>> branches;
     // Line
     OutOfLine<QList<QPair<QString, QString>>> tags;
-
-    // Line (and the id of a choice)
-    ScriptId id;
     QString speaker;
     QString text;
     QString translation_key;
@@ -255,10 +256,32 @@ private:
     std::vector<Expr> _exprs;
     std::vector<Section> _sections;
     // Line, response and bare choice ids; an id with '>' appended (the place
-    // after a line or response) is found through the id it extends. The keys
-    // are views of the ids in _nodes, which never change once built: a table
-    // of string copies cost a cache miss per id when a long script was freed.
-    QHash<QStringView, Place> _places;
+    // after a line or response) is found through the id it extends. The slots
+    // point into _ids. Filled in one go by build(), in the order of the
+    // slots: inserting a long script's ids one by one in the order of its
+    // lines cost a cache miss or two per id in a table larger than the caches.
+    class PlaceTable {
+    public:
+        struct Entry {
+            QStringView id;
+            Place place;
+        };
+        // Every id in `entries` is different from the others.
+        void build(const std::vector<Entry>& entries);
+        const Place* find(QStringView id) const;
+        void clear() { _slots = {}; }
+
+    private:
+        struct Slot {
+            const char16_t* text = nullptr;  // null for a free slot
+            quint32 size = 0;
+            quint32 check = 0;  // high bits of the hash, compared before the text
+            Place place;
+        };
+        static size_t hash(QStringView id);
+        std::vector<Slot> _slots;
+    };
+    PlaceTable _places;
     // The characters of the ids in _nodes.
     IdStore _ids;
     int _start = Node::END;

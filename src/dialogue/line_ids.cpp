@@ -1,6 +1,7 @@
 #include "dialogue/line_ids.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -61,76 +62,76 @@ QString base_id(const QString& section, quint64 hash) {
 }  // namespace line_ids
 
 void ScriptBuilder::assign_ids() {
-    auto& places = _script->_places;
     auto& store = _script->_ids;
     using Kind = DialogueScript::Place::Kind;
     using Place = DialogueScript::Place;
-
-    // One lookup for the test and the insertion: in a long script the table
-    // is far larger than the caches, and most probes of it miss them. `id`
-    // stays where it is, in the script's store.
-    auto try_insert = [&places](QStringView id, Place place) {
-        const qsizetype before = places.size();
-        Place& slot = places[id];
-        if (places.size() == before)
-            return false;
-        slot = place;
-        return true;
-    };
+    std::vector<DialogueScript::PlaceTable::Entry> places;
+    places.reserve(static_cast<size_t>(_id_count));
 
     // Explicit ids are claimed first, in node order, so a generated id steps
     // aside for them. The parser noted where they are: a walk over every node
     // of a long script to find the few missed the caches on each.
+    QSet<QStringView> explicit_ids;
     std::sort(_explicit_ids.begin(), _explicit_ids.end());
     for (const auto& [i, r] : _explicit_ids) {
         const Node& n = _script->_nodes[i];
         const ScriptId& id = r < 0 ? n.id : n.responses[r].id;
-        const int line = r < 0 ? n.line : n.responses[r].line;
-        const int column = r < 0 ? n.column : n.responses[r].column;
-        if (!try_insert(id.view(), {r < 0 ? Kind::Line : Kind::Response, i, r}))
-            report(Severity::Error, line, column, QStringLiteral("dup-id"),
-                   QStringLiteral("the id %1 is used twice").arg(id.view()));
+        const qsizetype before = explicit_ids.size();
+        explicit_ids.insert(id.view());
+        if (explicit_ids.size() == before)
+            report(Severity::Error, r < 0 ? n.line : n.responses[r].line, r < 0 ? n.column : n.responses[r].column,
+                   QStringLiteral("dup-id"), QStringLiteral("the id %1 is used twice").arg(id.view()));
+        else
+            places.push_back({id.view(), {r < 0 ? Kind::Line : Kind::Response, i, r}});
     }
-    places.reserve(_id_count);
 
     // A generated id depends only on the section, the speaker and the text (or
-    // explicit key) of its own line, and on how many identical lines come before
-    // it in that section, so editing any other line leaves it alone.
+    // explicit key) of its own line, and on how many lines with the same base
+    // come before it in that section, so editing any other line leaves it
+    // alone. Counting by base rather than by hash gives the ids that bumping
+    // one count per hash until the id was free gave, as the repeats of a base
+    // are numbered in order, and it needs no table of the ids handed out: an
+    // id starts with its section's name and a '.', which no name holds, so no
+    // other section's generated id can equal it, save that the section
+    // without a name and a section named "_" share the prefix and so their
+    // counts. Only the explicit ids are left to step around.
     // A section's nodes are contiguous, so the counts are kept for one section
     // at a time: a table the size of the whole script missed the caches on
     // every line of a long one.
-    QHash<quint64, int> counts;
+    QHash<quint64, int> section_counts;
+    QHash<quint64, int> underscore_counts;  // of the sections written "_" in ids
+    QHash<quint64, int>* counts = &section_counts;
     int counted_section = -1;
-    auto generate = [&](ScriptId& id, int section_index, char16_t kind, const QString& speaker, const QString& key,
-                        Place place) {
+    auto generate = [&](ScriptId& id, int section_index, quint64 h, Place place) {
+        const QString& section = _script->_sections[section_index].name;
         if (section_index != counted_section) {
-            counts.clear();
+            section_counts.clear();
+            const bool underscore = section.isEmpty() || section == QChar(line_ids::UNNAMED_SECTION);
+            counts = underscore ? &underscore_counts : &section_counts;
             counted_section = section_index;
         }
-        const QString& section = _script->_sections[section_index].name;
-        const quint64 h = line_ids::hash(section, kind, speaker, key);
         const qsizetype base = line_ids::base_size(section);
         char16_t* out = store.room(base + line_ids::REPEAT_SIZE);
         line_ids::write_base(out, section, h);
-        int& count = counts[h];
-        for (;;) {
+        int& count = (*counts)[h & line_ids::BASE_MASK];
+        qsizetype size = base;
+        do {
             ++count;
-            const qsizetype size = count == 1 ? base : base + line_ids::write_repeat(out + base, count);
-            if (try_insert(QStringView(out, size), place)) {
-                id = store.keep(size);
-                return;
-            }
-        }
+            size = count == 1 ? base : base + line_ids::write_repeat(out + base, count);
+        } while (!explicit_ids.isEmpty() && explicit_ids.contains(QStringView(out, size)));
+        id = store.keep(size);
+        places.push_back({id.view(), place});
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
         if (n.kind == Node::Kind::Line && n.id.isEmpty())
-            generate(n.id, n.section, line_ids::LINE_KIND, n.speaker, n.translation_key,
-                     {Kind::Line, static_cast<int>(i), -1});
+            generate(n.id, n.section, _line_hashes[i], {Kind::Line, static_cast<int>(i), -1});
         for (size_t r = 0; r < n.responses.size(); ++r) {
             Response& resp = n.responses[r];
             if (resp.id.isEmpty())
-                generate(resp.id, n.section, line_ids::RESPONSE_KIND, resp.speaker, resp.translation_key,
+                generate(resp.id, n.section,
+                         line_ids::hash(_script->_sections[n.section].name, line_ids::RESPONSE_KIND, resp.speaker,
+                                        resp.translation_key),
                          {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
         }
         // A choice comes after the line it follows, whose id is known by now.
@@ -139,10 +140,12 @@ void ScriptBuilder::assign_ids() {
         if (n.owner >= 0) {
             n.id = store.add(_script->_nodes[n.owner].id.view(), u'>');
         } else {
+            // No line or response id holds the mark, so this one is new.
             n.id = store.add(n.responses.front().id.view(), line_ids::BARE_GROUP);
-            places.insert(n.id.view(), {Kind::Choice, static_cast<int>(i), -1});
+            places.push_back({n.id.view(), {Kind::Choice, static_cast<int>(i), -1}});
         }
     }
+    _script->_places.build(places);
 }
 
 }  // namespace dialogue

@@ -17,6 +17,8 @@ constexpr quint64 HASH_PRIME = 1099511628211ULL;
 constexpr char16_t FIELD_END = 0x1f;
 // How many low hex digits of the hash the id keeps (48 bits).
 constexpr int HEX_DIGITS = 12;
+// The bits of the hash that make the id's base.
+constexpr quint64 BASE_MASK = (quint64(1) << (4 * HEX_DIGITS)) - 1;
 
 // The field that keeps a line and a response of the same words apart.
 constexpr char16_t LINE_KIND = u'l';

@@ -12,6 +12,7 @@ ScriptPtr ScriptBuilder::build() {
     // Lines before the first section header form a section without a name.
     _script->_nodes.reserve(_lines.size() + 1);
     _script->_exprs.reserve(_lines.size() * 2);
+    _line_hashes.reserve(_lines.size() + 1);
     _script->_sections.push_back(Section{QString(), 1, Node::END});
     _section_blocks.emplace_back();
     QSet<QString> names;

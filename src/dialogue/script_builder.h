@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "dialogue/line_ids.h"
 #include "dialogue/parser.h"
 
 namespace dialogue {
@@ -133,8 +134,16 @@ private:
     void parse_line(const SrcLine& l, Block& block);
     int add_node(Node node) {
         const int i = static_cast<int>(_script->_nodes.size());
-        if (node.kind == Node::Kind::Line)
+        if (node.kind == Node::Kind::Line) {
             ++_id_count;
+            // Hashed for its id while its text is still in the cache: after
+            // parsing, a long script's texts no longer are.
+            if (node.id.isEmpty()) {
+                _line_hashes.resize(static_cast<size_t>(i) + 1);
+                _line_hashes[i] = line_ids::hash(_script->_sections[node.section].name, line_ids::LINE_KIND,
+                                                 node.speaker, node.translation_key);
+            }
+        }
         if (node.kind == Node::Kind::Choice)
             _choices.push_back(i);
         else if (node.kind == Node::Kind::If || node.kind == Node::Kind::Goto || node.kind == Node::Kind::End)
@@ -223,6 +232,8 @@ private:
     // Lines and responses with an [id=...]: (node, response or -1).
     std::vector<std::pair<int, int>> _explicit_ids;
     qsizetype _id_count = 0;  // lines, responses and groups of responses without a line
+    // By node: the hash of a line's generated id (see line_ids.h).
+    std::vector<quint64> _line_hashes;
     parsing::Interned _interned;
 
     const SrcLine* _expr_line = nullptr;
