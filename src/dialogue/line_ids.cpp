@@ -124,6 +124,7 @@ void ScriptBuilder::assign_ids() {
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
+        note_flow(static_cast<int>(i), n);
         if (n.kind == Node::Kind::Line && n.id.isEmpty())
             generate(n.id, n.section, _line_hashes[i], {Kind::Line, static_cast<int>(i), -1});
         for (size_t r = 0; r < n.responses.size(); ++r) {

@@ -13,10 +13,8 @@ void ScriptBuilder::resolve_gotos() {
     for (const Section& s : _script->_sections)
         if (!s.name.isEmpty())
             starts.insert(s.name, s.start);
-    for (const int j : _jumps) {
+    for (const int j : _gotos) {
         Node& n = node(j);
-        if (n.kind != Node::Kind::Goto)
-            continue;
         auto it = starts.constFind(n.target);
         n.target_found = it != starts.cend();
         n.target_node = n.target_found ? *it : Node::END;
@@ -43,39 +41,71 @@ void ScriptBuilder::check_commands() {
     }
 }
 
-void ScriptBuilder::check_flow() {
-    const auto& nodes = _script->_nodes;
-    const int count = static_cast<int>(nodes.size());
-    auto successors = [&](int i, std::vector<int>& out) {
-        out.clear();
-        const Node& n = nodes[i];
-        switch (n.kind) {
-            case Node::Kind::Line:
-            case Node::Kind::Do:
-                out.push_back(n.next);
-                break;
-            case Node::Kind::Choice:
-                for (size_t r = 0; r < n.responses.size(); ++r)
-                    out.push_back(_script->after_response(i, static_cast<int>(r)));
-                if (n.responses.empty())
-                    out.push_back(n.next);
-                break;
-            case Node::Kind::If:
-                for (const auto& b : n.branches)
-                    out.push_back(b.second);
-                if (n.branches.back().first >= 0)
-                    out.push_back(n.next);
-                break;
-            case Node::Kind::Goto:
-                out.push_back(n.target_node);
-                break;
-            case Node::Kind::End:
-                break;
+void ScriptBuilder::note_flow(int i, const Node& n) {
+    Flow& f = _flow;
+    if (f.first.empty()) {
+        const size_t count = _script->_nodes.size();
+        f.first.reserve(count + 1);
+        f.successors.reserve(count + count / 4);
+        f.ends.assign(count, 0);
+    }
+    f.first.push_back(static_cast<int>(f.successors.size()));
+    auto passes_on = [&f](int from, int successor) {
+        if (successor == Node::END) {
+            if (!f.ends[from])
+                f.found.push_back(from);
+            f.ends[from] = 1;
+        } else {
+            f.edges.emplace_back(successor, from);
         }
     };
+    switch (n.kind) {
+        case Node::Kind::Line:
+        case Node::Kind::Do:
+            f.successors.push_back(n.next);
+            break;
+        case Node::Kind::Choice:
+            for (size_t r = 0; r < n.responses.size(); ++r) {
+                const Response& resp = n.responses[r];
+                const int after = resp.body >= 0 ? resp.body : n.next;
+                f.successors.push_back(after);
+                f.offers.push_back({resp.line, resp.column, after, r == MAX_RESPONSES});
+            }
+            if (n.responses.empty())
+                f.successors.push_back(n.next);
+            break;
+        case Node::Kind::If:
+            for (const auto& b : n.branches) {
+                f.successors.push_back(b.second);
+                passes_on(i, b.second);
+            }
+            if (n.branches.back().first >= 0) {
+                f.successors.push_back(n.next);
+                passes_on(i, n.next);
+            }
+            break;
+        case Node::Kind::Goto:
+            f.successors.push_back(n.target_node);
+            passes_on(i, n.target_found ? n.target_node : Node::END);
+            break;
+        case Node::Kind::End:
+            passes_on(i, Node::END);
+            break;
+    }
+}
+
+void ScriptBuilder::check_flow() {
+    const int count = static_cast<int>(_script->_nodes.size());
+    Flow& f = _flow;
+    f.first.push_back(static_cast<int>(f.successors.size()));
+    const auto& first = f.first;
+    const auto& successors = f.successors;
+    auto& ends = f.ends;
+    auto& found = f.found;
+    auto& edges = f.edges;
 
     std::vector<char> reached(count, 0);
-    std::vector<int> stack, next;
+    std::vector<int> stack;
     if (_script->_start != Node::END)
         stack.push_back(_script->_start);
     while (!stack.empty()) {
@@ -84,8 +114,7 @@ void ScriptBuilder::check_flow() {
         if (i == Node::END || reached[i])
             continue;
         reached[i] = 1;
-        successors(i, next);
-        stack.insert(stack.end(), next.begin(), next.end());
+        stack.insert(stack.end(), successors.begin() + first[i], successors.begin() + first[i + 1]);
     }
     for (size_t s = 1; s < _script->_sections.size(); ++s) {
         const Section& section = _script->_sections[s];
@@ -94,36 +123,6 @@ void ScriptBuilder::check_flow() {
                    QStringLiteral("section %1 is never reached").arg(section.name));
     }
 
-    // Which nodes can run into the end of the script without showing or doing
-    // anything: an end, a jump to nowhere, and the ifs and jumps that may pass
-    // on to one of those. Lines, choices and mutations stop the search (a
-    // mutation may jump to another chapter). Found backwards from the ends
-    // along the edges of ifs and jumps, so each node is looked at once.
-    std::vector<char> ends(count, 0);
-    std::vector<int> found;
-    std::vector<std::pair<int, int>> edges;  // (successor, if or jump), sorted by successor
-    auto passes_on = [&](int i, int successor) {
-        if (successor == Node::END) {
-            if (!ends[i])
-                found.push_back(i);
-            ends[i] = 1;
-        } else {
-            edges.emplace_back(successor, i);
-        }
-    };
-    for (const int i : _jumps) {
-        const Node& n = nodes[i];
-        if (n.kind == Node::Kind::End) {
-            passes_on(i, Node::END);
-        } else if (n.kind == Node::Kind::Goto) {
-            passes_on(i, n.target_found ? n.target_node : Node::END);
-        } else if (n.kind == Node::Kind::If) {
-            for (const auto& b : n.branches)
-                passes_on(i, b.second);
-            if (n.branches.back().first >= 0)
-                passes_on(i, n.next);
-        }
-    }
     std::sort(edges.begin(), edges.end());
     while (!found.empty()) {
         const int j = found.back();
@@ -137,19 +136,14 @@ void ScriptBuilder::check_flow() {
             }
         }
     }
-    auto leads_to_end = [&](int i) { return i == Node::END || ends[i]; };
-    for (const int i : _choices) {
-        const Node& n = nodes[i];
-        for (size_t r = 0; r < n.responses.size(); ++r) {
-            const Response& resp = n.responses[r];
-            if (leads_to_end(_script->after_response(i, static_cast<int>(r))))
-                report(Severity::Warning, resp.line, resp.column, QStringLiteral("response-ends"),
-                       QStringLiteral("this response runs into the end of the script without a line or a command; "
-                                      "the game would offer the same choice again"));
-            if (r == MAX_RESPONSES)
-                report(Severity::Warning, resp.line, resp.column, QStringLiteral("many-responses"),
-                       QStringLiteral("more than %1 responses in one group; only %1 can be shown").arg(MAX_RESPONSES));
-        }
+    for (const Flow::Offer& o : f.offers) {
+        if (o.after == Node::END || ends[o.after])
+            report(Severity::Warning, o.line, o.column, QStringLiteral("response-ends"),
+                   QStringLiteral("this response runs into the end of the script without a line or a command; "
+                                  "the game would offer the same choice again"));
+        if (o.beyond_shown)
+            report(Severity::Warning, o.line, o.column, QStringLiteral("many-responses"),
+                   QStringLiteral("more than %1 responses in one group; only %1 can be shown").arg(MAX_RESPONSES));
     }
 }
 

@@ -144,10 +144,8 @@ private:
                                                  node.speaker, node.translation_key);
             }
         }
-        if (node.kind == Node::Kind::Choice)
-            _choices.push_back(i);
-        else if (node.kind == Node::Kind::If || node.kind == Node::Kind::Goto || node.kind == Node::Kind::End)
-            _jumps.push_back(i);
+        if (node.kind == Node::Kind::Goto)
+            _gotos.push_back(i);
         _script->_nodes.push_back(std::move(node));
         return i;
     }
@@ -217,6 +215,32 @@ private:
     void assign_ids();
     void check_commands();
     void check_flow();
+    // Gathers what check_flow needs of node `i`; called for every node in
+    // order, by assign_ids' walk over them. A search along the edges of a long
+    // script, reading each node where an edge led, missed the caches on nearly
+    // every node, and a walk of its own read them all once more.
+    void note_flow(int i, const Node& n);
+    struct Flow {
+        std::vector<int> first;  // of each node's successors in `successors`, and their end
+        std::vector<int> successors;
+        // Which nodes can run into the end of the script without showing or
+        // doing anything: an end, a jump to nowhere, and the ifs and jumps
+        // that may pass on to one of those. Lines, choices and mutations stop
+        // the search (a mutation may jump to another chapter). Found backwards
+        // from the ends along the edges of ifs and jumps, so each node is
+        // looked at once.
+        std::vector<char> ends;
+        std::vector<int> found;
+        std::vector<std::pair<int, int>> edges;  // (successor, if or jump), sorted by successor once all are in
+        struct Offer {
+            int line;
+            int column;
+            int after;  // where the response leads
+            bool beyond_shown;
+        };
+        std::vector<Offer> offers;  // every response, by choice
+    };
+    Flow _flow;
 
     std::vector<SrcLine> _lines;
     size_t _at = 0;
@@ -225,10 +249,9 @@ private:
     std::shared_ptr<DialogueScript> _script;
     int _section = 0;  // index of the section being read
     std::vector<Block> _section_blocks;
-    // The checks after parsing look at these kinds of node only; a walk over
-    // every node of a long script to find them missed the caches on each.
-    std::vector<int> _choices;
-    std::vector<int> _jumps;  // ifs, gotos and ends
+    // The jumps, for resolving their targets: a walk over every node of a
+    // long script to find them missed the caches on each.
+    std::vector<int> _gotos;
     // Lines and responses with an [id=...]: (node, response or -1).
     std::vector<std::pair<int, int>> _explicit_ids;
     qsizetype _id_count = 0;  // lines, responses and groups of responses without a line
