@@ -12,40 +12,20 @@ size_t DialogueScript::PlaceTable::hash(QStringView id) {
     return qHash(id, size_t(0));
 }
 
-void DialogueScript::PlaceTable::build(const std::vector<Entry>& entries) {
+void DialogueScript::PlaceTable::build(std::vector<Entry>&& entries) {
+    _entries = std::move(entries);
     size_t size = 16;
-    while (size < 2 * entries.size())
+    while (size < 2 * _entries.size())
         size *= 2;
-    _slots.assign(size, Slot{});
+    _slots.assign(size, 0);
     const size_t mask = size - 1;
-    // The entries are inserted by the stretch of the table their slot is in
-    // (a counting sort on the slot's high bits), so each stretch is written
-    // while it is in the cache.
-    int stretch_bits = 0;
-    while ((size_t(1) << stretch_bits) < size / 64 && stretch_bits < 12)
-        ++stretch_bits;
-    int slot_bits = 0;
-    while ((size_t(1) << slot_bits) < size)
-        ++slot_bits;
-    const int shift = slot_bits - stretch_bits;
-    std::vector<size_t> hashes(entries.size());
-    std::vector<quint32> starts((size_t(1) << stretch_bits) + 1, 0);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        hashes[i] = hash(entries[i].id);
-        ++starts[((hashes[i] & mask) >> shift) + 1];
-    }
-    for (size_t s = 1; s < starts.size(); ++s)
-        starts[s] += starts[s - 1];
-    std::vector<quint32> order(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        order[starts[(hashes[i] & mask) >> shift]++] = static_cast<quint32>(i);
-    for (const quint32 i : order) {
-        const Entry& e = entries[i];
-        size_t slot = hashes[i] & mask;
-        while (_slots[slot].text)
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        const size_t h = hash(_entries[i].id);
+        _entries[i].check = static_cast<quint32>(h >> 32);
+        size_t slot = h & mask;
+        while (_slots[slot])
             slot = (slot + 1) & mask;
-        _slots[slot] =
-            Slot{e.id.utf16(), static_cast<quint32>(e.id.size()), static_cast<quint32>(hashes[i] >> 32), e.place};
+        _slots[slot] = static_cast<quint32>(i + 1);
     }
 }
 
@@ -55,13 +35,12 @@ const DialogueScript::Place* DialogueScript::PlaceTable::find(QStringView id) co
     const size_t mask = _slots.size() - 1;
     const size_t h = hash(id);
     const auto check = static_cast<quint32>(h >> 32);
-    for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-        const Slot& s = _slots[slot];
-        if (!s.text)
-            return nullptr;
-        if (s.check == check && s.size == id.size() && QStringView(s.text, s.size) == id)
-            return &s.place;
+    for (size_t slot = h & mask; _slots[slot]; slot = (slot + 1) & mask) {
+        const Entry& e = _entries[_slots[slot] - 1];
+        if (e.check == check && e.id == id)
+            return &e.place;
     }
+    return nullptr;
 }
 
 std::optional<DialogueScript::Place> DialogueScript::place(const QString& id) const {

@@ -256,30 +256,30 @@ private:
     std::vector<Expr> _exprs;
     std::vector<Section> _sections;
     // Line, response and bare choice ids; an id with '>' appended (the place
-    // after a line or response) is found through the id it extends. The slots
-    // point into _ids. Filled in one go by build(), in the order of the
-    // slots: inserting a long script's ids one by one in the order of its
-    // lines cost a cache miss or two per id in a table larger than the caches.
+    // after a line or response) is found through the id it extends. The ids
+    // are views of _ids. Built in one go: inserting a long script's ids one
+    // by one into a table of entries, in the order of its lines, cost a cache
+    // miss or two per id; here only the index, a small array, is written out
+    // of order.
     class PlaceTable {
     public:
         struct Entry {
             QStringView id;
             Place place;
+            quint32 check = 0;  // high bits of the id's hash, compared before the text
         };
         // Every id in `entries` is different from the others.
-        void build(const std::vector<Entry>& entries);
+        void build(std::vector<Entry>&& entries);
         const Place* find(QStringView id) const;
-        void clear() { _slots = {}; }
+        void clear() {
+            _entries = {};
+            _slots = {};
+        }
 
     private:
-        struct Slot {
-            const char16_t* text = nullptr;  // null for a free slot
-            quint32 size = 0;
-            quint32 check = 0;  // high bits of the hash, compared before the text
-            Place place;
-        };
         static size_t hash(QStringView id);
-        std::vector<Slot> _slots;
+        std::vector<Entry> _entries;
+        std::vector<quint32> _slots;  // 1 + the index of an entry, 0 for a free slot
     };
     PlaceTable _places;
     // The characters of the ids in _nodes.

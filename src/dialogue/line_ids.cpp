@@ -146,7 +146,7 @@ void ScriptBuilder::assign_ids() {
             places.push_back({n.id.view(), {Kind::Choice, static_cast<int>(i), -1}});
         }
     }
-    _script->_places.build(places);
+    _script->_places.build(std::move(places));
 }
 
 }  // namespace dialogue
