@@ -61,6 +61,19 @@ TEST(LineIds, GeneratedIdsArePinned) {
          "- Yes.\n",
          {"Rachel:Coffee?=_.25d8e59edac5", "- Player:Yes.=_.e53ff994f1ad", "- :No.=_.0f0b1ee5d68c",
           "Rachel:Good.=_.2d90ac6a33f9", "?=_.b351e202f218?", "- :Yes.=_.b351e202f218"}},
+        // Different words whose hashes agree in the 48 bits an id keeps: their
+        // repeats share one count, with an explicit id and across the two
+        // sections whose ids start "_.".
+        {"lines of one base number their repeats together",
+         "A: akdljkzpib\nA: rsijhphxaa\nA: akdljkzpib\nA: rsijhphxaa\n",
+         {"A:akdljkzpib=_.0c6cd12c9c00", "A:rsijhphxaa=_.0c6cd12c9c00~2", "A:akdljkzpib=_.0c6cd12c9c00~3",
+          "A:rsijhphxaa=_.0c6cd12c9c00~4"}},
+        {"a generated id steps around an explicit one",
+         "A: akdljkzpib [id=_.0c6cd12c9c00~2]\nA: rsijhphxaa\nA: akdljkzpib\n",
+         {"A:akdljkzpib=_.0c6cd12c9c00~2", "A:rsijhphxaa=_.0c6cd12c9c00", "A:akdljkzpib=_.0c6cd12c9c00~3"}},
+        {"the section without a name and the section _ share their ids' prefix",
+         "A: duzoisqydt\nsection _\nA: bwupzxsflz\nA: bwupzxsflz\n",
+         {"A:duzoisqydt=_.47d917395a5c", "A:bwupzxsflz=_.47d917395a5c~2", "A:bwupzxsflz=_.47d917395a5c~3"}},
         // The next three are one script, then that script with a line moved and
         // with another line edited: the ids that stay are the same literals.
         {"a small script",
