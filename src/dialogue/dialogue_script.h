@@ -77,7 +77,7 @@ public:
     // Room for `size` characters after the last id; keep() makes an id of
     // what was written there, and the next room() may reuse what was not kept.
     char16_t* room(qsizetype size) {
-        if (_capacity - _used < size) {
+        if (_blocks.empty() || _capacity - _used < size) {
             _capacity = std::max(BLOCK, size);
             // Left uninitialised: every character is written before it is kept.
             _blocks.emplace_back(new char16_t[static_cast<size_t>(_capacity)]);

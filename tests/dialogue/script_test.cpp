@@ -109,6 +109,25 @@ TEST(DialogueIds, ExplicitIdsOverrideAndKeysKeepIdsThroughTextEdits) {
     EXPECT_EQ(a->nodes()[1].id, b->nodes()[1].id);
 }
 
+// An [id=] without a value is an error, also when it is the first id the
+// script stores.
+TEST(DialogueScript, AnIdTagWithoutAValueIsAnError) {
+    const struct {
+        const char* what;
+        const char* source;
+        QStringList expected;
+    } cases[] = {
+        {"on a line", "A: hi [id=]\n", {"1:tag"}},
+        {"on a response", "A: pick\n- One [id=]\n    A: one\n- Two\nA: after\n", {"2:tag"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptPtr s = parse_script(QString::fromUtf8(c.source), "t");
+        EXPECT_TRUE(s->has_errors());
+        EXPECT_EQ(codes(s), c.expected);
+    }
+}
+
 TEST(DialogueScript, ErrorsLeaveAScriptWithoutLines) {
     const ScriptPtr s = parse_script(QStringLiteral("A: fine\n  A: indented\n"), "broken.dialogue");
     EXPECT_TRUE(s->has_errors());
