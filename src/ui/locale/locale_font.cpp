@@ -35,7 +35,7 @@ QString register_file(const QString& file) {
 // registers files and hands back their families.
 struct Fonts {
     QHash<QString, QString> loaded;  // asset path -> family, empty when it did not load
-    std::shared_future<QHash<QString, QString>> loading;
+    std::future<QHash<QString, QString>> loading;
     QStringList being_loaded;
 };
 
@@ -68,11 +68,11 @@ void start_loading(const QStringList& font_asset_paths) {
     for (const auto& file : files)
         state.being_loaded.append(file.first);
     state.loading = std::async(std::launch::async, [files] {
-                        QHash<QString, QString> families;
-                        for (const auto& [path, file] : files)
-                            families.insert(path, register_file(file));
-                        return families;
-                    }).share();
+        QHash<QString, QString> families;
+        for (const auto& [path, file] : files)
+            families.insert(path, register_file(file));
+        return families;
+    });
 }
 
 QString font_family(const QString& font_asset_path) {
