@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "dialogue/diagnostic.h"
@@ -22,19 +23,23 @@ inline const QString NULL_LINE_ID;
 // and it is not valid for has_line, so a choice that leads here is stale.
 inline const QString END_LINE_ID = QStringLiteral("$end");
 
-// One node of an expression, stored flat in the script.
+// One node of an expression, stored flat in the script. What varies in size
+// (a literal's value, a call's name, the operands) is held in the script's
+// side arrays, read through DialogueScript::literal, name and children: a
+// long script has about one expression per line, and a node with its own
+// value, name and list was four times this size.
 struct Expr {
-    enum class Kind { Literal, List, Call, Not, Negate, And, Or, Binary };
-    enum class Op { Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge };
+    enum class Kind : quint8 { Literal, List, Call, Not, Negate, And, Or, Binary };
+    enum class Op : quint8 { Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge };
     Kind kind = Kind::Literal;
     Op op = Op::Add;
-    QJsonValue literal;
-    QString name;  // command name of a call
-    // Operands, list elements or call arguments: two at most but for lists
-    // and calls, so most expressions need no allocation of their own.
-    QVarLengthArray<int, 2> children;
+    // Operands, list elements or call arguments: `count` of them from
+    // `first` in the script's expression children.
+    quint16 count = 0;
     int line = 0;
     int column = 0;
+    int value = -1;  // Literal: index into the script's literals; Call: into its command names
+    int first = 0;
 };
 
 // An id as the script holds it: a view of characters in the script's IdStore.
@@ -235,6 +240,11 @@ public:
 
     const std::vector<Node>& nodes() const { return _nodes; }
     const std::vector<Expr>& exprs() const { return _exprs; }
+    const QJsonValue& literal(const Expr& e) const { return _literals[static_cast<size_t>(e.value)]; }
+    const QString& name(const Expr& e) const { return _names[static_cast<size_t>(e.value)]; }
+    std::span<const int> children(const Expr& e) const {
+        return std::span<const int>(_expr_children).subspan(static_cast<size_t>(e.first), e.count);
+    }
     const std::vector<Section>& sections() const { return _sections; }
     int start() const { return _start; }
     // The first line in the file, -1 when the script has none.
@@ -254,6 +264,9 @@ private:
     Diagnostics _diagnostics;
     std::vector<Node> _nodes;
     std::vector<Expr> _exprs;
+    std::vector<int> _expr_children;
+    std::vector<QJsonValue> _literals;
+    std::vector<QString> _names;
     std::vector<Section> _sections;
     // Line, response and bare choice ids; an id with '>' appended (the place
     // after a line or response) is found through the id it extends. The ids

@@ -33,27 +33,27 @@ QJsonValue Evaluator::value(int index) {
     const Expr& e = _script.exprs()[index];
     switch (e.kind) {
         case Expr::Kind::Literal:
-            return e.literal;
+            return _script.literal(e);
         case Expr::Kind::List: {
             QJsonArray list;
-            for (int child : e.children)
+            for (int child : _script.children(e))
                 list.append(value(child));
             return list;
         }
         case Expr::Kind::Call:
             return invoke(e, false, nullptr).value();
         case Expr::Kind::Not:
-            return !value::truthy(value(e.children[0]));
+            return !value::truthy(value(_script.children(e)[0]));
         case Expr::Kind::Negate: {
-            const QJsonValue v = value(e.children[0]);
+            const QJsonValue v = value(_script.children(e)[0]);
             if (!v.isDouble())
                 return fail(e, QStringLiteral("cannot negate a %1").arg(type_name(v)));
             return -v.toDouble();
         }
         case Expr::Kind::And:
-            return value::truthy(value(e.children[0])) && value::truthy(value(e.children[1]));
+            return value::truthy(value(_script.children(e)[0])) && value::truthy(value(_script.children(e)[1]));
         case Expr::Kind::Or:
-            return value::truthy(value(e.children[0])) || value::truthy(value(e.children[1]));
+            return value::truthy(value(_script.children(e)[0])) || value::truthy(value(_script.children(e)[1]));
         case Expr::Kind::Binary:
             return binary(e);
     }
@@ -61,8 +61,8 @@ QJsonValue Evaluator::value(int index) {
 }
 
 QJsonValue Evaluator::binary(const Expr& e) {
-    const QJsonValue a = value(e.children[0]);
-    const QJsonValue b = value(e.children[1]);
+    const QJsonValue a = value(_script.children(e)[0]);
+    const QJsonValue b = value(_script.children(e)[1]);
     using Op = Expr::Op;
     switch (e.op) {
         case Op::Eq:
@@ -129,25 +129,26 @@ CommandResult Evaluator::mutation(int index, const Observer& observer) {
 }
 
 CommandResult Evaluator::invoke(const Expr& e, bool may_wait, const Observer* observer) {
+    const QString& name = _script.name(e);
     QJsonArray args;
-    for (int child : e.children)
+    for (int child : _script.children(e))
         args.append(value(child));
     for (CommandObject* object : _commands) {
-        if (!object || !object->has_command(e.name))
+        if (!object || !object->has_command(name))
             continue;
-        if (const std::optional<Arity> arity = object->arity(e.name); arity && !arity->accepts(int(args.size())))
+        if (const std::optional<Arity> arity = object->arity(name); arity && !arity->accepts(int(args.size())))
             return fail(
-                e, QStringLiteral("%1 takes %2 argument(s), not %3").arg(e.name, arity->describe()).arg(args.size()));
+                e, QStringLiteral("%1 takes %2 argument(s), not %3").arg(name, arity->describe()).arg(args.size()));
         if (observer)
-            (*observer)(e.name, args);
-        CommandResult result = object->call(e.name, args);
+            (*observer)(name, args);
+        CommandResult result = object->call(name, args);
         if (result.pending() && !result.is_pending())
             return result.pending()->result();
         if (result.is_pending() && !may_wait)
-            return fail(e, QStringLiteral("%1 finishes later, which only a mutation's own call may do").arg(e.name));
+            return fail(e, QStringLiteral("%1 finishes later, which only a mutation's own call may do").arg(name));
         return result;
     }
-    return fail(e, QStringLiteral("unknown command %1").arg(e.name));
+    return fail(e, QStringLiteral("unknown command %1").arg(name));
 }
 
 }  // namespace dialogue

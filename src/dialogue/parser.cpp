@@ -12,6 +12,7 @@ ScriptPtr ScriptBuilder::build() {
     // Lines before the first section header form a section without a name.
     _script->_nodes.reserve(_lines.size() + 1);
     _script->_exprs.reserve(_lines.size() * 2);
+    _script->_expr_children.reserve(_lines.size() * 2);
     _line_hashes.reserve(_lines.size() + 1);
     _script->_sections.push_back(Section{QString(), 1, Node::END});
     _section_blocks.emplace_back();
@@ -65,6 +66,9 @@ ScriptPtr ScriptBuilder::build() {
         _script->_nodes.clear();
         _script->_ids = {};
         _script->_exprs.clear();
+        _script->_expr_children.clear();
+        _script->_literals.clear();
+        _script->_names.clear();
         _script->_sections.clear();
         _script->_start = Node::END;
     }

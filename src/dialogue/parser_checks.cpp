@@ -30,14 +30,15 @@ void ScriptBuilder::check_commands() {
     for (const Expr& e : _script->_exprs) {
         if (e.kind != Expr::Kind::Call)
             continue;
-        auto it = _options.commands->constFind(e.name);
-        const int count = static_cast<int>(e.children.size());
+        const QString& name = _script->name(e);
+        auto it = _options.commands->constFind(name);
+        const int count = e.count;
         if (it == _options.commands->cend())
             report(Severity::Warning, e.line, e.column, QStringLiteral("unknown-command"),
-                   QStringLiteral("unknown command %1").arg(e.name));
+                   QStringLiteral("unknown command %1").arg(name));
         else if (!it->accepts(count))
             report(Severity::Warning, e.line, e.column, QStringLiteral("arity"),
-                   QStringLiteral("%1 takes %2 argument(s), not %3").arg(e.name, it->describe()).arg(count));
+                   QStringLiteral("%1 takes %2 argument(s), not %3").arg(name, it->describe()).arg(count));
     }
 }
 

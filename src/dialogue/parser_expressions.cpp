@@ -1,5 +1,7 @@
 #include "dialogue/script_builder.h"
 
+#include <QVarLengthArray>
+
 namespace dialogue {
 
 using namespace parsing;
@@ -26,8 +28,7 @@ int ScriptBuilder::expr_or(int depth) {
         const int right = expr_and(depth + 1);
         if (right < 0)
             return -1;
-        e.children = {left, right};
-        left = add_expr(std::move(e));
+        left = add_expr(e, {left, right});
     }
     return left;
 }
@@ -40,8 +41,7 @@ int ScriptBuilder::expr_and(int depth) {
         const int right = expr_not(depth + 1);
         if (right < 0)
             return -1;
-        e.children = {left, right};
-        left = add_expr(std::move(e));
+        left = add_expr(e, {left, right});
     }
     return left;
 }
@@ -55,8 +55,7 @@ int ScriptBuilder::expr_not(int depth) {
         const int operand = expr_not(depth + 1);
         if (operand < 0)
             return -1;
-        e.children = {operand};
-        return add_expr(std::move(e));
+        return add_expr(e, {operand});
     }
     return expr_compare(depth + 1);
 }
@@ -77,13 +76,12 @@ int ScriptBuilder::expr_compare(int depth) {
         const int right = expr_add(depth + 1);
         if (right < 0)
             return -1;
-        e.children = {left, right};
         for (const auto& [other, unused] : ops) {
             (void)unused;
             if (peek(other))
                 return expr_fail(QStringLiteral("expr"), QStringLiteral("join two comparisons with 'and'"));
         }
-        return add_expr(std::move(e));
+        return add_expr(e, {left, right});
     }
     return left;
 }
@@ -97,8 +95,7 @@ int ScriptBuilder::expr_add(int depth) {
         const int right = expr_mul(depth + 1);
         if (right < 0)
             return -1;
-        e.children = {left, right};
-        left = add_expr(std::move(e));
+        left = add_expr(e, {left, right});
     }
     return left;
 }
@@ -112,8 +109,7 @@ int ScriptBuilder::expr_mul(int depth) {
         const int right = expr_unary(depth + 1);
         if (right < 0)
             return -1;
-        e.children = {left, right};
-        left = add_expr(std::move(e));
+        left = add_expr(e, {left, right});
     }
     return left;
 }
@@ -127,8 +123,7 @@ int ScriptBuilder::expr_unary(int depth) {
         const int operand = expr_unary(depth + 1);
         if (operand < 0)
             return -1;
-        e.children = {operand};
-        return add_expr(std::move(e));
+        return add_expr(e, {operand});
     }
     return expr_primary(depth + 1);
 }
@@ -151,13 +146,14 @@ int ScriptBuilder::expr_primary(int depth) {
     }
     if (c == u'[') {
         Expr e = at_here(Expr::Kind::List);
+        QVarLengthArray<int, 8> elements;
         ++_pos;
         if (!peek(u"]")) {
             for (;;) {
                 const int element = expr_or(depth + 1);
                 if (element < 0)
                     return -1;
-                e.children.push_back(element);
+                elements.push_back(element);
                 if (peek(u",")) {
                     ++_pos;
                     continue;
@@ -168,7 +164,7 @@ int ScriptBuilder::expr_primary(int depth) {
             }
         }
         ++_pos;
-        return add_expr(std::move(e));
+        return add_expr(e, elements);
     }
     if (c == u'"' || c == u'\'') {
         Expr e = at_here(Expr::Kind::Literal);
@@ -182,24 +178,25 @@ int ScriptBuilder::expr_primary(int depth) {
         }
         if (i >= t.size())
             return expr_fail(QStringLiteral("string"), QStringLiteral("unterminated string"));
-        const QStringView inside = t.mid(_pos + 1, i - _pos - 1);
+        const QStringView token = t.mid(_pos, i + 1 - _pos);
+        const QStringView inside = token.mid(1, token.size() - 2);
         _pos = i + 1;
-        if (!escaped) {
-            e.literal = _interned.literal(inside);
-            return add_expr(std::move(e));
-        }
-        QString s;
-        s.reserve(inside.size());
-        for (qsizetype k = 0; k < inside.size(); ++k) {
-            if (inside[k] == u'\\' && k + 1 < inside.size()) {
-                const QChar esc = inside[++k];
-                s += esc == u'n' ? QChar(u'\n') : esc == u't' ? QChar(u'\t') : esc;
-            } else {
-                s += inside[k];
+        e.value = _interned.literal(token, _script->_literals, [&] {
+            if (!escaped)
+                return QJsonValue(inside.toString());
+            QString s;
+            s.reserve(inside.size());
+            for (qsizetype k = 0; k < inside.size(); ++k) {
+                if (inside[k] == u'\\' && k + 1 < inside.size()) {
+                    const QChar esc = inside[++k];
+                    s += esc == u'n' ? QChar(u'\n') : esc == u't' ? QChar(u'\t') : esc;
+                } else {
+                    s += inside[k];
+                }
             }
-        }
-        e.literal = s;
-        return add_expr(std::move(e));
+            return QJsonValue(s);
+        });
+        return add_expr(e);
     }
     if (c.isDigit()) {
         Expr e = at_here(Expr::Kind::Literal);
@@ -211,9 +208,10 @@ int ScriptBuilder::expr_primary(int depth) {
             while (i < t.size() && t[i].isDigit())
                 ++i;
         }
-        e.literal = t.mid(_pos, i - _pos).toDouble();
+        const QStringView digits = t.mid(_pos, i - _pos);
+        e.value = _interned.literal(digits, _script->_literals, [&] { return QJsonValue(digits.toDouble()); });
         _pos = i;
-        return add_expr(std::move(e));
+        return add_expr(e);
     }
     if (c.isLetter() || c == u'_') {
         Expr e = at_here(Expr::Kind::Literal);
@@ -223,8 +221,9 @@ int ScriptBuilder::expr_primary(int depth) {
         const QStringView word = t.mid(_pos, i - _pos);
         if (word == u"true" || word == u"false" || word == u"null") {
             _pos = i;
-            e.literal = word == u"null" ? QJsonValue() : QJsonValue(word == u"true");
-            return add_expr(std::move(e));
+            e.value = _interned.literal(word, _script->_literals,
+                                        [&] { return word == u"null" ? QJsonValue() : QJsonValue(word == u"true"); });
+            return add_expr(e);
         }
         if (word == u"and" || word == u"or" || word == u"not")
             return expr_fail(QStringLiteral("expr"), QStringLiteral("expected a value before '%1'").arg(word));
@@ -238,13 +237,14 @@ int ScriptBuilder::expr_primary(int depth) {
         }
         ++_pos;
         e.kind = Expr::Kind::Call;
-        e.name = _interned.string(word);
+        e.value = _interned.name(word, _script->_names);
+        QVarLengthArray<int, 8> args;
         if (!peek(u")")) {
             for (;;) {
                 const int arg = expr_or(depth + 1);
                 if (arg < 0)
                     return -1;
-                e.children.push_back(arg);
+                args.push_back(arg);
                 if (peek(u",")) {
                     ++_pos;
                     continue;
@@ -255,7 +255,7 @@ int ScriptBuilder::expr_primary(int depth) {
             }
         }
         ++_pos;
-        return add_expr(std::move(e));
+        return add_expr(e, args);
     }
     return expr_fail(QStringLiteral("expr"), QStringLiteral("unexpected '%1'").arg(c));
 }

@@ -6,6 +6,9 @@ namespace parsing {
 
 std::vector<SrcLine> split_lines(const QString& source) {
     std::vector<SrcLine> out;
+    // Grown by doubling, a long script's lines were copied about twice over
+    // and left the freed halves behind as holes in the heap.
+    out.reserve(static_cast<size_t>(source.count(u'\n')) + 1);
     int number = 0;
     qsizetype start = 0;
     const qsizetype size = source.size();
@@ -98,10 +101,12 @@ QString Interned::string(QStringView text) {
     return *it;
 }
 
-QJsonValue Interned::literal(QStringView text) {
-    auto it = _literals.find(text);
-    if (it == _literals.end())
-        it = _literals.insert(text, QJsonValue(text.toString()));
+int Interned::name(QStringView text, std::vector<QString>& names) {
+    auto it = _names.find(text);
+    if (it == _names.end()) {
+        it = _names.insert(text, static_cast<int>(names.size()));
+        names.push_back(string(text));
+    }
     return *it;
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "dialogue/line_ids.h"
@@ -67,12 +69,25 @@ bool match_tag(QStringView inner, QString* name, QString* value);
 class Interned {
 public:
     QString string(QStringView text);
-    QJsonValue literal(QStringView text);
+    // The index in `literals` of the literal written `token` in the source
+    // (with its quotes, for a text), which `make` gives the first time.
+    template <typename Make>
+    int literal(QStringView token, std::vector<QJsonValue>& literals, Make make) {
+        auto it = _literals.find(token);
+        if (it == _literals.end()) {
+            it = _literals.insert(token, static_cast<int>(literals.size()));
+            literals.push_back(make());
+        }
+        return *it;
+    }
+    // The index in `names` of a command's name.
+    int name(QStringView text, std::vector<QString>& names);
 
 private:
     // The keys point into the source being parsed, which outlives the builder.
     QHash<QStringView, QString> _strings;
-    QHash<QStringView, QJsonValue> _literals;
+    QHash<QStringView, int> _literals;
+    QHash<QStringView, int> _names;
 };
 
 }  // namespace parsing
@@ -175,11 +190,18 @@ private:
     int expr_mul(int depth);
     int expr_unary(int depth);
     int expr_primary(int depth);
-    int add_expr(Expr e) {
+    int add_expr(Expr e, std::span<const int> children = {}) {
         if (_script->_exprs.size() - _expr_start >= parsing::MAX_EXPR_NODES)
             return expr_fail(QStringLiteral("expr"), QStringLiteral("expression too long"));
-        _script->_exprs.push_back(std::move(e));
+        auto& all = _script->_expr_children;
+        e.first = static_cast<int>(all.size());
+        e.count = static_cast<quint16>(children.size());
+        all.insert(all.end(), children.begin(), children.end());
+        _script->_exprs.push_back(e);
         return static_cast<int>(_script->_exprs.size()) - 1;
+    }
+    int add_expr(Expr e, std::initializer_list<int> children) {
+        return add_expr(e, std::span<const int>(children.begin(), children.size()));
     }
     void skip_blanks() {
         while (_pos < _text.size() && _text[_pos].isSpace())

@@ -74,13 +74,13 @@ int precedence(const Expr& e) {
 QString expr_source(const dialogue::DialogueScript& script, int index) {
     const Expr& e = script.exprs()[index];
     auto child = [&](int k, int at_least) {
-        const int c = e.children[k];
+        const int c = script.children(e)[static_cast<size_t>(k)];
         const QString text = expr_source(script, c);
         return precedence(script.exprs()[c]) < at_least ? u'(' + text + u')' : text;
     };
     auto list = [&] {
         QStringList parts;
-        for (int c : e.children)
+        for (int c : script.children(e))
             parts << expr_source(script, c);
         return parts.join(QStringLiteral(", "));
     };
@@ -88,11 +88,11 @@ QString expr_source(const dialogue::DialogueScript& script, int index) {
     const int p = precedence(e);
     switch (e.kind) {
         case Expr::Kind::Literal:
-            return dialogue::value::to_source(e.literal);
+            return dialogue::value::to_source(script.literal(e));
         case Expr::Kind::List:
             return u'[' + list() + u']';
         case Expr::Kind::Call:
-            return e.name + u'(' + list() + u')';
+            return script.name(e) + u'(' + list() + u')';
         case Expr::Kind::Not:
             return QStringLiteral("not ") + child(0, p);
         case Expr::Kind::Negate:
@@ -393,10 +393,12 @@ private:
                 case Node::Kind::Do: {
                     const Expr& call = script.exprs()[n.expr];
                     const auto literal = [&](int k) {
-                        const Expr& a = script.exprs()[call.children[k]];
-                        return a.kind == Expr::Kind::Literal && a.literal.isString() ? a.literal.toString() : QString();
+                        const Expr& a = script.exprs()[script.children(call)[static_cast<size_t>(k)]];
+                        return a.kind == Expr::Kind::Literal && script.literal(a).isString()
+                                   ? script.literal(a).toString()
+                                   : QString();
                     };
-                    if (call.name == u"jump_chapter" && call.children.size() == 1) {
+                    if (script.name(call) == u"jump_chapter" && call.count == 1) {
                         const QString target = literal(0);
                         add_edge(
                             from,
@@ -405,7 +407,7 @@ private:
                             QStringLiteral("style=bold, color=\"#1565c0\""));
                         break;
                     }
-                    if (call.name == u"register_marker" && call.children.size() == 1 && !literal(0).isEmpty()) {
+                    if (script.name(call) == u"register_marker" && call.count == 1 && !literal(0).isEmpty()) {
                         for (const QString& chat : _story.chats_of(_files[f].asset_path))
                             add_edge(from, marker_box(chat + u'.' + literal(0)), QStringLiteral("registers"),
                                      QStringLiteral("style=dashed, color=\"#00796b\""));

@@ -13,11 +13,11 @@ namespace {
 QJsonValue literal_of(const dialogue::DialogueScript& script, int index) {
     const dialogue::Expr& e = script.exprs()[index];
     if (e.kind == dialogue::Expr::Kind::Literal)
-        return e.literal;
+        return script.literal(e);
     if (e.kind != dialogue::Expr::Kind::List)
         return QJsonValue(QJsonValue::Undefined);
     QJsonArray list;
-    for (int child : e.children) {
+    for (int child : script.children(e)) {
         const QJsonValue v = literal_of(script, child);
         if (v.isUndefined())
             return v;
@@ -34,8 +34,8 @@ QList<LiteralCall> literal_calls(const dialogue::DialogueScript& script) {
         const dialogue::Expr& e = script.exprs()[i];
         if (e.kind != dialogue::Expr::Kind::Call)
             continue;
-        LiteralCall call{e.name, {}, e.line, e.column};
-        for (int child : e.children)
+        LiteralCall call{script.name(e), {}, e.line, e.column};
+        for (int child : script.children(e))
             call.args.append(literal_of(script, child));
         out.append(call);
     }

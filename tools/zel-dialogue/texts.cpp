@@ -16,13 +16,13 @@ QList<ScriptText> translatable_texts(const dialogue::DialogueScript& script) {
     // A notification built while playing ("Hi " + name) cannot be looked up
     // and stays out; one written as a single text can.
     for (const dialogue::Expr& e : script.exprs()) {
-        if (e.kind != dialogue::Expr::Kind::Call || e.name != u"show_notification" || e.children.empty())
+        if (e.kind != dialogue::Expr::Kind::Call || script.name(e) != u"show_notification" || e.count == 0)
             continue;
-        const dialogue::Expr& first = script.exprs()[static_cast<size_t>(e.children.front())];
-        if (first.kind != dialogue::Expr::Kind::Literal || !first.literal.isString() ||
-            first.literal.toString().isEmpty())
+        const dialogue::Expr& first = script.exprs()[static_cast<size_t>(script.children(e).front())];
+        if (first.kind != dialogue::Expr::Kind::Literal || !script.literal(first).isString() ||
+            script.literal(first).toString().isEmpty())
             continue;
-        const QString text = first.literal.toString();
+        const QString text = script.literal(first).toString();
         out.append({e.line, {}, text, text, false, {}, QString::fromLatin1(NOTIFICATION_CONTEXT)});
     }
     std::stable_sort(out.begin(), out.end(), [](const ScriptText& a, const ScriptText& b) { return a.line < b.line; });
