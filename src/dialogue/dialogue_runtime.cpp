@@ -25,7 +25,7 @@ QString DialogueRuntime::translated(const QString& key, const QString& text) con
 ResponseRecord DialogueRuntime::response_record(const DialogueScript& script, int choice, int response) const {
     const Response& r = script.nodes()[choice].responses[response];
     return ResponseRecord{r.id.toString(), script.next_id_of_response(choice, response),
-                          translated(r.translation_key, r.text), r.speaker, r.translation_key};
+                          translated(r.translation_key(), r.text), r.speaker, r.translation_key()};
 }
 
 QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript& script, int choice,
@@ -44,12 +44,8 @@ QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript&
 
 LineRecord DialogueRuntime::line_record(const DialogueScript& script, int node, const CommandObjects& commands) const {
     const Node& n = script.nodes()[node];
-    LineRecord record{n.id.toString(),
-                      script.next_id_of_line(node),
-                      translated(n.translation_key, n.text),
-                      n.speaker,
-                      n.translation_key,
-                      {},
+    LineRecord record{n.id.toString(), script.next_id_of_line(node), translated(n.translation_key(), n.text),
+                      n.speaker,       n.translation_key(),          {},
                       n.tags};
     if (n.choice >= 0)
         record.responses = available_responses(script, n.choice, commands);
@@ -181,7 +177,7 @@ struct Walk : std::enable_shared_from_this<Walk> {
                         log_error(QStringLiteral("ERROR: %1:%2: there is no section %3")
                                       .arg(s.file())
                                       .arg(n.line)
-                                      .arg(n.target));
+                                      .arg(n.target.get()));
                     pos = n.target_node;
                     break;
                 case Node::Kind::End:

@@ -12,7 +12,7 @@ size_t DialogueScript::PlaceTable::hash(QStringView id) {
     return qHash(id, size_t(0));
 }
 
-void DialogueScript::PlaceTable::build(std::vector<Entry>&& entries) {
+void DialogueScript::PlaceTable::build(std::vector<Entry>&& entries, const std::vector<quint32>& hashes) {
     _entries = std::move(entries);
     size_t size = 16;
     while (size < 2 * _entries.size())
@@ -20,9 +20,7 @@ void DialogueScript::PlaceTable::build(std::vector<Entry>&& entries) {
     _slots.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t i = 0; i < _entries.size(); ++i) {
-        const size_t h = hash(_entries[i].id);
-        _entries[i].check = static_cast<quint32>(h >> 32);
-        size_t slot = h & mask;
+        size_t slot = hashes[i] & mask;
         while (_slots[slot])
             slot = (slot + 1) & mask;
         _slots[slot] = static_cast<quint32>(i + 1);

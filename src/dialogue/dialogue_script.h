@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -113,12 +114,50 @@ private:
     qsizetype _capacity = 0;
 };
 
-struct Response {
-    ScriptId id;
-    QString speaker;
+// A text the script holds once for all its uses, such as a speaker's name or
+// a jump's section: a pointer, where a string of its own made every node and
+// response larger. Reads as the QString it points to, and a copy of that owns
+// its characters as any QString does, so nothing handed out dangles.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(const QString* text) : _text(text) {}
+
+    const QString& get() const { return _text ? *_text : none(); }
+    operator const QString&() const { return get(); }
+    bool isEmpty() const { return get().isEmpty(); }
+    bool has_value() const { return _text != nullptr; }
+    explicit operator bool() const { return has_value(); }
+
+    friend bool operator==(const SharedText& a, const SharedText& b) { return a.get() == b.get(); }
+    friend bool operator==(const SharedText& a, const QString& b) { return a.get() == b; }
+    friend bool operator==(const SharedText& a, QStringView b) { return a.get() == b; }
+    friend bool operator==(const SharedText& a, const char16_t* b) { return a.get() == QStringView(b); }
+
+private:
+    static const QString& none() {
+        static const QString empty;
+        return empty;
+    }
+    const QString* _text = nullptr;
+};
+
+// What a line and a response have to say. The translation key is the text
+// itself but for the few with a [key=...] of their own, so only those hold one.
+struct Said {
+    SharedText speaker;
     QString text;
-    QString translation_key;
-    bool explicit_key = false;
+
+    bool explicit_key() const { return _key.has_value(); }
+    const QString& translation_key() const { return _key ? _key.get() : text; }
+    void set_key(SharedText key) { _key = key; }
+
+private:
+    SharedText _key;
+};
+
+struct Response : Said {
+    ScriptId id;
     int condition = -1;  // Expr index, -1 when always offered
     int body = -1;       // first node of the indented body, -1 when it has none
     int line = 0;
@@ -170,16 +209,15 @@ private:
     std::unique_ptr<List> _list;
 };
 
-struct Node {
+// What the walks over every node read (linking, the flow checks, id
+// assignment, the runtime's stepping): the first 64 bytes of a node, so that
+// they touch one cache line of it and not two: a long script's nodes are far
+// larger than the caches.
+struct NodeHead {
     enum class Kind : quint8 { Line, Choice, Do, If, Goto, End };
     static constexpr int END = -1;
 
-    // What the walks over every node read (linking, the flow checks, id
-    // assignment, the runtime's stepping) fills the first 64 bytes, so that
-    // they touch one cache line of a node and not four: a long script's nodes
-    // are far larger than the caches.
     Kind kind = Kind::Line;
-    bool explicit_key = false;  // Line
     bool target_found = false;  // Goto
     int line = 0;
     int column = 0;
@@ -193,17 +231,16 @@ struct Node {
     OutOfLine<std::vector<Response>> responses;
     // Line (and the id of a choice)
     ScriptId id;
+};
 
+struct Node : NodeHead, Said {
     // If: conditions (-1 for else) and where each branch starts
     OutOfLine<std::vector<QPair<int, int>>> branches;
     // Line
     OutOfLine<QList<QPair<QString, QString>>> tags;
-    QString speaker;
-    QString text;
-    QString translation_key;
 
     // Goto
-    QString target;
+    SharedText target;
 };
 
 struct Section {
@@ -281,8 +318,11 @@ private:
             Place place;
             quint32 check = 0;  // high bits of the id's hash, compared before the text
         };
-        // Every id in `entries` is different from the others.
-        void build(std::vector<Entry>&& entries);
+        // Every id in `entries` is different from the others; `hashes` holds
+        // the low bits of hash() of each, and their `check` the high ones:
+        // hashed as each id is made, while its characters are in the cache.
+        void build(std::vector<Entry>&& entries, const std::vector<quint32>& hashes);
+        static size_t hash(QStringView id);
         const Place* find(QStringView id) const;
         void clear() {
             _entries = {};
@@ -290,13 +330,15 @@ private:
         }
 
     private:
-        static size_t hash(QStringView id);
         std::vector<Entry> _entries;
         std::vector<quint32> _slots;  // 1 + the index of an entry, 0 for a free slot
     };
     PlaceTable _places;
     // The characters of the ids in _nodes.
     IdStore _ids;
+    // What the nodes' and responses' shared texts point to; a deque, so that
+    // they never move.
+    std::deque<QString> _shared;
     int _start = Node::END;
 };
 

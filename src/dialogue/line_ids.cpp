@@ -65,8 +65,16 @@ void ScriptBuilder::assign_ids() {
     auto& store = _script->_ids;
     using Kind = DialogueScript::Place::Kind;
     using Place = DialogueScript::Place;
-    std::vector<DialogueScript::PlaceTable::Entry> places;
+    using PlaceTable = DialogueScript::PlaceTable;
+    std::vector<PlaceTable::Entry> places;
+    std::vector<quint32> hashes;
     places.reserve(static_cast<size_t>(_id_count));
+    hashes.reserve(static_cast<size_t>(_id_count));
+    auto add_place = [&](QStringView id, Place place) {
+        const size_t h = PlaceTable::hash(id);
+        places.push_back({id, place, static_cast<quint32>(h >> 32)});
+        hashes.push_back(static_cast<quint32>(h));
+    };
 
     // Explicit ids are claimed first, in node order, so a generated id steps
     // aside for them. The parser noted where they are: a walk over every node
@@ -82,7 +90,7 @@ void ScriptBuilder::assign_ids() {
             report(Severity::Error, r < 0 ? n.line : n.responses[r].line, r < 0 ? n.column : n.responses[r].column,
                    QStringLiteral("dup-id"), QStringLiteral("the id %1 is used twice").arg(id.view()));
         else
-            places.push_back({id.view(), {r < 0 ? Kind::Line : Kind::Response, i, r}});
+            add_place(id.view(), {r < 0 ? Kind::Line : Kind::Response, i, r});
     }
 
     // A generated id depends only on the section, the speaker and the text (or
@@ -120,7 +128,7 @@ void ScriptBuilder::assign_ids() {
             size = count == 1 ? base : base + line_ids::write_repeat(out + base, count);
         } while (!explicit_ids.isEmpty() && explicit_ids.contains(QStringView(out, size)));
         id = store.keep(size);
-        places.push_back({id.view(), place});
+        add_place(id.view(), place);
     };
     for (size_t i = 0; i < _script->_nodes.size(); ++i) {
         Node& n = _script->_nodes[i];
@@ -131,8 +139,8 @@ void ScriptBuilder::assign_ids() {
             Response& resp = n.responses[r];
             if (resp.id.isEmpty())
                 generate(resp.id, n.section,
-                         line_ids::hash(_script->_sections[n.section].name, line_ids::RESPONSE_KIND, resp.speaker,
-                                        resp.translation_key),
+                         line_ids::hash(_script->_sections[n.section].name, line_ids::RESPONSE_KIND, resp.speaker.get(),
+                                        resp.translation_key()),
                          {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
         }
         // A choice comes after the line it follows, whose id is known by now.
@@ -143,10 +151,10 @@ void ScriptBuilder::assign_ids() {
         } else {
             // No line or response id holds the mark, so this one is new.
             n.id = store.add(n.responses.front().id.view(), line_ids::BARE_GROUP);
-            places.push_back({n.id.view(), {Kind::Choice, static_cast<int>(i), -1}});
+            add_place(n.id.view(), {Kind::Choice, static_cast<int>(i), -1});
         }
     }
-    _script->_places.build(std::move(places));
+    _script->_places.build(std::move(places), hashes);
 }
 
 }  // namespace dialogue

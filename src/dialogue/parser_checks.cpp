@@ -20,7 +20,7 @@ void ScriptBuilder::resolve_gotos() {
         n.target_node = n.target_found ? *it : Node::END;
         if (!n.target_found)
             report(Severity::Warning, n.line, n.column + 5, QStringLiteral("missing-section"),
-                   QStringLiteral("there is no section %1; this jump ends the dialogue").arg(n.target));
+                   QStringLiteral("there is no section %1; this jump ends the dialogue").arg(n.target.get()));
     }
 }
 
@@ -49,6 +49,8 @@ void ScriptBuilder::note_flow(int i, const Node& n) {
         f.first.reserve(count + 1);
         f.successors.reserve(count + count / 4);
         f.ends.assign(count, 0);
+        f.edges.reserve(_branch_count + _gotos.size());
+        f.offers.reserve(_response_count);
     }
     f.first.push_back(static_cast<int>(f.successors.size()));
     auto passes_on = [&f](int from, int successor) {

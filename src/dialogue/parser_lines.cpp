@@ -94,18 +94,20 @@ bool match_tag(QStringView inner, QString* name, QString* value) {
     return true;
 }
 
-QString Interned::string(QStringView text) {
+SharedText Interned::string(QStringView text, std::deque<QString>& store) {
     auto it = _strings.find(text);
-    if (it == _strings.end())
-        it = _strings.insert(text, text.toString());
-    return *it;
+    if (it == _strings.end()) {
+        store.push_back(text.toString());
+        it = _strings.insert(text, &store.back());
+    }
+    return SharedText(*it);
 }
 
 int Interned::name(QStringView text, std::vector<QString>& names) {
     auto it = _names.find(text);
     if (it == _names.end()) {
         it = _names.insert(text, static_cast<int>(names.size()));
-        names.push_back(string(text));
+        names.push_back(text.toString());
     }
     return *it;
 }

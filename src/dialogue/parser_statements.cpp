@@ -117,7 +117,7 @@ void ScriptBuilder::parse_statement(int indent, Block& block) {
             return;
         }
         Node n = make(Node::Kind::Goto, l);
-        n.target = _interned.string(target);
+        n.target = shared(target);
         append(block, add_node(std::move(n)));
         return;
     }
@@ -174,6 +174,7 @@ void ScriptBuilder::parse_if(Block& block) {
         bodies.push_back(std::move(body));
     }
     if (ok) {
+        _branch_count += n.branches.size() + 1;
         append(block, add_node(std::move(n)));
         for (Block& body : bodies)
             nest(block, std::move(body));
@@ -214,13 +215,12 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
     if (ok) {
         QStringView speaker;
         if (const int prefix = match_speaker(t.mid(pos), &speaker); prefix > 0) {
-            r.speaker = _interned.string(speaker);
+            r.speaker = shared(speaker);
             pos += prefix;
         } else if (pos < t.size() && t[pos] == u':') {
             ++pos;
         }
         Text text = split_tags(l, pos);
-        r.translation_key = text.text;
         r.text = std::move(text.text);
         if (r.text.isEmpty()) {
             error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a response needs a text"));
@@ -228,8 +228,7 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
         }
         for (auto& [name, value] : text.tags) {
             if (name == u"key") {
-                r.translation_key = std::move(value);
-                r.explicit_key = true;
+                r.set_key(own(std::move(value)));
             } else if (name == u"id") {
                 r.id = _script->_ids.add(value);
             } else {
@@ -263,6 +262,7 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
     if (explicit_id)
         _explicit_ids.emplace_back(choice, index);
     ++_id_count;
+    ++_response_count;
     if (index == 0 && node(choice).owner < 0)
         ++_id_count;
     nest(block, std::move(body));
@@ -282,19 +282,17 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
                   QStringLiteral("expected 'Speaker: text', ': text' for a line without a speaker, or a keyword"));
             return;
         }
-        n.speaker = _interned.string(speaker);
+        n.speaker = shared(speaker);
     }
     Text text = split_tags(l, pos);
     if (text.text.isEmpty()) {
         error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a line needs a text"));
         return;
     }
-    n.translation_key = text.text;
     n.text = std::move(text.text);
     for (auto& [name, value] : text.tags) {
         if (name == u"key") {
-            n.translation_key = std::move(value);
-            n.explicit_key = true;
+            n.set_key(own(std::move(value)));
         } else if (name == u"id") {
             n.id = _script->_ids.add(value);
         } else {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <deque>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -68,7 +69,8 @@ bool match_tag(QStringView inner, QString* name, QString* value);
 // which keeps it small and its allocations few.
 class Interned {
 public:
-    QString string(QStringView text);
+    // The one copy of `text`, kept in `store` the first time it is met.
+    SharedText string(QStringView text, std::deque<QString>& store);
     // The index in `literals` of the literal written `token` in the source
     // (with its quotes, for a text), which `make` gives the first time.
     template <typename Make>
@@ -85,7 +87,7 @@ public:
 
 private:
     // The keys point into the source being parsed, which outlives the builder.
-    QHash<QStringView, QString> _strings;
+    QHash<QStringView, const QString*> _strings;
     QHash<QStringView, int> _literals;
     QHash<QStringView, int> _names;
 };
@@ -156,7 +158,7 @@ private:
             if (node.id.isEmpty()) {
                 _line_hashes.resize(static_cast<size_t>(i) + 1);
                 _line_hashes[i] = line_ids::hash(_script->_sections[node.section].name, line_ids::LINE_KIND,
-                                                 node.speaker, node.translation_key);
+                                                 node.speaker.get(), node.translation_key());
             }
         }
         if (node.kind == Node::Kind::Goto)
@@ -165,6 +167,12 @@ private:
         return i;
     }
     Node& node(int i) { return _script->_nodes[i]; }
+    SharedText shared(QStringView text) { return _interned.string(text, _script->_shared); }
+    // A text of one node only, such as an explicit translation key.
+    SharedText own(QString text) {
+        _script->_shared.push_back(std::move(text));
+        return SharedText(&_script->_shared.back());
+    }
     Node make(Node::Kind kind, const SrcLine& l) const {
         Node n;
         n.kind = kind;
@@ -277,6 +285,9 @@ private:
     // Lines and responses with an [id=...]: (node, response or -1).
     std::vector<std::pair<int, int>> _explicit_ids;
     qsizetype _id_count = 0;  // lines, responses and groups of responses without a line
+    // For sizing the flow checks' lists up front.
+    size_t _response_count = 0;
+    size_t _branch_count = 0;  // of the ifs, each counting one more for its way past
     // By node: the hash of a line's generated id (see line_ids.h).
     std::vector<quint64> _line_hashes;
     parsing::Interned _interned;

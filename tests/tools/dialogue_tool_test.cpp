@@ -254,7 +254,7 @@ TEST_F(DialogueTool, TagWritesKeysThatSurviveTextEdits) {
     EXPECT_TRUE(run_tool({"tag", f}).out.contains("nothing to tag"));
     const QString edited = QString(tagged).replace("Hello there [", "Hello, you [");
     const auto after = dialogue::parse_script(edited, f);
-    EXPECT_EQ(before->nodes()[0].translation_key, after->nodes()[0].translation_key);
+    EXPECT_EQ(before->nodes()[0].translation_key(), after->nodes()[0].translation_key());
     EXPECT_EQ(before->nodes()[0].id, after->nodes()[0].id);
     EXPECT_EQ(after->nodes()[0].text, "Hello, you");
 }

@@ -115,11 +115,11 @@ bool saved_key_matches(const dialogue::DialogueScript& script, const QString& id
     const dialogue::Node& node = script.nodes()[static_cast<size_t>(place->node)];
     using Kind = dialogue::DialogueScript::Place::Kind;
     if (place->kind == Kind::Line)
-        return node.kind == dialogue::Node::Kind::Line && node.explicit_key && node.text == saved_key;
+        return node.kind == dialogue::Node::Kind::Line && node.explicit_key() && node.text == saved_key;
     if (place->kind == Kind::Response && place->response >= 0 &&
         place->response < static_cast<int>(node.responses.size())) {
         const dialogue::Response& response = node.responses[static_cast<size_t>(place->response)];
-        return response.explicit_key && response.text == saved_key;
+        return response.explicit_key() && response.text == saved_key;
     }
     return false;
 }
