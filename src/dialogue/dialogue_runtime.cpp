@@ -24,8 +24,10 @@ QString DialogueRuntime::translated(const QString& key, const QString& text) con
 
 ResponseRecord DialogueRuntime::response_record(const DialogueScript& script, int choice, int response) const {
     const Response& r = script.nodes()[choice].responses[response];
-    return ResponseRecord{r.id.toString(), script.next_id_of_response(choice, response),
-                          translated(r.translation_key(), r.text), r.speaker, r.translation_key()};
+    const QString text = r.text;
+    const QString key = r.translation_key(text);
+    return ResponseRecord{r.id.toString(), script.next_id_of_response(choice, response), translated(key, text),
+                          r.speaker, key};
 }
 
 QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript& script, int choice,
@@ -44,9 +46,9 @@ QList<ResponseRecord> DialogueRuntime::available_responses(const DialogueScript&
 
 LineRecord DialogueRuntime::line_record(const DialogueScript& script, int node, const CommandObjects& commands) const {
     const Node& n = script.nodes()[node];
-    LineRecord record{n.id.toString(), script.next_id_of_line(node), translated(n.translation_key(), n.text),
-                      n.speaker,       n.translation_key(),          {},
-                      n.tags};
+    const QString text = n.text;
+    const QString key = n.translation_key(text);
+    LineRecord record{n.id.toString(), script.next_id_of_line(node), translated(key, text), n.speaker, key, {}, n.tags};
     if (n.choice >= 0)
         record.responses = available_responses(script, n.choice, commands);
     return record;

@@ -70,14 +70,16 @@ public:
     friend bool operator==(const ScriptId& a, const QString& b) { return a._text == b; }
     friend bool operator==(const ScriptId& a, QStringView b) { return a._text == b; }
     friend bool operator==(const ScriptId& a, const char16_t* b) { return a._text == QStringView(b); }
+    friend bool operator==(const ScriptId& a, const char* b) { return a._text == QString::fromUtf8(b); }
 
 private:
     QStringView _text;
 };
 
-// The characters of a script's ids, in blocks that never move once written.
-// A string of its own per id cost a long script an allocation per line on
-// loading, and a cache miss and a free per line when it was dropped.
+// The characters of a script's ids (and, in a store of their own, of its
+// texts), in blocks that never move once written. A string of its own per id
+// or text cost a long script an allocation per line on loading, and a cache
+// miss and a free per line when it was dropped.
 class IdStore {
 public:
     // Room for `size` characters after the last id; keep() makes an id of
@@ -142,14 +144,19 @@ private:
     const QString* _text = nullptr;
 };
 
-// What a line and a response have to say. The translation key is the text
-// itself but for the few with a [key=...] of their own, so only those hold one.
+// What a line and a response have to say. The text is a view of the
+// script's own characters, as an id is (see ScriptId). The translation key is
+// the text itself but for the few with a [key=...] of their own, so only
+// those hold one.
 struct Said {
     SharedText speaker;
-    QString text;
+    ScriptId text;
 
     bool explicit_key() const { return _key.has_value(); }
-    const QString& translation_key() const { return _key ? _key.get() : text; }
+    QStringView translation_key() const { return _key ? QStringView(_key.get()) : text.view(); }
+    // The key as a string of its own, sharing the text's characters when it
+    // is the text.
+    QString translation_key(const QString& text_string) const { return _key ? _key.get() : text_string; }
     void set_key(SharedText key) { _key = key; }
 
 private:
@@ -162,6 +169,9 @@ struct Response : Said {
     int body = -1;       // first node of the indented body, -1 when it has none
     int line = 0;
     int column = 0;
+    // The hash its generated id is made of, taken while its text was still
+    // in the cache (see line_ids.h).
+    quint64 id_hash = 0;
 };
 
 // A list most nodes leave empty, held behind one pointer: a script of
@@ -336,6 +346,8 @@ private:
     PlaceTable _places;
     // The characters of the ids in _nodes.
     IdStore _ids;
+    // The characters of the texts of the lines and responses.
+    IdStore _texts;
     // What the nodes' and responses' shared texts point to; a deque, so that
     // they never move.
     std::deque<QString> _shared;

@@ -138,10 +138,7 @@ void ScriptBuilder::assign_ids() {
         for (size_t r = 0; r < n.responses.size(); ++r) {
             Response& resp = n.responses[r];
             if (resp.id.isEmpty())
-                generate(resp.id, n.section,
-                         line_ids::hash(_script->_sections[n.section].name, line_ids::RESPONSE_KIND, resp.speaker.get(),
-                                        resp.translation_key()),
-                         {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
+                generate(resp.id, n.section, resp.id_hash, {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
         }
         // A choice comes after the line it follows, whose id is known by now.
         if (n.kind != Node::Kind::Choice || n.responses.empty())

@@ -65,6 +65,8 @@ ScriptPtr ScriptBuilder::build() {
         _script->_places.clear();
         _script->_nodes.clear();
         _script->_ids = {};
+        _script->_texts = {};
+        _script->_shared.clear();
         _script->_exprs.clear();
         _script->_expr_children.clear();
         _script->_literals.clear();

@@ -221,7 +221,7 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
             ++pos;
         }
         Text text = split_tags(l, pos);
-        r.text = std::move(text.text);
+        r.text = keep_text(text);
         if (r.text.isEmpty()) {
             error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a response needs a text"));
             ok = false;
@@ -237,6 +237,9 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
                            .arg(name));
             }
         }
+        if (r.id.isEmpty())
+            r.id_hash = line_ids::hash(_script->_sections[_section].name, line_ids::RESPONSE_KIND, r.speaker.get(),
+                                       r.translation_key());
     }
 
     int choice = -1;
@@ -289,7 +292,7 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
         error(l, pos, QStringLiteral("empty-text"), QStringLiteral("a line needs a text"));
         return;
     }
-    n.text = std::move(text.text);
+    n.text = keep_text(text);
     for (auto& [name, value] : text.tags) {
         if (name == u"key") {
             n.set_key(own(std::move(value)));
@@ -327,12 +330,26 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
         out.tags.prepend({std::move(name), std::move(value)});
         s = s.left(open).trimmed();
     }
-    out.text = s.toString();
+    out.text = s;
     // Most lines hold no backslash, and looking for one character is far
     // cheaper than looking for two.
-    if (s.contains(u'\\') && s.contains(u"\\["))
-        out.text.replace(QStringLiteral("\\["), QStringLiteral("["));
+    out.escaped = s.contains(u'\\') && s.contains(u"\\[");
     return out;
+}
+
+ScriptId ScriptBuilder::keep_text(const Text& text) {
+    IdStore& store = _script->_texts;
+    const QStringView s = text.text;
+    if (!text.escaped)
+        return store.add(s);
+    char16_t* out = store.room(s.size());
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size() && s[i + 1] == u'[')
+            continue;
+        out[size++] = s[i].unicode();
+    }
+    return store.keep(size);
 }
 
 }  // namespace dialogue

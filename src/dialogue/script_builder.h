@@ -183,10 +183,13 @@ private:
     }
 
     struct Text {
-        QString text;
+        QStringView text;  // into the source, with any "\\[" still in it
+        bool escaped = false;
         QList<QPair<QString, QString>> tags;
     };
     Text split_tags(const SrcLine& l, int from);
+    // The text kept in the script, "\\[" read as '['.
+    ScriptId keep_text(const Text& text);
 
     // ---- expressions
     int parse_expression(const SrcLine& l, int& pos);

@@ -36,10 +36,11 @@ TEST(DialogueMediaScan, TheBuildsLineScanFindsExactlyTheUnlockingMediaLines) {
     for (const Node& n : script->nodes()) {
         if (n.kind != Node::Kind::Line)
             continue;
-        const QString lower = n.text.toLower();
+        const QString text = n.text;
+        const QString lower = text.toLower();
         if (!(lower.startsWith("img:") || lower.startsWith("audio:") || lower.startsWith("video:")))
             continue;
-        QString path = n.text.mid(n.text.indexOf(u':') + 1).trimmed();
+        QString path = text.mid(text.indexOf(u':') + 1).trimmed();
         if (path.size() > 1 && (path.front() == u'"' || path.front() == u'\'') && path.back() == path.front())
             path = path.mid(1, path.size() - 2);
         unlocking.insert(path);

@@ -8,10 +8,10 @@ QList<ScriptText> translatable_texts(const dialogue::DialogueScript& script) {
     QList<ScriptText> out;
     for (const dialogue::Node& n : script.nodes()) {
         if (n.kind == dialogue::Node::Kind::Line && !dialogue::is_media_text(n.text))
-            out.append({n.line, n.speaker, n.text, n.translation_key(), n.explicit_key(), n.id, {}});
+            out.append({n.line, n.speaker, n.text, n.translation_key().toString(), n.explicit_key(), n.id, {}});
         for (const dialogue::Response& r : n.responses)
             if (!dialogue::is_media_text(r.text))
-                out.append({r.line, r.speaker, r.text, r.translation_key(), r.explicit_key(), r.id, {}});
+                out.append({r.line, r.speaker, r.text, r.translation_key().toString(), r.explicit_key(), r.id, {}});
     }
     // A notification built while playing ("Hi " + name) cannot be looked up
     // and stays out; one written as a single text can.
