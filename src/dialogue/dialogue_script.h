@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <span>
 #include <vector>
 
@@ -177,28 +178,25 @@ struct Response : Said {
 // A list most nodes leave empty, held behind one pointer: a script of
 // 100,000 lines holds about as many nodes, and three empty lists inline made
 // each node a third larger, which a long script paid for in cache misses and
-// fresh pages on every walk over its nodes. Read like the list it holds.
+// fresh pages on every walk over its nodes. The script owns the lists (see
+// DialogueScript::Lists), so a node needs no destructor: dropping a long
+// script does not read every node again to find the few lists to free. Read
+// like the list it holds.
 template <typename List>
 class OutOfLine {
 public:
-    OutOfLine() = default;
-    OutOfLine(const OutOfLine& other) : _list(other._list ? std::make_unique<List>(*other._list) : nullptr) {}
-    OutOfLine(OutOfLine&&) noexcept = default;
-    OutOfLine& operator=(const OutOfLine& other) {
-        if (this != &other)
-            _list = other._list ? std::make_unique<List>(*other._list) : nullptr;
-        return *this;
-    }
-    OutOfLine& operator=(OutOfLine&&) noexcept = default;
-
     const List& list() const { return _list ? *_list : empty_list(); }
     operator const List&() const { return list(); }
-    // The list to change, created on first use.
-    List& edit() {
-        if (!_list)
-            _list = std::make_unique<List>();
+    // The list to change, created in `owner` on first use.
+    List& edit(std::vector<std::unique_ptr<List>>& owner) {
+        if (!_list) {
+            owner.push_back(std::make_unique<List>());
+            _list = owner.back().get();
+        }
         return *_list;
     }
+    // The list to change, which has to exist.
+    List& existing() { return *_list; }
 
     auto begin() const { return list().begin(); }
     auto end() const { return list().end(); }
@@ -207,7 +205,6 @@ public:
     auto size() const { return list().size(); }
     bool empty() const { return !_list || _list->empty(); }
     const auto& operator[](size_t i) const { return list()[static_cast<typename List::size_type>(i)]; }
-    auto& operator[](size_t i) { return edit()[static_cast<typename List::size_type>(i)]; }
     const auto& front() const { return list().front(); }
     const auto& back() const { return list().back(); }
 
@@ -216,7 +213,7 @@ private:
         static const List none;
         return none;
     }
-    std::unique_ptr<List> _list;
+    List* _list = nullptr;
 };
 
 // What the walks over every node read (linking, the flow checks, id
@@ -252,6 +249,8 @@ struct Node : NodeHead, Said {
     // Goto
     SharedText target;
 };
+// Freed with the script's node list in one go; see OutOfLine.
+static_assert(std::is_trivially_destructible_v<Node>);
 
 struct Section {
     QString name;
@@ -351,6 +350,13 @@ private:
     // What the nodes' and responses' shared texts point to; a deque, so that
     // they never move.
     std::deque<QString> _shared;
+    // The lists of the nodes.
+    struct Lists {
+        std::vector<std::unique_ptr<std::vector<Response>>> responses;
+        std::vector<std::unique_ptr<std::vector<QPair<int, int>>>> branches;
+        std::vector<std::unique_ptr<QList<QPair<QString, QString>>>> tags;
+    };
+    Lists _lists;
     int _start = Node::END;
 };
 

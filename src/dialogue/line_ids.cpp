@@ -136,7 +136,7 @@ void ScriptBuilder::assign_ids() {
         if (n.kind == Node::Kind::Line && n.id.isEmpty())
             generate(n.id, n.section, _line_hashes[i], {Kind::Line, static_cast<int>(i), -1});
         for (size_t r = 0; r < n.responses.size(); ++r) {
-            Response& resp = n.responses[r];
+            Response& resp = n.responses.existing()[r];
             if (resp.id.isEmpty())
                 generate(resp.id, n.section, resp.id_hash, {Kind::Response, static_cast<int>(i), static_cast<int>(r)});
         }

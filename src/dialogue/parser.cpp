@@ -67,6 +67,7 @@ ScriptPtr ScriptBuilder::build() {
         _script->_ids = {};
         _script->_texts = {};
         _script->_shared.clear();
+        _script->_lists = {};
         _script->_exprs.clear();
         _script->_expr_children.clear();
         _script->_literals.clear();

@@ -170,7 +170,7 @@ void ScriptBuilder::parse_if(Block& block) {
         Block body = parse_child_block(l, true);
         if (body.empty())
             ok = false;
-        n.branches.edit().push_back({cond, body.first});
+        n.branches.edit(_script->_lists.branches).push_back({cond, body.first});
         bodies.push_back(std::move(body));
     }
     if (ok) {
@@ -259,7 +259,7 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
         return;
     r.body = body.first;
     const bool explicit_id = !r.id.isEmpty();
-    auto& responses = node(choice).responses.edit();
+    auto& responses = node(choice).responses.edit(_script->_lists.responses);
     responses.push_back(std::move(r));
     const int index = static_cast<int>(responses.size()) - 1;
     if (explicit_id)
@@ -302,7 +302,7 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
             if (name != u"block-until")
                 report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
                        QStringLiteral("unknown tag [%1]; write \\[ for a bracket in the text").arg(name));
-            n.tags.edit().append({std::move(name), std::move(value)});
+            n.tags.edit(_script->_lists.tags).append({std::move(name), std::move(value)});
         }
     }
     const bool explicit_id = !n.id.isEmpty();
