@@ -130,6 +130,7 @@ public:
     operator const QString&() const { return get(); }
     bool isEmpty() const { return get().isEmpty(); }
     bool has_value() const { return _text != nullptr; }
+    const QString* pointer() const { return _text; }
     explicit operator bool() const { return has_value(); }
 
     friend bool operator==(const SharedText& a, const SharedText& b) { return a.get() == b.get(); }

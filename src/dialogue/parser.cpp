@@ -1,7 +1,5 @@
 #include "dialogue/script_builder.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace dialogue {
@@ -14,9 +12,7 @@ ScriptPtr ScriptBuilder::build() {
     _script->_exprs.reserve(_lines.size() * 2);
     _script->_expr_children.reserve(_lines.size() * 2);
     _line_hashes.reserve(_lines.size() + 1);
-    _script->_sections.push_back(Section{QString(), 1, Node::END});
-    _section_blocks.emplace_back();
-    QSet<QString> names;
+    begin_section(QString(), QStringView(), 1);
     while (_at < _lines.size()) {
         const SrcLine& l = _lines[_at];
         if (starts_keyword(l.text, u"section")) {
@@ -27,12 +23,9 @@ ScriptPtr ScriptBuilder::build() {
                 error(l, 0, QStringLiteral("section"),
                       QStringLiteral("a section needs a name of letters, digits, '_' and '-': section %1")
                           .arg(name.isEmpty() ? QStringLiteral("cafe_visit") : name));
-            else if (names.contains(name))
+            else if (_section_of.contains(shared(l.text.mid(7).trimmed()).pointer()))
                 error(l, 8, QStringLiteral("dup-section"), QStringLiteral("section %1 is already defined").arg(name));
-            names.insert(name);
-            _section = static_cast<int>(_script->_sections.size());
-            _script->_sections.push_back(Section{name, l.number, Node::END});
-            _section_blocks.emplace_back();
+            begin_section(name, l.text.mid(7).trimmed(), l.number);
             ++_at;
             continue;
         }
@@ -41,19 +34,19 @@ ScriptPtr ScriptBuilder::build() {
             ++_at;
             continue;
         }
-        extend(_section_blocks.back(), parse_block(0));
+        Block& section = _section_blocks.back();
+        const bool was_empty = section.empty();
+        extend(section, parse_block(0));
+        if (was_empty && !section.empty()) {
+            link_sections(_section, section.first);
+            started(_section, section.first);
+        }
     }
+    link_sections(static_cast<int>(_section_blocks.size()), Node::END);
 
     if (!_script->has_errors()) {
-        int follow = Node::END;
-        for (size_t s = _section_blocks.size(); s-- > 0;) {
-            close(_section_blocks[s], follow);
-            if (!_section_blocks[s].empty())
-                follow = _section_blocks[s].first;
-            _script->_sections[s].start = follow;
-        }
         _script->_start = _script->_sections.front().start;
-        resolve_gotos();
+        report_missing_sections();
         assign_ids();
     }
     // Commands are checked even in a broken script, so one lint run names

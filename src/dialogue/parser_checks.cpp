@@ -8,20 +8,60 @@ namespace dialogue {
 
 using namespace parsing;
 
-void ScriptBuilder::resolve_gotos() {
-    QHash<QString, int> starts;
-    for (const Section& s : _script->_sections)
-        if (!s.name.isEmpty())
-            starts.insert(s.name, s.start);
-    for (const int j : _gotos) {
-        Node& n = node(j);
-        auto it = starts.constFind(n.target);
-        n.target_found = it != starts.cend();
-        n.target_node = n.target_found ? *it : Node::END;
-        if (!n.target_found)
+void ScriptBuilder::begin_section(const QString& name, QStringView written, int line) {
+    _section = static_cast<int>(_script->_sections.size());
+    _script->_sections.push_back(Section{name, line, Node::END});
+    _section_blocks.emplace_back();
+    const QString* interned = name.isEmpty() ? nullptr : shared(written).pointer();
+    _section_names.push_back(interned);
+    _started.push_back(0);
+    // A name defined twice is an error, which drops every jump anyway.
+    if (interned)
+        _section_of.insert(interned, _section);
+}
+
+void ScriptBuilder::started(int s, int start) {
+    _script->_sections[s].start = start;
+    _started[s] = 1;
+    if (!_section_names[s])
+        return;
+    auto it = _waiting_jumps.find(_section_names[s]);
+    if (it == _waiting_jumps.end())
+        return;
+    for (const int j : *it) {
+        node(j).target_found = true;
+        node(j).target_node = start;
+    }
+    _waiting_jumps.erase(it);
+}
+
+void ScriptBuilder::link_sections(int upto, int follow) {
+    for (; _unlinked < upto; ++_unlinked) {
+        Block& block = _section_blocks[_unlinked];
+        close(block, follow);
+        // A section with statements started at its first.
+        if (block.empty())
+            started(_unlinked, follow);
+    }
+}
+
+void ScriptBuilder::jump(int i, SharedText target) {
+    auto it = _section_of.constFind(target.pointer());
+    if (it != _section_of.cend() && _started[*it]) {
+        node(i).target_found = true;
+        node(i).target_node = _script->_sections[*it].start;
+        return;
+    }
+    _waiting_jumps[target.pointer()].push_back(i);
+}
+
+void ScriptBuilder::report_missing_sections() {
+    for (const std::vector<int>& jumps : std::as_const(_waiting_jumps))
+        for (const int j : jumps) {
+            const Node& n = node(j);
             report(Severity::Warning, n.line, n.column + 5, QStringLiteral("missing-section"),
                    QStringLiteral("there is no section %1; this jump ends the dialogue").arg(n.target.get()));
-    }
+        }
 }
 
 void ScriptBuilder::check_commands() {
@@ -49,7 +89,7 @@ void ScriptBuilder::note_flow(int i, const Node& n) {
         f.first.reserve(count + 1);
         f.successors.reserve(count + count / 4);
         f.ends.assign(count, 0);
-        f.edges.reserve(_branch_count + _gotos.size());
+        f.edges.reserve(_branch_count + _goto_count);
         f.offers.reserve(_response_count);
     }
     f.first.push_back(static_cast<int>(f.successors.size()));

@@ -98,21 +98,17 @@ bool match_tag(QStringView inner, QString* name, QString* value) {
 }
 
 SharedText Interned::string(QStringView text, std::deque<QString>& store) {
-    auto it = _strings.find(text);
-    if (it == _strings.end()) {
+    return SharedText(_strings.get(text, [&] {
         store.push_back(text.toString());
-        it = _strings.insert(text, &store.back());
-    }
-    return SharedText(*it);
+        return std::pair<QStringView, const QString*>(store.back(), &store.back());
+    }));
 }
 
 int Interned::name(QStringView text, std::vector<QString>& names) {
-    auto it = _names.find(text);
-    if (it == _names.end()) {
-        it = _names.insert(text, static_cast<int>(names.size()));
+    return _names.get(text, [&] {
         names.push_back(text.toString());
-    }
-    return *it;
+        return std::pair<QStringView, int>(names.back(), static_cast<int>(names.size()) - 1);
+    });
 }
 
 }  // namespace parsing

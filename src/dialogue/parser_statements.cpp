@@ -118,7 +118,9 @@ void ScriptBuilder::parse_statement(int indent, Block& block) {
         }
         Node n = make(Node::Kind::Goto, l);
         n.target = shared(target);
-        append(block, add_node(std::move(n)));
+        const int i = add_node(std::move(n));
+        jump(i, node(i).target);
+        append(block, i);
         return;
     }
     if (starts_keyword(t, u"end")) {

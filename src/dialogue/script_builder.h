@@ -64,9 +64,71 @@ bool is_explicit_id(QStringView t);
 // "name" or "name=value" inside a tag's brackets, name as [a-z][a-z0-9_-]*.
 bool match_tag(QStringView inner, QString* name, QString* value);
 
-// Speakers, command names and string literals recur on thousands of lines of
-// a chapter: the script holds one shared copy of each instead of one per use,
-// which keeps it small and its allocations few.
+// A table of texts met again and again while parsing, each with a value.
+// Every key is a view of a copy the table's user keeps (not of the source: a
+// long script's first "Rachel:" is far out of the caches when the last one is
+// looked up), and is held with its hash, so that growing the table never
+// reads the keys' characters again.
+template <typename Value>
+class TextTable {
+public:
+    // The value of `key`; the first time, `make` gives the key to keep (a
+    // view of characters that outlive the table) and its value.
+    template <typename Make>
+    Value get(QStringView key, Make make) {
+        if (_slots.empty())
+            _slots.resize(64);
+        const size_t hash = qHash(key, size_t(0));
+        size_t i = hash & (_slots.size() - 1);
+        for (; _slots[i].used; i = (i + 1) & (_slots.size() - 1))
+            if (_slots[i].hash == hash && _slots[i].key == key)
+                return _slots[i].value;
+        const std::pair<QStringView, Value> made = make();
+        if (2 * (_count + 1) > _slots.size()) {
+            grow();
+            for (i = hash & (_slots.size() - 1); _slots[i].used; i = (i + 1) & (_slots.size() - 1)) {
+            }
+        }
+        _slots[i] = Slot{hash, made.first, made.second, true};
+        ++_count;
+        return made.second;
+    }
+    bool contains(QStringView key) const {
+        if (_slots.empty())
+            return false;
+        const size_t hash = qHash(key, size_t(0));
+        for (size_t i = hash & (_slots.size() - 1); _slots[i].used; i = (i + 1) & (_slots.size() - 1))
+            if (_slots[i].hash == hash && _slots[i].key == key)
+                return true;
+        return false;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        QStringView key;
+        Value value{};
+        bool used = false;
+    };
+    void grow() {
+        std::vector<Slot> old(_slots.size() * 2);
+        old.swap(_slots);
+        for (const Slot& s : old) {
+            if (!s.used)
+                continue;
+            size_t i = s.hash & (_slots.size() - 1);
+            while (_slots[i].used)
+                i = (i + 1) & (_slots.size() - 1);
+            _slots[i] = s;
+        }
+    }
+    std::vector<Slot> _slots;  // a power of two of them, at most half used
+    size_t _count = 0;
+};
+
+// Speakers, section names, command names and string literals recur on
+// thousands of lines of a chapter: the script holds one shared copy of each
+// instead of one per use, which keeps it small and its allocations few.
 class Interned {
 public:
     // The one copy of `text`, kept in `store` the first time it is met.
@@ -75,21 +137,20 @@ public:
     // (with its quotes, for a text), which `make` gives the first time.
     template <typename Make>
     int literal(QStringView token, std::vector<QJsonValue>& literals, Make make) {
-        auto it = _literals.find(token);
-        if (it == _literals.end()) {
-            it = _literals.insert(token, static_cast<int>(literals.size()));
+        return _literals.get(token, [&] {
+            _tokens.push_back(token.toString());
             literals.push_back(make());
-        }
-        return *it;
+            return std::pair<QStringView, int>(_tokens.back(), static_cast<int>(literals.size()) - 1);
+        });
     }
     // The index in `names` of a command's name.
     int name(QStringView text, std::vector<QString>& names);
 
 private:
-    // The keys point into the source being parsed, which outlives the builder.
-    QHash<QStringView, const QString*> _strings;
-    QHash<QStringView, int> _literals;
-    QHash<QStringView, int> _names;
+    TextTable<const QString*> _strings;
+    TextTable<int> _literals;
+    TextTable<int> _names;
+    std::vector<QString> _tokens;  // the literals' keys
 };
 
 }  // namespace parsing
@@ -162,7 +223,7 @@ private:
             }
         }
         if (node.kind == Node::Kind::Goto)
-            _gotos.push_back(i);
+            ++_goto_count;
         _script->_nodes.push_back(std::move(node));
         return i;
     }
@@ -244,7 +305,15 @@ private:
     }
 
     // ---- after parsing
-    void resolve_gotos();
+    // ---- sections and jumps, linked while their nodes are still in the cache
+    // A section's header: a new section to read.
+    void begin_section(const QString& name, QStringView written, int line);
+    // Section `s` starts at node `start`: the jumps waiting for it land there.
+    void started(int s, int start);
+    // The sections before `upto` lead on to `follow` once they are done.
+    void link_sections(int upto, int follow);
+    void jump(int node, SharedText target);
+    void report_missing_sections();
     void assign_ids();
     void check_commands();
     void check_flow();
@@ -282,9 +351,15 @@ private:
     std::shared_ptr<DialogueScript> _script;
     int _section = 0;  // index of the section being read
     std::vector<Block> _section_blocks;
-    // The jumps, for resolving their targets: a walk over every node of a
-    // long script to find them missed the caches on each.
-    std::vector<int> _gotos;
+    // A jump is resolved as soon as its section's start is known, mostly a
+    // few lines after it: resolving them all at the end missed the caches on
+    // every jump of a long script. Keyed by the interned names.
+    QHash<const QString*, int> _section_of;
+    std::vector<const QString*> _section_names;  // by section
+    std::vector<char> _started;                  // by section
+    QHash<const QString*, std::vector<int>> _waiting_jumps;
+    int _unlinked = 0;  // the first section whose ends do not know yet where they lead
+    size_t _goto_count = 0;
     // Lines and responses with an [id=...]: (node, response or -1).
     std::vector<std::pair<int, int>> _explicit_ids;
     qsizetype _id_count = 0;  // lines, responses and groups of responses without a line
