@@ -61,6 +61,59 @@ QString base_id(const QString& section, quint64 hash) {
 
 }  // namespace line_ids
 
+namespace {
+
+// How many ids of each base a section has handed out. Emptied for every
+// section, which with a QHash freed and grew its table again each time.
+class BaseCounts {
+public:
+    int& operator[](quint64 base) {
+        if (2 * (_size + 1) > _slots.size())
+            grow();
+        size_t i = slot_of(base);
+        if (_slots[i].round != _round) {
+            _slots[i] = Slot{base, 0, _round};
+            ++_size;
+        }
+        return _slots[i].count;
+    }
+    void clear() {
+        ++_round;
+        _size = 0;
+    }
+
+private:
+    struct Slot {
+        quint64 base = 0;
+        int count = 0;
+        quint32 round = 0;  // the slot is in use when it is the table's round
+    };
+    size_t slot_of(quint64 base) const {
+        const size_t mask = _slots.size() - 1;
+        size_t i = static_cast<size_t>(base * 0x9e3779b97f4a7c15ULL >> 20) & mask;
+        while (_slots[i].round == _round && _slots[i].base != base)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, _slots.size() * 2));
+        old.swap(_slots);
+        const quint32 round = _round;
+        ++_round;  // every new slot is free
+        _size = 0;
+        for (const Slot& s : old)
+            if (s.round == round) {
+                _slots[slot_of(s.base)] = Slot{s.base, s.count, _round};
+                ++_size;
+            }
+    }
+    std::vector<Slot> _slots;
+    size_t _size = 0;
+    quint32 _round = 1;
+};
+
+}  // namespace
+
 void ScriptBuilder::assign_ids() {
     auto& store = _script->_ids;
     using Kind = DialogueScript::Place::Kind;
@@ -106,9 +159,9 @@ void ScriptBuilder::assign_ids() {
     // A section's nodes are contiguous, so the counts are kept for one section
     // at a time: a table the size of the whole script missed the caches on
     // every line of a long one.
-    QHash<quint64, int> section_counts;
-    QHash<quint64, int> underscore_counts;  // of the sections written "_" in ids
-    QHash<quint64, int>* counts = &section_counts;
+    BaseCounts section_counts;
+    BaseCounts underscore_counts;  // of the sections written "_" in ids
+    BaseCounts* counts = &section_counts;
     int counted_section = -1;
     auto generate = [&](ScriptId& id, int section_index, quint64 h, Place place) {
         const QString& section = _script->_sections[section_index].name;
