@@ -203,7 +203,7 @@ public:
     auto end() const { return list().end(); }
     auto crbegin() const { return list().crbegin(); }
     auto crend() const { return list().crend(); }
-    auto size() const { return list().size(); }
+    size_t size() const { return static_cast<size_t>(list().size()); }
     bool empty() const { return !_list || _list->empty(); }
     const auto& operator[](size_t i) const { return list()[static_cast<typename List::size_type>(i)]; }
     const auto& front() const { return list().front(); }
@@ -216,6 +216,12 @@ private:
     }
     List* _list = nullptr;
 };
+
+// A choice's responses and an if's branches, the first two in the block of
+// the list itself: one block to read on a walk over the nodes, and not a list
+// and then its elements.
+using ResponseList = QVarLengthArray<Response, 2>;
+using BranchList = QVarLengthArray<QPair<int, int>, 2>;
 
 // What the walks over every node read (linking, the flow checks, id
 // assignment, the runtime's stepping): the first 64 bytes of a node, so that
@@ -236,14 +242,14 @@ struct NodeHead {
     int expr = -1;          // Do: its call
     int target_node = END;  // Goto
     // Choice
-    OutOfLine<std::vector<Response>> responses;
+    OutOfLine<ResponseList> responses;
     // Line (and the id of a choice)
     ScriptId id;
 };
 
 struct Node : NodeHead, Said {
     // If: conditions (-1 for else) and where each branch starts
-    OutOfLine<std::vector<QPair<int, int>>> branches;
+    OutOfLine<BranchList> branches;
     // Line
     OutOfLine<QList<QPair<QString, QString>>> tags;
 
@@ -353,8 +359,8 @@ private:
     std::deque<QString> _shared;
     // The lists of the nodes.
     struct Lists {
-        std::vector<std::unique_ptr<std::vector<Response>>> responses;
-        std::vector<std::unique_ptr<std::vector<QPair<int, int>>>> branches;
+        std::vector<std::unique_ptr<ResponseList>> responses;
+        std::vector<std::unique_ptr<BranchList>> branches;
         std::vector<std::unique_ptr<QList<QPair<QString, QString>>>> tags;
     };
     Lists _lists;
