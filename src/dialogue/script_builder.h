@@ -68,7 +68,10 @@ bool match_tag(QStringView inner, QString* name, QString* value);
 // Every key is a view of a copy the table's user keeps (not of the source: a
 // long script's first "Rachel:" is far out of the caches when the last one is
 // looked up), and is held with its hash, so that growing the table never
-// reads the keys' characters again.
+// reads the keys' characters again. The slots are small and hold only part
+// of the hash and where the entry is: a script has a name or two for each of
+// its sections, and a table of whole entries grew past the caches, which
+// every new name then missed.
 template <typename Value>
 class TextTable {
 public:
@@ -79,51 +82,44 @@ public:
         if (_slots.empty())
             _slots.resize(64);
         const size_t hash = qHash(key, size_t(0));
+        const auto check = static_cast<quint32>(hash >> 32);
         size_t i = hash & (_slots.size() - 1);
-        for (; _slots[i].used; i = (i + 1) & (_slots.size() - 1))
-            if (_slots[i].hash == hash && _slots[i].key == key)
-                return _slots[i].value;
-        const std::pair<QStringView, Value> made = make();
-        if (2 * (_count + 1) > _slots.size()) {
-            grow();
-            for (i = hash & (_slots.size() - 1); _slots[i].used; i = (i + 1) & (_slots.size() - 1)) {
-            }
+        for (; _slots[i].entry; i = (i + 1) & (_slots.size() - 1)) {
+            const Entry& e = _entries[_slots[i].entry - 1];
+            if (_slots[i].check == check && e.key == key)
+                return e.value;
         }
-        _slots[i] = Slot{hash, made.first, made.second, true};
-        ++_count;
+        const std::pair<QStringView, Value> made = make();
+        _entries.push_back(Entry{hash, made.first, made.second});
+        if (2 * _entries.size() > _slots.size()) {
+            grow();
+        } else {
+            _slots[i] = Slot{check, static_cast<quint32>(_entries.size())};
+        }
         return made.second;
-    }
-    bool contains(QStringView key) const {
-        if (_slots.empty())
-            return false;
-        const size_t hash = qHash(key, size_t(0));
-        for (size_t i = hash & (_slots.size() - 1); _slots[i].used; i = (i + 1) & (_slots.size() - 1))
-            if (_slots[i].hash == hash && _slots[i].key == key)
-                return true;
-        return false;
     }
 
 private:
     struct Slot {
-        size_t hash = 0;
+        quint32 check = 0;  // the high bits of the hash
+        quint32 entry = 0;  // 1 + its index in _entries, 0 for a free slot
+    };
+    struct Entry {
+        size_t hash;
         QStringView key;
-        Value value{};
-        bool used = false;
+        Value value;
     };
     void grow() {
-        std::vector<Slot> old(_slots.size() * 2);
-        old.swap(_slots);
-        for (const Slot& s : old) {
-            if (!s.used)
-                continue;
-            size_t i = s.hash & (_slots.size() - 1);
-            while (_slots[i].used)
+        _slots.assign(_slots.size() * 2, Slot{});
+        for (size_t e = 0; e < _entries.size(); ++e) {
+            size_t i = _entries[e].hash & (_slots.size() - 1);
+            while (_slots[i].entry)
                 i = (i + 1) & (_slots.size() - 1);
-            _slots[i] = s;
+            _slots[i] = Slot{static_cast<quint32>(_entries[e].hash >> 32), static_cast<quint32>(e + 1)};
         }
     }
     std::vector<Slot> _slots;  // a power of two of them, at most half used
-    size_t _count = 0;
+    std::vector<Entry> _entries;
 };
 
 // Speakers, section names, command names and string literals recur on
