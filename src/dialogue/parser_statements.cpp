@@ -7,14 +7,15 @@ using namespace parsing;
 void ScriptBuilder::append(Block& block, int n) {
     for (const int o : block.open)
         node(o).next = n;
-    block.open.assign(1, n);
+    block.open.clear();
+    block.open.append(n);
     if (block.empty())
         block.first = n;
     block.last = n;
 }
 
 void ScriptBuilder::nest(Block& block, Block&& inner) {
-    block.open.insert(block.open.end(), inner.open.begin(), inner.open.end());
+    block.open.append(inner.open.constData(), inner.open.size());
 }
 
 void ScriptBuilder::extend(Block& block, Block&& more) {

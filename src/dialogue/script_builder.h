@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <deque>
 #include <initializer_list>
@@ -187,7 +188,9 @@ private:
     struct Block {
         int first = Node::END;
         int last = Node::END;
-        std::vector<int> open;  // nodes whose next is whatever follows the block
+        // Nodes whose next is whatever follows the block: a few, held inline,
+        // as a list of their own made an allocation for every block.
+        QVarLengthArray<int, 4> open;
         bool empty() const { return first == Node::END; }
     };
     // Adds a statement's node at the end of the block.
