@@ -180,16 +180,31 @@ TEST(DialogueScript, ResponseEndsThroughAnyNumberOfJumpsBack) {
     EXPECT_EQ(codes(s), QStringList{QStringLiteral("%1:response-ends").arg(one)});
 }
 
-TEST(DialogueScript, CrLfAndTabsParseLikeUnixText) {
-    const ScriptPtr s = parse_script(QStringLiteral("A: pick\r\n- One\r\n\tA: one\r\n- Two\r\nA: after\r\n"), "t");
-    ASSERT_FALSE(s->has_errors()) << s->diagnostics().first().to_string().toStdString();
-    DialogueRuntime rt;
-    const auto line = rt.line_at(s, NULL_LINE_ID, {});
-    ASSERT_EQ(line->responses.size(), 2);
-    std::optional<LineRecord> one;
-    rt.next_line(s, line->responses[0].next_id, {}, Mode::SKIP_MUTATIONS,
-                 [&](std::optional<LineRecord> r) { one = std::move(r); });
-    EXPECT_EQ(one->text, "one");
+// Every line ending (a bare \r too) gives the same lines and ids, also for
+// more lines than a count of the \n alone would have room for.
+TEST(DialogueScript, LineEndingsAndTabsParseLikeUnixText) {
+    QStringList ids;
+    for (const QString& end : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+        SCOPED_TRACE(end.size() == 2 ? "CR LF" : end == u"\r" ? "CR" : "LF");
+        QString source;
+        for (int k = 0; k < 40; ++k)
+            source += QStringLiteral("A: pick %1").arg(k) + end + "- One" + end + "\tA: one" + end + "- Two" + end;
+        const ScriptPtr s = parse_script(source + "A: after" + end, "t");
+        ASSERT_FALSE(s->has_errors()) << s->diagnostics().first().to_string().toStdString();
+        DialogueRuntime rt;
+        const auto line = rt.line_at(s, NULL_LINE_ID, {});
+        ASSERT_EQ(line->responses.size(), 2);
+        std::optional<LineRecord> one;
+        rt.next_line(s, line->responses[0].next_id, {}, Mode::SKIP_MUTATIONS,
+                     [&](std::optional<LineRecord> r) { one = std::move(r); });
+        EXPECT_EQ(one->text, "one");
+        QString all;
+        for (const Node& n : s->nodes())
+            all += n.id.toString() + u' ' + QString::number(n.line) + u'\n';
+        ids << all;
+    }
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_EQ(ids[2], ids[0]);
 }
 
 // Past the bounds a script is refused unparsed; at them it parses.
