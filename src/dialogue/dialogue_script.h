@@ -11,8 +11,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "dialogue/diagnostic.h"
