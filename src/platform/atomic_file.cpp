@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <climits>
+
 #ifdef Q_OS_WIN
 #include <QSaveFile>
 #else
@@ -168,7 +170,28 @@ bool read_file(const QString& path, QByteArray* bytes, QString* error) {
             *error = file.errorString();
         return false;
     }
-    *bytes = file.readAll();
+    // Room past the end lets the JSON reader read the text in place instead of
+    // copying it first; a long chat's file is many megabytes.
+    const qint64 expected = file.size();
+    if (expected > 0 && expected < qint64(INT_MAX) - READ_SLACK) {
+        QByteArray read;
+        read.reserve(static_cast<qsizetype>(expected) + READ_SLACK);
+        read.resize(static_cast<qsizetype>(expected));
+        qint64 got = 0;
+        while (got < expected) {
+            const qint64 n = file.read(read.data() + got, expected - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        read.truncate(static_cast<qsizetype>(got));
+        // A file that grew while it was read is read to its end.
+        if (got == expected && !file.atEnd())
+            read.append(file.readAll());
+        *bytes = std::move(read);
+    } else {
+        *bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();

@@ -18,7 +18,9 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
 // file left alone keeps its time stamp, so the build recompiles nothing for it.
 bool write_file_if_changed(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// Reads a whole file; false if it does not exist or cannot be read.
+// Reads a whole file; false if it does not exist or cannot be read. The bytes
+// have at least READ_SLACK bytes of spare capacity past their end.
+constexpr qsizetype READ_SLACK = 64;
 bool read_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
 // Whether a file name is one of write_file_atomic's temporary files.

@@ -7,16 +7,22 @@
 
 #include <simdjson.h>
 
+#include "platform/atomic_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace platform::json {
 
 namespace {
 
 using simdjson::dom::element;
+
+// Files are read with this much room past their end so that they are parsed in place.
+static_assert(platform::READ_SLACK >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
 
 static_assert(sizeof(element) <= 16 && std::is_trivially_copyable_v<element>);
 static_assert(sizeof(simdjson::dom::array::iterator) <= 16 &&
@@ -419,6 +425,200 @@ std::optional<Document> Document::parse(const QByteArray& text, QString* message
         return std::nullopt;
     }
     return Document(std::move(impl));
+}
+
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+qsizetype skip_space(const char* data, qsizetype size, qsizetype i) {
+    while (i < size && is_space(data[i]))
+        ++i;
+    return i;
+}
+
+// Past the closing quote of the string opening at `i`; -1 if it has none.
+qsizetype skip_string(const char* data, qsizetype size, qsizetype i) {
+    for (++i; i < size; ++i) {
+        if (data[i] == '\\')
+            ++i;
+        else if (data[i] == '"')
+            return i + 1;
+    }
+    return -1;
+}
+
+// Past the value starting at `i`, trusting the text to be sound: whatever it
+// finds is checked again by the reader.
+qsizetype skip_value(const char* data, qsizetype size, qsizetype i) {
+    if (i >= size)
+        return -1;
+    if (data[i] == '"')
+        return skip_string(data, size, i);
+    if (data[i] != '{' && data[i] != '[') {
+        while (i < size && !is_space(data[i]) && data[i] != ',' && data[i] != '}' && data[i] != ']')
+            ++i;
+        return i;
+    }
+    int depth = 0;
+    while (i < size) {
+        const char c = data[i];
+        if (c == '"') {
+            i = skip_string(data, size, i);
+            if (i < 0)
+                return -1;
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return -1;
+}
+
+// Where the array of the root object's first member spelled `key` opens; -1
+// if the text does not plainly have one.
+qsizetype find_member_array(const char* data, qsizetype size, std::string_view key) {
+    qsizetype i = skip_space(data, size, 0);
+    if (i >= size || data[i] != '{')
+        return -1;
+    ++i;
+    while (true) {
+        i = skip_space(data, size, i);
+        if (i >= size || data[i] != '"')
+            return -1;
+        const qsizetype name = i + 1;
+        i = skip_string(data, size, i);
+        if (i < 0)
+            return -1;
+        const std::string_view spelled(data + name, static_cast<size_t>(i - 1 - name));
+        i = skip_space(data, size, i);
+        if (i >= size || data[i] != ':')
+            return -1;
+        i = skip_space(data, size, i + 1);
+        if (spelled == key)
+            return i < size && data[i] == '[' ? i : -1;
+        i = skip_value(data, size, i);
+        if (i < 0)
+            return -1;
+        i = skip_space(data, size, i);
+        if (i >= size || data[i] != ',')
+            return -1;
+        ++i;
+    }
+}
+
+// The comma after an element that closes at or after `from`, as the game
+// writes them ("},{"); -1 if there is none before `to`. It may lie inside a
+// value: a run cut there is refused by the reader, and the rest is read with
+// the root.
+qsizetype find_run_end(const char* data, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i + 2 < to; ++i) {
+        const void* found = std::memchr(data + i, '}', static_cast<size_t>(to - 2 - i));
+        if (!found)
+            return -1;
+        i = static_cast<const char*>(found) - data;
+        if (data[i + 1] == ',' && data[i + 2] == '{')
+            return i + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, log::Stream stream) {
+    QString message;
+    qsizetype offset = 0;
+    std::optional<Document> document = parse(text, runs, &message, &offset);
+    if (!document)
+        log::write(stream, parse_error_line(message, text, offset));
+    return document;
+}
+
+// Why a text read in runs is the text read whole: the root with the runs'
+// elements cut out is a sound text, and so is every run once it is put in
+// brackets. A sound array holds any sound runs one after the other, so the
+// whole text is sound and its array holds exactly the runs' elements and then
+// the root's. A run is one level less deep than its elements are in the root,
+// so it may nest one level less. Anything the reader refuses on the way is
+// read whole again, where the reader decides and explains.
+std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset) {
+    const qsizetype size = text.size();
+    const qsizetype run_bytes = std::max<qsizetype>(runs.run_bytes, 1);
+    const qsizetype padding = static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    if (size < 2 * run_bytes || text.capacity() - size < padding)
+        return parse(std::as_const(text), message, offset);
+    char* data = text.data();
+    const qsizetype open = find_member_array(data, size, runs.key);
+    if (open < 0)
+        return parse(std::as_const(text), message, offset);
+
+    simdjson::dom::parser run_parser;
+    qsizetype start = open + 1;
+    int given = 0;
+    // The last run and the rest of the root are read with the root.
+    while (start + run_bytes < size - run_bytes) {
+        if (!given && run_parser.allocate(static_cast<size_t>(2 * run_bytes), MAX_DEPTH - 1))
+            break;
+        const qsizetype limit = std::min(size - run_bytes, start + 4 * run_bytes);
+        bool taken = false;
+        // A cut that falls inside a value is tried a little further on.
+        qsizetype from = start + run_bytes;
+        for (int attempt = 0; attempt < 4 && !taken; ++attempt) {
+            const qsizetype end = find_run_end(data, from, limit);
+            if (end < 0)
+                break;
+            from = end + 1;
+            // The run is read in place, its neighbours lent as its brackets.
+            const char before = data[start - 1];
+            const char after = data[end];
+            data[start - 1] = '[';
+            data[end] = ']';
+            element run;
+            const simdjson::error_code error =
+                run_parser.parse(data + start - 1, static_cast<size_t>(end - start + 2), false).get(run);
+            data[start - 1] = before;
+            data[end] = after;
+            if (error || !run.is_array())
+                continue;
+            Value value;
+            store_raw(value._raw, run);
+            runs.take(value);
+            ++given;
+            start = end + 1;
+            taken = true;
+        }
+        if (!taken)
+            break;
+    }
+    if (!given)
+        return parse(std::as_const(text), message, offset);
+
+    QByteArray root_text;
+    root_text.reserve(open + 1 + (size - start) + padding);
+    root_text.append(data, open + 1);
+    root_text.append(data + start, size - start);
+    auto impl = std::make_unique<Impl>();
+    bool sound =
+        !impl->parser.allocate(static_cast<size_t>(root_text.size()), MAX_DEPTH) &&
+        !impl->parser.parse(root_text.constData(), static_cast<size_t>(root_text.size()), false).get(impl->root) &&
+        impl->root.is_object();
+    if (sound) {
+        // Only one member of that name, so it is the one the runs came from.
+        int named = 0;
+        for (const simdjson::dom::key_value_pair member : simdjson::dom::object(impl->root))
+            if (member.key == runs.key)
+                sound = ++named == 1 && member.value.is_array();
+        sound = sound && named == 1;
+    }
+    if (sound)
+        return Document(std::move(impl));
+    runs.restart();
+    return parse(std::as_const(text), message, offset);
 }
 
 Value Document::root() const {

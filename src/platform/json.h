@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -99,6 +100,28 @@ public:
     static std::optional<Document> parse(const QByteArray& text, log::Stream stream);
     // Logs nothing: gives the reader's complaint and where it lies instead.
     static std::optional<Document> parse(const QByteArray& text, QString* message, qsizetype* offset);
+
+    // How to read a text whose root object holds one long array (a chat's
+    // history) in runs of consecutive elements, so that the reader's working
+    // memory stays the size of a run, not of the file.
+    struct Runs {
+        // The root object's member that holds the array.
+        std::string_view key;
+        // Gets each run, an array of the member's next elements, in file order.
+        // A run is valid only during the call.
+        std::function<void(const Value& run)> take;
+        // The runs given so far are void: the text is read whole after all.
+        std::function<void()> restart;
+        // About how much text one run covers.
+        qsizetype run_bytes = 64 * 1024;
+    };
+    // Accepts and refuses exactly the texts parse(text) does, and reports a
+    // refusal the same way. When it accepts, the elements not handed to
+    // runs.take are those the returned document's member `key` holds: the
+    // whole array when the text was read whole. `text` is changed while it is
+    // read and left as it was.
+    static std::optional<Document> parse(QByteArray& text, const Runs& runs, log::Stream stream);
+    static std::optional<Document> parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset);
     Value root() const;
 
     Document(Document&&) noexcept;

@@ -251,7 +251,7 @@ void wait_if_being_written(const QString& path) {
 }  // namespace
 
 LoadResult load(const QString& path, Shape shape, const LoadReport& report, DamagedFile& damaged,
-                std::optional<json::Document>* document) {
+                std::optional<json::Document>* document, const json::Document::Runs* runs) {
     QByteArray text;
     QString error;
     switch (read(path, &text, &error)) {
@@ -265,7 +265,8 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
         case ReadResult::Ok:
             break;
     }
-    std::optional<json::Document> parsed = json::Document::parse(text, report.parse_errors);
+    std::optional<json::Document> parsed = runs ? json::Document::parse(text, *runs, report.parse_errors)
+                                                : json::Document::parse(text, report.parse_errors);
     if (!parsed) {
         damaged.mark();
         return LoadResult::Damaged;

@@ -114,9 +114,10 @@ enum class LoadResult { Loaded, Missing, Damaged };
 // Reads a save file, parses it with the game's one JSON reader and checks the
 // shape at its top: the single place that decides whether a save file can be
 // used at all. Anything but Loaded is logged as `report` says; Damaged also
-// marks `damaged`, so that a copy is kept before the file is replaced.
+// marks `damaged`, so that a copy is kept before the file is replaced. With
+// `runs`, the long array they name is handed over in runs as it is read.
 LoadResult load(const QString& path, Shape shape, const LoadReport& report, DamagedFile& damaged,
-                std::optional<json::Document>* document);
+                std::optional<json::Document>* document, const json::Document::Runs* runs = nullptr);
 
 // Told of every save write that failed, after the ERROR line is logged.
 class SaveFailures : public QObject {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/json.h"
 #include "platform/log.h"
 
@@ -145,4 +146,130 @@ TEST(Json, NumbersComeBackAsQtsReaderGivesThem) {
     const auto value = platform::json::parse(text, Stream::Out);
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(platform::json::stringify(*value), QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+// A chat-like file: a root object around a long "history" list.
+QByteArray long_file(const QByteArray& planted_entry, int at, int entries = 200) {
+    QByteArray text = R"({"a":{"history":[1]},"history":[)";
+    for (int i = 0; i < entries; ++i) {
+        if (i)
+            text += ',';
+        if (i == at)
+            text += planted_entry;
+        else if (i % 7 == 3)
+            text += R"({"key":"v},{","new":[{"x":1},{"y":[2]}],"type":5})";
+        else
+            text += R"({"current_id":"id)" + QByteArray::number(i) + R"(","tr_key":"Line \u00e9 )" +
+                    QByteArray::number(i) + R"(","type":3})";
+    }
+    return text + R"(],"z":{"k":[{"a":1},{"b":2}]}})";
+}
+
+struct Outcome {
+    bool accepted = false;
+    QJsonArray history;
+    QStringList log;
+    int runs = 0;
+};
+
+// Reads a text whole, or in runs of about `run_bytes`, and gives every
+// history element it saw in order.
+Outcome read(QByteArray text, qsizetype run_bytes) {
+    using platform::json::Document;
+    using platform::json::Value;
+    Outcome out;
+    platform::log::Capture capture;
+    // As a save file is read: with room past its end.
+    text.reserve(text.size() + platform::READ_SLACK);
+    const QByteArray before = text;
+    std::optional<Document> document;
+    if (run_bytes) {
+        const Document::Runs runs{"history",
+                                  [&](const Value& run) {
+                                      ++out.runs;
+                                      for (auto element = run.elements(); element.next();)
+                                          out.history.append(element.value().to_qt());
+                                  },
+                                  [&] {
+                                      out.runs = 0;
+                                      out.history = {};
+                                  },
+                                  run_bytes};
+        document = Document::parse(text, runs, Stream::Out);
+        EXPECT_EQ(text, before);
+    } else {
+        document = Document::parse(std::as_const(text), Stream::Out);
+    }
+    out.accepted = document.has_value();
+    if (document)
+        for (auto member = document->root().members(); member.next();)
+            if (member.key() == "history")
+                for (auto element = member.value().elements(); element.next();)
+                    out.history.append(element.value().to_qt());
+    out.log = capture.texts();
+    return out;
+}
+
+}  // namespace
+
+// Reading a long list in runs must take and refuse what reading it whole does,
+// wherever the damage lies: in a run, in the root's part or on a cut.
+TEST(Json, ReadingInRunsRefusesWhatReadingWholeRefuses) {
+    const QByteArray deep = QByteArray(509, '[') + QByteArray(509, ']');
+    const QByteArray planted[] = {
+        R"({"type":3,"tr_key":"\ud800"})",
+        QByteArray("{\"type\":3,\"tr_key\":\"a\tb\"}"),
+        R"({"type":3,"new":1e400})",
+        "{\"type\":3,\"tr_key\":\"\x80\"}",
+        R"({"type":3,,"tr_key":"x"})",
+        R"({"type":3 "tr_key":"x"})",
+        R"({"type":3}{"type":3})",
+        R"({"type":3},)",
+        R"({"type":3}])",
+        R"({"type":[3})",
+        R"("x"})",
+        R"({"type":3,"new":)" + deep + "}",
+        R"({"type":3,"new":[)" + deep + "]}",
+        R"({"type":3,"new":[[)" + deep + "]]}",
+        R"({"type":3,"new":"},{\"x\":1},{"})",
+    };
+    for (const QByteArray& entry : planted) {
+        int accepted = 0;
+        for (const int at : {0, 20, 100, 199}) {
+            SCOPED_TRACE(entry.left(40).toStdString() + " at " + std::to_string(at));
+            const QByteArray text = long_file(entry, at);
+            const Outcome whole = read(text, 0);
+            for (const qsizetype run_bytes : {64, 300, 2000}) {
+                const Outcome runs = read(text, run_bytes);
+                EXPECT_EQ(runs.accepted, whole.accepted);
+                EXPECT_EQ(runs.log, whole.log);
+                EXPECT_EQ(runs.history, whole.history);
+                accepted += runs.accepted;
+            }
+        }
+        // The one sound entry among them is read in runs wherever it lies.
+        if (accepted)
+            EXPECT_EQ(accepted, 12);
+    }
+}
+
+TEST(Json, ReadingInRunsHandsTheListOverInRuns) {
+    const QByteArray text = long_file(R"({"type":3})", 5, 2000);
+    const Outcome whole = read(text, 0);
+    const Outcome runs = read(text, 1000);
+    ASSERT_TRUE(whole.accepted);
+    EXPECT_EQ(whole.history.size(), 2000);
+    EXPECT_EQ(runs.history, whole.history);
+    EXPECT_GT(runs.runs, 20);
+    // Texts without such a list, or too short for runs, are read whole.
+    for (const QByteArray& other : {QByteArray(R"({"history":1})") + QByteArray(5000, ' '),
+                                    QByteArray("[") + QByteArray(5000, ' ') + "]", long_file("{}", 1, 3)}) {
+        const Outcome read_whole = read(other, 0);
+        const Outcome read_runs = read(other, 1000);
+        EXPECT_EQ(read_runs.accepted, read_whole.accepted);
+        EXPECT_EQ(read_runs.history, read_whole.history);
+        EXPECT_EQ(read_runs.runs, 0);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <climits>
@@ -419,7 +420,21 @@ bool ChatData::load_from_file() {
         Stream::Out,
         {Stream::Err,
          "ERROR: save file of chat \"" + chat_name + "\" is not a JSON object, keeping the chat as it is"}};
-    if (platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document) !=
+    // A long history is converted run by run as it is read.
+    ChatHistory loaded_history;
+    std::optional<QString> history_fault;
+    const platform::json::Document::Runs runs{ROOT_NAMES[HISTORY],
+                                              [&](const platform::json::Value& run) {
+                                                  if (loaded_history.isEmpty() && !history_fault)
+                                                      loaded_history.reserve_for_file(QFileInfo(path).size());
+                                                  if (!history_fault)
+                                                      history_fault = loaded_history.read_more(run);
+                                              },
+                                              [&] {
+                                                  loaded_history.clear();
+                                                  history_fault.reset();
+                                              }};
+    if (platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document, &runs) !=
         platform::save_files::LoadResult::Loaded)
         return false;
     const platform::json::Value root = document->root();
@@ -477,13 +492,16 @@ bool ChatData::load_from_file() {
         next_id = v->to_string();
     if (auto v = take(DATA_STATE, true, object_member))
         data_state = v->to_qt().toObject();
-    ChatHistory loaded_history;
     if (take(HISTORY, true, [&](const platform::json::Value& value) -> std::optional<QString> {
             if (!value.is_array())
                 return QStringLiteral("not a list");
-            return ChatHistory::read(value, &loaded_history);
-        }))
+            if (history_fault)
+                return history_fault;
+            return loaded_history.read_more(value);
+        })) {
+        loaded_history.squeeze();
         history = std::move(loaded_history);
+    }
     QMap<QString, int> loaded_markers;
     if (take(HISTORY_MARKERS_STATE, false, [&](const platform::json::Value& value) -> std::optional<QString> {
             if (!value.is_object())

@@ -243,6 +243,19 @@ bool ChatHistory::append(const QJsonObject& entry) {
     return true;
 }
 
+void ChatHistory::reserve_for_file(qsizetype bytes) {
+    // The shortest entry a file holds, {"key":"","new":0,"type":5}, is 28
+    // bytes, and no entry's texts are longer than the entry.
+    _records.reserve(_records.size() + bytes / 28 + 1);
+    _text.reserve(_text.size() + bytes);
+}
+
+void ChatHistory::squeeze() {
+    _records.squeeze();
+    _text.squeeze();
+    _values.squeeze();
+}
+
 void ChatHistory::removeLast() {
     if (_records.isEmpty())
         return;
@@ -354,10 +367,19 @@ void ChatHistory::write_json(QByteArray& out) const {
 }
 
 std::optional<QString> ChatHistory::read(const platform::json::Value& list, ChatHistory* out) {
-    using platform::json::Value;
     ChatHistory history;
+    if (std::optional<QString> fault = history.read_more(list))
+        return fault;
+    *out = std::move(history);
+    return std::nullopt;
+}
+
+std::optional<QString> ChatHistory::read_more(const platform::json::Value& list) {
+    using platform::json::Value;
+    ChatHistory& history = *this;
+    _touch();
     platform::json::Cursor entries = list.elements();
-    qsizetype i = 0;
+    qsizetype i = history.size();
     for (; entries.next(); ++i) {
         const auto where = [i] { return QStringLiteral("entry ") + QString::number(i); };
         const Value& entry = entries.value();
@@ -436,7 +458,5 @@ std::optional<QString> ChatHistory::read(const platform::json::Value& list, Chat
         }
         history._records.append(r);
     }
-    history._touch();
-    *out = std::move(history);
     return std::nullopt;
 }

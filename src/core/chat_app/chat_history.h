@@ -52,6 +52,11 @@ public:
     qsizetype size() const { return _records.size(); }
     bool isEmpty() const { return _records.isEmpty(); }
     void reserve(qsizetype entries) { _records.reserve(entries); }
+    // Room for the entries a chat file of `bytes` can hold at most, so that a
+    // long history read from it is not copied as it grows; squeeze() gives back
+    // what was not used, which was never touched.
+    void reserve_for_file(qsizetype bytes);
+    void squeeze();
 
     int type(qsizetype i) const { return _records[i].type; }
     QString current_id(qsizetype i) const { return _string(_records[i].current_id); }
@@ -106,6 +111,10 @@ public:
     // Checks every entry of a file's "history" list and converts it in the same
     // pass. Gives why the list cannot be used, or nothing and `out` filled.
     static std::optional<QString> read(const platform::json::Value& list, ChatHistory* out);
+    // The same for a list that continues this history, as a long file is read
+    // in runs; entries are counted from this history's size. On a fault the
+    // history holds the entries before it.
+    std::optional<QString> read_more(const platform::json::Value& list);
 
     // Changes with every edit; equal revisions mean equal histories, also
     // between copies.
