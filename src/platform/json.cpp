@@ -407,6 +407,12 @@ std::optional<Document> Document::parse(const QByteArray& text, log::Stream stre
 }
 
 std::optional<Document> Document::parse(const QByteArray& text, QString* message, qsizetype* offset) {
+    return parse_whole(text, text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING),
+                       message, offset);
+}
+
+std::optional<Document> Document::parse_whole(const QByteArray& text, bool padded, QString* message,
+                                              qsizetype* offset) {
     auto impl = std::make_unique<Impl>();
     // A fresh parser for every text: its buffers grow to the largest text it
     // has read, and a long chat's would stay behind for the rest of the run.
@@ -414,7 +420,6 @@ std::optional<Document> Document::parse(const QByteArray& text, QString* message
     if (!error) {
         // The reader looks past the end of the text; a buffer with room to
         // spare is read in place, any other is copied first.
-        const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
         error = impl->parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(impl->root);
     }
     if (error) {
@@ -539,6 +544,25 @@ std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, log:
     return document;
 }
 
+std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset) {
+    const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    return parse_runs(text.data(), text.size(), padded, runs, message, offset);
+}
+
+std::optional<Document> Document::parse(char* data, qsizetype size, const Runs& runs, log::Stream stream) {
+    QString message;
+    qsizetype offset = 0;
+    std::optional<Document> document = parse(data, size, runs, &message, &offset);
+    if (!document)
+        log::write(stream, parse_error_line(message, QByteArray::fromRawData(data, size), offset));
+    return document;
+}
+
+std::optional<Document> Document::parse(char* data, qsizetype size, const Runs& runs, QString* message,
+                                        qsizetype* offset) {
+    return parse_runs(data, size, false, runs, message, offset);
+}
+
 // Why a text read in runs is the text read whole: the root with the runs'
 // elements cut out is a sound text, and so is every run once it is put in
 // brackets. A sound array holds any sound runs one after the other, so the
@@ -546,25 +570,30 @@ std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, log:
 // the root's. A run is one level less deep than its elements are in the root,
 // so it may nest one level less. Anything the reader refuses on the way is
 // read whole again, where the reader decides and explains.
-std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset) {
-    const qsizetype size = text.size();
-    const qsizetype run_bytes = std::max<qsizetype>(runs.run_bytes, 1);
+//
+// A run ends more than SIMDJSON_PADDING bytes before the end of the text, so
+// the reader, which looks that far past what it reads, never looks past the
+// text's end; the rest is copied into its own padded text.
+std::optional<Document> Document::parse_runs(char* data, qsizetype size, bool padded, const Runs& runs,
+                                             QString* message, qsizetype* offset) {
     const qsizetype padding = static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
-    if (size < 2 * run_bytes || text.capacity() - size < padding)
-        return parse(std::as_const(text), message, offset);
-    char* data = text.data();
+    const qsizetype run_bytes = std::max<qsizetype>(runs.run_bytes, 1);
+    const qsizetype tail = std::max(run_bytes, padding + 1);
+    const auto whole = [&] { return parse_whole(QByteArray::fromRawData(data, size), padded, message, offset); };
+    if (size < run_bytes + tail)
+        return whole();
     const qsizetype open = find_member_array(data, size, runs.key);
     if (open < 0)
-        return parse(std::as_const(text), message, offset);
+        return whole();
 
     simdjson::dom::parser run_parser;
     qsizetype start = open + 1;
     int given = 0;
     // The last run and the rest of the root are read with the root.
-    while (start + run_bytes < size - run_bytes) {
+    while (start + run_bytes < size - tail) {
         if (!given && run_parser.allocate(static_cast<size_t>(2 * run_bytes), MAX_DEPTH - 1))
             break;
-        const qsizetype limit = std::min(size - run_bytes, start + 4 * run_bytes);
+        const qsizetype limit = std::min(size - tail, start + 4 * run_bytes);
         bool taken = false;
         // A cut that falls inside a value is tried a little further on.
         qsizetype from = start + run_bytes;
@@ -596,7 +625,7 @@ std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QStr
             break;
     }
     if (!given)
-        return parse(std::as_const(text), message, offset);
+        return whole();
 
     QByteArray root_text;
     root_text.reserve(open + 1 + (size - start) + padding);
@@ -618,7 +647,7 @@ std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QStr
     if (sound)
         return Document(std::move(impl));
     runs.restart();
-    return parse(std::as_const(text), message, offset);
+    return whole();
 }
 
 Value Document::root() const {

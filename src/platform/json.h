@@ -122,6 +122,11 @@ public:
     // read and left as it was.
     static std::optional<Document> parse(QByteArray& text, const Runs& runs, log::Stream stream);
     static std::optional<Document> parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset);
+    // The same over bytes that need no room past their end, such as a file
+    // mapped copy-on-write: only the brackets lent to a run are ever written.
+    static std::optional<Document> parse(char* data, qsizetype size, const Runs& runs, log::Stream stream);
+    static std::optional<Document> parse(char* data, qsizetype size, const Runs& runs, QString* message,
+                                         qsizetype* offset);
     Value root() const;
 
     Document(Document&&) noexcept;
@@ -131,6 +136,11 @@ public:
 private:
     struct Impl;
     explicit Document(std::unique_ptr<Impl> impl);
+    // `padded`: the bytes have SIMDJSON_PADDING readable bytes past their end.
+    static std::optional<Document> parse_whole(const QByteArray& text, bool padded, QString* message,
+                                               qsizetype* offset);
+    static std::optional<Document> parse_runs(char* data, qsizetype size, bool padded, const Runs& runs,
+                                              QString* message, qsizetype* offset);
     std::unique_ptr<Impl> _impl;
 };
 

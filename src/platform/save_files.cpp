@@ -30,6 +30,10 @@ namespace {
 
 qint64 g_max_file_size = qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
 
+// A file of fewer runs than this is read into memory: mapping costs more than
+// copying a small file.
+constexpr qint64 MAPPED_FROM_RUNS = 8;
+
 QString root_dir() {
     return QDir::cleanPath(QDir(paths::user_data_root()).absolutePath());
 }
@@ -83,7 +87,8 @@ namespace {
 void wait_if_being_written(const QString& path);
 }  // namespace
 
-ReadResult read(const QString& path, QByteArray* bytes, QString* error) {
+namespace {
+ReadResult check_readable(const QString& path, QString* error) {
     // A chat just left may still be on its way to disk; what it holds is read, not the file before it.
     wait_if_being_written(path);
     if (const QString why = refusal(path); !why.isEmpty()) {
@@ -106,6 +111,14 @@ ReadResult read(const QString& path, QByteArray* bytes, QString* error) {
                          .arg(g_max_file_size);
         return ReadResult::Failed;
     }
+    return ReadResult::Ok;
+}
+}  // namespace
+
+ReadResult read(const QString& path, QByteArray* bytes, QString* error) {
+    const ReadResult readable = check_readable(path, error);
+    if (readable != ReadResult::Ok)
+        return readable;
     return read_file(path, bytes, error) ? ReadResult::Ok : ReadResult::Failed;
 }
 
@@ -254,7 +267,30 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
                 std::optional<json::Document>* document, const json::Document::Runs* runs) {
     QByteArray text;
     QString error;
-    switch (read(path, &text, &error)) {
+    // A file read in runs is mapped rather than copied: a long chat's file is
+    // many megabytes, and a copy of it would land in memory fresh from the
+    // system, a page fault per page, on every opening, where the file's own
+    // pages are mapped many at a time and are mostly in memory already. The
+    // mapping is private, so the brackets lent to the runs never reach the
+    // file. A mapped file cut short by another program while it is read would
+    // stop the game; the game itself only ever replaces save files by
+    // renaming a new one over them, which leaves the mapped file whole.
+    QFile file(path);
+    uchar* mapped = nullptr;
+    qint64 mapped_size = 0;
+    ReadResult result = check_readable(path, &error);
+    if (result == ReadResult::Ok && runs) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+            result = ReadResult::Failed;
+        } else if (file.size() >= MAPPED_FROM_RUNS * runs->run_bytes) {
+            mapped_size = file.size();
+            mapped = file.map(0, mapped_size, QFileDevice::MapPrivateOption);
+        }
+    }
+    if (result == ReadResult::Ok && !mapped && !read_file(path, &text, &error))
+        result = ReadResult::Failed;
+    switch (result) {
         case ReadResult::Missing:
             log::write(report.missing.stream, report.missing.text);
             return LoadResult::Missing;
@@ -265,8 +301,13 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
         case ReadResult::Ok:
             break;
     }
-    std::optional<json::Document> parsed = runs ? json::Document::parse(text, *runs, report.parse_errors)
-                                                : json::Document::parse(text, report.parse_errors);
+    std::optional<json::Document> parsed =
+        mapped ? json::Document::parse(reinterpret_cast<char*>(mapped), static_cast<qsizetype>(mapped_size), *runs,
+                                       report.parse_errors)
+        : runs ? json::Document::parse(text, *runs, report.parse_errors)
+               : json::Document::parse(text, report.parse_errors);
+    if (mapped)
+        file.unmap(mapped);
     if (!parsed) {
         damaged.mark();
         return LoadResult::Damaged;
