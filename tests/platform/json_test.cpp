@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/json.h"
@@ -176,7 +177,8 @@ struct Outcome {
 
 // Reads a text whole, or in runs of about `run_bytes`, and gives every
 // history element it saw in order.
-Outcome read(QByteArray text, qsizetype run_bytes) {
+// `bare`: as a mapped file is read, without room past the text's end.
+Outcome read(QByteArray text, qsizetype run_bytes, bool bare = false) {
     using platform::json::Document;
     using platform::json::Value;
     Outcome out;
@@ -197,8 +199,14 @@ Outcome read(QByteArray text, qsizetype run_bytes) {
                                       out.history = {};
                                   },
                                   run_bytes};
-        document = Document::parse(text, runs, Stream::Out);
-        EXPECT_EQ(text, before);
+        if (bare) {
+            std::vector<char> bytes(text.begin(), text.end());
+            document = Document::parse(bytes.data(), text.size(), runs, Stream::Out);
+            EXPECT_EQ(QByteArray(bytes.data(), text.size()), before);
+        } else {
+            document = Document::parse(text, runs, Stream::Out);
+            EXPECT_EQ(text, before);
+        }
     } else {
         document = Document::parse(std::as_const(text), Stream::Out);
     }
@@ -242,16 +250,18 @@ TEST(Json, ReadingInRunsRefusesWhatReadingWholeRefuses) {
             const QByteArray text = long_file(entry, at);
             const Outcome whole = read(text, 0);
             for (const qsizetype run_bytes : {64, 300, 2000}) {
-                const Outcome runs = read(text, run_bytes);
-                EXPECT_EQ(runs.accepted, whole.accepted);
-                EXPECT_EQ(runs.log, whole.log);
-                EXPECT_EQ(runs.history, whole.history);
-                accepted += runs.accepted;
+                for (const bool bare : {false, true}) {
+                    const Outcome runs = read(text, run_bytes, bare);
+                    EXPECT_EQ(runs.accepted, whole.accepted);
+                    EXPECT_EQ(runs.log, whole.log);
+                    EXPECT_EQ(runs.history, whole.history);
+                    accepted += runs.accepted;
+                }
             }
         }
         // The one sound entry among them is read in runs wherever it lies.
         if (accepted)
-            EXPECT_EQ(accepted, 12);
+            EXPECT_EQ(accepted, 24);
     }
 }
 

@@ -726,3 +726,40 @@ TEST(ChatData, TextsTheReaderRefusesAreDamageForTheChatAndTheSaveCheck) {
         EXPECT_EQ(QDir(data.path("damaged")).entryList(QDir::Files).size(), 1);
     }
 }
+
+// A long chat's file is read in place as it lies on disk: loading it must
+// leave the file as it was, whether it loads or is refused for damage deep in
+// its history.
+TEST(ChatData, ALongChatLoadsInPlaceAndLeavesItsFileAsItWas) {
+    test::TempUserData data;
+    Cathryn long_chat;
+    for (int i = 0; i < 8000; ++i)
+        long_chat.step(QString::number(i), QString::number(i + 1), ChatData::MSG_CHARACTER,
+                       QStringLiteral("line %1 of a long chat").arg(i));
+    long_chat.chat.set_data("mood", "ok");
+    ASSERT_TRUE(long_chat.chat.save_to_file());
+    platform::save_files::wait_for_background_writes();
+    const QString name = "virtualphone/messenger/chat_cathryn";
+    const QByteArray saved = data.read(name);
+    ASSERT_GT(saved.size(), 1024 * 1024);
+
+    ChatData chat;
+    chat.chat_name = "cathryn";
+    ASSERT_TRUE(chat.load_from_file());
+    EXPECT_EQ(chat.history.size(), long_chat.chat.history.size());
+    EXPECT_EQ(chat.encoded(), saved);
+    EXPECT_EQ(data.read(name), saved);
+
+    QByteArray damaged = saved;
+    const qsizetype middle = damaged.indexOf("line 4000 ");
+    ASSERT_GT(middle, 0);
+    damaged.replace(middle, 4, "\xff\xfe\xfd\xfc");
+    data.write(name, damaged);
+    ChatData refused;
+    refused.chat_name = "cathryn";
+    platform::log::Capture capture;
+    EXPECT_FALSE(refused.load_from_file());
+    EXPECT_TRUE(capture.contains("JSON Parse Error: "));
+    EXPECT_TRUE(refused.history.isEmpty());
+    EXPECT_EQ(data.read(name), damaged);
+}
