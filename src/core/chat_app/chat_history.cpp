@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "core/chat_app/chat_data.h"
 #include "platform/json.h"
@@ -149,7 +150,12 @@ ChatHistory::Span ChatHistory::_add(std::string_view utf8) {
     Span span;
     span.offset = static_cast<quint32>(_text.size());
     span.size = static_cast<quint32>(utf8.size());
-    _text.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // Not append(): its care for a text that lies in _text itself costs more
+    // than the copy of a short id does.
+    const qsizetype at = _text.size();
+    _text.resize(at + static_cast<qsizetype>(utf8.size()));
+    if (!utf8.empty())
+        std::memcpy(_text.data() + at, utf8.data(), utf8.size());
     return span;
 }
 
