@@ -30,8 +30,8 @@ namespace {
 
 qint64 g_max_file_size = qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
 
-// A file of fewer runs than this is read into memory: mapping costs more than
-// copying a small file.
+// A file of fewer runs than this is read into memory as any other: its copy
+// is too short to cost anything worth a mapping.
 constexpr qint64 MAPPED_FROM_RUNS = 8;
 
 QString root_dir() {
