@@ -260,8 +260,9 @@ TEST(Json, ReadingInRunsRefusesWhatReadingWholeRefuses) {
             }
         }
         // The one sound entry among them is read in runs wherever it lies.
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(accepted, 24);
+        }
     }
 }
 
