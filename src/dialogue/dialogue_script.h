@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "dialogue/diagnostic.h"
@@ -176,6 +177,43 @@ struct Response : Said {
     quint64 id_hash = 0;
 };
 
+// Where a script keeps the lists of its nodes: side by side in blocks, made
+// and dropped in order. A block of its own for each list cost a long script,
+// once for every choice and if, a read of memory long out of the caches,
+// both to find room (in what the last script dropped) and to free it again.
+template <typename List>
+class ListStore {
+public:
+    // A new empty list, which stays where it is until the store is dropped.
+    List* make() {
+        if (_chunks.empty() || _chunks.back().used == _chunks.back().capacity)
+            _chunks.emplace_back(std::min<size_t>(MAX_CHUNK, size_t(4) << std::min<size_t>(_chunks.size(), 6)));
+        Chunk& c = _chunks.back();
+        return new (c.items + c.used++) List();
+    }
+
+private:
+    static constexpr size_t MAX_CHUNK = 256;
+    struct Chunk {
+        explicit Chunk(size_t size) : items(static_cast<List*>(::operator new(size * sizeof(List)))), capacity(size) {}
+        Chunk(Chunk&& other) noexcept
+            : items(std::exchange(other.items, nullptr)),
+              used(std::exchange(other.used, 0)),
+              capacity(other.capacity) {}
+        Chunk& operator=(Chunk&&) = delete;
+        ~Chunk() {
+            if (!items)
+                return;
+            std::destroy_n(items, used);
+            ::operator delete(items);
+        }
+        List* items;
+        size_t used = 0;
+        size_t capacity;
+    };
+    std::vector<Chunk> _chunks;
+};
+
 // A list most nodes leave empty, held behind one pointer: a script of
 // 100,000 lines holds about as many nodes, and three empty lists inline made
 // each node a third larger, which a long script paid for in cache misses and
@@ -189,11 +227,9 @@ public:
     const List& list() const { return _list ? *_list : empty_list(); }
     operator const List&() const { return list(); }
     // The list to change, created in `owner` on first use.
-    List& edit(std::vector<std::unique_ptr<List>>& owner) {
-        if (!_list) {
-            owner.push_back(std::make_unique<List>());
-            _list = owner.back().get();
-        }
+    List& edit(ListStore<List>& owner) {
+        if (!_list)
+            _list = owner.make();
         return *_list;
     }
     // The list to change, which has to exist.
@@ -359,9 +395,9 @@ private:
     std::deque<QString> _shared;
     // The lists of the nodes.
     struct Lists {
-        std::vector<std::unique_ptr<ResponseList>> responses;
-        std::vector<std::unique_ptr<BranchList>> branches;
-        std::vector<std::unique_ptr<QList<QPair<QString, QString>>>> tags;
+        ListStore<ResponseList> responses;
+        ListStore<BranchList> branches;
+        ListStore<QList<QPair<QString, QString>>> tags;
     };
     Lists _lists;
     int _start = Node::END;
