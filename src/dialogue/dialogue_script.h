@@ -296,7 +296,10 @@ struct Node : NodeHead, Said {
 static_assert(std::is_trivially_destructible_v<Node>);
 
 struct Section {
-    QString name;
+    // The one copy the script holds of its name, empty for the lines before
+    // the first header: a string of its own cost a long script an
+    // allocation per section, and a read of each again to drop it.
+    SharedText name;
     int line = 0;
     int start = Node::END;  // first node, or whatever follows an empty section
 };

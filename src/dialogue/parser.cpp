@@ -12,20 +12,20 @@ ScriptPtr ScriptBuilder::build() {
     _script->_exprs.reserve(_lines.size() * 2);
     _script->_expr_children.reserve(_lines.size() * 2);
     _line_hashes.reserve(_lines.size() + 1);
-    begin_section(QString(), QStringView(), 1);
+    begin_section(QStringView(), 1);
     while (_at < _lines.size()) {
         const SrcLine& l = _lines[_at];
         if (starts_keyword(l.text, u"section")) {
-            const QString name = l.text.mid(7).trimmed().toString();
+            const QStringView name = l.text.mid(7).trimmed();
             if (l.indent > 0)
                 error(l, 0, QStringLiteral("indent"), QStringLiteral("a section header starts at the left margin"));
             if (!is_name(name))
                 error(l, 0, QStringLiteral("section"),
                       QStringLiteral("a section needs a name of letters, digits, '_' and '-': section %1")
-                          .arg(name.isEmpty() ? QStringLiteral("cafe_visit") : name));
-            else if (_section_of.contains(shared(l.text.mid(7).trimmed()).pointer()))
+                          .arg(name.isEmpty() ? QStringView(u"cafe_visit") : name));
+            else if (_section_of.contains(shared(name).pointer()))
                 error(l, 8, QStringLiteral("dup-section"), QStringLiteral("section %1 is already defined").arg(name));
-            begin_section(name, l.text.mid(7).trimmed(), l.number);
+            begin_section(name, l.number);
             ++_at;
             continue;
         }

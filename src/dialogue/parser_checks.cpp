@@ -8,11 +8,11 @@ namespace dialogue {
 
 using namespace parsing;
 
-void ScriptBuilder::begin_section(const QString& name, QStringView written, int line) {
+void ScriptBuilder::begin_section(QStringView name, int line) {
     _section = static_cast<int>(_script->_sections.size());
-    _script->_sections.push_back(Section{name, line, Node::END});
+    const QString* interned = name.isEmpty() ? nullptr : shared(name).pointer();
+    _script->_sections.push_back(Section{SharedText(interned), line, Node::END});
     _section_blocks.emplace_back();
-    const QString* interned = name.isEmpty() ? nullptr : shared(written).pointer();
     _section_names.push_back(interned);
     _started.push_back(0);
     // A name defined twice is an error, which drops every jump anyway.
@@ -163,7 +163,7 @@ void ScriptBuilder::check_flow() {
         const Section& section = _script->_sections[s];
         if (!_section_blocks[s].empty() && !reached[_section_blocks[s].first])
             report(Severity::Warning, section.line, 1, QStringLiteral("unreachable"),
-                   QStringLiteral("section %1 is never reached").arg(section.name));
+                   QStringLiteral("section %1 is never reached").arg(section.name.get()));
     }
 
     std::sort(edges.begin(), edges.end());

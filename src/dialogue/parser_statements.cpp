@@ -241,8 +241,8 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
             }
         }
         if (r.id.isEmpty())
-            r.id_hash = line_ids::hash(_script->_sections[_section].name, line_ids::RESPONSE_KIND, r.speaker.get(),
-                                       r.translation_key());
+            r.id_hash = line_ids::hash(_script->_sections[_section].name.get(), line_ids::RESPONSE_KIND,
+                                       r.speaker.get(), r.translation_key());
     }
 
     int choice = -1;

@@ -217,7 +217,7 @@ private:
             // parsing, a long script's texts no longer are.
             if (node.id.isEmpty()) {
                 _line_hashes.resize(static_cast<size_t>(i) + 1);
-                _line_hashes[i] = line_ids::hash(_script->_sections[node.section].name, line_ids::LINE_KIND,
+                _line_hashes[i] = line_ids::hash(_script->_sections[node.section].name.get(), line_ids::LINE_KIND,
                                                  node.speaker.get(), node.translation_key());
             }
         }
@@ -306,7 +306,7 @@ private:
     // ---- after parsing
     // ---- sections and jumps, linked while their nodes are still in the cache
     // A section's header: a new section to read.
-    void begin_section(const QString& name, QStringView written, int line);
+    void begin_section(QStringView name, int line);
     // Section `s` starts at node `start`: the jumps waiting for it land there.
     void started(int s, int start);
     // The sections before `upto` lead on to `follow` once they are done.
