@@ -135,9 +135,8 @@ public:
     template <typename Make>
     int literal(QStringView token, std::vector<QJsonValue>& literals, Make make) {
         return _literals.get(token, [&] {
-            _tokens.push_back(token.toString());
             literals.push_back(make());
-            return std::pair<QStringView, int>(_tokens.back(), static_cast<int>(literals.size()) - 1);
+            return std::pair<QStringView, int>(_tokens.add(token).view(), static_cast<int>(literals.size()) - 1);
         });
     }
     // The index in `names` of a command's name.
@@ -147,7 +146,10 @@ private:
     TextTable<const QString*> _strings;
     TextTable<int> _literals;
     TextTable<int> _names;
-    std::vector<QString> _tokens;  // the literals' keys
+    // The literals' keys, side by side: a string for each cost a long
+    // script, nearly every one of whose literals is a new text, an
+    // allocation per literal and a read of far memory to free it.
+    IdStore _tokens;
 };
 
 }  // namespace parsing
