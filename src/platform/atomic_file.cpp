@@ -170,6 +170,10 @@ bool read_file(const QString& path, QByteArray* bytes, QString* error) {
             *error = file.errorString();
         return false;
     }
+    return read_file(file, bytes, error);
+}
+
+bool read_file(QFile& file, QByteArray* bytes, QString* error) {
     // Room past the end lets the JSON reader read the text in place instead of
     // copying it first; a long chat's file is many megabytes.
     const qint64 expected = file.size();

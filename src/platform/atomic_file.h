@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace platform {
 
 // Writes `bytes` as the whole content of `path`, creating missing parent
@@ -22,6 +24,8 @@ bool write_file_if_changed(const QString& path, const QByteArray& bytes, QString
 // have at least READ_SLACK bytes of spare capacity past their end.
 constexpr qsizetype READ_SLACK = 64;
 bool read_file(const QString& path, QByteArray* bytes, QString* error = nullptr);
+// The same for a file already open for reading, from where it stands.
+bool read_file(QFile& file, QByteArray* bytes, QString* error = nullptr);
 
 // Whether a file name is one of write_file_atomic's temporary files.
 bool is_atomic_temp_name(const QString& file_name);

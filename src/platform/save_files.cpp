@@ -288,7 +288,9 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
             mapped = file.map(0, mapped_size, QFileDevice::MapPrivateOption);
         }
     }
-    if (result == ReadResult::Ok && !mapped && !read_file(path, &text, &error))
+    // A file opened to be mapped is read from that opening, not opened again.
+    if (result == ReadResult::Ok && !mapped &&
+        !(file.isOpen() ? read_file(file, &text, &error) : read_file(path, &text, &error)))
         result = ReadResult::Failed;
     switch (result) {
         case ReadResult::Missing:
