@@ -397,13 +397,25 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
-std::optional<Document> Document::parse(const QByteArray& text, log::Stream stream) {
+namespace {
+
+// Runs `parse`, which gives the reader's complaint and where it lies in `text`,
+// and logs that on `stream` when it refuses.
+template <typename Parse>
+std::optional<Document> parse_logged(const QByteArray& text, log::Stream stream, Parse parse) {
     QString message;
     qsizetype offset = 0;
-    std::optional<Document> document = parse(text, &message, &offset);
+    std::optional<Document> document = parse(&message, &offset);
     if (!document)
         log::write(stream, parse_error_line(message, text, offset));
     return document;
+}
+
+}  // namespace
+
+std::optional<Document> Document::parse(const QByteArray& text, log::Stream stream) {
+    return parse_logged(text, stream,
+                        [&](QString* message, qsizetype* offset) { return parse(text, message, offset); });
 }
 
 std::optional<Document> Document::parse(const QByteArray& text, QString* message, qsizetype* offset) {
@@ -536,12 +548,8 @@ qsizetype find_run_end(const char* data, qsizetype from, qsizetype to) {
 }  // namespace
 
 std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, log::Stream stream) {
-    QString message;
-    qsizetype offset = 0;
-    std::optional<Document> document = parse(text, runs, &message, &offset);
-    if (!document)
-        log::write(stream, parse_error_line(message, text, offset));
-    return document;
+    return parse_logged(text, stream,
+                        [&](QString* message, qsizetype* offset) { return parse(text, runs, message, offset); });
 }
 
 std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset) {
@@ -550,12 +558,8 @@ std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QStr
 }
 
 std::optional<Document> Document::parse(char* data, qsizetype size, const Runs& runs, log::Stream stream) {
-    QString message;
-    qsizetype offset = 0;
-    std::optional<Document> document = parse(data, size, runs, &message, &offset);
-    if (!document)
-        log::write(stream, parse_error_line(message, QByteArray::fromRawData(data, size), offset));
-    return document;
+    return parse_logged(QByteArray::fromRawData(data, size), stream,
+                        [&](QString* message, qsizetype* offset) { return parse(data, size, runs, message, offset); });
 }
 
 std::optional<Document> Document::parse(char* data, qsizetype size, const Runs& runs, QString* message,
