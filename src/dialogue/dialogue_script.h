@@ -45,7 +45,7 @@ struct Expr {
     int first = 0;
 };
 
-// An id as the script holds it: a view of characters in the script's IdStore.
+// An id as the script holds it: a view of characters in the script's TextStore.
 // Turned into a QString it copies them, so an id handed out of the script (in
 // a record, a save, a tool's table) owns its text and outlives the script;
 // view() is for lookups while the script is alive.
@@ -78,11 +78,11 @@ private:
     QStringView _text;
 };
 
-// The characters of a script's ids (and, in a store of their own, of its
-// texts), in blocks that never move once written. A string of its own per id
-// or text cost a long script an allocation per line on loading, and a cache
-// miss and a free per line when it was dropped.
-class IdStore {
+// The characters of a script's ids, of its texts or of its literals' tokens
+// (each in a store of its own), in blocks that never move once written. A
+// string of its own per id or text cost a long script an allocation per line
+// on loading, and a cache miss and a free per line when it was dropped.
+class TextStore {
 public:
     // Room for `size` characters after the last id; keep() makes an id of
     // what was written there, and the next room() may reuse what was not kept.
@@ -390,9 +390,9 @@ private:
     };
     PlaceTable _places;
     // The characters of the ids in _nodes.
-    IdStore _ids;
+    TextStore _ids;
     // The characters of the texts of the lines and responses.
-    IdStore _texts;
+    TextStore _texts;
     // What the nodes' and responses' shared texts point to; a deque, so that
     // they never move.
     std::deque<QString> _shared;

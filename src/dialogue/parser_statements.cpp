@@ -341,7 +341,7 @@ ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {
 }
 
 ScriptId ScriptBuilder::keep_text(const Text& text) {
-    IdStore& store = _script->_texts;
+    TextStore& store = _script->_texts;
     const QStringView s = text.text;
     if (!text.escaped)
         return store.add(s);

@@ -149,7 +149,7 @@ private:
     // The literals' keys, side by side: a string for each cost a long
     // script, nearly every one of whose literals is a new text, an
     // allocation per literal and a read of far memory to free it.
-    IdStore _tokens;
+    TextStore _tokens;
 };
 
 }  // namespace parsing
