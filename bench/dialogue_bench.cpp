@@ -14,6 +14,10 @@ namespace {
 
 // A chapter of about `lines` source lines in the shape writers use: talk,
 // choices with bodies, conditions and mutations, in sections that jump on.
+// Numbers are written at one width, so that a chapter ten times as long is
+// ten times as much text: with plain numbers, the 100,000-line chapter's
+// lines were 1.6 % longer than the 10,000-line one's, and a parser linear in
+// its text showed a growth above ten.
 QString generated_script(int lines) {
     QString s;
     int written = 0;
@@ -23,24 +27,26 @@ QString generated_script(int lines) {
         s += u'\n';
         ++written;
     };
+    auto number = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
     while (written < lines) {
-        add(QStringLiteral("section part_%1").arg(section));
+        const QString part = number(section);
+        add(QStringLiteral("section part_%1").arg(part));
         for (int i = 0; i < 8; ++i)
-            add(QStringLiteral("Rachel: Line %1 of part %2, about as long as a chat message is.").arg(i).arg(section));
-        add(QStringLiteral("do write(\"seen_%1\", read(\"count\") + 1)").arg(section));
-        add(QStringLiteral("Rachel: So, what do you say? [key=rachel.q%1]").arg(section));
+            add(QStringLiteral("Rachel: Line %1 of part %2, about as long as a chat message is.").arg(i).arg(part));
+        add(QStringLiteral("do write(\"seen_%1\", read(\"count\") + 1)").arg(part));
+        add(QStringLiteral("Rachel: So, what do you say? [key=rachel.q%1]").arg(part));
         add(QStringLiteral("- Player: Yes, of course."));
-        add(QStringLiteral("    Rachel: Great, number %1!").arg(section));
+        add(QStringLiteral("    Rachel: Great, number %1!").arg(part));
         add(QStringLiteral("- [if read(\"brave\") and read(\"count\") > 2] Player: Maybe later."));
         add(QStringLiteral("    do write(\"later\", true)"));
         add(QStringLiteral("if read(\"count\") == %1:").arg(section % 5));
-        add(QStringLiteral("    Rachel: img: \"asset://assets/images/Rachel%1.jpg\"").arg(section));
+        add(QStringLiteral("    Rachel: img: \"asset://assets/images/Rachel%1.jpg\"").arg(part));
         add(QStringLiteral("else:"));
         add(QStringLiteral("    Rachel: Nothing to show today."));
-        add(QStringLiteral("goto part_%1").arg(section + 1));
+        add(QStringLiteral("goto part_%1").arg(number(section + 1)));
         ++section;
     }
-    add(QStringLiteral("section part_%1").arg(section));
+    add(QStringLiteral("section part_%1").arg(number(section)));
     add(QStringLiteral("Rachel: The end."));
     return s;
 }
