@@ -232,7 +232,7 @@ bool ChatHistory::append(const QJsonObject& entry) {
     if (!document)
         return false;
     ChatHistory one;
-    if (read(document->root(), &one))
+    if (one.read_more(document->root()))
         return false;
     _touch();
     const Record& r = one._records.first();
@@ -372,20 +372,11 @@ void ChatHistory::write_json(QByteArray& out) const {
     out.append(']');
 }
 
-std::optional<QString> ChatHistory::read(const platform::json::Value& list, ChatHistory* out) {
-    ChatHistory history;
-    if (std::optional<QString> fault = history.read_more(list))
-        return fault;
-    *out = std::move(history);
-    return std::nullopt;
-}
-
 std::optional<QString> ChatHistory::read_more(const platform::json::Value& list) {
     using platform::json::Value;
-    ChatHistory& history = *this;
     _touch();
     platform::json::Cursor entries = list.elements();
-    qsizetype i = history.size();
+    qsizetype i = size();
     for (; entries.next(); ++i) {
         const auto where = [i] { return QStringLiteral("entry ") + QString::number(i); };
         const Value& entry = entries.value();
@@ -424,34 +415,34 @@ std::optional<QString> ChatHistory::read_more(const platform::json::Value& list)
 
         Record r;
         r.type = static_cast<quint8>(type);
-        r.text_mark = static_cast<quint32>(history._text.size());
-        r.values = static_cast<quint32>(history._values.size());
+        r.text_mark = static_cast<quint32>(_text.size());
+        r.values = static_cast<quint32>(_values.size());
         const auto take_text = [&](Slot slot) {
             std::optional<Value> value = std::move(found[static_cast<size_t>(slot)]);
             found[static_cast<size_t>(slot)].reset();
             return value;
         };
         if (auto v = take_text(CURRENT_ID))
-            r.current_id = history._add(v->text());
+            r.current_id = _add(v->text());
         if (auto v = take_text(NEXT_ID))
-            r.next_id = history._add(v->text());
+            r.next_id = _add(v->text());
         if (auto v = take_text(text_slot(type)))
-            r.text = history._add(v->text());
+            r.text = _add(v->text());
         if (auto v = take_text(file_slot(type)))
-            r.file = is_line(type) ? history._add_file(v->text()) : history._add(v->text());
+            r.file = is_line(type) ? _add_file(v->text()) : _add(v->text());
         if (type == DATA_CHANGED) {
             if (auto v = take_text(OLD)) {
                 r.flags |= HAS_OLD;
-                history._values.append(v->to_qt());
+                _values.append(v->to_qt());
             }
         }
         if (type == DATA_CHANGED || type == ON_ROLLBACK) {
             r.flags |= HAS_VALUE;
-            history._values.append(take_text(value_slot(type))->to_qt());
+            _values.append(take_text(value_slot(type))->to_qt());
         } else if (type == SET_MARKER) {
             if (auto v = take_text(HISTORY_INDEX)) {
                 r.flags |= HAS_INDEX;
-                history._values.append(v->to_qt());
+                _values.append(v->to_qt());
             }
         }
         // Known names that this kind does not use are kept like unknown ones.
@@ -460,9 +451,9 @@ std::optional<QString> ChatHistory::read_more(const platform::json::Value& list)
                 extra.insert(name_of(s), v->to_qt());
         if (!extra.isEmpty()) {
             r.flags |= HAS_EXTRA;
-            history._values.append(extra);
+            _values.append(extra);
         }
-        history._records.append(r);
+        _records.append(r);
     }
     return std::nullopt;
 }

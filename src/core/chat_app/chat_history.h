@@ -108,12 +108,11 @@ public:
     // Writes the history as the JSON list a chat file holds.
     void write_json(QByteArray& out) const;
 
-    // Checks every entry of a file's "history" list and converts it in the same
-    // pass. Gives why the list cannot be used, or nothing and `out` filled.
-    static std::optional<QString> read(const platform::json::Value& list, ChatHistory* out);
-    // The same for a list that continues this history, as a long file is read
-    // in runs; entries are counted from this history's size. On a fault the
-    // history holds the entries before it.
+    // Checks every entry of a file's "history" list, or of a run of it that
+    // continues this history as a long file is read in runs, and appends it in
+    // the same pass. Entries are counted from this history's size. Gives why
+    // the list cannot be used, or nothing; on a fault the history holds the
+    // entries before the faulty one.
     std::optional<QString> read_more(const platform::json::Value& list);
 
     // Changes with every edit; equal revisions mean equal histories, also
