@@ -86,18 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Outcome in_runs;
     int runs_given = 0;
-    const Document::Runs runs{KEY,
-                              [&](const Value& run) {
-                                  same_or_abort(run.is_array());
-                                  ++runs_given;
-                                  for (auto element = run.elements(); element.next();)
-                                      in_runs.elements.append(element.value().to_qt());
-                              },
-                              [&] {
-                                  runs_given = 0;
-                                  in_runs.elements = {};
-                              },
-                              run_bytes};
+    const Document::Runs runs{.key = KEY,
+                              .take =
+                                  [&](const Value& run) {
+                                      same_or_abort(run.is_array());
+                                      ++runs_given;
+                                      for (auto element = run.elements(); element.next();)
+                                          in_runs.elements.append(element.value().to_qt());
+                                  },
+                              .restart =
+                                  [&] {
+                                      runs_given = 0;
+                                      in_runs.elements = {};
+                                  },
+                              .run_bytes = run_bytes};
     {
         platform::log::Capture capture;
         if (in_buffer) {

@@ -618,6 +618,8 @@ std::optional<Document> Document::parse_runs(char* data, qsizetype size, bool pa
             data[end] = after;
             if (error || !run.is_array())
                 continue;
+            if (!given && runs.begin)
+                runs.begin(size);
             Value value;
             store_raw(value._raw, run);
             runs.take(value);

@@ -114,6 +114,9 @@ public:
         std::function<void()> restart;
         // About how much text one run covers.
         qsizetype run_bytes = 64 * 1024;
+        // When set, told the whole text's size before the first run, so that
+        // what the runs fill can be sized once.
+        std::function<void(qsizetype text_bytes)> begin;
     };
     // Accepts and refuses exactly the texts parse(text) does, and reports a
     // refusal the same way. When it accepts, the elements not handed to

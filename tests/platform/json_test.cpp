@@ -173,6 +173,7 @@ struct Outcome {
     QJsonArray history;
     QStringList log;
     int runs = 0;
+    qsizetype told_size = -1;  // what the runs were told the text's size is
 };
 
 // Reads a text whole, or in runs of about `run_bytes`, and gives every
@@ -188,17 +189,20 @@ Outcome read(QByteArray text, qsizetype run_bytes, bool bare = false) {
     const QByteArray before = text;
     std::optional<Document> document;
     if (run_bytes) {
-        const Document::Runs runs{"history",
-                                  [&](const Value& run) {
-                                      ++out.runs;
-                                      for (auto element = run.elements(); element.next();)
-                                          out.history.append(element.value().to_qt());
-                                  },
-                                  [&] {
-                                      out.runs = 0;
-                                      out.history = {};
-                                  },
-                                  run_bytes};
+        const Document::Runs runs{.key = "history",
+                                  .take =
+                                      [&](const Value& run) {
+                                          ++out.runs;
+                                          for (auto element = run.elements(); element.next();)
+                                              out.history.append(element.value().to_qt());
+                                      },
+                                  .restart =
+                                      [&] {
+                                          out.runs = 0;
+                                          out.history = {};
+                                      },
+                                  .run_bytes = run_bytes,
+                                  .begin = [&](qsizetype size) { out.told_size = size; }};
         if (bare) {
             std::vector<char> bytes(text.begin(), text.end());
             document = Document::parse(bytes.data(), text.size(), runs, Stream::Out);
@@ -274,6 +278,7 @@ TEST(Json, ReadingInRunsHandsTheListOverInRuns) {
     EXPECT_EQ(whole.history.size(), 2000);
     EXPECT_EQ(runs.history, whole.history);
     EXPECT_GT(runs.runs, 20);
+    EXPECT_EQ(runs.told_size, text.size());
     // Texts without such a list, or too short for runs, are read whole.
     for (const QByteArray& other : {QByteArray(R"({"history":1})") + QByteArray(5000, ' '),
                                     QByteArray("[") + QByteArray(5000, ' ') + "]", long_file("{}", 1, 3)}) {

@@ -4,7 +4,6 @@
 #include <QPointer>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <atomic>
 #include <climits>
@@ -423,17 +422,19 @@ bool ChatData::load_from_file() {
     // A long history is converted run by run as it is read.
     ChatHistory loaded_history;
     std::optional<QString> history_fault;
-    const platform::json::Document::Runs runs{ROOT_NAMES[HISTORY],
-                                              [&](const platform::json::Value& run) {
-                                                  if (loaded_history.isEmpty() && !history_fault)
-                                                      loaded_history.reserve_for_file(QFileInfo(path).size());
-                                                  if (!history_fault)
-                                                      history_fault = loaded_history.read_more(run);
-                                              },
-                                              [&] {
-                                                  loaded_history.clear();
-                                                  history_fault.reset();
-                                              }};
+    const platform::json::Document::Runs runs{
+        .key = ROOT_NAMES[HISTORY],
+        .take =
+            [&](const platform::json::Value& run) {
+                if (!history_fault)
+                    history_fault = loaded_history.read_more(run);
+            },
+        .restart =
+            [&] {
+                loaded_history.clear();
+                history_fault.reset();
+            },
+        .begin = [&](qsizetype text_bytes) { loaded_history.reserve_for_file(text_bytes); }};
     if (platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document, &runs) !=
         platform::save_files::LoadResult::Loaded)
         return false;
