@@ -24,6 +24,12 @@ using simdjson::dom::element;
 // Files are read with this much room past their end so that they are parsed in place.
 static_assert(platform::READ_SLACK >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
 
+// Whether the reader may look past the text's end, as it does, inside the
+// text's own buffer; a text without that room is copied first.
+bool has_padding(const QByteArray& text) {
+    return text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+}
+
 static_assert(sizeof(element) <= 16 && std::is_trivially_copyable_v<element>);
 static_assert(sizeof(simdjson::dom::array::iterator) <= 16 &&
               std::is_trivially_copyable_v<simdjson::dom::array::iterator>);
@@ -419,8 +425,7 @@ std::optional<Document> Document::parse(const QByteArray& text, log::Stream stre
 }
 
 std::optional<Document> Document::parse(const QByteArray& text, QString* message, qsizetype* offset) {
-    return parse_whole(text, text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING),
-                       message, offset);
+    return parse_whole(text, has_padding(text), message, offset);
 }
 
 std::optional<Document> Document::parse_whole(const QByteArray& text, bool padded, QString* message,
@@ -553,8 +558,7 @@ std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, log:
 }
 
 std::optional<Document> Document::parse(QByteArray& text, const Runs& runs, QString* message, qsizetype* offset) {
-    const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
-    return parse_runs(text.data(), text.size(), padded, runs, message, offset);
+    return parse_runs(text.data(), text.size(), has_padding(text), runs, message, offset);
 }
 
 std::optional<Document> Document::parse(char* data, qsizetype size, const Runs& runs, log::Stream stream) {
