@@ -379,10 +379,6 @@ private:
         void build(std::vector<Entry>&& entries, const std::vector<quint32>& hashes);
         static size_t hash(QStringView id);
         const Place* find(QStringView id) const;
-        void clear() {
-            _entries = {};
-            _slots = {};
-        }
 
     private:
         std::vector<Entry> _entries;

@@ -55,18 +55,11 @@ ScriptPtr ScriptBuilder::build() {
     if (!_script->has_errors())
         check_flow();
     if (_script->has_errors()) {
-        _script->_places.clear();
-        _script->_nodes.clear();
-        _script->_ids = {};
-        _script->_texts = {};
-        _script->_shared.clear();
-        _script->_lists = {};
-        _script->_exprs.clear();
-        _script->_expr_children.clear();
-        _script->_literals.clear();
-        _script->_names.clear();
-        _script->_sections.clear();
-        _script->_start = Node::END;
+        // A script with errors holds no lines, only its file and what is wrong.
+        auto empty = std::make_shared<DialogueScript>();
+        empty->_file = _script->_file;
+        empty->_diagnostics = std::move(_script->_diagnostics);
+        _script = std::move(empty);
     }
     std::stable_sort(_script->_diagnostics.begin(), _script->_diagnostics.end(),
                      [](const Diagnostic& a, const Diagnostic& b) {
