@@ -13,7 +13,6 @@ void ScriptBuilder::begin_section(QStringView name, int line) {
     const QString* interned = name.isEmpty() ? nullptr : shared(name).pointer();
     _script->_sections.push_back(Section{SharedText(interned), line, Node::END});
     _section_blocks.emplace_back();
-    _section_names.push_back(interned);
     _started.push_back(0);
     // A name defined twice is an error, which drops every jump anyway.
     if (interned)
@@ -23,9 +22,10 @@ void ScriptBuilder::begin_section(QStringView name, int line) {
 void ScriptBuilder::started(int s, int start) {
     _script->_sections[s].start = start;
     _started[s] = 1;
-    if (!_section_names[s])
+    const QString* name = _script->_sections[s].name.pointer();
+    if (!name)
         return;
-    auto it = _waiting_jumps.find(_section_names[s]);
+    auto it = _waiting_jumps.find(name);
     if (it == _waiting_jumps.end())
         return;
     for (const int j : *it) {

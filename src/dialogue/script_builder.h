@@ -356,8 +356,7 @@ private:
     // few lines after it: resolving them all at the end missed the caches on
     // every jump of a long script. Keyed by the interned names.
     QHash<const QString*, int> _section_of;
-    std::vector<const QString*> _section_names;  // by section
-    std::vector<char> _started;                  // by section
+    std::vector<char> _started;  // by section
     QHash<const QString*, std::vector<int>> _waiting_jumps;
     int _unlinked = 0;  // the first section whose ends do not know yet where they lead
     size_t _goto_count = 0;
