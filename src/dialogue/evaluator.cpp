@@ -1,5 +1,7 @@
 #include "dialogue/evaluator.h"
 
+#include <span>
+
 #include "dialogue/log_sink.h"
 #include "dialogue/value.h"
 
@@ -31,29 +33,30 @@ QJsonValue Evaluator::fail(const Expr& e, const QString& message) {
 
 QJsonValue Evaluator::value(int index) {
     const Expr& e = _script.exprs()[index];
+    const std::span<const int> operands = _script.children(e);
     switch (e.kind) {
         case Expr::Kind::Literal:
             return _script.literal(e);
         case Expr::Kind::List: {
             QJsonArray list;
-            for (int child : _script.children(e))
+            for (int child : operands)
                 list.append(value(child));
             return list;
         }
         case Expr::Kind::Call:
             return invoke(e, false, nullptr).value();
         case Expr::Kind::Not:
-            return !value::truthy(value(_script.children(e)[0]));
+            return !value::truthy(value(operands[0]));
         case Expr::Kind::Negate: {
-            const QJsonValue v = value(_script.children(e)[0]);
+            const QJsonValue v = value(operands[0]);
             if (!v.isDouble())
                 return fail(e, QStringLiteral("cannot negate a %1").arg(type_name(v)));
             return -v.toDouble();
         }
         case Expr::Kind::And:
-            return value::truthy(value(_script.children(e)[0])) && value::truthy(value(_script.children(e)[1]));
+            return value::truthy(value(operands[0])) && value::truthy(value(operands[1]));
         case Expr::Kind::Or:
-            return value::truthy(value(_script.children(e)[0])) || value::truthy(value(_script.children(e)[1]));
+            return value::truthy(value(operands[0])) || value::truthy(value(operands[1]));
         case Expr::Kind::Binary:
             return binary(e);
     }
@@ -61,8 +64,9 @@ QJsonValue Evaluator::value(int index) {
 }
 
 QJsonValue Evaluator::binary(const Expr& e) {
-    const QJsonValue a = value(_script.children(e)[0]);
-    const QJsonValue b = value(_script.children(e)[1]);
+    const std::span<const int> operands = _script.children(e);
+    const QJsonValue a = value(operands[0]);
+    const QJsonValue b = value(operands[1]);
     using Op = Expr::Op;
     switch (e.op) {
         case Op::Eq:
