@@ -54,17 +54,23 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     _load_timer = new QTimer(this);
     _load_timer->setSingleShot(true);
     connect(_load_timer, &QTimer::timeout, this, [this] {
-        if (_player->mediaStatus() == QMediaPlayer::LoadingMedia)
+        if (_loading())
             _fail(QStringLiteral("the clip did not load"));
     });
     _stall_timer = new QTimer(this);
     _stall_timer->setSingleShot(true);
-    connect(_stall_timer, &QTimer::timeout, this,
-            [this] { _fail(QStringLiteral("playback does not advance (no sound output?)")); });
+    connect(_stall_timer, &QTimer::timeout, this, [this] {
+        _fail(_video_output ? QStringLiteral("the video does not start (a damaged file?)")
+                            : QStringLiteral("playback does not advance (no sound output?)"));
+    });
     // Only a position that moved counts: the backend also repeats the one it has.
     connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (_stall_timer->isActive() && ms != _stall_position_ms)
-            _stall_timer->start();
+        if (_stall_timer->isActive() && ms != _stall_position_ms) {
+            if (_video_output)
+                _stall_timer->stop();
+            else
+                _stall_timer->start();
+        }
         _stall_position_ms = ms;
     });
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, &QtClipPlayer::_on_media_status_changed);
@@ -129,14 +135,26 @@ void QtClipPlayer::play() {
     if (!_player || _source.isEmpty() || _failed || _player->source() != _source)
         return;
     _play_asked = true;
+    // Asked to play while the clip loads, GStreamer under load at times drops
+    // the request, or takes it and then says it plays while the clip stands
+    // still: the first video of a run stood at 0 for good that way. So the
+    // backend is asked once the clip has loaded.
+    if (!_loading())
+        _start_playing();
+}
+
+bool QtClipPlayer::_loading() const {
+    const auto status = _player->mediaStatus();
+    return status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::NoMedia;
+}
+
+void QtClipPlayer::_start_playing() {
     _player->play();
-    // Watched from the request on, whatever state the backend reports: the
-    // stuck pipelines do not all say they play. Videos run on their picture's
-    // clock and are left alone.
-    if (!_video_output) {
-        _stall_position_ms = _player->position();
-        _stall_timer->start(platform::clock::timer_ms(STALL_TIMEOUT));
-    }
+    // Watched from here on, whatever state the backend reports: the stuck
+    // pipelines do not all say they play. A video is watched only until its
+    // picture first moves, and then runs on its own clock.
+    _stall_position_ms = _player->position();
+    _stall_timer->start(platform::clock::timer_ms(STALL_TIMEOUT));
 }
 
 void QtClipPlayer::pause() {
@@ -175,7 +193,9 @@ double QtClipPlayer::length() const {
 }
 
 bool QtClipPlayer::is_playing() const {
-    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
+    // A play waiting for the clip to load counts: the voice message shows
+    // "playing" from the tap on.
+    return _player && (_player->playbackState() == QMediaPlayer::PlayingState || (_play_asked && _loading()));
 }
 
 void QtClipPlayer::set_video_output(QWidget* widget) {
@@ -198,10 +218,10 @@ void QtClipPlayer::_on_media_status_changed(QMediaPlayer::MediaStatus status) {
         _player->setPosition(_pending_position_ms);
         _pending_position_ms = -1;
     }
-    // A play asked for while the clip was still loading can be lost by the
-    // backend under load; ask again once it has loaded.
-    if (status == QMediaPlayer::LoadedMedia && _play_asked && _player->playbackState() != QMediaPlayer::PlayingState)
-        _player->play();
+    // The play asked for while the clip was loading.
+    if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && _play_asked && !_failed &&
+        _player->playbackState() != QMediaPlayer::PlayingState)
+        _start_playing();
     if (status == QMediaPlayer::EndOfMedia) {
         _play_asked = false;
         _stall_timer->stop();

@@ -48,10 +48,12 @@ public:
     // some damaged files (a frame size no decoder takes) keep the backend
     // loading for ever without a word.
     static constexpr double LOAD_TIMEOUT = 4.0;
-    // An audio clip asked to play that does not move this long counts as
-    // failed too: on a machine without a sound output, an audio pipeline at
-    // times never starts its clock, and the voice message would show
-    // "playing" for ever.
+    // A clip asked to play that does not move this long counts as failed
+    // too: on a machine without a sound output, an audio pipeline at times
+    // never starts its clock, and the voice message would show "playing" for
+    // ever; a damaged video can load and then stand still on a black picture
+    // without a word. A video that has started is left to its own clock (its
+    // first movement takes well under a second).
     static constexpr double STALL_TIMEOUT = 4.0;
 
 private:
@@ -62,6 +64,10 @@ private:
     void _take_video_size(QSize size);
     // Logs the ERROR line and raises `failed`, once per clip.
     void _fail(const QString& reason);
+    // The backend has not loaded the clip yet.
+    bool _loading() const;
+    // Passes play() on to the backend and starts the stall watch.
+    void _start_playing();
     // Why this backend cannot play the clip safely, or empty when it can.
     QString _refusal(const QUrl& location) const;
 
