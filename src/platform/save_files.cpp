@@ -279,18 +279,15 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
     uchar* mapped = nullptr;
     qint64 mapped_size = 0;
     ReadResult result = check_readable(path, &error);
-    if (result == ReadResult::Ok && runs) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = file.errorString();
-            result = ReadResult::Failed;
-        } else if (file.size() >= MAPPED_FROM_RUNS * runs->run_bytes) {
-            mapped_size = file.size();
-            mapped = file.map(0, mapped_size, QFileDevice::MapPrivateOption);
-        }
+    if (result == ReadResult::Ok && !file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        result = ReadResult::Failed;
     }
-    // A file opened to be mapped is read from that opening, not opened again.
-    if (result == ReadResult::Ok && !mapped &&
-        !(file.isOpen() ? read_file(file, &text, &error) : read_file(path, &text, &error)))
+    if (result == ReadResult::Ok && runs && file.size() >= MAPPED_FROM_RUNS * runs->run_bytes) {
+        mapped_size = file.size();
+        mapped = file.map(0, mapped_size, QFileDevice::MapPrivateOption);
+    }
+    if (result == ReadResult::Ok && !mapped && !read_file(file, &text, &error))
         result = ReadResult::Failed;
     switch (result) {
         case ReadResult::Missing:
