@@ -218,8 +218,10 @@ void QtClipPlayer::_on_media_status_changed(QMediaPlayer::MediaStatus status) {
         _player->setPosition(_pending_position_ms);
         _pending_position_ms = -1;
     }
-    // The play asked for while the clip was loading.
-    if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && _play_asked && !_failed &&
+    // The play asked for while the clip was loading. Only on the load itself:
+    // the backend's buffered notice right after it still reports the state
+    // from before the play, and would pass the play on twice.
+    if (status == QMediaPlayer::LoadedMedia && _play_asked && !_failed &&
         _player->playbackState() != QMediaPlayer::PlayingState)
         _start_playing();
     if (status == QMediaPlayer::EndOfMedia) {
