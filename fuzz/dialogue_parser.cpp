@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)runtime.line_at(script, line->id, commands);
         if (!line->responses.isEmpty()) {
             const dialogue::ResponseRecord& r = line->responses[i % line->responses.size()];
-            (void)runtime.response_at(script, r.id, commands);
+            (void)runtime.response_at(script, r.id);
             (void)runtime.line_at(script, r.id, commands);
             id = r.next_id;
         } else {

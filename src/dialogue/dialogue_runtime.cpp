@@ -96,9 +96,7 @@ std::optional<LineRecord> DialogueRuntime::line_at(const ScriptPtr& script, cons
     }
 }
 
-std::optional<ResponseRecord> DialogueRuntime::response_at(const ScriptPtr& script, const QString& id,
-                                                           const CommandObjects& commands) const {
-    (void)commands;
+std::optional<ResponseRecord> DialogueRuntime::response_at(const ScriptPtr& script, const QString& id) const {
     if (!script)
         return std::nullopt;
     const std::optional<DialogueScript::Place> place = script->place(id);

@@ -24,7 +24,6 @@ class DialogueRuntime : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int MAX_RESPONSES = 6;
     // A walk that passes this many statements without finding a line is
     // taken for a loop without lines and stopped.
     static constexpr int MAX_STEPS = 10000;
@@ -41,8 +40,7 @@ public:
     // NULL_LINE_ID gives the script's first line; a response id gives a record
     // without text and responses that leads where the response leads.
     std::optional<LineRecord> line_at(const ScriptPtr& script, const QString& id, const CommandObjects& commands) const;
-    std::optional<ResponseRecord> response_at(const ScriptPtr& script, const QString& id,
-                                              const CommandObjects& commands) const;
+    std::optional<ResponseRecord> response_at(const ScriptPtr& script, const QString& id) const;
 
     // The next line to show, starting at `id`. `done` runs once every mutation
     // on the way has finished: before this returns when none had to wait.

@@ -17,14 +17,9 @@
 #include <vector>
 
 #include "dialogue/diagnostic.h"
+#include "dialogue/records.h"
 
 namespace dialogue {
-
-// The id before a script's first line.
-inline const QString NULL_LINE_ID;
-// Where every path that leaves the script ends up. No line or response has it,
-// and it is not valid for has_line, so a choice that leads here is stale.
-inline const QString END_LINE_ID = QStringLiteral("$end");
 
 // One node of an expression, stored flat in the script. What varies in size
 // (a literal's value, a call's name, the operands) is held in the script's

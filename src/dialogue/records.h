@@ -6,6 +6,14 @@
 
 namespace dialogue {
 
+// The most responses one choice shows; a longer group is cut to this many.
+inline constexpr int MAX_RESPONSES = 6;
+// The id before a script's first line.
+inline const QString NULL_LINE_ID;
+// Where every path that leaves the script ends up. No line or response has it,
+// and it is not valid for has_line, so a choice that leads here is stale.
+inline const QString END_LINE_ID = QStringLiteral("$end");
+
 // One player option, its text already translated.
 struct ResponseRecord {
     QString id;

@@ -28,7 +28,6 @@ constexpr int TAB_WIDTH = 4;
 constexpr int MAX_EXPR_DEPTH = 64;
 // Long chains such as 1 + 1 + ... nest to the left; evaluating them recurses.
 constexpr size_t MAX_EXPR_NODES = 1000;
-constexpr int MAX_RESPONSES = 6;
 constexpr int MAX_NESTING = 100;
 
 struct SrcLine {

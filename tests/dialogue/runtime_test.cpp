@@ -142,14 +142,14 @@ TEST(DialogueRuntime, LineAtAndResponseAt) {
     EXPECT_TRUE(as_line->responses.isEmpty());
     EXPECT_EQ(as_line->next_id, coffee.next_id);
 
-    auto r = rt.response_at(s, coffee.id, c);
+    auto r = rt.response_at(s, coffee.id);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->text, "Coffee.");
     EXPECT_EQ(r->character, "Player");
     // A response whose condition is false is still found by its id.
     const QString water_id = s->nodes()[s->place(question->next_id)->node].responses[2].id;
-    EXPECT_EQ(rt.response_at(s, water_id, c)->text, "Water.");
-    EXPECT_FALSE(rt.response_at(s, first->id, c));
+    EXPECT_EQ(rt.response_at(s, water_id)->text, "Water.");
+    EXPECT_FALSE(rt.response_at(s, first->id));
     EXPECT_FALSE(rt.line_at(s, QStringLiteral("nope"), c));
     EXPECT_FALSE(rt.line_at(s, END_LINE_ID, c));
 }

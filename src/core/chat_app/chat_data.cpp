@@ -170,8 +170,8 @@ void ChatData::jump_dialogue(const QString& new_dialogue_file) {
     entry.file = new_dialogue_file;
     history.append(entry);
     dialogue_file = new_dialogue_file;
-    current_id = NULL_LINE_ID;
-    next_id = NULL_LINE_ID;
+    current_id = dialogue::NULL_LINE_ID;
+    next_id = dialogue::NULL_LINE_ID;
     emit dialogue_file_changed(dialogue_file);
 }
 
@@ -218,8 +218,8 @@ QJsonObject ChatData::pop_history() {
     history.removeLast();
 
     if (history.isEmpty() || history.type(history.size() - 1) == JUMP_DIALOGUE) {
-        current_id = NULL_LINE_ID;
-        next_id = NULL_LINE_ID;
+        current_id = dialogue::NULL_LINE_ID;
+        next_id = dialogue::NULL_LINE_ID;
     } else {
         current_id = history.current_id(history.size() - 1);
         next_id = history.next_id(history.size() - 1);
@@ -254,8 +254,8 @@ QJsonObject ChatData::pop_history() {
 
 void ChatData::reset() {
     dialogue_file.clear();
-    current_id = NULL_LINE_ID;
-    next_id = NULL_LINE_ID;
+    current_id = dialogue::NULL_LINE_ID;
+    next_id = dialogue::NULL_LINE_ID;
     data_state = QJsonObject();
     history_markers_state.clear();
     history.clear();

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/chat_app/chat_history.h"
+#include "dialogue/records.h"
 #include "platform/save_files.h"
 
 // The whole state of one conversation: the script it is in, where it stands,
@@ -36,16 +37,14 @@ public:
 
     static constexpr int SEEN_VALUE = 1;
     static inline const QString FILE_PREFIX = QStringLiteral("chat_");
-    // The id before the first line of a script.
-    static inline const QString NULL_LINE_ID = QString();
 
     explicit ChatData(QObject* parent = nullptr);
 
     QString chat_name;
     // Full asset path of the script the chat is in; empty after reset().
     QString dialogue_file;
-    QString current_id = NULL_LINE_ID;
-    QString next_id = NULL_LINE_ID;
+    QString current_id = dialogue::NULL_LINE_ID;
+    QString next_id = dialogue::NULL_LINE_ID;
     QJsonObject data_state;
     // Marker name to the history index of the marker's own SET_MARKER entry.
     QMap<QString, int> history_markers_state;

@@ -238,7 +238,7 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
 
     QString text, speaker, key;
     if (type == ChatData::CHOICE) {
-        const auto response = _runtime.response_at(script, id, command_objects);
+        const auto response = _runtime.response_at(script, id);
         if (!response) {
             platform::log::err(
                 QStringLiteral("ERROR: response line not found in load_bubble_from_history_index! index: ") +
@@ -376,7 +376,7 @@ platform::Task<> ConversationController::show_buttons() {
         QStringList texts;
         for (const auto& response : dialogue_line->responses)
             texts.append(response.text);
-        _view.show_responses(texts.mid(0, dialogue::DialogueRuntime::MAX_RESPONSES));
+        _view.show_responses(texts.mid(0, dialogue::MAX_RESPONSES));
         _view.scroll_to_end();
         co_return;
     }
@@ -482,7 +482,7 @@ ConversationController::Place ConversationController::_place() const {
 }
 
 bool ConversationController::can_reply(int id) const {
-    if (_read_only || id < 0 || id > dialogue::DialogueRuntime::MAX_RESPONSES)
+    if (_read_only || id < 0 || id > dialogue::MAX_RESPONSES)
         return false;
     // A press that arrives after its buttons went (a key held down) has
     // nothing to answer.
@@ -624,8 +624,7 @@ bool ConversationController::_window_reaches_end() {
         if (is_message_type(type))
             return false;
         if (type == ChatData::CHOICE) {
-            const auto response =
-                _runtime.response_at(_script(history.file(i)), history.current_id(i), command_objects);
+            const auto response = _runtime.response_at(_script(history.file(i)), history.current_id(i));
             if (response && !response->character.isEmpty())
                 return false;
         }

@@ -67,23 +67,7 @@ ChatAppDM::ChatAppDM(Services& services, QWidget* parent)
     : platform::Screen(parent),
       _services(services),
       _controller(
-          new ConversationController(*this, tasks(), &services.chat_app_global, &services.gallery_global, this)),
-      chat_data_commands(_controller->chat_data_commands),
-      command_objects(_controller->command_objects),
-      dialogue_resource(_controller->dialogue_resource),
-      dialogue_resources_cache(_controller->dialogue_resources_cache),
-      dialogue_line(_controller->dialogue_line),
-      is_group_chat(_controller->is_group_chat),
-      is_dev_build(_controller->is_dev_build),
-      auto_advance_enabled(_controller->auto_advance_enabled),
-      auto_advance_text_speed(_controller->auto_advance_text_speed),
-      auto_advance_bubble_pause(_controller->auto_advance_bubble_pause),
-      auto_advance_min_wait(_controller->auto_advance_min_wait),
-      last_manual_advance_history_index(_controller->last_manual_advance_history_index),
-      skip_mode_enabled(_controller->skip_mode_enabled),
-      skip_flow(_controller->skip_flow),
-      reset_button_at_end(_controller->reset_button_at_end),
-      should_abort_loading_bubbles(_controller->should_abort_loading_bubbles) {
+          new ConversationController(*this, tasks(), &services.chat_app_global, &services.gallery_global, this)) {
     setObjectName(QStringLiteral("ChatAppDM"));
     connect(_controller, &ConversationController::chat_resumed, this, &ChatAppDM::chat_resumed);
     _build_ui();
@@ -189,7 +173,7 @@ void ChatAppDM::_build_ui() {
     _jump_popup = new dm_jump_popup(this);
     _notification_popup = new notification_popup(this);
     _notification_popup->setObjectName(QStringLiteral("NotificationPopup"));
-    _notification_popup->chat_app_dm_node = this;
+    connect_notification_targets(_notification_popup, this, this);
     _media_viewer = new MediaViewer(this);
     _media_viewer->setObjectName(QStringLiteral("MediaViewer"));
 
@@ -335,7 +319,7 @@ platform::Task<bool> ChatAppDM::screen_filled_since(int last_manual) {
 }
 
 platform::Task<bool> ChatAppDM::should_pause_auto_advance_due_to_ui_fill() {
-    return screen_filled_since(last_manual_advance_history_index);
+    return screen_filled_since(_controller->last_manual_advance_history_index);
 }
 
 platform::Task<> ChatAppDM::pause(double seconds) {
@@ -531,16 +515,6 @@ void ChatAppDM::open_chat(const QString& chat_name) {
         tree->change_screen(next);
     else
         next->deleteLater();
-}
-
-QString ChatAppDM::action_name(Action action) {
-    static const std::array<QString, 10> NAMES{
-        QStringLiteral("chat_app_advance"),    QStringLiteral("chat_app_choice_1"),
-        QStringLiteral("chat_app_choice_2"),   QStringLiteral("chat_app_choice_3"),
-        QStringLiteral("chat_app_choice_4"),   QStringLiteral("chat_app_choice_5"),
-        QStringLiteral("chat_app_choice_6"),   QStringLiteral("chat_app_jump_back"),
-        QStringLiteral("chat_app_reset_chat"), QStringLiteral("chat_app_toggle_skip")};
-    return NAMES[static_cast<size_t>(action)];
 }
 
 bool ChatAppDM::trigger_action(Action action) {

@@ -117,34 +117,14 @@ public:
         RESET_CHAT,
         TOGGLE_SKIP
     };
-    static QString action_name(Action action);
     // Runs the action if its condition holds; true when it ran.
     bool trigger_action(Action action);
 
 private:
     Services& _services;
-    // Made first after the services: the fields below refer into it.
     ConversationController* _controller;
 
 public:
-    // The controller's state, under the names the screen has always had.
-    ChatDataCommands*& chat_data_commands;
-    dialogue::CommandObjects& command_objects;
-    dialogue::ScriptPtr& dialogue_resource;
-    QHash<QString, dialogue::ScriptPtr>& dialogue_resources_cache;
-    std::optional<dialogue::LineRecord>& dialogue_line;
-    bool& is_group_chat;
-    bool& is_dev_build;
-    bool& auto_advance_enabled;
-    double& auto_advance_text_speed;
-    double& auto_advance_bubble_pause;
-    double& auto_advance_min_wait;
-    int& last_manual_advance_history_index;
-    bool& skip_mode_enabled;
-    bool& skip_flow;
-    bool& reset_button_at_end;
-    bool& should_abort_loading_bubbles;
-
     // What the choices panel shows (a dm_choices::State or a number of
     // responses); none before the first decision.
     std::optional<int> choices_state() const { return _choices_state; }

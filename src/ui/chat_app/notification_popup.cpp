@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineF>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -180,19 +181,27 @@ void notification_popup::_open_scene_target() {
         return;
     }
     platform::log::out(QStringLiteral("INFO: notification pressed, scene target: ") + scene_target);
-    if (!chat_app_dm_node) {
+    const bool to_chat = scene_target.startsWith(CHAT_TARGET_PREFIX);
+    const QMetaMethod signal = to_chat ? QMetaMethod::fromSignal(&notification_popup::chat_target_pressed)
+                                       : QMetaMethod::fromSignal(&notification_popup::scene_target_pressed);
+    if (!isSignalConnected(signal)) {
         platform::log::err(
             QStringLiteral("ERROR: could not find ChattAppDMs scene (parent), aborting loading of scene target."));
         return;
     }
-    // Either call replaces the conversation screen, and this popup with it:
+    // Either signal replaces the conversation screen, and this popup with it:
     // nothing of `this` is touched after it.
-    ChatAppDMInterface* screen = chat_app_dm_node;
-    const QString target = scene_target;
-    if (target.startsWith(CHAT_TARGET_PREFIX)) {
+    if (to_chat)
+        emit chat_target_pressed(scene_target.mid(CHAT_TARGET_PREFIX.size()).trimmed());
+    else
+        emit scene_target_pressed(scene_target);
+}
+
+void connect_notification_targets(notification_popup* popup, QObject* context, ChatAppDMInterface* screen) {
+    QObject::connect(popup, &notification_popup::chat_target_pressed, context, [screen](const QString& chat_name) {
         screen->save_chat();
-        screen->open_chat(target.mid(CHAT_TARGET_PREFIX.size()).trimmed());
-        return;
-    }
-    screen->change_scene(target);
+        screen->open_chat(chat_name);
+    });
+    QObject::connect(popup, &notification_popup::scene_target_pressed, context,
+                     [screen](const QString& target) { screen->change_scene(target); });
 }

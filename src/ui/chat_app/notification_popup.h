@@ -28,14 +28,19 @@ public:
                            const QString& new_scene_target = QString());
 
     QString scene_target;
-    // The conversation screen that acts on taps; set by that screen.
-    ChatAppDMInterface* chat_app_dm_node = nullptr;
 
     QLabel* label() const { return _label; }
     QLabel* icon() const { return _icon; }
     QPropertyAnimation* slide_in() const { return _slide_in; }
     QPropertyAnimation* slide_out() const { return _slide_out; }
     QTimer* timer() const { return _timer; }
+
+signals:
+    // A tap on a banner that leads to a chat ("chatapp:<chat name>") or to
+    // another screen. Either replaces the conversation screen, and this popup
+    // with it; a tap with nothing connected is logged and goes nowhere.
+    void chat_target_pressed(const QString& chat_name);
+    void scene_target_pressed(const QString& scene_target);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,3 +63,7 @@ private:
     QPropertyAnimation* _slide_out = nullptr;
     QTimer* _timer = nullptr;
 };
+
+// Lets `screen` act on the banner's taps for as long as `context` lives: a
+// chat is saved before another one opens.
+void connect_notification_targets(notification_popup* popup, QObject* context, ChatAppDMInterface* screen);

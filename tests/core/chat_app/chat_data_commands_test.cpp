@@ -204,7 +204,7 @@ TEST_F(ChatDataCommandsTest, TheRuntimeFindsEachNameOnTheRightObject) {
     ASSERT_TRUE(script->diagnostics().isEmpty());
     dialogue::DialogueRuntime runtime;
     const dialogue::CommandObjects objects{&global, &commands};
-    const auto first = runtime.line_at(script, ChatData::NULL_LINE_ID, objects);
+    const auto first = runtime.line_at(script, dialogue::NULL_LINE_ID, objects);
     ASSERT_TRUE(first.has_value());
     std::optional<dialogue::LineRecord> next;
     runtime.next_line(script, first->next_id, objects, dialogue::Mode::RUN_MUTATIONS,

@@ -263,7 +263,7 @@ TEST_F(ChatAppDMTest, KeysDriveTheInputActions) {
     settle();
     EXPECT_EQ(state(), RESET);
     QTest::keyClick(dm.get(), Qt::Key_S);
-    EXPECT_TRUE(dm->skip_mode_enabled);
+    EXPECT_TRUE(dm->controller().skip_mode_enabled);
     QTest::keyClick(dm.get(), Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_TRUE(dm->reset_popup_widget()->isVisible());
 }
@@ -277,7 +277,7 @@ TEST_F(ChatAppDMTest, AnOpenPopupHoldsTheKeysAndEscapeCancelsIt) {
     QTest::keyClick(dm.get(), Qt::Key_S);
     settle();
     EXPECT_EQ(history_size(), before) << "a reply chosen under the popup";
-    EXPECT_FALSE(dm->skip_mode_enabled);
+    EXPECT_FALSE(dm->controller().skip_mode_enabled);
     QTest::keyClick(dm.get(), Qt::Key_Escape);
     EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
     QTest::keyClick(dm.get(), Qt::Key_1);
@@ -305,7 +305,7 @@ TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     ASSERT_EQ(save_played_through("rachel", script), 40);
     write_script("far", QString(text).replace("Line 5.", "Line five."));
     platform::log::Capture log;
-    open("rachel", script, [](ChatAppDM& c) { c.auto_advance_enabled = false; });
+    open("rachel", script, [](ChatAppDM& c) { c.controller().auto_advance_enabled = false; });
     // The window fills upwards frame by frame until it meets the changed line.
     ASSERT_TRUE(QTest::qWaitFor([&] { return history_size() == 5; }, 3000)) << history_size();
     settle();
@@ -382,8 +382,8 @@ TEST_F(ChatAppDMTest, ALineArrivingWhileScrolledFarBackLeavesNoGap) {
     open(
         "rachel", script,
         [&](ChatAppDM& c) {
-            c.command_objects.append(&holder);
-            c.last_manual_advance_history_index = 398;  // the player has just pressed
+            c.controller().command_objects.append(&holder);
+            c.controller().last_manual_advance_history_index = 398;  // the player has just pressed
         },
         false);
     dm_scroll_container* view = dm->scroll_container();
@@ -560,7 +560,7 @@ TEST_F(ChatAppDMTest, APackagedStoryPlaysThroughInFrenchAndJapanese) {
 TEST_F(ChatAppDMTest, GroupChatsNameTheirSpeakers) {
     const QString script = write_script("group", "Polly: Hi all!\nmia: Hey.\nSystem: Mia joined.\nPlayer: Hello!\n");
     open("dev_group_friends", script);
-    ASSERT_TRUE(dm->is_group_chat);
+    ASSERT_TRUE(dm->controller().is_group_chat);
     reply(0);  // the player's line waits for the advance control
     QStringList names;
     for (int p = 0; p < dm->scroll_container()->bubble_count(); ++p) {
@@ -570,7 +570,7 @@ TEST_F(ChatAppDMTest, GroupChatsNameTheirSpeakers) {
     EXPECT_EQ(names, QStringList({"Polly", "Mia", "-", "-"}));
 
     open("rachel", script);
-    EXPECT_FALSE(dm->is_group_chat);
+    EXPECT_FALSE(dm->controller().is_group_chat);
     EXPECT_FALSE(static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(0))
                      ->name_label()
                      ->isVisibleTo(dm->scroll_container()->bubble_at(0)));
@@ -593,7 +593,7 @@ TEST_F(ChatAppDMTest, BubblesUnloadedWhileScrollingShowTheirNewEntryWhenUsedAgai
     }
     const QString script = write_script("long", text);
     ASSERT_EQ(save_played_through("rachel", script), 600);
-    open("rachel", script, [](ChatAppDM& c) { c.auto_advance_enabled = false; });
+    open("rachel", script, [](ChatAppDM& c) { c.controller().auto_advance_enabled = false; });
     dm_scroll_container* view = dm->scroll_container();
     view->set_frame_driven(false);
 

@@ -129,7 +129,7 @@ TEST(NotificationPopup, TapsOpenTheTarget) {
         Screen s;
         test::RecordingChatAppDM dm;
         if (c.with_screen)
-            s.popup.chat_app_dm_node = &dm;
+            connect_notification_targets(&s.popup, &s.popup, &dm);
         s.popup.show_notification(QStringLiteral("tap me"), QString(), c.target);
         platform::log::Capture log;
         QTest::mouseClick(&s.popup, Qt::LeftButton, {}, QPoint(30, 20));
@@ -144,7 +144,7 @@ TEST(NotificationPopup, TapsOpenTheTarget) {
 TEST(NotificationPopup, DragsAndOtherButtonsAreNoTaps) {
     Screen s;
     test::RecordingChatAppDM dm;
-    s.popup.chat_app_dm_node = &dm;
+    connect_notification_targets(&s.popup, &s.popup, &dm);
     s.popup.show_notification(QStringLiteral("tap me"), QString(), QStringLiteral("gallery"));
     QTest::mousePress(&s.popup, Qt::LeftButton, {}, QPoint(30, 20));
     QTest::mouseRelease(&s.popup, Qt::LeftButton, {}, QPoint(41, 20));
