@@ -32,10 +32,10 @@ constexpr std::array<Prefix, 7> PREFIXES{{
 SpeakerKind speaker_kind(const QString& speaker) {
     const QString lower = speaker.toLower();
     if (lower == u"system")
-        return KIND_SYSTEM;
+        return SpeakerKind::SYSTEM;
     if (lower == u"player")
-        return KIND_PLAYER;
-    return KIND_CHARACTER;
+        return SpeakerKind::PLAYER;
+    return SpeakerKind::CHARACTER;
 }
 
 QString capitalize_words(const QString& text) {

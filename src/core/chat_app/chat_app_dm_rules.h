@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "core/chat_app/speaker_kind.h"
+
 namespace dialogue {
 class DialogueScript;
 }
@@ -13,9 +15,6 @@ class DialogueScript;
 // maps to a bubble kind, what a media line names, how long auto-advance waits
 // and when a screen full of unread messages pauses it.
 namespace core::chat_app_dm_rules {
-
-// Bubble kinds, equal to the history types of the message entries.
-enum SpeakerKind { KIND_SYSTEM = 0, KIND_PLAYER = 1, KIND_CHARACTER = 2 };
 
 // "system" and "player" in any letter case; everything else, the empty name
 // included, is a character.

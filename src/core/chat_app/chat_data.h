@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/chat_app/chat_history.h"
+#include "core/chat_app/speaker_kind.h"
 #include "dialogue/records.h"
 #include "platform/save_files.h"
 
@@ -25,15 +26,16 @@ class ChatData : public QObject {
 public:
     // The kind of a history entry, stored as the number in its "type".
     enum HistoryType : int {
-        MSG_SYSTEM = 0,
-        MSG_PLAYER = 1,
-        MSG_CHARACTER = 2,
+        MSG_SYSTEM = static_cast<int>(SpeakerKind::SYSTEM),
+        MSG_PLAYER = static_cast<int>(SpeakerKind::PLAYER),
+        MSG_CHARACTER = static_cast<int>(SpeakerKind::CHARACTER),
         DATA_CHANGED = 3,
         JUMP_DIALOGUE = 4,
         SET_MARKER = 5,
         ON_ROLLBACK = 6,
         CHOICE = 7,
     };
+    static constexpr HistoryType message_type(SpeakerKind kind) { return static_cast<HistoryType>(kind); }
 
     static constexpr int SEEN_VALUE = 1;
     static inline const QString FILE_PREFIX = QStringLiteral("chat_");

@@ -357,9 +357,8 @@ platform::Task<> ConversationController::_show_line(std::optional<LineRecord> li
     _chat_data->next_id = dialogue_line->next_id;
     if (!dialogue_line->text.isEmpty()) {
         const QString text = dialogue_line->text;
-        const int kind = rules::speaker_kind(dialogue_line->character);
-        const int index =
-            _chat_data->append_message(static_cast<ChatData::HistoryType>(kind), dialogue_line->translation_key);
+        const int index = _chat_data->append_message(
+            ChatData::message_type(rules::speaker_kind(dialogue_line->character)), dialogue_line->translation_key);
         _note_shown(text, dialogue_line->character, index);
         _view.add_bubble(text, dialogue_line->character, index, ConversationView::Placement::LIVE);
         if (const auto unlock = rules::media_unlock(text))

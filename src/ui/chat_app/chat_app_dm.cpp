@@ -385,7 +385,7 @@ msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString&
 msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& speaker, int history_index,
                                             bool async_loading) {
     const QString shown_speaker = rules::capitalize_words(speaker);
-    const auto kind = static_cast<msg_bubble_generic::Kind>(rules::speaker_kind(shown_speaker));
+    const SpeakerKind kind = rules::speaker_kind(shown_speaker);
     const rules::MediaLine media = rules::media_line(text);
     msg_bubble_generic* bubble = nullptr;
     if (!media.is_image() && !media.is_audio() && !media.is_video()) {

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "core/chat_app/speaker_kind.h"
+
 class BubblePicture;
 class QLabel;
 class VoiceMessageBar;
@@ -18,14 +20,17 @@ class VoiceMessageBar;
 class msg_bubble_generic : public QWidget {
     Q_OBJECT
 public:
-    enum Kind { SYSTEM = 0, PLAYER = 1, CHARACTER = 2 };
+    using Kind = SpeakerKind;
+    static constexpr Kind SYSTEM = SpeakerKind::SYSTEM;
+    static constexpr Kind PLAYER = SpeakerKind::PLAYER;
+    static constexpr Kind CHARACTER = SpeakerKind::CHARACTER;
 
     static constexpr int EMOJI_ONLY_SCALE = 2;
     static constexpr int SINGLE_EMOJI_SCALE = 3;
 
     explicit msg_bubble_generic(Kind kind, QWidget* parent = nullptr);
 
-    int get_type() const { return _kind; }
+    Kind get_type() const { return _kind; }
 
     void set_text(const QString& new_text);
     void show_character_name(const QString& new_character_name);

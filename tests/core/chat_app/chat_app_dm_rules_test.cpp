@@ -6,11 +6,11 @@
 using namespace core::chat_app_dm_rules;
 
 TEST(ChatAppDMRules, SpeakerKindIgnoresCaseAndDefaultsToCharacter) {
-    EXPECT_EQ(speaker_kind("System"), KIND_SYSTEM);
-    EXPECT_EQ(speaker_kind("PLAYER"), KIND_PLAYER);
-    EXPECT_EQ(speaker_kind("player "), KIND_CHARACTER);
-    EXPECT_EQ(speaker_kind(""), KIND_CHARACTER);
-    EXPECT_EQ(speaker_kind("Cathryn"), KIND_CHARACTER);
+    EXPECT_EQ(speaker_kind("System"), SpeakerKind::SYSTEM);
+    EXPECT_EQ(speaker_kind("PLAYER"), SpeakerKind::PLAYER);
+    EXPECT_EQ(speaker_kind("player "), SpeakerKind::CHARACTER);
+    EXPECT_EQ(speaker_kind(""), SpeakerKind::CHARACTER);
+    EXPECT_EQ(speaker_kind("Cathryn"), SpeakerKind::CHARACTER);
 }
 
 TEST(ChatAppDMRules, CapitalizeWords) {
