@@ -8,11 +8,11 @@ bool DialogueScript::has_line(const QString& id) const {
     return place(id).has_value();
 }
 
-size_t DialogueScript::PlaceTable::hash(QStringView id) {
+size_t PlaceTable::hash(QStringView id) {
     return qHash(id, size_t(0));
 }
 
-void DialogueScript::PlaceTable::build(std::vector<Entry>&& entries, const std::vector<quint32>& hashes) {
+void PlaceTable::build(std::vector<Entry>&& entries, const std::vector<quint32>& hashes) {
     _entries = std::move(entries);
     size_t size = 16;
     while (size < 2 * _entries.size())
@@ -27,7 +27,7 @@ void DialogueScript::PlaceTable::build(std::vector<Entry>&& entries, const std::
     }
 }
 
-const DialogueScript::Place* DialogueScript::PlaceTable::find(QStringView id) const {
+const ScriptPlace* PlaceTable::find(QStringView id) const {
     if (_slots.empty())
         return nullptr;
     const size_t mask = _slots.size() - 1;

@@ -118,7 +118,6 @@ void ScriptBuilder::assign_ids() {
     auto& store = _script->_ids;
     using Kind = DialogueScript::Place::Kind;
     using Place = DialogueScript::Place;
-    using PlaceTable = DialogueScript::PlaceTable;
     std::vector<PlaceTable::Entry> places;
     std::vector<quint32> hashes;
     places.reserve(static_cast<size_t>(_id_count));
