@@ -87,7 +87,7 @@ Setup& setup() {
 
 std::unique_ptr<ChatAppDM> new_screen() {
     auto dm = std::make_unique<ChatAppDM>(*setup().services);
-    dm->auto_advance_enabled = false;  // nothing may arrive while we measure
+    dm->controller().auto_advance_enabled = false;  // nothing may arrive while we measure
     dm->resize(540, 960);
     dm->show();
     return dm;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QMetaMethod>
-#include <QWidget>
 
 #include <cmath>
 
@@ -25,10 +24,11 @@ FrameClock::FrameClock() {
     _elapsed.start();
 }
 
-void FrameClock::set_window(QWidget* window) {
+void FrameClock::set_window(QObject* window, std::function<bool()> shown) {
     if (_window)
         _window->removeEventFilter(this);
     _window = window;
+    _window_shown = std::move(shown);
     _has_window = window != nullptr;
     if (window)
         window->installEventFilter(this);
@@ -38,7 +38,7 @@ void FrameClock::set_window(QWidget* window) {
 bool FrameClock::window_shown() const {
     if (!_has_window || !_window)
         return true;
-    return _window->isVisible() && !_window->isMinimized();
+    return !_window_shown || _window_shown();
 }
 
 bool FrameClock::wanted() const {

@@ -10,8 +10,6 @@
 #include <map>
 #include <vector>
 
-class QWidget;
-
 // The game's frames. `frame` comes about 60 times a second while the window is
 // shown and somebody listens (a connection to `frame` or `fixed_tick`, or a task
 // waiting for the next frame); widgets update in the frame and Qt paints them in
@@ -30,8 +28,11 @@ public:
 
     static constexpr double FIXED_STEP = 1.0 / 60.0;
 
-    // Frames run only while `window` is shown; without a window they always may.
-    void set_window(QWidget* window);
+    // Frames run only while `window` is shown, as `shown` tells whenever the
+    // window is shown, hidden or minimised; without a window they always may.
+    // The clock knows the window only as an object, so the layer stays free
+    // of widgets.
+    void set_window(QObject* window, std::function<bool()> shown);
     bool running() const { return _timer.isActive(); }
     qint64 frame_count() const { return _frame_count; }
 
@@ -66,7 +67,8 @@ private:
     qint64 _next_deadline_ns = 0;
     double _fixed_accumulator = 0;
     qint64 _frame_count = 0;
-    QPointer<QWidget> _window;
+    QPointer<QObject> _window;
+    std::function<bool()> _window_shown;
     bool _has_window = false;
 
     quint64 _next_waiter_id = 1;

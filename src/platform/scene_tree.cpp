@@ -57,7 +57,7 @@ SceneTree::SceneTree(QWidget* parent) : QWidget(parent) {
     resize(DEFAULT_SIZE);
     layout_viewport();
     the_tree() = this;
-    FrameClock::instance().set_window(this);
+    FrameClock::instance().set_window(this, [this] { return isVisible() && !isMinimized(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden)
             notify_app_paused();
@@ -69,7 +69,7 @@ SceneTree::SceneTree(QWidget* parent) : QWidget(parent) {
 SceneTree::~SceneTree() {
     if (the_tree() == this)
         the_tree() = nullptr;
-    FrameClock::instance().set_window(nullptr);
+    FrameClock::instance().set_window(nullptr, {});
     // The screens go first, while the window they may refer to is whole.
     delete _pending.data();
     if (_current) {
