@@ -42,8 +42,8 @@ SaveLock::State SaveLock::acquire() {
             return _state = State::Held;
         if (_file.error() != QLockFile::LockFailedError) {
             _problem = (_file.error() == QLockFile::PermissionError ? QStringLiteral("no permission to write ")
-                                                                    : QStringLiteral("cannot write "))
-                       + file_path();
+                                                                    : QStringLiteral("cannot write ")) +
+                       file_path();
             return _state = State::Unguarded;
         }
         if (attempt > 0 || !_take_over_if_unlocked())
