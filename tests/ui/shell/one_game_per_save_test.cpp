@@ -3,16 +3,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <signal.h>
 
+#include "core/locale/util_locale.h"
 #include "core/save/backup_test_support.h"
 #include "core/save/save_lock.h"
+#include "platform/translation_server.h"
 #include "save_tool.h"
+#include "support/test_support.h"
+#include "ui/shell/already_running_screen.h"
+#include "ui/shell/phone_background_image.h"
 
 namespace {
 
@@ -139,4 +146,35 @@ TEST(OneGamePerSave, AKilledGameBlocksNeitherTheNextStartNorZelSave) {
     EXPECT_FALSE(QFileInfo::exists(data.filePath(SaveLock::FILE_NAME)));
     const Outcome backup = zel_save(data.path(), {"backup", downloads.filePath("b.zelbckp")});
     EXPECT_EQ(backup.code, 0) << backup.err.toStdString();
+}
+
+// The second game's notice comes in the player's language, over the player's
+// wallpaper, both read from the save without writing a byte of it.
+TEST(AlreadyRunningScreen, ShowsTheNoticeInEveryLanguageFromChoicesReadWithoutWriting) {
+    test::TempUserData user;
+    EXPECT_FALSE(AlreadyRunningScreen::read_choices().locale.has_value()) << "no save yet";
+    EXPECT_EQ(backup_test::snapshot(user.root()), (QMap<QString, QByteArray>{}));
+    user.write("virtualphone/messenger/persistent_data",
+               R"({"user_locale":"ja","user_background_img_path":"asset://assets/images/wallpapers/lagoon.jpg"})");
+    const auto before = backup_test::snapshot(user.root());
+    const AlreadyRunningScreen::Choices choices = AlreadyRunningScreen::read_choices();
+    EXPECT_EQ(choices.locale, std::optional<QString>("ja"));
+    {
+        AlreadyRunningScreen screen(choices.wallpaper);
+        EXPECT_EQ(screen.findChild<phone_background_image*>()->picture_path(),
+                  "asset://assets/images/wallpapers/lagoon.jpg");
+    }
+    EXPECT_EQ(backup_test::snapshot(user.root()), before);
+
+    const QString before_locale = platform::TranslationServer::instance().locale();
+    const QString english = "ZEL Phone is already running with this save";
+    for (const QString& locale : util_locale::AVAILABLE_LOCALES) {
+        SCOPED_TRACE(locale.toStdString());
+        util_locale::check_and_load_current_locale(locale);
+        AlreadyRunningScreen screen({});
+        const QString shown = screen.findChild<QLabel*>("Message")->text();
+        EXPECT_EQ(shown == english, locale == "en") << shown.toStdString();
+        EXPECT_EQ(screen.findChild<QPushButton*>("LeaveButton")->text() == "Close", locale == "en");
+    }
+    util_locale::check_and_load_current_locale(before_locale);
 }
