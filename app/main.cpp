@@ -1,6 +1,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/http_getter.h"
 #include "core/locale/util_locale.h"
+#include "core/save/save_lock.h"
 #include "core/services.h"
 #include "core/update_check_settings.h"
 #include "platform/dev_build.h"
@@ -21,6 +22,7 @@
 #include "ui/scene_paths.h"
 #include "ui/settings/settings_app.h"
 #include "platform/termination_signals.h"
+#include "ui/shell/already_running_screen.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/screen_registry.h"
 #include "ui/shell/save_failure_notice.h"
@@ -55,6 +57,28 @@ void open_after_start(platform::SceneTree& window, Services& services, const QSt
         else
             window.change_screen_to(what);
     });
+}
+
+// A second game on a save that another one holds: it says so on the phone's
+// screen and quits when the player leaves, having written nothing. Its log
+// goes to the terminal only: the log file and its older runs are the running
+// game's.
+int run_already_running(bool quit_after_first_frame, const QImage& icon) {
+    SettingsApp::apply_text_size();
+    const AlreadyRunningScreen::Choices choices = AlreadyRunningScreen::read_choices();
+    util_locale::check_and_load_current_locale(choices.locale);
+    platform::SceneTree window;
+    window.setWindowTitle(QStringLiteral("ZEL Phone"));
+    if (quit_after_first_frame)
+        platform::watch_first_frame(&window, true);
+    window_resizer resizer(&window);
+    ThemeScaler scaler(&window);
+    ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
+    platform::close_window_on_termination_signals(&window);
+    window.show_with(new AlreadyRunningScreen(choices.wallpaper, window.viewport()));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    QApplication::exec();
+    return SaveLock::IN_USE_EXIT_CODE;
 }
 
 }  // namespace
@@ -129,12 +153,23 @@ int main(int argc, char* argv[]) {
         icon.setAutoDetectImageFormat(false);
         return icon.read();
     });
+    // One game per save, taken before anything of the folder is read or written.
+    SaveLock save_lock(platform::paths::user_data_root());
+    if (save_lock.acquire() == SaveLock::State::HeldElsewhere) {
+        platform::log::err(QStringLiteral("ERROR: ZEL Phone is already running with this save (") +
+                           platform::paths::user_data_root() + QStringLiteral(", held by ") +
+                           save_lock.describe_holder() + QStringLiteral("); not starting a second game on it"));
+        return run_already_running(parser.isSet(first_frame), window_icon.get());
+    }
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
                            platform::paths::user_data_root());
 
     platform::log::out(QStringLiteral("INFO: ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
+    if (save_lock.state() == SaveLock::State::Unguarded)
+        platform::log::err(QStringLiteral("WARNING: couldn't lock the save folder (") + save_lock.problem() +
+                           QStringLiteral("); nothing keeps a second game off it"));
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
     // Only the factor yet: the style sheet is applied once the window's scale is known too.
@@ -210,5 +245,7 @@ int main(int argc, char* argv[]) {
     started.reset();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();
+    // Last: the next game may rotate the log only once this one has closed it.
+    save_lock.release();
     return code;
 }

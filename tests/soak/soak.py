@@ -38,6 +38,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 KEYS = ["space", "space", "space", "Return", "1", "2", "3", "s"]
 TEMP_NAME = re.compile(r"^\..+\.zeltmp\.[A-Za-z0-9]{6}$")
 CHAT_PREFIX = "chat_"
+# Held by the running game beside the save; a killed game leaves it for the next start.
+LOCK_NAME = ".zel-phone.lock"
 
 
 def no_constants(name):
@@ -127,6 +129,10 @@ class Lane:
             for name in files:
                 path = os.path.join(folder, name)
                 shown = os.path.join(relative, name)
+                if relative == "." and name == LOCK_NAME:
+                    if "SIGKILL" not in ending:
+                        problems.append("lock file left after " + ending)
+                    continue
                 if TEMP_NAME.match(name):
                     if shown in self.pending_temps:
                         problems.append("temporary file not cleared by the next start: " + shown)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include "core/chat_app/chat_data.h"
 #include "core/save/backup_test_support.h"
+#include "core/save/save_lock.h"
 #include "platform/paths.h"
 #include "save_tool.h"
 #include "support/test_support.h"
@@ -168,4 +170,48 @@ TEST(ZelSave, WithoutASaveFolderOptionItTakesTheEnvironmentsAndKeepsTheOtherFold
     EXPECT_TRUE(o.out.contains("chat_naomi")) << o.out.toStdString();
     EXPECT_EQ(platform::paths::asset_root(), asset_root);
     EXPECT_EQ(downloads_after, QDir(downloads.path()).absolutePath());
+}
+
+// While another process holds the save, the commands that change it (and a
+// backup, which must see it whole) refuse with their own code and change
+// nothing; those that only read, and the log export, go on.
+TEST(ZelSave, WritingCommandsRefuseWhileTheSaveIsHeld) {
+    test::TempUserData user;
+    user.write("save_info", "{\n\t\"version\": \"16\"\n}");
+    write_chat("alice", 3, 1);
+    QTemporaryDir downloads;
+    const QString old_backup = downloads.filePath("old.zelbckp");
+    ASSERT_EQ(run({"backup", old_backup}, user).code, 0);
+    user.write("logs/zel-phone.log", "INFO: the game runs\n");
+
+    SaveLock game(user.root());
+    ASSERT_EQ(game.acquire(), SaveLock::State::Held);
+    const auto before = backup_test::snapshot(user.root());
+    struct Case {
+        QStringList arguments;
+        int code;
+    };
+    const Case cases[] = {
+        {{"convert"}, SaveLock::IN_USE_EXIT_CODE},
+        {{"restore", old_backup}, SaveLock::IN_USE_EXIT_CODE},
+        {{"backup", downloads.filePath("new.zelbckp")}, SaveLock::IN_USE_EXIT_CODE},
+        {{"check"}, 0},
+        {{"list"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome o = run(c.arguments, user);
+        EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+        if (c.code == SaveLock::IN_USE_EXIT_CODE) {
+            EXPECT_TRUE(o.err.contains("close the game first (nothing was changed)")) << o.err.toStdString();
+        }
+        EXPECT_EQ(backup_test::snapshot(user.root()), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(downloads.filePath("new.zelbckp")));
+    EXPECT_EQ(run({"export-logs", downloads.filePath("logs.zip")}, user).code, 0);
+    EXPECT_TRUE(backup_test::entry_names(downloads.filePath("logs.zip")).contains("logs/zel-phone.log"));
+
+    game.release();
+    EXPECT_EQ(run({"convert"}, user).code, 0);
+    EXPECT_TRUE(save_tool::help_text().contains("3  the game (or another zel-save) is using this save"));
 }

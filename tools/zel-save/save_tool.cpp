@@ -15,6 +15,7 @@
 #include "core/gallery/gallery_global.h"
 #include "core/save/backup_manager.h"
 #include "core/save/save_check.h"
+#include "core/save/save_lock.h"
 #include "core/save/save_version_checker.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int FAILED = 1;
 constexpr int USAGE = 2;
+constexpr int IN_USE = SaveLock::IN_USE_EXIT_CODE;
 const QString MESSENGER = QStringLiteral("virtualphone/messenger");
 
 struct Context {
@@ -219,17 +221,20 @@ struct Command {
     int arguments;
     const char* usage;
     std::function<int(Context&)> run;
+    // Changes the save (or, for backup, must see it whole): holds the save's
+    // lock while it runs and refuses while the game holds it.
+    bool writes = false;
 };
 
 const QList<Command>& commands() {
     static const QList<Command> table = {
         {"check", 0, "check              version, conversion due, damaged files (exit 1 if something is wrong)",
          command_check},
-        {"convert", 0, "convert            bring an older save up to the current version", command_convert},
-        {"backup", 1, "backup FILE        write the whole save into the backup archive FILE (.zelbckp)",
-         command_backup},
+        {"convert", 0, "convert            bring an older save up to the current version", command_convert, true},
+        {"backup", 1, "backup FILE        write the whole save into the backup archive FILE (.zelbckp)", command_backup,
+         true},
         {"restore", 1, "restore FILE       replace the save by the backup FILE, after checking it whole",
-         command_restore},
+         command_restore, true},
         {"list", 0, "list               chats, contacts and the gallery of the save", command_list},
         {"export-logs", 1, "export-logs FILE   write the logs and a fresh backup into the ZIP file FILE",
          command_export_logs},
@@ -247,14 +252,20 @@ int usage(QTextStream& err, const QString& message) {
 QString help_text() {
     QString text = QStringLiteral(
         "Usage: zel-save [--user-data-dir DIR] COMMAND [ARGUMENTS]\n"
-        "Looks after a ZEL Phone save; close the game first.\n\nCommands:\n");
+        "Looks after a ZEL Phone save. convert, backup and restore refuse while the game runs\n"
+        "with the save; check, list and export-logs work at any time.\n\nCommands:\n");
     for (const Command& command : commands())
         text += QStringLiteral("  ") + QLatin1String(command.usage) + QLatin1Char('\n');
     text += QStringLiteral(
         "\nOptions:\n"
         "  --user-data-dir DIR  the save folder (default: ZEL_USER_DATA or the game's own)\n"
         "  --max-size MIB       restore: refuse a backup that unpacks to more (default 1024)\n"
-        "  --help               this text\n");
+        "  --help               this text\n"
+        "\nExit status:\n"
+        "  0  done (check: the save is fine)\n"
+        "  1  the work failed, or check found something wrong\n"
+        "  2  the command line is wrong\n"
+        "  3  the game (or another zel-save) is using this save: close it first; nothing was changed\n");
     return text;
 }
 
@@ -308,6 +319,17 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             err << "zel-save: no save folder at " << platform::paths::user_data_root() << Qt::endl;
             return FAILED;
         }
+        // Held until the command is done, so the game cannot start on a save
+        // half restored either.
+        SaveLock lock(platform::paths::user_data_root());
+        if (command.writes && lock.acquire() == SaveLock::State::HeldElsewhere) {
+            err << "zel-save: the save in " << platform::paths::user_data_root() << " is in use by "
+                << lock.describe_holder() << "; close the game first (nothing was changed)" << Qt::endl;
+            return IN_USE;
+        }
+        if (lock.state() == SaveLock::State::Unguarded)
+            err << "zel-save: WARNING: " << lock.problem() << ", so the save cannot be guarded against the game"
+                << Qt::endl;
         Context context{rest, out, err, max_bytes};
         const int code = command.run(context);
         out.flush();

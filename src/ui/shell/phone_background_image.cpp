@@ -80,14 +80,25 @@ phone_background_image::Canvas phone_background_image::_build(const Picture& pic
     return built;
 }
 
+namespace {
+
+QString chosen_picture(Services& services) {
+    services.chat_app_global.init_global(phone_background_image::GLOBAL_KEY, QJsonValue());
+    const QJsonValue stored = services.chat_app_global.read_global(phone_background_image::GLOBAL_KEY);
+    return stored.isString() ? stored.toString() : QString();
+}
+
+}  // namespace
+
 phone_background_image::phone_background_image(Services& services, QWidget* parent, const QString& default_picture,
+                                               double dim_factor)
+    : phone_background_image(chosen_picture(services), parent, default_picture, dim_factor) {}
+
+phone_background_image::phone_background_image(const QString& chosen, QWidget* parent, const QString& default_picture,
                                                double dim_factor)
     : QWidget(parent), _dim_factor(dim_factor) {
     setObjectName(QStringLiteral("PhoneBackground"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    services.chat_app_global.init_global(GLOBAL_KEY, QJsonValue());
-    const QJsonValue stored = services.chat_app_global.read_global(GLOBAL_KEY);
-    const QString chosen = stored.isString() ? stored.toString() : QString();
     // Every screen with a wallpaper fills the window's phone area, so the
     // picture is found, decoded and dimmed for that size on a worker while
     // the screen builds the rest (the first picture read also loads its

@@ -21,6 +21,9 @@ public:
 
     explicit phone_background_image(Services& services, QWidget* parent = nullptr,
                                     const QString& default_picture = DEFAULT_PICTURE, double dim_factor = 0.6);
+    // With the chosen picture given (empty: none), for a screen without the services.
+    phone_background_image(const QString& chosen, QWidget* parent, const QString& default_picture = DEFAULT_PICTURE,
+                           double dim_factor = 0.6);
 
     double dim_factor() const { return _dim_factor; }
     // The full asset path shown.
