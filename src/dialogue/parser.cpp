@@ -1,4 +1,5 @@
 #include "dialogue/script_builder.h"
+#include "dialogue/media_text.h"
 
 #include <algorithm>
 
@@ -125,12 +126,7 @@ ScriptPtr load_script_utf8(const QByteArray& source, const QString& file, const 
 }
 
 bool is_media_text(const QString& text) {
-    static const QStringView prefixes[] = {
-        u"img:", u"img-no-unlock:", u"img-pixelated:", u"audio:", u"audio-no-unlock:", u"video:", u"video-no-unlock:"};
-    for (QStringView p : prefixes)
-        if (text.startsWith(p, Qt::CaseInsensitive))
-            return true;
-    return false;
+    return media_text(text).is_media();
 }
 
 }  // namespace dialogue

@@ -587,7 +587,20 @@ std::optional<Document> Document::parse_runs(char* data, qsizetype size, bool pa
     const qsizetype padding = static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const qsizetype run_bytes = std::max<qsizetype>(runs.run_bytes, 1);
     const qsizetype tail = std::max(run_bytes, padding + 1);
-    const auto whole = [&] { return parse_whole(QByteArray::fromRawData(data, size), padded, message, offset); };
+    const auto whole = [&]() -> std::optional<Document> {
+        if (runs.whole_limit >= 0 && size > runs.whole_limit) {
+            if (message)
+                *message = QStringLiteral(
+                               "the text of %1 bytes cannot be read in runs, and more than %2 are not read "
+                               "whole")
+                               .arg(size)
+                               .arg(runs.whole_limit);
+            if (offset)
+                *offset = 0;
+            return std::nullopt;
+        }
+        return parse_whole(QByteArray::fromRawData(data, size), padded, message, offset);
+    };
     if (size < run_bytes + tail)
         return whole();
     const qsizetype open = find_member_array(data, size, runs.key);

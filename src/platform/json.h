@@ -117,9 +117,13 @@ public:
         // When set, told the whole text's size before the first run, so that
         // what the runs fill can be sized once.
         std::function<void(qsizetype text_bytes)> begin;
+        // A text longer than this (when it is not negative) is never read
+        // whole: reading it whole takes several times its size in memory. One
+        // that cannot be read in runs is refused instead, as damage.
+        qsizetype whole_limit = -1;
     };
     // Accepts and refuses exactly the texts parse(text) does, and reports a
-    // refusal the same way. When it accepts, the elements not handed to
+    // refusal the same way (but for the texts over runs.whole_limit). When it accepts, the elements not handed to
     // runs.take are those the returned document's member `key` holds: the
     // whole array when the text was read whole. `text` is changed while it is
     // read and left as it was.

@@ -27,8 +27,12 @@ namespace {
 #ifndef ZEL_MAX_SAVE_FILE_MIB
 #define ZEL_MAX_SAVE_FILE_MIB 64
 #endif
+#ifndef ZEL_MAX_CHAT_FILE_MIB
+#define ZEL_MAX_CHAT_FILE_MIB 1024
+#endif
 
 qint64 g_max_file_size = qint64(ZEL_MAX_SAVE_FILE_MIB) * 1024 * 1024;
+qint64 g_max_file_size_in_runs = qint64(ZEL_MAX_CHAT_FILE_MIB) * 1024 * 1024;
 
 // A file of fewer runs than this is read into memory as any other: its copy
 // is too short to cost anything worth a mapping.
@@ -61,6 +65,18 @@ void set_max_file_size(qint64 bytes) {
     g_max_file_size = bytes > 0 ? bytes : default_max_file_size();
 }
 
+qint64 default_max_file_size_in_runs() {
+    return qint64(ZEL_MAX_CHAT_FILE_MIB) * 1024 * 1024;
+}
+
+qint64 max_file_size_in_runs() {
+    return g_max_file_size_in_runs;
+}
+
+void set_max_file_size_in_runs(qint64 bytes) {
+    g_max_file_size_in_runs = bytes > 0 ? bytes : default_max_file_size_in_runs();
+}
+
 QString refusal(const QString& path) {
     const QString relative = relative_to_root(path);
     if (relative.isEmpty())
@@ -88,7 +104,8 @@ void wait_if_being_written(const QString& path);
 }  // namespace
 
 namespace {
-ReadResult check_readable(const QString& path, QString* error) {
+ReadResult check_readable(const QString& path, QString* error, qint64 bound = g_max_file_size,
+                          bool* over_bound = nullptr) {
     // A chat just left may still be on its way to disk; what it holds is read, not the file before it.
     wait_if_being_written(path);
     if (const QString why = refusal(path); !why.isEmpty()) {
@@ -104,11 +121,13 @@ ReadResult check_readable(const QString& path, QString* error) {
             *error = QStringLiteral("not a plain file");
         return ReadResult::Failed;
     }
-    if (info.size() > g_max_file_size) {
+    if (info.size() > bound) {
         if (error)
             *error = QStringLiteral("the file is %1 bytes, more than the %2 a save file may have")
                          .arg(info.size())
-                         .arg(g_max_file_size);
+                         .arg(bound);
+        if (over_bound)
+            *over_bound = true;
         return ReadResult::Failed;
     }
     return ReadResult::Ok;
@@ -278,7 +297,13 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
     QFile file(path);
     uchar* mapped = nullptr;
     qint64 mapped_size = 0;
-    ReadResult result = check_readable(path, &error);
+    bool over_bound = false;
+    ReadResult result = check_readable(path, &error, runs ? g_max_file_size_in_runs : g_max_file_size, &over_bound);
+    if (over_bound && runs) {
+        log::write(report.unreadable.stream,
+                   report.unreadable.text + error + QStringLiteral("; the file is kept as it is and not written over"));
+        return LoadResult::TooLarge;
+    }
     if (result == ReadResult::Ok && !file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         result = ReadResult::Failed;
@@ -300,10 +325,16 @@ LoadResult load(const QString& path, Shape shape, const LoadReport& report, Dama
         case ReadResult::Ok:
             break;
     }
+    // A text too long to be read whole in bounded memory is only read in runs.
+    std::optional<json::Document::Runs> bounded;
+    if (runs) {
+        bounded = *runs;
+        bounded->whole_limit = g_max_file_size;
+    }
     std::optional<json::Document> parsed =
-        mapped ? json::Document::parse(reinterpret_cast<char*>(mapped), static_cast<qsizetype>(mapped_size), *runs,
+        mapped ? json::Document::parse(reinterpret_cast<char*>(mapped), static_cast<qsizetype>(mapped_size), *bounded,
                                        report.parse_errors)
-        : runs ? json::Document::parse(text, *runs, report.parse_errors)
+        : runs ? json::Document::parse(text, *bounded, report.parse_errors)
                : json::Document::parse(text, report.parse_errors);
     if (mapped)
         file.unmap(mapped);

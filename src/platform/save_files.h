@@ -18,11 +18,28 @@
 // the shell turns into one notice for the player.
 namespace platform::save_files {
 
-// Files larger than this are refused as damaged before they are read whole.
-// The default is a setting of the build (ZEL_MAX_SAVE_FILE_MIB, 64 MiB).
+// Two bounds on a save file's size, both settings of the build.
+//
+// A file read whole (the settings, the contact list, the gallery) costs
+// several times its size in memory to read, and none of them comes anywhere
+// near max_file_size() (ZEL_MAX_SAVE_FILE_MIB, 64 MiB): one larger than that
+// is damage, and is refused as damaged before it is read.
+//
+// A file read in runs (a chat, whose history is handed over run by run) costs
+// a run's worth of reading memory however long it is, and a long chat is
+// played, not damaged: 100 MB is some 600,000 history entries. Its bound,
+// max_file_size_in_runs() (ZEL_MAX_CHAT_FILE_MIB, 1 GiB, some six million
+// entries or thousands of hours in one chat), is there only so that no file
+// can make the game hold more than that. A file over it is no damage but more
+// than this build opens: load() gives TooLarge and the file is kept as it is.
+// Above max_file_size() such a file is only ever read in runs; one that cannot
+// be (its long array missing or cut) is damage, never read whole.
 qint64 default_max_file_size();
 qint64 max_file_size();
 void set_max_file_size(qint64 bytes);
+qint64 default_max_file_size_in_runs();
+qint64 max_file_size_in_runs();
+void set_max_file_size_in_runs(qint64 bytes);
 
 // Why `path` may not be used as a save file, or an empty text if it may.
 QString refusal(const QString& path);
@@ -109,13 +126,22 @@ struct LoadReport {
     Line wrong_shape;
 };
 
-enum class LoadResult { Loaded, Missing, Damaged };
+enum class LoadResult {
+    Loaded,
+    Missing,
+    Damaged,
+    // Read in runs and larger than max_file_size_in_runs(): logged as an
+    // unreadable file but not marked as damaged. The caller must not write
+    // over it, and no copy of it is made.
+    TooLarge,
+};
 
 // Reads a save file, parses it with the game's one JSON reader and checks the
 // shape at its top: the single place that decides whether a save file can be
 // used at all. Anything but Loaded is logged as `report` says; Damaged also
 // marks `damaged`, so that a copy is kept before the file is replaced. With
-// `runs`, the long array they name is handed over in runs as it is read.
+// `runs`, the long array they name is handed over in runs as it is read, and
+// the file's bound is max_file_size_in_runs().
 LoadResult load(const QString& path, Shape shape, const LoadReport& report, DamagedFile& damaged,
                 std::optional<json::Document>* document, const json::Document::Runs* runs = nullptr);
 

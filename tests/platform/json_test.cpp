@@ -179,7 +179,7 @@ struct Outcome {
 // Reads a text whole, or in runs of about `run_bytes`, and gives every
 // history element it saw in order.
 // `bare`: as a mapped file is read, without room past the text's end.
-Outcome read(QByteArray text, qsizetype run_bytes, bool bare = false) {
+Outcome read(QByteArray text, qsizetype run_bytes, bool bare = false, qsizetype whole_limit = -1) {
     using platform::json::Document;
     using platform::json::Value;
     Outcome out;
@@ -202,7 +202,8 @@ Outcome read(QByteArray text, qsizetype run_bytes, bool bare = false) {
                                           out.history = {};
                                       },
                                   .run_bytes = run_bytes,
-                                  .begin = [&](qsizetype size) { out.told_size = size; }};
+                                  .begin = [&](qsizetype size) { out.told_size = size; },
+                                  .whole_limit = whole_limit};
         if (bare) {
             std::vector<char> bytes(text.begin(), text.end());
             document = Document::parse(bytes.data(), text.size(), runs, Stream::Out);
@@ -287,5 +288,24 @@ TEST(Json, ReadingInRunsHandsTheListOverInRuns) {
         EXPECT_EQ(read_runs.accepted, read_whole.accepted);
         EXPECT_EQ(read_runs.history, read_whole.history);
         EXPECT_EQ(read_runs.runs, 0);
+    }
+}
+
+// Past its whole limit a text is read in runs or not at all: reading it whole
+// would take several times its size in memory.
+TEST(Json, ATextOverTheWholeLimitIsReadInRunsOrRefused) {
+    const QByteArray sound = long_file(R"({"type":3})", 5, 2000);
+    for (const bool bare : {false, true}) {
+        const Outcome runs = read(sound, 1000, bare, 1000);
+        EXPECT_TRUE(runs.accepted);
+        EXPECT_EQ(runs.history.size(), 2000);
+    }
+    const QByteArray without_list = QByteArray(R"({"history":1})") + QByteArray(5000, ' ');
+    EXPECT_TRUE(read(without_list, 1000, false, without_list.size()).accepted);
+    for (const QByteArray& text : {without_list, sound.left(sound.size() / 2)}) {
+        const Outcome refused = read(text, 1000, false, 1000);
+        EXPECT_FALSE(refused.accepted);
+        ASSERT_EQ(refused.log.size(), 1);
+        EXPECT_TRUE(refused.log[0].contains("cannot be read in runs")) << refused.log[0].toStdString();
     }
 }

@@ -11,9 +11,9 @@ TEST(CatalogueTool, PrintsTheThreeConstantsForTheRoster) {
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "UNLOCKABLE_TOTAL = 12");
+    EXPECT_EQ(lines[0], "UNLOCKABLE_TOTAL = 13");
     // Every non-developer roster id, in roster order, also those without media.
-    EXPECT_TRUE(lines[1].startsWith(R"(UNLOCKABLE_PER_CHAR = {"tutorial": 5, "cathryn": 1, "lilith": 0,)"))
+    EXPECT_TRUE(lines[1].startsWith(R"(UNLOCKABLE_PER_CHAR = {"tutorial": 6, "cathryn": 1, "lilith": 0,)"))
         << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(R"("rachel's_bull": 1, "group_polly's_lamp_chat": 1)"));
     EXPECT_FALSE(lines[1].contains("dev_"));

@@ -63,6 +63,17 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     o = run_tool({"lint", keys});
     EXPECT_EQ(o.out, keys + ":3:1: warning dup-key: the key k already stands for another text at " + keys + ":1\n");
 
+    // A prefix in another case works in the game; lint asks for lower case.
+    const QString cased = write("cased.dialogue",
+                                "Rachel: IMG: \"asset://assets/images/there.jpg\"\n"
+                                "Rachel: img: \"asset://assets/images/there.jpg\"\n"
+                                "Rachel: Video-No-Unlock: asset://assets/video/v.ogv\n");
+    o = run_tool({"lint", cased});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, cased + ":1:1: warning media-case: write the media prefix IMG: in lower case: img:\n" + cased +
+                         ":3:1: warning media-case: write the media prefix Video-No-Unlock: in lower case: "
+                         "video-no-unlock:\n");
+
     const QString bad = write("bad.dialogue", "Rachel: hi\nif read(\"x\")\n    Rachel: no colon\n");
     o = run_tool({"lint", warn, bad});
     EXPECT_EQ(o.code, 1);

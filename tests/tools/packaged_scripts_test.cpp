@@ -80,7 +80,14 @@ TEST(PackagedScripts, LintWithoutErrorsOrWarnings) {
     out_stream.flush();
     err_stream.flush();
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    // The developers' script writes one prefix in capitals on purpose, to show
+    // that the game takes it.
+    QStringList findings = out.split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype on_purpose = findings.removeIf([](const QString& line) {
+        return line.contains(QStringLiteral("/dev_test.dialogue:")) && line.contains(QStringLiteral(" media-case: "));
+    });
+    EXPECT_EQ(on_purpose, 1);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
 }
 

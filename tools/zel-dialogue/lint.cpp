@@ -7,6 +7,7 @@
 
 #include "core/chat_app/chapter_check.h"
 #include "core/chat_app/command_table.h"
+#include "dialogue/media_text.h"
 #include "dialogue/parser.h"
 #include "zel-dialogue/dialogue_tool.h"
 #include "zel-dialogue/story_index.h"
@@ -18,20 +19,23 @@ namespace {
 
 using dialogue::Severity;
 
-// The path a media line names: after the prefix, trimmed, without quotes.
-QString media_path(const QString& text) {
-    QString path = text.mid(text.indexOf(u':') + 1).trimmed();
-    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
-        path = path.mid(1, path.size() - 2);
-    return path;
-}
-
 void check_media(const dialogue::DialogueScript& script, const QString& asset_root, dialogue::Diagnostics& out) {
     static const QString prefix = QStringLiteral("asset://");
     for (const dialogue::Node& n : script.nodes()) {
-        if (n.kind != dialogue::Node::Kind::Line || !dialogue::is_media_text(n.text))
+        if (n.kind != dialogue::Node::Kind::Line)
             continue;
-        const QString path = media_path(n.text);
+        const dialogue::MediaText media = dialogue::media_text(n.text.view());
+        if (!media.is_media())
+            continue;
+        // The game takes the prefix in any case; lower case is how the
+        // scripts agree to write it, so that a search for one finds them all.
+        if (!media.written_in_lower_case)
+            out.append({script.file(), n.line, n.column, Severity::Warning, QStringLiteral("media-case"),
+                        QStringLiteral("write the media prefix %1 in lower case: %2")
+                            .arg(n.text.view().left(media.prefix_size), dialogue::media_prefix(media.kind))});
+        if (asset_root.isEmpty())
+            continue;
+        const QString& path = media.path;
         QString problem;
         if (!path.startsWith(prefix))
             problem = QStringLiteral("a media path is a full asset path (asset://...): %1").arg(path);
@@ -211,8 +215,7 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
         const QString& file = files[i];
         const dialogue::DialogueScript& script = *scripts[i];
         dialogue::Diagnostics found = script.diagnostics();
-        if (!asset_root.isEmpty())
-            check_media(script, asset_root, found);
+        check_media(script, asset_root, found);
         check_jumps(script, asset_root, found);
         if (across_chats)
             check_across_chats(script, story, found);

@@ -169,6 +169,7 @@ void ChatAppChatsHelper::load_characters_from_file() {
         case platform::save_files::LoadResult::Missing:
             return;
         case platform::save_files::LoadResult::Damaged:
+        case platform::save_files::LoadResult::TooLarge:  // only files read in runs
             platform::dev_assert(false, PARSE_FAILED);
             return;
         case platform::save_files::LoadResult::Loaded:

@@ -1,6 +1,7 @@
 #include "core/chat_app/chat_app_dm_rules.h"
 
 #include "dialogue/dialogue_script.h"
+#include "dialogue/media_text.h"
 
 #include <algorithm>
 #include <array>
@@ -8,26 +9,7 @@
 
 namespace core::chat_app_dm_rules {
 
-namespace {
-
-struct Prefix {
-    QStringView text;
-    MediaKind kind;
-};
-
-// Longer prefixes can't hide behind shorter ones ("img:" is no prefix of
-// "img-no-unlock:"), so the order only mirrors how writers think of them.
-constexpr std::array<Prefix, 7> PREFIXES{{
-    {u"img:", MediaKind::IMAGE},
-    {u"img-no-unlock:", MediaKind::IMAGE_NO_UNLOCK},
-    {u"img-pixelated:", MediaKind::IMAGE_PIXELATED},
-    {u"audio:", MediaKind::AUDIO},
-    {u"audio-no-unlock:", MediaKind::AUDIO_NO_UNLOCK},
-    {u"video:", MediaKind::VIDEO},
-    {u"video-no-unlock:", MediaKind::VIDEO_NO_UNLOCK},
-}};
-
-}  // namespace
+namespace {}  // namespace
 
 SpeakerKind speaker_kind(const QString& speaker) {
     const QString lower = speaker.toLower();
@@ -53,31 +35,16 @@ QString capitalize_words(const QString& text) {
 }
 
 MediaLine media_line(const QString& text) {
-    for (const Prefix& prefix : PREFIXES) {
-        if (!text.startsWith(prefix.text, Qt::CaseInsensitive))
-            continue;
-        QString path = text.mid(prefix.text.size()).trimmed();
-        if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
-            path = path.mid(1, path.size() - 2);
-        return {prefix.kind, path};
-    }
-    return {};
+    dialogue::MediaText media = dialogue::media_text(text);
+    return {media.kind, std::move(media.path)};
 }
 
 std::optional<MediaUnlock> media_unlock(const QString& text) {
-    static constexpr std::array<std::pair<QStringView, int>, 3> UNLOCKING{
-        {{u"img:", 0}, {u"audio:", 1}, {u"video:", 2}}};
-    for (const auto& [prefix, type] : UNLOCKING) {
-        if (!text.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        QString path = text.mid(prefix.size()).trimmed();
-        if (path.startsWith(u'"'))
-            path.remove(0, 1);
-        if (path.endsWith(u'"'))
-            path.chop(1);
-        return MediaUnlock{path, type};
-    }
-    return std::nullopt;
+    dialogue::MediaText media = dialogue::media_text(text);
+    const std::optional<int> type = media.unlock_type();
+    if (!type)
+        return std::nullopt;
+    return MediaUnlock{std::move(media.path), *type};
 }
 
 double auto_advance_wait(const QString& next_text, double text_speed, double bubble_pause, double min_wait) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/chat_app/speaker_kind.h"
+#include "dialogue/media_text.h"
 
 namespace dialogue {
 class DialogueScript;
@@ -23,7 +24,7 @@ SpeakerKind speaker_kind(const QString& speaker);
 // Lower case, then every word (split at blanks) with a capital first letter.
 QString capitalize_words(const QString& text);
 
-enum class MediaKind { NONE, IMAGE, IMAGE_NO_UNLOCK, IMAGE_PIXELATED, AUDIO, AUDIO_NO_UNLOCK, VIDEO, VIDEO_NO_UNLOCK };
+using MediaKind = dialogue::MediaKind;
 
 struct MediaLine {
     MediaKind kind = MediaKind::NONE;
@@ -39,12 +40,11 @@ struct MediaLine {
     bool opens_viewer() const { return kind == MediaKind::IMAGE || kind == MediaKind::IMAGE_NO_UNLOCK || is_video(); }
 };
 
-// What a bubble shows for `text`: the prefix is matched in any letter case,
-// the path trimmed and, when it is wrapped in double quotes, unwrapped.
+// What a bubble shows for `text`, by the one media rule (dialogue/media_text.h).
 MediaLine media_line(const QString& text);
 
 // What a freshly shown line puts into the gallery: only "img:", "audio:" and
-// "video:" unlock. `gallery_type` follows the gallery's numbering (picture 0,
+// "video:" unlock, the path being the one the bubble shows. `gallery_type` follows the gallery's numbering (picture 0,
 // voice message 1, video 2).
 struct MediaUnlock {
     QString path;

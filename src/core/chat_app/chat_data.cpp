@@ -253,6 +253,7 @@ QJsonObject ChatData::pop_history() {
 }
 
 void ChatData::reset() {
+    _too_large = false;
     dialogue_file.clear();
     current_id = dialogue::NULL_LINE_ID;
     next_id = dialogue::NULL_LINE_ID;
@@ -265,6 +266,11 @@ bool ChatData::_may_save() const {
     if (!is_safe_chat_name(chat_name)) {
         platform::log::err("ERROR: refusing to save chat \"" + chat_name +
                            "\": a chat name cannot hold a path separator or a control character");
+        return false;
+    }
+    if (_too_large) {
+        platform::log::err("ERROR: not saving chat \"" + chat_name +
+                           "\": its save file is larger than the game opens, and it is kept as it is");
         return false;
     }
     return _damaged.before_overwrite(file_path());
@@ -435,8 +441,11 @@ bool ChatData::load_from_file() {
                 history_fault.reset();
             },
         .begin = [&](qsizetype text_bytes) { loaded_history.reserve_for_file(text_bytes); }};
-    if (platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document, &runs) !=
-        platform::save_files::LoadResult::Loaded)
+    _too_large = false;
+    const platform::save_files::LoadResult result =
+        platform::save_files::load(path, platform::save_files::Shape::Object, report, _damaged, &document, &runs);
+    _too_large = result == platform::save_files::LoadResult::TooLarge;
+    if (result != platform::save_files::LoadResult::Loaded)
         return false;
     const platform::json::Value root = document->root();
     // The last of two equal names counts, as with any JSON object.

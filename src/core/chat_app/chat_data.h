@@ -73,6 +73,12 @@ public:
     // failure of save but leaves load with false.
     bool save_to_file() const;
     bool load_from_file();
+    // The chat's file is larger than this build opens (see
+    // platform::save_files): the chat is left as it was before the load and
+    // no save writes over the file, whatever the chat does meanwhile. Only
+    // reset(), which gives up what the chat held on purpose, lets the next
+    // save start the file over.
+    bool too_large() const { return _too_large; }
     // Saves a copy of the chat as it is now on the save worker, so leaving a
     // long chat never holds the game loop; a failure is logged as by
     // save_to_file. False when the save was refused before it was queued.
@@ -125,4 +131,5 @@ private:
     // Set when the file failed to load, so that it is copied away before the
     // first save replaces it.
     mutable platform::save_files::DamagedFile _damaged;
+    bool _too_large = false;
 };

@@ -91,6 +91,9 @@ void ConversationController::open(const QString& chat_name, const QString& new_d
     _global->chats_helper.update_character(name);
 
     _chat_data->load_from_file();
+    // Nothing of such a chat can be shown, and nothing may replace its file.
+    if (_chat_data->too_large())
+        _enter_read_only(ConversationView::ReadOnly::CHAT_TOO_LARGE);
     if (_chat_data->dialogue_file.isEmpty())
         _chat_data->dialogue_file = new_dialogue_path;
 
@@ -299,16 +302,22 @@ bool ConversationController::_guard_unreadable(const dialogue::ScriptPtr& script
 void ConversationController::_enter_read_only(const dialogue::ScriptPtr& script, const QString& file) {
     if (_read_only)
         return;
-    _read_only = true;
-    // Found while opening: the file keeps exactly what the player had.
-    if (!_resumed)
-        _save_blocked = true;
-    _view.stop_autoadvance();
     platform::log::err(QStringLiteral("ERROR: dialogue file ") + file +
                        QStringLiteral(" could not be read; the chat is shown as saved and not changed: ") +
                        first_error(script));
+    _enter_read_only(ConversationView::ReadOnly::SCRIPT_UNREADABLE);
+}
+
+void ConversationController::_enter_read_only(ConversationView::ReadOnly why) {
+    if (_read_only)
+        return;
+    _read_only = true;
+    // Found while opening: the file keeps exactly what the player had.
+    if (!_resumed || why == ConversationView::ReadOnly::CHAT_TOO_LARGE)
+        _save_blocked = true;
+    _view.stop_autoadvance();
     _view.show_disabled_panel();
-    _view.show_read_only_notice();
+    _view.show_read_only_notice(why);
 }
 
 platform::Task<std::optional<LineRecord>> ConversationController::_next_line(const QString& id, Mode mode) {

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "core/chat_app/conversation_host.h"
+#include "core/chat_app/conversation_view.h"
 #include "dialogue/dialogue.h"
 #include "platform/task.h"
 
 class ChatAppGlobal;
 class ChatData;
 class ChatDataCommands;
-class ConversationView;
 class GalleryGlobal;
 namespace platform {
 class TaskScope;
@@ -129,6 +129,7 @@ private:
     bool _window_reaches_end();
     bool _guard_unreadable(const dialogue::ScriptPtr& script, const QString& file);
     void _enter_read_only(const dialogue::ScriptPtr& script, const QString& file);
+    void _enter_read_only(ConversationView::ReadOnly why);
     void _load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
     void _note_shown(const QString& text, const QString& speaker, int index);

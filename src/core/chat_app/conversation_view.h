@@ -64,8 +64,14 @@ public:
     // The chat waits for another chat: the waiting panel says so.
     virtual void show_blocked_hint() {}
 
-    // The chat's script cannot be read; the history is only shown.
-    virtual void show_read_only_notice() = 0;
+    // Why a chat is only shown and never changed or saved.
+    enum class ReadOnly {
+        // Its script cannot be read; the history is shown as saved.
+        SCRIPT_UNREADABLE,
+        // Its save file is larger than the game opens; it is kept as it is.
+        CHAT_TOO_LARGE,
+    };
+    virtual void show_read_only_notice(ReadOnly why) = 0;
 
     // For the chat's commands.
     virtual void show_notification(const QString& text, const QString& icon_path, const QString& scene_target) = 0;

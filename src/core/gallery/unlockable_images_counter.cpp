@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "dialogue/media_text.h"
+#include "dialogue/parser.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 
@@ -15,13 +17,40 @@ namespace {
 const QString DIALOGUE_DIR = QStringLiteral("assets/dialogue/");
 const QString GENERATED_NOTE = QStringLiteral("This file is auto generated! any changes will get overwritten!");
 
-// One match per line at most: the greedy run before the media word takes the
-// last media word of the line, and comment lines never match.
-const QRegularExpression& media_pattern() {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?m)^(?![\s]*#).*(img|audio|video):\s*["\']?([^"\'\s]+)["\']?)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return pattern;
+// The media a script's lines unlock, read as the game reads the script, so
+// that every picture a chat can put into the gallery is in the catalogue the
+// gallery checks its records against, and nothing else is.
+void add_unlocking_media(const dialogue::DialogueScript& script, const QString& character,
+                         UnlockableImagesCounter::PathMap& paths) {
+    for (const dialogue::Node& node : script.nodes()) {
+        if (node.kind != dialogue::Node::Kind::Line)
+            continue;
+        const dialogue::MediaText media = dialogue::media_text(node.text.view());
+        if (media.unlock_type())
+            paths.set(media.path, character);
+    }
+}
+
+// A script with errors shows no lines in the game, but once it is repaired its
+// media unlock again: until then they stay in the catalogue, or every start
+// would delete the player's pictures of that chat from the gallery. Its lines
+// are read one by one as "speaker: text [tags]".
+void add_unlocking_media_of_broken_script(const QString& source, const QString& character,
+                                          UnlockableImagesCounter::PathMap& paths) {
+    static const QRegularExpression trailing_tags(QStringLiteral(R"((\s*\[[^\]]*\])+\s*$)"));
+    for (const QStringView raw : QStringView(source).split(u'\n')) {
+        const QStringView line = raw.trimmed();
+        if (line.startsWith(u'#'))
+            continue;
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        QString text = line.mid(colon + 1).trimmed().toString();
+        text.remove(trailing_tags);
+        const dialogue::MediaText media = dialogue::media_text(text);
+        if (media.unlock_type())
+            paths.set(media.path, character);
+    }
 }
 
 }  // namespace
@@ -118,10 +147,15 @@ UnlockableImagesCounter::PathMap UnlockableImagesCounter::_get_unique_unlock_med
         QFile file(file_path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        QRegularExpressionMatchIterator matches = media_pattern().globalMatch(text);
-        while (matches.hasNext())
-            paths.set(matches.next().captured(2).trimmed(), character);
+        const QByteArray bytes = file.readAll();
+        const dialogue::ScriptPtr script = dialogue::parse_script_utf8(bytes, file_path);
+        if (script->has_errors()) {
+            platform::log::out(QStringLiteral("WARNING: ") + file_path +
+                               QStringLiteral(" has errors; its media are counted line by line"));
+            add_unlocking_media_of_broken_script(QString::fromUtf8(bytes), character, paths);
+        } else {
+            add_unlocking_media(*script, character, paths);
+        }
     }
     return paths;
 }

@@ -202,8 +202,11 @@ void ChatAppDM::_retranslate() {
     if (!chat_data()->chat_name.isEmpty())
         _character_name->setText(_character_display_name());
     _read_only_notice->set_text(
-        tr_ctx("This chat's story file could not be read. Your messages are safe; the chat goes on once the game "
-               "is repaired or updated."));
+        _read_only_reason == ReadOnly::CHAT_TOO_LARGE
+            ? tr_ctx("This chat has grown larger than the game can open. Its saved file is kept exactly as it is "
+                     "and nothing in it is changed.")
+            : tr_ctx("This chat's story file could not be read. Your messages are safe; the chat goes on once the "
+                     "game is repaired or updated."));
 }
 
 void ChatAppDM::_apply_header_metrics() {
@@ -326,7 +329,9 @@ platform::Task<> ChatAppDM::pause(double seconds) {
     co_await platform::wait_seconds(seconds);
 }
 
-void ChatAppDM::show_read_only_notice() {
+void ChatAppDM::show_read_only_notice(ReadOnly why) {
+    _read_only_reason = why;
+    _retranslate();
     _read_only_notice->show();
 }
 

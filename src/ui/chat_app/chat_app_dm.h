@@ -93,7 +93,7 @@ public:
     bool autoadvance_running() const override;
     platform::Task<bool> screen_filled_since(int last_manual_advance_history_index) override;
     platform::Task<> pause(double seconds) override;
-    void show_read_only_notice() override;
+    void show_read_only_notice(ReadOnly why) override;
     void show_notification(const QString& text, const QString& icon_path, const QString& scene_target) override;
     void change_scene(const QString& scene_path) override;
     // ChatAppDMInterface, for the widgets.
@@ -214,4 +214,5 @@ private:
     LiveReload* _live_reload = nullptr;  // developer builds only
     MediaViewer* _media_viewer = nullptr;
     msg_bubble_generic* _read_only_notice = nullptr;
+    ReadOnly _read_only_reason = ReadOnly::SCRIPT_UNREADABLE;
 };

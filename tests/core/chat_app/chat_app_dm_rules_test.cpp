@@ -55,8 +55,8 @@ TEST(ChatAppDMRules, OnlyUnlockingPrefixesUnlock) {
     EXPECT_EQ(image->gallery_type, 0);
     EXPECT_EQ(media_unlock("audio:asset://v.ogg")->gallery_type, 1);
     EXPECT_EQ(media_unlock("Video: asset://m.webm")->gallery_type, 2);
-    // a quote on one side only goes too
-    EXPECT_EQ(media_unlock("img: asset://x.png\"")->path, "asset://x.png");
+    // the path unlocked is the path shown, a lone quote and all
+    EXPECT_EQ(media_unlock("img: asset://x.png\"")->path, media_line("img: asset://x.png\"").path);
     EXPECT_FALSE(media_unlock("img-no-unlock: asset://a.png"));
     EXPECT_FALSE(media_unlock("img-pixelated: asset://a.png"));
     EXPECT_FALSE(media_unlock("video-no-unlock: asset://a.webm"));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <deque>
 #include <functional>
@@ -552,6 +553,43 @@ INSTANTIATE_TEST_SUITE_P(Scripts, UnreadableScriptTest,
                                                           "alice.dialogue:9:5: error indent"},
                                            UnreadableCase{"Missing", "", "the file is missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A chat whose file is larger than the game opens is shown read-only with its
+// notice, and nothing the player does there, nor leaving, writes over the
+// file or copies it away.
+TEST_F(ConversationControllerTest, AChatFileOverTheBoundIsKeptAsItIsAfterPlayingOn) {
+    const QString script = write_script("coffee", COFFEE);
+    open("rachel", script);
+    reply(1);
+    ASSERT_GT(history_size(), 4);
+    close();
+    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
+    ASSERT_GT(saved.size(), 1024);
+
+    platform::save_files::set_max_file_size_in_runs(1024);
+    platform::log::Capture log;
+    open("rachel", script);
+    EXPECT_TRUE(c->read_only());
+    EXPECT_EQ(view.read_only_reason, ConversationView::ReadOnly::CHAT_TOO_LARGE);
+    EXPECT_EQ(view.panel(), DISABLED);
+    EXPECT_EQ(view.texts(), QStringList());
+    EXPECT_EQ(history_size(), 0);
+    c->jump_back();
+    c->restart();
+    c->reply(0);
+    c->reply(1);
+    play();
+    EXPECT_EQ(history_size(), 0);
+    close();
+    platform::save_files::set_max_file_size_in_runs(platform::save_files::default_max_file_size_in_runs());
+    EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
+    EXPECT_FALSE(QFileInfo::exists(user.path("damaged"))) << log.texts().join('\n').toStdString();
+
+    // Under the bound again (a build that opens more), it is all there.
+    open("rachel", script);
+    EXPECT_FALSE(c->read_only());
+    EXPECT_GT(history_size(), 4);
+}
 
 // An earlier chapter's script broke while the chat is in a later one: the
 // check of an old entry must not cut the history into it either.

@@ -61,7 +61,10 @@ public:
     }
     void show_typing(const QString& speaker) override { typing.append(speaker); }
     void show_blocked_hint() override { ++blocked_hints; }
-    void show_read_only_notice() override { notice_shown = true; }
+    void show_read_only_notice(ReadOnly why) override {
+        notice_shown = true;
+        read_only_reason = why;
+    }
     void show_notification(const QString& text, const QString&, const QString&) override { notifications.append(text); }
     void change_scene(const QString& scene_path) override { scenes.append(scene_path); }
 
@@ -81,6 +84,7 @@ public:
     bool timer_running = false;
     bool filled = false;
     bool notice_shown = false;
+    std::optional<ReadOnly> read_only_reason;
     QStringList notifications;
     QStringList scenes;
     QStringList typing;

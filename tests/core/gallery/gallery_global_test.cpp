@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
+#include "core/chat_app/chat_app_dm_rules.h"
 #include "core/gallery/gallery_global.h"
+#include "core/gallery/unlockable_images_counter.h"
 #include "core/save/backup_manager.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -124,6 +129,38 @@ TEST_F(GalleryGlobalTest, StartRemovesLegacyMediaAndTakesTheCataloguesCharacter)
     EXPECT_EQ(gallery.state().front().value("character").toString(), "rachel");
     EXPECT_EQ(gallery.state().front().value("timestamp").toDouble(), 3);
     EXPECT_EQ(stored(data).size(), 2);
+}
+
+// A picture a writer gave a prefix in capitals is unlocked in play; the
+// catalogue the build scans from the same script must hold it, or the next
+// start throws it out of the gallery as unknown.
+TEST_F(GalleryGlobalTest, AMediaLineInAnyLetterCaseSurvivesTheNextStart) {
+    QTemporaryDir assets;
+    QDir().mkpath(assets.filePath("assets/dialogue"));
+    const QStringList lines = {"IMG: \"" + img("Upper.jpg") + "\"", "Img: " + img("Title.jpg"),
+                               "aUdIo: asset://assets/audio/Mixed.mp3", "VIDEO: asset://assets/video/Upper.ogv"};
+    QString script;
+    for (const QString& line : lines)
+        script += "Rachel: " + line + "\n";
+    platform::write_file_atomic(assets.filePath("assets/dialogue/rachel_chapter_1.dialogue"), script.toUtf8());
+    const UnlockableImagesCounter::Catalogue catalogue = UnlockableImagesCounter(assets.path(), {"rachel"}, {}).scan();
+
+    QStringList unlocked;
+    {
+        GalleryGlobal playing(catalogue.path_to_char.entries(), catalogue.total);
+        for (const QString& line : lines) {
+            const auto unlock = core::chat_app_dm_rules::media_unlock(line);
+            ASSERT_TRUE(unlock) << line.toStdString();
+            playing.unlock_media(unlock->path, "rachel", static_cast<GalleryMediaType>(unlock->gallery_type));
+            unlocked.prepend(unlock->path);
+        }
+    }
+    GalleryGlobal next_start(catalogue.path_to_char.entries(), catalogue.total);
+    platform::log::Capture capture;
+    next_start.start();
+    EXPECT_EQ(capture.texts(Stream::Out), QStringList());
+    EXPECT_EQ(paths_of(next_start.state()), unlocked);
+    EXPECT_EQ(stored(data).size(), lines.size());
 }
 
 TEST_F(GalleryGlobalTest, EmptyOrShortCatalogueLeavesEverythingAlone) {

@@ -5,13 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
 
+#include "core/chat_app/chat_app_dm_rules.h"
 #include "core/gallery/unlockable_images_counter.h"
+#include "dialogue/parser.h"
 #include "core/version_config.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -81,10 +84,11 @@ TEST(UnlockableImagesCounter, ScanAppliesEveryLineRule) {
     UnlockableImagesCounter counter(test::fixture("catalogue"), ROSTER, {});
     const UnlockableImagesCounter::Catalogue catalogue = counter.scan();
 
-    // Quotes are dropped; comments, upper-case words and the no-unlock and
-    // pixelated prefixes add nothing; of two media on a line only the last
-    // counts; a path met again keeps its first place and takes the character of
-    // the later-sorting file.
+    // The lines are read as the game shows them: double quotes are dropped,
+    // the prefix counts in any letter case and the whole rest of the line is
+    // the path; comments, the no-unlock and pixelated prefixes and a prefix
+    // that does not start the text add nothing; a path met again keeps its
+    // first place and takes the character of the later-sorting file.
     const Pairs expected = {
         {image("Shared.jpg"), "rachel"},
         {image("A1.jpg"), "amber"},
@@ -95,21 +99,77 @@ TEST(UnlockableImagesCounter, ScanAppliesEveryLineRule) {
         {image("S1.jpg"), "stranger"},
         {image("T1.jpg"), "tutorial"},
         {image("T2.jpg"), "tutorial"},
-        {"asset://assets/audio/Second.mp3", "tutorial"},
+        {image("First.jpg") + " audio: asset://assets/audio/Second.mp3", "tutorial"},
+        {image("Upper.jpg"), "tutorial"},
+        {"asset://assets/video/Upper.ogv", "tutorial"},
         {"asset://assets/video/V.ogv", "tutorial"},
-        {image("Tail.jpg"), "tutorial"},
     };
     EXPECT_EQ(catalogue.path_to_char.entries(), expected);
-    EXPECT_EQ(catalogue.total, 12);
+    EXPECT_EQ(catalogue.total, 13);
     // A character outside the roster is in the total but in no count; roster
     // characters without media are present with 0.
-    EXPECT_EQ(catalogue.per_char, (Counts{{"tutorial", 5},
+    EXPECT_EQ(catalogue.per_char, (Counts{{"tutorial", 6},
                                           {"cathryn", 1},
                                           {"amber", 1},
                                           {"rachel", 2},
                                           {"rachel's_bull", 1},
                                           {"group_polly's_lamp_chat", 1},
                                           {"lilith", 0}}));
+}
+
+// Every path the conversation screen unlocks from a script is in the
+// catalogue, and nothing else: the gallery keeps exactly those at each start.
+TEST(UnlockableImagesCounter, CataloguesExactlyWhatTheGameUnlocks) {
+    const QString source = QStringLiteral(
+        "Rachel: img: \"asset://assets/images/a.jpg\" [key=rachel_pic] [id=pic]\n"
+        "Rachel: AUDIO: asset://assets/audio/b.mp3\n"
+        "  # Rachel: img: \"asset://assets/images/commented.jpg\"\n"
+        "Rachel: pick\n"
+        "- Player: Show me\n"
+        "    Rachel: Video: \"asset://assets/video/c.ogv\" [block-until=amber.seen]\n"
+        "- Player: No\n"
+        "    Rachel: img-no-unlock: \"asset://assets/images/not_counted.jpg\"\n"
+        "    Rachel: IMG-PIXELATED: \"asset://assets/images/not_counted2.jpg\"\n"
+        "if read(\"x\"):\n"
+        "    Rachel: iMg: \"asset://assets/images/d.jpg\"\n"
+        "Rachel: the img: in the middle is words\n");
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("assets/dialogue"));
+    platform::write_file_atomic(dir.filePath("assets/dialogue/rachel_chapter_1.dialogue"), source.toUtf8());
+    const UnlockableImagesCounter::Catalogue catalogue = UnlockableImagesCounter(dir.path(), {"rachel"}, {}).scan();
+    QSet<QString> scanned;
+    for (const auto& [path, character] : catalogue.path_to_char.entries())
+        scanned.insert(path);
+
+    const dialogue::ScriptPtr script = dialogue::parse_script(source, "rachel_chapter_1.dialogue");
+    ASSERT_FALSE(script->has_errors()) << script->diagnostics().first().to_string().toStdString();
+    QSet<QString> unlocked;
+    for (const dialogue::Node& n : script->nodes())
+        if (n.kind == dialogue::Node::Kind::Line)
+            if (const auto unlock = core::chat_app_dm_rules::media_unlock(n.text.toString()))
+                unlocked.insert(unlock->path);
+    EXPECT_EQ(unlocked, (QSet<QString>{image("a.jpg"), "asset://assets/audio/b.mp3", "asset://assets/video/c.ogv",
+                                       image("d.jpg")}));
+    EXPECT_EQ(scanned, unlocked);
+}
+
+// A script the game cannot read still keeps its media in the catalogue, or the
+// player's pictures of that chat would leave the gallery until it is repaired.
+TEST(UnlockableImagesCounter, AScriptWithErrorsKeepsItsMedia) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("assets/dialogue"));
+    platform::write_file_atomic(dir.filePath("assets/dialogue/rachel_chapter_1.dialogue"),
+                                "Rachel: IMG: \"asset://assets/images/a.jpg\" [key=k]\n"
+                                "if read(\"x\")\n"
+                                "    Rachel: img-no-unlock: asset://assets/images/shown.jpg\n"
+                                "# Rachel: img: asset://assets/images/commented.jpg\n"
+                                "- Player: video: asset://assets/video/v.ogv\n");
+    platform::log::Capture capture;
+    const UnlockableImagesCounter::Catalogue catalogue = UnlockableImagesCounter(dir.path(), {"rachel"}, {}).scan();
+    EXPECT_EQ(catalogue.path_to_char.entries(),
+              (Pairs{{image("a.jpg"), "rachel"}, {"asset://assets/video/v.ogv", "rachel"}}));
+    ASSERT_EQ(capture.texts().size(), 1);
+    EXPECT_TRUE(capture.texts().first().startsWith("WARNING: ")) << capture.texts().first().toStdString();
 }
 
 TEST(UnlockableImagesCounter, MissingDialogueFolderGivesAnEmptyCatalogue) {
@@ -162,7 +222,7 @@ TEST(UnlockableImagesCounter, FailedWriteIsReportedAndTheVersionStillReturned) {
     const QStringList errors = capture.texts(platform::log::Stream::Err);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.front().startsWith("Failed to save version as script. Error: ")) << errors.front().toStdString();
-    EXPECT_EQ(capture.texts(platform::log::Stream::Out), QStringList{"DEV: saved unlockable images count: 12"});
+    EXPECT_EQ(capture.texts(platform::log::Stream::Out), QStringList{"DEV: saved unlockable images count: 13"});
 }
 
 TEST(VersionConfig, VersionStringFromTheRevision) {

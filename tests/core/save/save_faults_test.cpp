@@ -281,21 +281,103 @@ TEST(SaveFaults, AFileThatFailedToLoadIsCopiedAwayBeforeItIsFirstReplaced) {
     }
 }
 
-TEST(SaveFaults, ASaveFileBeyondTheSizeBoundIsDamagedAndNotRead) {
+// Resets the size bounds when a test leaves, however it leaves.
+struct SizeBounds {
+    SizeBounds(qint64 whole, qint64 in_runs) {
+        save_files::set_max_file_size(whole);
+        save_files::set_max_file_size_in_runs(in_runs);
+    }
+    ~SizeBounds() {
+        save_files::set_max_file_size(save_files::default_max_file_size());
+        save_files::set_max_file_size_in_runs(save_files::default_max_file_size_in_runs());
+    }
+};
+
+// A chat is read in runs, so a long one is played, not damaged: one far over
+// the bound of the files read whole loads whole, mapped or read, and is saved
+// on as any other.
+TEST(SaveFaults, ALongChatOverTheWholeFileBoundLoadsWhole) {
+    for (const int entries : {1500, 6000}) {  // read into memory, and mapped
+        SCOPED_TRACE(entries);
+        test::TempUserData user;
+        write_polly(entries);
+        const QByteArray text = user.read(POLLY_FILE);
+        const SizeBounds bounds(16 * 1024, text.size());
+        platform::log::Capture log;
+        ChatData chat;
+        chat.chat_name = "polly";
+        EXPECT_TRUE(chat.load_from_file()) << log.texts().join('\n').toStdString();
+        EXPECT_FALSE(chat.too_large());
+        ASSERT_EQ(chat.history.size(), entries);
+        EXPECT_EQ(chat.history.tr_key(entries - 1), "line " + QString::number(entries - 1));
+        EXPECT_EQ(chat.encoded(), text);
+        chat.append_message(ChatData::MSG_PLAYER, "fresh");
+        EXPECT_TRUE(chat.save_to_file());
+        EXPECT_TRUE(damaged_copies(user).isEmpty());
+        EXPECT_FALSE(log.contains("ERROR")) << log.texts().join('\n').toStdString();
+    }
+}
+
+// Past the bound of the files read in runs a chat is not opened, and its file
+// is kept exactly as it is: no save of the chat writes over it, nor a
+// rollback that another chat asks for, and no copy of it is made.
+TEST(SaveFaults, AChatOverTheBoundInRunsIsNeverWrittenOver) {
     test::TempUserData user;
     write_polly(40);
+    {
+        ChatData chat;
+        chat.chat_name = "polly";
+        chat.load_from_file();
+        chat.set_history_marker("start");
+        chat.append_message(ChatData::MSG_PLAYER, "after the marker");
+        ASSERT_TRUE(chat.save_to_file());
+    }
     const QByteArray text = user.read(POLLY_FILE);
-    save_files::set_max_file_size(1024);
+    const SizeBounds bounds(1024, 1024);
     platform::log::Capture log;
     ChatData chat;
     chat.chat_name = "polly";
-    const bool loaded = chat.load_from_file();
+    EXPECT_FALSE(chat.load_from_file());
+    EXPECT_TRUE(chat.too_large());
+    EXPECT_TRUE(chat.history.isEmpty());
+    EXPECT_TRUE(log.contains("ERROR: couldn't read chat \"polly\"")) << log.texts().join('\n').toStdString();
+    EXPECT_TRUE(log.contains("kept as it is"));
+
     chat.append_message(ChatData::MSG_PLAYER, "fresh");
-    const bool saved = chat.save_to_file();
-    save_files::set_max_file_size(save_files::default_max_file_size());
-    EXPECT_FALSE(loaded);
-    EXPECT_TRUE(chat.history.size() == 1);
-    EXPECT_TRUE(saved);
+    EXPECT_FALSE(chat.save_to_file());
+    EXPECT_FALSE(chat.save_in_background());
+    GalleryGlobal gallery;
+    ChatAppGlobal global(&gallery);
+    global.rollback_character_to_marker("polly", "start");
+    save_files::wait_for_background_writes();
+    EXPECT_EQ(user.read(POLLY_FILE), text);
+    EXPECT_TRUE(damaged_copies(user).isEmpty());
+
+    // Starting the chat over on purpose gives up what it held.
+    chat.reset();
+    EXPECT_TRUE(chat.save_to_file());
+    EXPECT_LT(user.read(POLLY_FILE).size(), 1024);
+    EXPECT_TRUE(damaged_copies(user).isEmpty());
+}
+
+// A text that size is only ever read in runs: one whose history cannot be
+// read so (cut in the middle) is damage, not read whole, and copied away
+// before the chat starts over.
+TEST(SaveFaults, ALongChatThatCannotBeReadInRunsIsDamaged) {
+    test::TempUserData user;
+    write_polly(3000);
+    QByteArray text = user.read(POLLY_FILE);
+    text.truncate(text.size() / 2);
+    user.write(POLLY_FILE, text);
+    const SizeBounds bounds(16 * 1024, save_files::default_max_file_size_in_runs());
+    platform::log::Capture log;
+    ChatData chat;
+    chat.chat_name = "polly";
+    EXPECT_FALSE(chat.load_from_file());
+    EXPECT_FALSE(chat.too_large());
+    EXPECT_TRUE(log.contains("JSON Parse Error: ")) << log.texts().join('\n').toStdString();
+    EXPECT_TRUE(log.contains("cannot be read in runs"));
+    EXPECT_TRUE(chat.save_to_file());
     ASSERT_EQ(damaged_copies(user).size(), 1);
     EXPECT_EQ(user.read("damaged/" + damaged_copies(user).first()), text);
 }

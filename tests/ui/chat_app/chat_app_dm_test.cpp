@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/save_files.h"
 #include "support/dialogue_scripts.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm.h"
@@ -329,6 +331,47 @@ TEST_F(ChatAppDMTest, AnUnreadableScriptShowsTheNoticeAndKeepsTheFile) {
     EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
     dm->on_screen_exited();
     EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
+}
+
+// A chat file larger than the game opens: the notice says so in the player's
+// language, nothing can be played, and the file is left as it was.
+TEST_F(ChatAppDMTest, AChatTooLargeToOpenShowsItsNoticeInEveryLanguageAndKeepsTheFile) {
+    const QString script = write_script("short", "Rachel: Hello.\nRachel: Bye.\n");
+    ASSERT_EQ(save_played_through("rachel", script), 2);
+    const QByteArray saved = user.read("virtualphone/messenger/chat_rachel");
+    platform::save_files::set_max_file_size_in_runs(saved.size() - 1);
+    // The packaged catalogues, beside this test's scripts.
+    const QDir packaged(QStringLiteral(ZEL_CONTENT_DIR "/assets/localization_export"));
+    QDir().mkpath(assets.path("assets/localization_export"));
+    for (const QString& po : packaged.entryList({"*.po"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(packaged.filePath(po), assets.path("assets/localization_export/" + po)));
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const QString previous = server.locale();
+    const QString english =
+        "This chat has grown larger than the game can open. Its saved file is kept exactly as it "
+        "is and nothing in it is changed.";
+    QSet<QString> notices;
+    for (const QString locale : {"en", "ru", "pt_BR", "es", "zh_CN", "fr", "ja", "it", "tr"}) {
+        SCOPED_TRACE(locale.toStdString());
+        util_locale::load_translation_files(locale, server);
+        server.set_locale(locale);
+        open("rachel", script);
+        EXPECT_TRUE(dm->read_only_notice()->isVisible());
+        const QString notice = dm->read_only_notice()->text_label()->text();
+        EXPECT_EQ(notice == english, locale == u"en") << notice.toStdString();
+        notices.insert(notice);
+        EXPECT_EQ(bubbles(), QStringList());
+        EXPECT_EQ(state(), DISABLED);
+        dm->on_screen_exited();
+        dm.reset();
+        platform::save_files::wait_for_background_writes();
+        EXPECT_EQ(user.read("virtualphone/messenger/chat_rachel"), saved);
+    }
+    EXPECT_EQ(notices.size(), 9);
+    server.clear();
+    server.set_locale(previous);
+    platform::save_files::set_max_file_size_in_runs(platform::save_files::default_max_file_size_in_runs());
+    EXPECT_FALSE(user.exists("damaged"));
 }
 
 TEST_F(ChatAppDMTest, TheRestartControlAtTheEndAsksFirst) {
