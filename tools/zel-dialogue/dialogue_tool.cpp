@@ -24,6 +24,10 @@ const QList<Subcommand>& subcommands() {
          "draw the chapters' sections, choices and jumps (SVG through Graphviz)", graph},
         {"coverage", "FILE... --plays DIR [--min PERCENT]", "list the lines and responses no golden play reaches",
          coverage},
+        {"stats", "[FILE...] [--asset-root DIR] [--format=plain|json]",
+         "count the lines, responses and words per chapter, per speaker and in all", stats},
+        {"voice-script", "[--lang L] [--asset-root DIR] OUT_DIR [FILE...]",
+         "write one CSV per speaker for voice recording: id, chapter, context, text, translation, file", voice_script},
         {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
     };
     return list;
