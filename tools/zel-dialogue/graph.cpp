@@ -143,6 +143,9 @@ public:
         QString out = QStringLiteral(
             "digraph story {\n"
             "  rankdir=TB;\n"
+            // Labels of edges side by side would otherwise almost touch and
+            // read as one.
+            "  nodesep=0.5;\n"
             "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#fff8e1\", fontname=\"DejaVu Sans\", "
             "fontsize=10];\n"
             "  edge [fontname=\"DejaVu Sans\", fontsize=9];\n");
@@ -304,6 +307,7 @@ private:
                               quoted((question.isEmpty() ? QString() : shorten(question) + u'\n') +
                                      QStringLiteral("%1 response%2").arg(count).arg(count == 1 ? "" : "s")));
         }
+        _body += _boxes.value(f);
         const bool ends =
             _entry.value(f) == end_box(f) ||
             std::any_of(_edges.cbegin() + first_edge, _edges.cend(), [&](const Edge& e) { return e.to == end_box(f); });
@@ -330,7 +334,7 @@ private:
     // Follows the script from `start` to the next boxes, drawing an edge from
     // `from` to each with the conditions met on the way.
     void walk(int f, int start, const QString& from, const QString& label, const QHash<int, int>& section_at,
-              bool from_section) {
+              bool from_section, bool shown_before = false) {
         const dialogue::DialogueScript& script = *_files[f].script;
         const auto& nodes = script.nodes();
         struct Step {
@@ -338,7 +342,7 @@ private:
             QStringList conditions;
             bool shown;
         };
-        std::vector<Step> stack{{start, {}, false}};
+        std::vector<Step> stack{{start, {}, shown_before}};
         QSet<QString> visited;
         // The edge's own words, the conditions met on the way and what kind
         // of step it is, apart (FIELD_SEPARATOR): dot() drops the conditions
@@ -373,12 +377,26 @@ private:
             const Node& n = nodes[i];
             switch (n.kind) {
                 case Node::Kind::Line: {
-                    const QString until = script.tag_value(i, QStringLiteral("block-until"));
-                    if (!until.isEmpty())
-                        add_edge(marker_box(until.toLower()), from, QStringLiteral("holds until"),
-                                 QStringLiteral("style=dashed, color=\"#00796b\""));
                     if (n.choice >= 0 && !nodes[n.choice].responses.empty()) {
                         add_edge(from, group_box(f, n.choice), text(step.conditions));
+                        break;
+                    }
+                    // The game holds at the line itself, after what comes
+                    // before it has been shown; a line that offers responses
+                    // shows them and holds nothing.
+                    const QString until = script.tag_value(i, QStringLiteral("block-until"));
+                    if (!until.isEmpty()) {
+                        const QString box = hold_box(f, i);
+                        add_edge(from, box, text(step.conditions));
+                        if (!_walked.contains(box)) {
+                            _walked.insert(box);
+                            _boxes[f] += QStringLiteral("    %1 [label=%2, fillcolor=\"#e0f2f1\"];\n")
+                                             .arg(box, quoted(shorten(shown(n.speaker, n.text)) +
+                                                              QStringLiteral("\nholds until ") + until));
+                            add_edge(marker_box(until.toLower()), box, QStringLiteral("holds until"),
+                                     QStringLiteral("style=dashed, color=\"#00796b\""));
+                            walk(f, n.next, box, QString(), section_at, false, true);
+                        }
                         break;
                     }
                     stack.push_back({n.next, step.conditions, true});
@@ -418,16 +436,7 @@ private:
                     break;
                 }
                 case Node::Kind::If:
-                    // Pushed in reverse, so the branches are followed in the order they are written.
-                    if (n.branches.back().first >= 0)
-                        stack.push_back(
-                            {n.next, step.conditions + QStringList{QStringLiteral("otherwise")}, step.shown});
-                    for (auto b = n.branches.crbegin(); b != n.branches.crend(); ++b) {
-                        QStringList conditions = step.conditions;
-                        conditions << (b->first >= 0 ? QStringLiteral("if ") + expr_source(script, b->first)
-                                                     : QStringLiteral("else"));
-                        stack.push_back({b->second, conditions, step.shown});
-                    }
+                    add_edge(from, draw_if(f, i, section_at, step.shown || from_section), text(step.conditions));
                     break;
                 case Node::Kind::Goto:
                     if (n.target_found) {
@@ -453,6 +462,103 @@ private:
         }
     }
 
+    // An if as a diamond with an edge for each branch: to a box of its own
+    // when the branch has lines, else straight to where it leads; and, with
+    // no else, "otherwise" to what follows. Each is drawn once for a way in
+    // that has shown a line and once for one that has not, since a branch
+    // without lines is a dead end only on the second.
+    QString draw_if(int f, int node, const QHash<int, int>& section_at, bool shown_before) {
+        const dialogue::DialogueScript& script = *_files[f].script;
+        const Node& n = script.nodes()[node];
+        const QString box = QStringLiteral("f%1_if%2").arg(f).arg(node);
+        const QString way = box + (shown_before ? u'+' : u'-');
+        if (_walked.contains(way))
+            return box;
+        _walked.insert(way);
+        if (!_walked.contains(box)) {
+            _walked.insert(box);
+            QStringList kinds{QStringLiteral("if")};
+            if (n.branches.size() > 1 + (n.branches.back().first < 0 ? 1u : 0u))
+                kinds << QStringLiteral("elif");
+            if (n.branches.back().first < 0)
+                kinds << QStringLiteral("else");
+            _boxes[f] += QStringLiteral("    %1 [label=%2, shape=diamond, style=filled, fillcolor=\"#f3e5f5\"];\n")
+                             .arg(box, quoted(kinds.join(QStringLiteral(" / "))));
+        }
+        for (size_t k = 0; k < n.branches.size(); ++k) {
+            const auto& [condition, first] = n.branches[k];
+            const QString label = condition < 0 ? QStringLiteral("else")
+                                                : (k == 0 ? QStringLiteral("if ") : QStringLiteral("elif ")) +
+                                                      shorten(expr_source(script, condition));
+            int first_line = -1;
+            const int lines = lines_in_branch(script, first, n.next, &first_line);
+            if (lines == 0) {
+                walk(f, first, box, label, section_at, false, shown_before);
+                continue;
+            }
+            const QString branch = QStringLiteral("f%1_if%2_%3").arg(f).arg(node).arg(k);
+            if (!_walked.contains(branch)) {
+                _walked.insert(branch);
+                _boxes[f] +=
+                    QStringLiteral("    %1 [label=%2];\n")
+                        .arg(
+                            branch,
+                            quoted(shorten(shown(script.nodes()[first_line].speaker, script.nodes()[first_line].text)) +
+                                   QStringLiteral("\n%1 line%2").arg(lines).arg(lines == 1 ? "" : "s")));
+                walk(f, first, branch, QString(), section_at, false, true);
+            }
+            add_edge(box, branch, label + FIELD_SEPARATOR + FIELD_SEPARATOR);
+        }
+        if (n.branches.back().first >= 0)
+            walk(f, n.next, box, QStringLiteral("otherwise"), section_at, false, shown_before);
+        return box;
+    }
+
+    // The lines a branch shows before it rejoins what follows its if at
+    // `after`: its own, those of the ifs and responses inside it. A goto
+    // leaves the branch, so what it reaches does not count. `first_line`
+    // gets the node of the first one met.
+    static int lines_in_branch(const dialogue::DialogueScript& script, int first, int after, int* first_line) {
+        const auto& nodes = script.nodes();
+        QSet<int> seen;
+        std::vector<int> todo{first};
+        int lines = 0;
+        while (!todo.empty()) {
+            const int i = todo.back();
+            todo.pop_back();
+            if (i == Node::END || i == after || seen.contains(i))
+                continue;
+            seen.insert(i);
+            const Node& n = nodes[static_cast<size_t>(i)];
+            switch (n.kind) {
+                case Node::Kind::Line:
+                    if (lines++ == 0)
+                        *first_line = i;
+                    todo.push_back(n.choice >= 0 ? n.choice : n.next);
+                    break;
+                case Node::Kind::Choice:
+                    for (const dialogue::Response& r : n.responses)
+                        todo.push_back(r.body);
+                    todo.push_back(n.next);
+                    break;
+                case Node::Kind::If:
+                    for (const auto& b : n.branches)
+                        todo.push_back(b.second);
+                    todo.push_back(n.next);
+                    break;
+                case Node::Kind::Do:
+                    todo.push_back(n.next);
+                    break;
+                case Node::Kind::Goto:
+                case Node::Kind::End:
+                    break;
+            }
+        }
+        return lines;
+    }
+
+    QString hold_box(int f, int node) const { return QStringLiteral("f%1_hold%2").arg(f).arg(node); }
+
     void mark_dead(int f, const QString& from, const QString& label) {
         _dead.insert(f);
         add_edge(from, dead_box(f), label, QStringLiteral("color=\"#c62828\", fontcolor=\"#c62828\""));
@@ -467,6 +573,8 @@ private:
     QMap<QString, QString> _markers;  // chat.marker -> node
     QSet<int> _dead;
     QHash<int, QStringList> _missing;
+    QHash<int, QString> _boxes;  // the holds, ifs and branches of each file, as drawn
+    QSet<QString> _walked;       // the boxes (and ways into an if) already followed
 };
 
 }  // namespace
