@@ -27,7 +27,8 @@ struct Subcommand {
 const QList<Subcommand>& subcommands();
 
 // `args` without the program name. Exit codes: 0 fine, 1 the scripts have
-// errors, 2 bad usage or unreadable input.
+// errors, 2 bad usage or unreadable input, 3 (play) the input ended while the
+// game waited for an answer.
 int run(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // Subcommands, also reachable one by one for tests.
