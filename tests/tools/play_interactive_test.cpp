@@ -149,10 +149,11 @@ TEST_F(PlayInteractive, FromASectionAndJumpsTheGameRefuses) {
     test::write_file(lost, "A: Before.\ndo jump_chapter(\"asset://assets/dialogue/absent.dialogue\")\nA: After.\n");
     o = play({lost}, "");
     EXPECT_TRUE(
-        o.out.contains("-- the game refuses the jump: there is no script "
-                       "asset://assets/dialogue/absent.dialogue under "))
+        o.out.endsWith("do jump_chapter(\"asset://assets/dialogue/absent.dialogue\")\n"
+                       "-- the game refuses the jump: there is no script "
+                       "asset://assets/dialogue/absent.dialogue under the asset root; "
+                       "the chat stays where it is\nA: After.\n-- end\n"))
         << o.out.toStdString();
-    EXPECT_TRUE(o.out.endsWith("the chat stays where it is\nA: After.\n-- end\n")) << o.out.toStdString();
 }
 
 // From a real save: where the chat stands, its variables, the globals and the
@@ -176,10 +177,12 @@ TEST_F(PlayInteractive, AChatPlaysOnFromItsSaveWithoutWritingIt) {
         ChatData cathryn;
         cathryn.chat_name = "cathryn";
         cathryn.set_history_marker("met");
+        cathryn.data_state = QJsonObject{{"mood", 2}};
         ASSERT_TRUE(cathryn.save_to_file());
     }
+    data.write("virtualphone/messenger/persistent_data", R"({"busy":true})");
     const QString messenger = data.path("virtualphone/messenger");
-    QMap<QString, QByteArray> before;
+    QMap<QString, QByteArray> before;  // the save, to show it is left as it was
     for (const QString& name : QDir(messenger).entryList(QDir::Files))
         before.insert(name, data.read("virtualphone/messenger/" + name));
 
@@ -203,6 +206,15 @@ TEST_F(PlayInteractive, AChatPlaysOnFromItsSaveWithoutWritingIt) {
     o = play(args + QStringList{one()}, "b\nq\n");
     EXPECT_TRUE(o.out.contains("> b\n-- back to the start\n" + resumed)) << o.out.toStdString();
     EXPECT_EQ(play(args + QStringList{"--choose", ""}, "").out, resumed + "Rachel: Later.\n-- end\n");
+    // A chat that stands nowhere yet starts at the top, with what the save
+    // holds for it, for the globals and for the other chats.
+    const QString asks = dir.filePath("assets/dialogue/asks.dialogue");
+    test::write_file(
+        asks,
+        "if read(\"mood\") == 2 and read_global(\"busy\") and read_chat(\"rachel\", \"drink\") == \"tea\":\n"
+        "    A: All from the save.\n");
+    o = play({asks, "--user-data-dir", data.root(), "--chat", "cathryn"}, "");
+    EXPECT_EQ(o.out, "A: All from the save.\n-- end\n") << o.err.toStdString();
 
     const struct {
         QStringList args;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "core/chat_app/chapter_check.h"
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
@@ -310,7 +311,7 @@ public:
             }
             if (answer.kind != Answer::Pick)
                 return finish(answer);
-            _taken.append({_script, _chapter, *line, _commands.variables});
+            _taken.append({_script, *line, _commands.variables});
             const dialogue::ResponseRecord& response = line->responses[answer.pick - 1];
             if (_reached)
                 _reached->insert(response.id);
@@ -339,14 +340,12 @@ private:
     };
     struct Taken {
         dialogue::ScriptPtr script;
-        QString chapter;
         dialogue::LineRecord line;
         QHash<QString, QJsonValue> variables;
     };
 
     void restart() {
         _script = _start.script;
-        _chapter = _start.chapter;
         _section = _start.section;
         _id = dialogue::NULL_LINE_ID;
         _commands.variables = _start_variables;
@@ -488,7 +487,6 @@ private:
         Taken last = _taken.takeLast();
         _out << "-- back to the last choice\n";
         _script = last.script;
-        _chapter = last.chapter;
         _commands.variables = last.variables;
         _commands.jump.clear();
         _section = -1;
@@ -501,15 +499,12 @@ private:
     // game would refuse leaves the chat where it is. Gives an exit code when
     // the play cannot go on.
     bool enter_chapter(const QString& target, int* code) {
-        const QString relative = platform::paths::asset_relative(target);
-        const QString root = QDir::cleanPath(QDir(_asset_root).absolutePath());
-        const QString file = QDir::cleanPath(root + u'/' + relative);
-        if (relative.isEmpty() || !file.startsWith(root + u'/') || !file.endsWith(u".dialogue") ||
-            !QFileInfo(file).isFile()) {
-            _out << "-- the game refuses the jump: there is no script " << target << " under " << root
-                 << "; the chat stays where it is\n";
+        if (const QString problem = core::chapter_check::problem(target, _asset_root); !problem.isEmpty()) {
+            _out << "-- the game refuses the jump: " << problem << "; the chat stays where it is\n";
             return false;
         }
+        const QString file =
+            QDir::cleanPath(QDir(_asset_root).absolutePath() + u'/' + platform::paths::asset_relative(target));
         dialogue::ScriptPtr next;
         if (const ScriptLoad load = load_script(file, _err, nullptr, &next); load != ScriptLoad::Ok) {
             *code = exit_code_of(load);
@@ -517,7 +512,6 @@ private:
         }
         _out << "-- next chapter: " << target << '\n';
         _script = next;
-        _chapter = target;
         _id = dialogue::NULL_LINE_ID;
         _section = -1;
         return true;
@@ -534,7 +528,6 @@ private:
     Start _start;
     QHash<QString, QJsonValue> _start_variables;
     dialogue::ScriptPtr _script;
-    QString _chapter;
     QString _id;
     int _section = -1;
     std::optional<dialogue::LineRecord> _resume;
