@@ -215,6 +215,12 @@ TEST_F(PlayInteractive, AChatPlaysOnFromItsSaveWithoutWritingIt) {
         "    A: All from the save.\n");
     o = play({asks, "--user-data-dir", data.root(), "--chat", "cathryn"}, "");
     EXPECT_EQ(o.out, "A: All from the save.\n-- end\n") << o.err.toStdString();
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+    // A save the game would convert first is played as it stands, with a warning.
+    data.write("save_info", R"({"version":"16"})");
+    o = play({asks, "--user-data-dir", data.root(), "--chat", "cathryn"}, "");
+    EXPECT_EQ(o.out, "A: All from the save.\n-- end\n");
+    EXPECT_TRUE(o.err.contains("warning: the save is of version 16")) << o.err.toStdString();
 
     const struct {
         QStringList args;
@@ -237,4 +243,5 @@ TEST_F(PlayInteractive, AChatPlaysOnFromItsSaveWithoutWritingIt) {
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(data.read("virtualphone/messenger/" + it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(QDir(messenger).entryList(QDir::Files).size(), before.size());
+    EXPECT_EQ(data.read("save_info"), R"({"version":"16"})");
 }

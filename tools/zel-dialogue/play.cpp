@@ -11,6 +11,7 @@
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/save/save_version_checker.h"
 #include "dialogue/dialogue_runtime.h"
 #include "dialogue/parser.h"
 #include "dialogue/value.h"
@@ -85,6 +86,21 @@ QJsonObject read_saved_globals(const QString& user_data_dir) {
                                    &document) != platform::save_files::LoadResult::Loaded)
         return {};
     return document->root().to_qt().toObject();
+}
+
+// The save format's version as save_info holds it; empty without one.
+QString saved_version(const QString& user_data_dir) {
+    SaveFolder folder(user_data_dir);
+    using platform::log::Stream;
+    const platform::save_files::LoadReport report{{Stream::Out, {}}, {Stream::Err, {}}, Stream::Err, {Stream::Err, {}}};
+    platform::save_files::DamagedFile unused;
+    std::optional<platform::json::Document> document;
+    if (platform::save_files::load(platform::paths::user_path(SaveVersionChecker::SAVE_INFO_FILE),
+                                   platform::save_files::Shape::Object, report, unused,
+                                   &document) != platform::save_files::LoadResult::Loaded)
+        return {};
+    const QJsonValue version = document->root().to_qt().toObject().value("version");
+    return version.isString() ? version.toString() : QString();
 }
 
 // What a real save answers: the other chats' variables and markers, read
@@ -699,6 +715,12 @@ int play_with_input(const QStringList& args, const PlayInput& input, QTextStream
                 << start.chapter << '\n';
             return EXIT_USAGE;
         }
+        // The game brings an older save up to date before it plays it; this
+        // play never writes the save, so it reads the chat as it stands.
+        if (const QString version = saved_version(user_data_dir);
+            !version.isEmpty() && version != SaveVersionChecker::current_version)
+            err << "zel-dialogue play: warning: the save is of version " << version << ", which the game converts to "
+                << SaveVersionChecker::current_version << " before it plays; this play reads it unconverted\n";
         save.emplace(user_data_dir);
         globals = read_saved_globals(user_data_dir);
         if (saved.current_id != dialogue::NULL_LINE_ID && saved.next_id != dialogue::NULL_LINE_ID) {
