@@ -23,7 +23,6 @@ using dialogue::Node;
 // Long texts make boxes wider than a screen; a chapter should read at a glance.
 constexpr qsizetype LABEL_WIDTH = 36;
 constexpr qsizetype MAX_WAYS = 20000;
-constexpr QChar FIELD_SEPARATOR = u'\x1f';
 
 QString shorten(const QString& text) {
     return text.size() <= LABEL_WIDTH ? text : text.left(LABEL_WIDTH - 1).trimmed() + QChar(0x2026);
@@ -156,37 +155,19 @@ public:
         for (auto it = _markers.cbegin(); it != _markers.cend(); ++it)
             out += QStringLiteral("  %1 [label=%2, shape=hexagon, fillcolor=\"#e0f2f1\"];\n")
                        .arg(it.value(), quoted(QStringLiteral("marker\n") + it.key()));
-        // Edges that differ only in the conditions on the way are one edge:
-        // every way leads there, so the conditions say nothing.
-        QList<QString> order;
-        QHash<QString, QStringList> ways;
+        // Several ways to the same box with the same words are one edge.
+        QSet<QString> drawn;
         for (const Edge& e : _edges) {
-            const QString base =
-                e.label.section(FIELD_SEPARATOR, 0, 0) + FIELD_SEPARATOR + e.label.section(FIELD_SEPARATOR, 2);
-            const QString key = e.from + u' ' + e.to + u' ' + e.attributes + FIELD_SEPARATOR + base;
-            if (!ways.contains(key))
-                order << key;
-            QStringList& list = ways[key];
-            const QString conditions = e.label.section(FIELD_SEPARATOR, 1, 1);
-            if (!list.contains(conditions))
-                list << conditions;
-        }
-        for (const QString& key : order) {
-            const QStringList ends = key.section(FIELD_SEPARATOR, 0, 0).split(u' ');
-            const QStringList& conditions = ways.value(key);
-            QStringList parts{key.section(FIELD_SEPARATOR, 1, 1)};
-            if (conditions.size() == 1)
-                parts << conditions.first();
-            parts << key.section(FIELD_SEPARATOR, 2, 2);
-            parts.removeAll(QString());
-            const QString label = parts.join(u'\n');
+            const QString key = e.from + u' ' + e.to + u' ' + e.attributes + u' ' + e.label;
+            if (drawn.contains(key))
+                continue;
+            drawn.insert(key);
             QStringList attributes;
-            if (!label.isEmpty())
-                attributes << QStringLiteral("label=") + quoted(label);
-            const QString extra = ends.mid(2).join(u' ');
-            if (!extra.isEmpty())
-                attributes << extra;
-            out += QStringLiteral("  %1 -> %2").arg(ends[0], ends[1]) +
+            if (!e.label.isEmpty())
+                attributes << QStringLiteral("label=") + quoted(e.label);
+            if (!e.attributes.isEmpty())
+                attributes << e.attributes;
+            out += QStringLiteral("  %1 -> %2").arg(e.from, e.to) +
                    (attributes.isEmpty()
                         ? QStringLiteral(";\n")
                         : QStringLiteral(" [") + attributes.join(QStringLiteral(", ")) + QStringLiteral("];\n"));
@@ -332,26 +313,21 @@ private:
     }
 
     // Follows the script from `start` to the next boxes, drawing an edge from
-    // `from` to each with the conditions met on the way.
+    // `from` to each. `shown_before` says whether a line has been shown since
+    // the player last chose: a way that ends without one is a dead end.
     void walk(int f, int start, const QString& from, const QString& label, const QHash<int, int>& section_at,
               bool from_section, bool shown_before = false) {
         const dialogue::DialogueScript& script = *_files[f].script;
         const auto& nodes = script.nodes();
         struct Step {
             int node;
-            QStringList conditions;
             bool shown;
         };
-        std::vector<Step> stack{{start, {}, shown_before}};
+        std::vector<Step> stack{{start, shown_before}};
         QSet<QString> visited;
-        // The edge's own words, the conditions met on the way and what kind
-        // of step it is, apart (FIELD_SEPARATOR): dot() drops the conditions
-        // where several ways lead alike.
-        auto text = [&label](const QStringList& conditions, const QString& kind = {}) {
-            QStringList shortened;
-            for (const QString& c : conditions)
-                shortened << shorten(c);
-            return label + FIELD_SEPARATOR + shortened.join(u'\n') + FIELD_SEPARATOR + kind;
+        // The edge's own words, and what kind of step it is.
+        auto text = [&label](const QString& kind = {}) {
+            return label.isEmpty() || kind.isEmpty() ? label + kind : label + u'\n' + kind;
         };
         while (!stack.empty()) {
             Step step = stack.back();
@@ -359,26 +335,26 @@ private:
             const int i = step.node;
             if (i == Node::END) {
                 if (step.shown || from_section)
-                    add_edge(from, end_box(f), text(step.conditions));
+                    add_edge(from, end_box(f), text());
                 else
-                    mark_dead(f, from, text(step.conditions));
+                    mark_dead(f, from, text());
                 continue;
             }
-            // Each way through the conditions is followed once; a chapter has
-            // few, and the bound keeps a pathological one from taking long.
-            const QString way = QString::number(i) + u'|' + step.conditions.join(u'|') + (step.shown ? u'+' : u'-');
+            // Each node is followed once for each of the two kinds of way in;
+            // the bound keeps a pathological chapter from taking long.
+            const QString way = QString::number(i) + (step.shown ? u'+' : u'-');
             if (visited.contains(way) || visited.size() >= MAX_WAYS)
                 continue;
             visited.insert(way);
             if (section_at.contains(i) && !(from_section && i == start)) {
-                add_edge(from, section_box(f, section_at.value(i)), text(step.conditions));
+                add_edge(from, section_box(f, section_at.value(i)), text());
                 continue;
             }
             const Node& n = nodes[i];
             switch (n.kind) {
                 case Node::Kind::Line: {
                     if (n.choice >= 0 && !nodes[n.choice].responses.empty()) {
-                        add_edge(from, group_box(f, n.choice), text(step.conditions));
+                        add_edge(from, group_box(f, n.choice), text());
                         break;
                     }
                     // The game holds at the line itself, after what comes
@@ -387,7 +363,7 @@ private:
                     const QString until = script.tag_value(i, QStringLiteral("block-until"));
                     if (!until.isEmpty()) {
                         const QString box = hold_box(f, i);
-                        add_edge(from, box, text(step.conditions));
+                        add_edge(from, box, text());
                         if (!_walked.contains(box)) {
                             _walked.insert(box);
                             _boxes[f] += QStringLiteral("    %1 [label=%2, fillcolor=\"#e0f2f1\"];\n")
@@ -399,14 +375,14 @@ private:
                         }
                         break;
                     }
-                    stack.push_back({n.next, step.conditions, true});
+                    stack.push_back({n.next, true});
                     break;
                 }
                 case Node::Kind::Choice:
                     if (n.responses.empty())
-                        stack.push_back({n.next, step.conditions, step.shown});
+                        stack.push_back({n.next, step.shown});
                     else
-                        add_edge(from, group_box(f, i), text(step.conditions));
+                        add_edge(from, group_box(f, i), text());
                     break;
                 case Node::Kind::Do: {
                     const Expr& call = script.exprs()[n.expr];
@@ -421,8 +397,7 @@ private:
                         add_edge(
                             from,
                             target.isEmpty() ? outside_box(QStringLiteral("(computed chapter)")) : chapter_box(target),
-                            text(step.conditions, QStringLiteral("jump_chapter")),
-                            QStringLiteral("style=bold, color=\"#1565c0\""));
+                            text(QStringLiteral("jump_chapter")), QStringLiteral("style=bold, color=\"#1565c0\""));
                         break;
                     }
                     if (script.name(call) == u"register_marker" && call.count == 1 && !literal(0).isEmpty()) {
@@ -432,11 +407,11 @@ private:
                     }
                     // A mutation may leave for another chapter, so it counts as
                     // leading somewhere, as lint counts it.
-                    stack.push_back({n.next, step.conditions, true});
+                    stack.push_back({n.next, true});
                     break;
                 }
                 case Node::Kind::If:
-                    add_edge(from, draw_if(f, i, section_at, step.shown || from_section), text(step.conditions));
+                    add_edge(from, draw_if(f, i, section_at, step.shown || from_section), text());
                     break;
                 case Node::Kind::Goto:
                     if (n.target_found) {
@@ -445,18 +420,18 @@ private:
                             if (script.sections()[s].name == n.target)
                                 target = s;
                         if (section_at.contains(n.target_node) && section_at.value(n.target_node) == target)
-                            add_edge(from, section_box(f, target), text(step.conditions, QStringLiteral("goto")));
+                            add_edge(from, section_box(f, target), text(QStringLiteral("goto")));
                         else
-                            stack.push_back({n.target_node, step.conditions, step.shown});
+                            stack.push_back({n.target_node, step.shown});
                     } else {
                         if (!_missing[f].contains(n.target))
                             _missing[f].append(n.target);
-                        add_edge(from, missing_box(f, n.target), text(step.conditions),
+                        add_edge(from, missing_box(f, n.target), text(),
                                  QStringLiteral("color=\"#c62828\", fontcolor=\"#c62828\""));
                     }
                     break;
                 case Node::Kind::End:
-                    add_edge(from, end_box(f), text(step.conditions));
+                    add_edge(from, end_box(f), text());
                     break;
             }
         }
@@ -507,7 +482,7 @@ private:
                                    QStringLiteral("\n%1 line%2").arg(lines).arg(lines == 1 ? "" : "s")));
                 walk(f, first, branch, QString(), section_at, false, true);
             }
-            add_edge(box, branch, label + FIELD_SEPARATOR + FIELD_SEPARATOR);
+            add_edge(box, branch, label);
         }
         if (n.branches.back().first >= 0)
             walk(f, n.next, box, QStringLiteral("otherwise"), section_at, false, shown_before);
