@@ -241,4 +241,20 @@ void DialogueRuntime::next_line(const ScriptPtr& script, const QString& id, cons
     walk->run();
 }
 
+void DialogueRuntime::next_line_in_section(const ScriptPtr& script, int section, const CommandObjects& commands,
+                                           Mode mode, LineCallback done) {
+    auto walk = std::make_shared<Walk>();
+    walk->runtime = this;
+    walk->script = script;
+    walk->commands = commands;
+    walk->mode = mode;
+    walk->done = std::move(done);
+    if (!script || section < 0 || section >= static_cast<int>(script->sections().size())) {
+        walk->finish(std::nullopt);
+        return;
+    }
+    walk->pos = script->sections()[static_cast<size_t>(section)].start;
+    walk->run();
+}
+
 }  // namespace dialogue

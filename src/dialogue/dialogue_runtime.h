@@ -46,6 +46,11 @@ public:
     // on the way has finished: before this returns when none had to wait.
     void next_line(const ScriptPtr& script, const QString& id, const CommandObjects& commands, Mode mode,
                    LineCallback done);
+    // The same from the start of the section `section` (an index into the
+    // script's sections), for the writers' tools, which start a chapter in
+    // its middle; the game itself always starts from an id.
+    void next_line_in_section(const ScriptPtr& script, int section, const CommandObjects& commands, Mode mode,
+                              LineCallback done);
 
 signals:
     // After a next_line in RUN_MUTATIONS mode found no further line; always

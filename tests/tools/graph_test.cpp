@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,8 +24,10 @@ QStringList scripts_in(const QString& dir) {
 }  // namespace
 
 // Two chapters that jump to each other, with every kind of box and edge:
-// conditions, gotos, a missing section, an unreachable one, a dead end,
-// markers held for and registered. ZEL_UPDATE_GOLDEN=1 rewrites the golden.
+// if/elif/else branches with and without lines, gotos, a missing section, an
+// unreachable one, a dead end, lines that hold for a marker (one at a
+// section's start, one in a response after its choice) and markers
+// registered. ZEL_UPDATE_GOLDEN=1 rewrites the golden.
 TEST(Graph, TwoChaptersMatchTheirDotGolden) {
     QTemporaryDir out;
     const QStringList scripts = scripts_in(test::fixture("graph/assets/dialogue"));
@@ -83,5 +89,68 @@ TEST(Graph, EveryPackagedChapterDrawsAsSvg) {
             EXPECT_TRUE(o.err.contains("install graphviz"));
             EXPECT_TRUE(test::read_text(out.filePath("g.dot")).startsWith("digraph"));
         }
+    }
+}
+
+namespace {
+
+// Where Graphviz put each line of each edge's label: x from, x to, y, edge.
+struct LabelLine {
+    double left, right, y;
+    int edge;
+    QString text;
+};
+
+QList<LabelLine> label_lines(const QByteArray& json) {
+    QList<LabelLine> lines;
+    for (const QJsonValue& e : QJsonDocument::fromJson(json).object().value("edges").toArray()) {
+        const QJsonObject edge = e.toObject();
+        for (const QJsonValue& op : edge.value("_ldraw_").toArray()) {
+            const QJsonObject o = op.toObject();
+            if (o.value("op") != "T")
+                continue;
+            const double x = o.value("pt").toArray().at(0).toDouble(), w = o.value("width").toDouble();
+            const QString align = o.value("align").toString();
+            const double left = align == "l" ? x : align == "r" ? x - w : x - w / 2;
+            lines.append({left, left + w, o.value("pt").toArray().at(1).toDouble(), edge.value("_gvid").toInt(),
+                          o.value("text").toString()});
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Labels of different edges that Graphviz sets on one row stay a blank's
+// width apart at least, so that two never read as one; the packaged chapters
+// drawn together have every kind of crowding the story has.
+TEST(Graph, EdgeLabelsStandApart) {
+    const QString dot = QStandardPaths::findExecutable("dot");
+    if (dot.isEmpty())
+        GTEST_SKIP() << "Graphviz dot is not installed";
+    QTemporaryDir out;
+    const QList<QStringList> drawings{
+        scripts_in(test::fixture("graph/assets/dialogue")),
+        scripts_in(QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../../content/assets/dialogue")),
+    };
+    for (const QStringList& files : drawings) {
+        SCOPED_TRACE(files.first().toStdString());
+        ASSERT_EQ(test::run_dialogue_tool(QStringList{"graph"} + files + QStringList{"-o", out.filePath("g.dot")}).code,
+                  0);
+        QProcess process;
+        process.start(dot, {"-Tjson", out.filePath("g.dot")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QList<LabelLine> lines = label_lines(process.readAllStandardOutput());
+        ASSERT_GT(lines.size(), 10);
+        constexpr double MIN_GAP = 6;  // points; a blank of the 9-point labels is about 3
+        for (qsizetype a = 0; a < lines.size(); ++a)
+            for (qsizetype b = a + 1; b < lines.size(); ++b) {
+                const LabelLine &p = lines[a], &q = lines[b];
+                if (p.edge == q.edge || std::abs(p.y - q.y) >= 9)
+                    continue;
+                EXPECT_GE(std::max(q.left - p.right, p.left - q.right), MIN_GAP)
+                    << p.text.toStdString() << " | " << q.text.toStdString();
+            }
     }
 }

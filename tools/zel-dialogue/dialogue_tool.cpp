@@ -11,14 +11,23 @@ const QList<Subcommand>& subcommands() {
         {"lint", "[FILE...] [--asset-root DIR] [--format=gcc|json]",
          "report every error and warning as file:line:col (or as JSON); with --asset-root alone, every script under it",
          lint},
-        {"play", "FILE [--choose 2,1,3] [--set key=value] [--set 'command(arg,...)=value']...",
-         "play a script in the terminal", play},
+        {"play",
+         "[FILE] [--choose 2,1,3] [--from SECTION] [--user-data-dir DIR --chat NAME] [--asset-root DIR] "
+         "[--set key=value] [--set 'command(arg,...)=value']...",
+         "play a script: without --choose, read each answer from standard input (a number, b back to the last "
+         "choice, q quit; Enter goes on at a hold) and follow chapter jumps; exit 0 at the end or on q, 1 script "
+         "errors, 2 bad usage, 3 the input ended while the game waited",
+         play},
         {"pot", "FILE... [-o OUT]", "write a translation template of the scripts' texts", pot},
         {"tag", "FILE...", "write explicit translation keys into lines that lack one", tag},
         {"graph", "FILE... [-o OUT.svg|OUT.dot]",
          "draw the chapters' sections, choices and jumps (SVG through Graphviz)", graph},
         {"coverage", "FILE... --plays DIR [--min PERCENT]", "list the lines and responses no golden play reaches",
          coverage},
+        {"stats", "[FILE...] [--asset-root DIR] [--format=plain|json]",
+         "count the lines, responses and words per chapter, per speaker and in all", stats},
+        {"voice-script", "[--lang L] [--asset-root DIR] OUT_DIR [FILE...]",
+         "write one CSV per speaker for voice recording: id, chapter, context, text, translation, file", voice_script},
         {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
     };
     return list;

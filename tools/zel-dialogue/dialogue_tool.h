@@ -27,7 +27,8 @@ struct Subcommand {
 const QList<Subcommand>& subcommands();
 
 // `args` without the program name. Exit codes: 0 fine, 1 the scripts have
-// errors, 2 bad usage or unreadable input.
+// errors, 2 bad usage or unreadable input, 3 (play) the input ended while the
+// game waited for an answer.
 int run(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // Subcommands, also reachable one by one for tests.
@@ -39,12 +40,33 @@ int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
 int graph(const QStringList& args, QTextStream& out, QTextStream& err);
 int coverage(const QStringList& args, QTextStream& out, QTextStream& err);
 
-// What `play` is told: the responses to pick in turn, and what reads answer.
+int stats(const QStringList& args, QTextStream& out, QTextStream& err);
+int voice_script(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// Where `play` reads the player's answers when it is not given --choose.
+// `terminal` asks with a prompt; otherwise (a pipe) each answer is echoed
+// after "> ", so that a piped run prints a stable transcript.
+struct PlayInput {
+    QTextStream* in = nullptr;
+    bool terminal = false;
+};
+// The answers of `play` as the subcommand table runs it: main hands it
+// standard input. Without one, a play that meets a choice it has no answer
+// for stops there, as when --choose runs out.
+void set_play_input(const PlayInput& input);
+int play_with_input(const QStringList& args, const PlayInput& input, QTextStream& out, QTextStream& err);
+// `play` ran out of input (a closed pipe, end of file) while the game waited.
+constexpr int EXIT_INPUT_ENDED = 3;
+
+// What `play` is told: the responses to pick in turn, what reads answer and
+// where to start.
 struct PlayOptions {
     QList<int> choices;
     QHash<QString, QJsonValue> values;
+    bool scripted = false;  // --choose was given, even empty
+    QString from_section;
 };
-// Takes --choose and --set out of `args` into `options`, the rest into `rest`.
+// Takes --choose, --set and --from out of `args` into `options`, the rest into `rest`.
 bool parse_play_options(const QStringList& args, const QString& command, PlayOptions* options, QStringList* rest,
                         QTextStream& err);
 // Plays `script` as `play` prints it; the ids of the lines shown and the

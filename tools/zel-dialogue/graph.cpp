@@ -23,7 +23,6 @@ using dialogue::Node;
 // Long texts make boxes wider than a screen; a chapter should read at a glance.
 constexpr qsizetype LABEL_WIDTH = 36;
 constexpr qsizetype MAX_WAYS = 20000;
-constexpr QChar FIELD_SEPARATOR = u'\x1f';
 
 QString shorten(const QString& text) {
     return text.size() <= LABEL_WIDTH ? text : text.left(LABEL_WIDTH - 1).trimmed() + QChar(0x2026);
@@ -143,6 +142,9 @@ public:
         QString out = QStringLiteral(
             "digraph story {\n"
             "  rankdir=TB;\n"
+            // Labels of edges side by side would otherwise almost touch and
+            // read as one.
+            "  nodesep=0.5;\n"
             "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#fff8e1\", fontname=\"DejaVu Sans\", "
             "fontsize=10];\n"
             "  edge [fontname=\"DejaVu Sans\", fontsize=9];\n");
@@ -153,37 +155,19 @@ public:
         for (auto it = _markers.cbegin(); it != _markers.cend(); ++it)
             out += QStringLiteral("  %1 [label=%2, shape=hexagon, fillcolor=\"#e0f2f1\"];\n")
                        .arg(it.value(), quoted(QStringLiteral("marker\n") + it.key()));
-        // Edges that differ only in the conditions on the way are one edge:
-        // every way leads there, so the conditions say nothing.
-        QList<QString> order;
-        QHash<QString, QStringList> ways;
+        // Several ways to the same box with the same words are one edge.
+        QSet<QString> drawn;
         for (const Edge& e : _edges) {
-            const QString base =
-                e.label.section(FIELD_SEPARATOR, 0, 0) + FIELD_SEPARATOR + e.label.section(FIELD_SEPARATOR, 2);
-            const QString key = e.from + u' ' + e.to + u' ' + e.attributes + FIELD_SEPARATOR + base;
-            if (!ways.contains(key))
-                order << key;
-            QStringList& list = ways[key];
-            const QString conditions = e.label.section(FIELD_SEPARATOR, 1, 1);
-            if (!list.contains(conditions))
-                list << conditions;
-        }
-        for (const QString& key : order) {
-            const QStringList ends = key.section(FIELD_SEPARATOR, 0, 0).split(u' ');
-            const QStringList& conditions = ways.value(key);
-            QStringList parts{key.section(FIELD_SEPARATOR, 1, 1)};
-            if (conditions.size() == 1)
-                parts << conditions.first();
-            parts << key.section(FIELD_SEPARATOR, 2, 2);
-            parts.removeAll(QString());
-            const QString label = parts.join(u'\n');
+            const QString key = e.from + u' ' + e.to + u' ' + e.attributes + u' ' + e.label;
+            if (drawn.contains(key))
+                continue;
+            drawn.insert(key);
             QStringList attributes;
-            if (!label.isEmpty())
-                attributes << QStringLiteral("label=") + quoted(label);
-            const QString extra = ends.mid(2).join(u' ');
-            if (!extra.isEmpty())
-                attributes << extra;
-            out += QStringLiteral("  %1 -> %2").arg(ends[0], ends[1]) +
+            if (!e.label.isEmpty())
+                attributes << QStringLiteral("label=") + quoted(e.label);
+            if (!e.attributes.isEmpty())
+                attributes << e.attributes;
+            out += QStringLiteral("  %1 -> %2").arg(e.from, e.to) +
                    (attributes.isEmpty()
                         ? QStringLiteral(";\n")
                         : QStringLiteral(" [") + attributes.join(QStringLiteral(", ")) + QStringLiteral("];\n"));
@@ -304,6 +288,7 @@ private:
                               quoted((question.isEmpty() ? QString() : shorten(question) + u'\n') +
                                      QStringLiteral("%1 response%2").arg(count).arg(count == 1 ? "" : "s")));
         }
+        _body += _boxes.value(f);
         const bool ends =
             _entry.value(f) == end_box(f) ||
             std::any_of(_edges.cbegin() + first_edge, _edges.cend(), [&](const Edge& e) { return e.to == end_box(f); });
@@ -328,26 +313,21 @@ private:
     }
 
     // Follows the script from `start` to the next boxes, drawing an edge from
-    // `from` to each with the conditions met on the way.
+    // `from` to each. `shown_before` says whether a line has been shown since
+    // the player last chose: a way that ends without one is a dead end.
     void walk(int f, int start, const QString& from, const QString& label, const QHash<int, int>& section_at,
-              bool from_section) {
+              bool from_section, bool shown_before = false) {
         const dialogue::DialogueScript& script = *_files[f].script;
         const auto& nodes = script.nodes();
         struct Step {
             int node;
-            QStringList conditions;
             bool shown;
         };
-        std::vector<Step> stack{{start, {}, false}};
+        std::vector<Step> stack{{start, shown_before}};
         QSet<QString> visited;
-        // The edge's own words, the conditions met on the way and what kind
-        // of step it is, apart (FIELD_SEPARATOR): dot() drops the conditions
-        // where several ways lead alike.
-        auto text = [&label](const QStringList& conditions, const QString& kind = {}) {
-            QStringList shortened;
-            for (const QString& c : conditions)
-                shortened << shorten(c);
-            return label + FIELD_SEPARATOR + shortened.join(u'\n') + FIELD_SEPARATOR + kind;
+        // The edge's own words, and what kind of step it is.
+        auto text = [&label](const QString& kind = {}) {
+            return label.isEmpty() || kind.isEmpty() ? label + kind : label + u'\n' + kind;
         };
         while (!stack.empty()) {
             Step step = stack.back();
@@ -355,40 +335,54 @@ private:
             const int i = step.node;
             if (i == Node::END) {
                 if (step.shown || from_section)
-                    add_edge(from, end_box(f), text(step.conditions));
+                    add_edge(from, end_box(f), text());
                 else
-                    mark_dead(f, from, text(step.conditions));
+                    mark_dead(f, from, text());
                 continue;
             }
-            // Each way through the conditions is followed once; a chapter has
-            // few, and the bound keeps a pathological one from taking long.
-            const QString way = QString::number(i) + u'|' + step.conditions.join(u'|') + (step.shown ? u'+' : u'-');
+            // Each node is followed once for each of the two kinds of way in;
+            // the bound keeps a pathological chapter from taking long.
+            const QString way = QString::number(i) + (step.shown ? u'+' : u'-');
             if (visited.contains(way) || visited.size() >= MAX_WAYS)
                 continue;
             visited.insert(way);
             if (section_at.contains(i) && !(from_section && i == start)) {
-                add_edge(from, section_box(f, section_at.value(i)), text(step.conditions));
+                add_edge(from, section_box(f, section_at.value(i)), text());
                 continue;
             }
             const Node& n = nodes[i];
             switch (n.kind) {
                 case Node::Kind::Line: {
-                    const QString until = script.tag_value(i, QStringLiteral("block-until"));
-                    if (!until.isEmpty())
-                        add_edge(marker_box(until.toLower()), from, QStringLiteral("holds until"),
-                                 QStringLiteral("style=dashed, color=\"#00796b\""));
                     if (n.choice >= 0 && !nodes[n.choice].responses.empty()) {
-                        add_edge(from, group_box(f, n.choice), text(step.conditions));
+                        add_edge(from, group_box(f, n.choice), text());
                         break;
                     }
-                    stack.push_back({n.next, step.conditions, true});
+                    // The game holds at the line itself, after what comes
+                    // before it has been shown; a line that offers responses
+                    // shows them and holds nothing.
+                    const QString until = script.tag_value(i, QStringLiteral("block-until"));
+                    if (!until.isEmpty()) {
+                        const QString box = hold_box(f, i);
+                        add_edge(from, box, text());
+                        if (!_walked.contains(box)) {
+                            _walked.insert(box);
+                            _boxes[f] += QStringLiteral("    %1 [label=%2, fillcolor=\"#e0f2f1\"];\n")
+                                             .arg(box, quoted(shorten(shown(n.speaker, n.text)) +
+                                                              QStringLiteral("\nholds until ") + until));
+                            add_edge(marker_box(until.toLower()), box, QStringLiteral("holds until"),
+                                     QStringLiteral("style=dashed, color=\"#00796b\""));
+                            walk(f, n.next, box, QString(), section_at, false, true);
+                        }
+                        break;
+                    }
+                    stack.push_back({n.next, true});
                     break;
                 }
                 case Node::Kind::Choice:
                     if (n.responses.empty())
-                        stack.push_back({n.next, step.conditions, step.shown});
+                        stack.push_back({n.next, step.shown});
                     else
-                        add_edge(from, group_box(f, i), text(step.conditions));
+                        add_edge(from, group_box(f, i), text());
                     break;
                 case Node::Kind::Do: {
                     const Expr& call = script.exprs()[n.expr];
@@ -403,8 +397,7 @@ private:
                         add_edge(
                             from,
                             target.isEmpty() ? outside_box(QStringLiteral("(computed chapter)")) : chapter_box(target),
-                            text(step.conditions, QStringLiteral("jump_chapter")),
-                            QStringLiteral("style=bold, color=\"#1565c0\""));
+                            text(QStringLiteral("jump_chapter")), QStringLiteral("style=bold, color=\"#1565c0\""));
                         break;
                     }
                     if (script.name(call) == u"register_marker" && call.count == 1 && !literal(0).isEmpty()) {
@@ -414,20 +407,11 @@ private:
                     }
                     // A mutation may leave for another chapter, so it counts as
                     // leading somewhere, as lint counts it.
-                    stack.push_back({n.next, step.conditions, true});
+                    stack.push_back({n.next, true});
                     break;
                 }
                 case Node::Kind::If:
-                    // Pushed in reverse, so the branches are followed in the order they are written.
-                    if (n.branches.back().first >= 0)
-                        stack.push_back(
-                            {n.next, step.conditions + QStringList{QStringLiteral("otherwise")}, step.shown});
-                    for (auto b = n.branches.crbegin(); b != n.branches.crend(); ++b) {
-                        QStringList conditions = step.conditions;
-                        conditions << (b->first >= 0 ? QStringLiteral("if ") + expr_source(script, b->first)
-                                                     : QStringLiteral("else"));
-                        stack.push_back({b->second, conditions, step.shown});
-                    }
+                    add_edge(from, draw_if(f, i, section_at, step.shown || from_section), text());
                     break;
                 case Node::Kind::Goto:
                     if (n.target_found) {
@@ -436,22 +420,119 @@ private:
                             if (script.sections()[s].name == n.target)
                                 target = s;
                         if (section_at.contains(n.target_node) && section_at.value(n.target_node) == target)
-                            add_edge(from, section_box(f, target), text(step.conditions, QStringLiteral("goto")));
+                            add_edge(from, section_box(f, target), text(QStringLiteral("goto")));
                         else
-                            stack.push_back({n.target_node, step.conditions, step.shown});
+                            stack.push_back({n.target_node, step.shown});
                     } else {
                         if (!_missing[f].contains(n.target))
                             _missing[f].append(n.target);
-                        add_edge(from, missing_box(f, n.target), text(step.conditions),
+                        add_edge(from, missing_box(f, n.target), text(),
                                  QStringLiteral("color=\"#c62828\", fontcolor=\"#c62828\""));
                     }
                     break;
                 case Node::Kind::End:
-                    add_edge(from, end_box(f), text(step.conditions));
+                    add_edge(from, end_box(f), text());
                     break;
             }
         }
     }
+
+    // An if as a diamond with an edge for each branch: to a box of its own
+    // when the branch has lines, else straight to where it leads; and, with
+    // no else, "otherwise" to what follows. Each is drawn once for a way in
+    // that has shown a line and once for one that has not, since a branch
+    // without lines is a dead end only on the second.
+    QString draw_if(int f, int node, const QHash<int, int>& section_at, bool shown_before) {
+        const dialogue::DialogueScript& script = *_files[f].script;
+        const Node& n = script.nodes()[node];
+        const QString box = QStringLiteral("f%1_if%2").arg(f).arg(node);
+        const QString way = box + (shown_before ? u'+' : u'-');
+        if (_walked.contains(way))
+            return box;
+        _walked.insert(way);
+        if (!_walked.contains(box)) {
+            _walked.insert(box);
+            QStringList kinds{QStringLiteral("if")};
+            if (n.branches.size() > 1 + (n.branches.back().first < 0 ? 1u : 0u))
+                kinds << QStringLiteral("elif");
+            if (n.branches.back().first < 0)
+                kinds << QStringLiteral("else");
+            _boxes[f] += QStringLiteral("    %1 [label=%2, shape=diamond, style=filled, fillcolor=\"#f3e5f5\"];\n")
+                             .arg(box, quoted(kinds.join(QStringLiteral(" / "))));
+        }
+        for (size_t k = 0; k < n.branches.size(); ++k) {
+            const auto& [condition, first] = n.branches[k];
+            const QString label = condition < 0 ? QStringLiteral("else")
+                                                : (k == 0 ? QStringLiteral("if ") : QStringLiteral("elif ")) +
+                                                      shorten(expr_source(script, condition));
+            int first_line = -1;
+            const int lines = lines_in_branch(script, first, n.next, &first_line);
+            if (lines == 0) {
+                walk(f, first, box, label, section_at, false, shown_before);
+                continue;
+            }
+            const QString branch = QStringLiteral("f%1_if%2_%3").arg(f).arg(node).arg(k);
+            if (!_walked.contains(branch)) {
+                _walked.insert(branch);
+                _boxes[f] +=
+                    QStringLiteral("    %1 [label=%2];\n")
+                        .arg(
+                            branch,
+                            quoted(shorten(shown(script.nodes()[first_line].speaker, script.nodes()[first_line].text)) +
+                                   QStringLiteral("\n%1 line%2").arg(lines).arg(lines == 1 ? "" : "s")));
+                walk(f, first, branch, QString(), section_at, false, true);
+            }
+            add_edge(box, branch, label);
+        }
+        if (n.branches.back().first >= 0)
+            walk(f, n.next, box, QStringLiteral("otherwise"), section_at, false, shown_before);
+        return box;
+    }
+
+    // The lines a branch shows before it rejoins what follows its if at
+    // `after`: its own, those of the ifs and responses inside it. A goto
+    // leaves the branch, so what it reaches does not count. `first_line`
+    // gets the node of the first one met.
+    static int lines_in_branch(const dialogue::DialogueScript& script, int first, int after, int* first_line) {
+        const auto& nodes = script.nodes();
+        QSet<int> seen;
+        std::vector<int> todo{first};
+        int lines = 0;
+        while (!todo.empty()) {
+            const int i = todo.back();
+            todo.pop_back();
+            if (i == Node::END || i == after || seen.contains(i))
+                continue;
+            seen.insert(i);
+            const Node& n = nodes[static_cast<size_t>(i)];
+            switch (n.kind) {
+                case Node::Kind::Line:
+                    if (lines++ == 0)
+                        *first_line = i;
+                    todo.push_back(n.choice >= 0 ? n.choice : n.next);
+                    break;
+                case Node::Kind::Choice:
+                    for (const dialogue::Response& r : n.responses)
+                        todo.push_back(r.body);
+                    todo.push_back(n.next);
+                    break;
+                case Node::Kind::If:
+                    for (const auto& b : n.branches)
+                        todo.push_back(b.second);
+                    todo.push_back(n.next);
+                    break;
+                case Node::Kind::Do:
+                    todo.push_back(n.next);
+                    break;
+                case Node::Kind::Goto:
+                case Node::Kind::End:
+                    break;
+            }
+        }
+        return lines;
+    }
+
+    QString hold_box(int f, int node) const { return QStringLiteral("f%1_hold%2").arg(f).arg(node); }
 
     void mark_dead(int f, const QString& from, const QString& label) {
         _dead.insert(f);
@@ -467,6 +548,8 @@ private:
     QMap<QString, QString> _markers;  // chat.marker -> node
     QSet<int> _dead;
     QHash<int, QStringList> _missing;
+    QHash<int, QString> _boxes;  // the holds, ifs and branches of each file, as drawn
+    QSet<QString> _walked;       // the boxes (and ways into an if) already followed
 };
 
 }  // namespace
