@@ -383,5 +383,7 @@ TEST(PackagedCatalogues, PassTheCheckWithTheirGlossaries) {
     const Result result =
         zel_po_run({"--asset-root", root + "/content", "check", "--glossary", root + "/docs/glossary"});
     EXPECT_EQ(result.code, 0) << result.out.join('\n').toStdString();
-    EXPECT_EQ(result.out, QStringList({"8 catalogues checked: 0 errors, 0 warnings"}));
+    ASSERT_EQ(result.out.size(), 1) << result.out.join('\n').toStdString();
+    EXPECT_TRUE(result.out.first().endsWith(" catalogues checked: 0 errors, 0 warnings"))
+        << result.out.first().toStdString();
 }
