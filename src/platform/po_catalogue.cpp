@@ -387,7 +387,8 @@ private:
         const QString id = QString::fromUtf8(entry.id);
         const QString str = QString::fromUtf8(entry.str);
         if (_document) {
-            detail.header = !entry.has_context && id.isEmpty() && !_header_seen;
+            // An empty header is one more untranslated entry, as msgfmt counts it.
+            detail.header = !entry.has_context && id.isEmpty() && !_header_seen && !str.isEmpty();
             detail.fuzzy = entry.fuzzy;
             detail.plural = entry.plural;
             detail.has_context = entry.has_context;

@@ -25,7 +25,7 @@ struct PoEntry {
     // The msgstr line and its continuation lines; -1 for a plural entry.
     qsizetype str_first = -1;
     qsizetype str_end = -1;
-    bool header = false;  // the empty msgid without context that heads the file
+    bool header = false;  // the first empty msgid without context, when it says something
     bool fuzzy = false;
     bool plural = false;
     bool has_context = false;

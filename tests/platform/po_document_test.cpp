@@ -276,6 +276,7 @@ TEST(PoDocument, CountsWhatMsgfmtCounts) {
             texts.append(file.text);
     }
     texts.append(kHeader + "#, fuzzy\nmsgid \"empty and fuzzy\"\nmsgstr \"\"\n");
+    texts.append("#, fuzzy\nmsgid \"\"\nmsgstr \"\"\n\nmsgid \"after an empty header\"\nmsgstr \"x\"\n");
     for (const QString& path : packaged_catalogues())
         texts.append(read(path));
     static const QRegularExpression numbers(
