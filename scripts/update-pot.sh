@@ -4,26 +4,34 @@
 # character names (characters.pot, kept by hand next to the roster) and the lines of
 # the dialogue scripts (zel-dialogue pot).
 #
-#   scripts/update-pot.sh [--merge] [--build DIR] [--out DIR]
+#   scripts/update-pot.sh [--merge] [--build DIR] [--out DIR] [--content DIR]
 #
 # --merge also brings every packaged catalogue in content/assets/localization_export
-# up to date with the new template (msgmerge keeps the translations, marks changed
-# texts fuzzy and drops the ones that are gone). --build names the build tree that
-# holds zel-dialogue (default build/test; it is built there if missing). --out writes
-# the template into another folder (the hand-kept characters.pot is still read from
-# content-src/localization).
+# up to date with the new template: msgmerge keeps the translations, adds the new
+# texts untranslated and drops the ones that are gone, and zel-po flag-changed marks
+# fuzzy every translated line whose English changed (a script line's key stays when
+# its words are reworded, so msgmerge alone would keep the old translation as it
+# was), with the old English as its "#| msgid". Both write lines wrapped the same
+# way, so a merge changes only the entries that changed. --build names the build
+# tree that holds zel-dialogue and zel-po (default build/test; they are built there
+# if missing). --out writes the template into another folder (the hand-kept
+# characters.pot is still read from content-src/localization). --content reads the
+# scripts and merges the catalogues of another copy of the content folder (for
+# tests; name it content, so the template's references stay the same).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 merge=0
 build=$root/build/test
 out=$root/content-src/localization
+content=$root/content
 while [ $# -gt 0 ]; do
   case "$1" in
     --merge) merge=1; shift ;;
     --build) build=$(realpath -m "$2"); shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --content) content=$(realpath -m "$2"); shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "update-pot.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -48,17 +56,25 @@ xgettext --from-code=UTF-8 --language=C++ --keyword= \
 parts=("$tmp/ui.pot" content-src/localization/characters.pot)
 
 # Lines and responses of the dialogue scripts; the developers' test chats
-# ("dev_" scripts) are never shown to players and stay out.
-mapfile -t scripts < <(find content/assets/dialogue -name '*.dialogue' ! -name 'dev_*' 2>/dev/null | LC_ALL=C sort)
+# ("dev_" scripts) are never shown to players and stay out. They are named from the
+# content folder's parent, so the references read content/assets/dialogue/...
+content_name=$(basename "$content")
+content_parent=$(dirname "$content")
+mapfile -t scripts < <(cd "$content_parent" && find "$content_name/assets/dialogue" -name '*.dialogue' ! -name 'dev_*' 2>/dev/null | LC_ALL=C sort)
+
+build_tool() {  # build_tool TARGET PATH: PATH of a tool, built first if missing
+  if [ ! -x "$2" ]; then
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja >/dev/null
+    cmake --build "$build" --target "$1" >/dev/null
+  fi
+}
+
 if [ ${#scripts[@]} -eq 0 ]; then
-  echo "update-pot.sh: no dialogue scripts under content/assets/dialogue; the template holds the screens' texts only" >&2
+  echo "update-pot.sh: no dialogue scripts under $content/assets/dialogue; the template holds the screens' texts only" >&2
 else
   dialogue_tool="$build/tools/zel-dialogue/zel-dialogue"
-  if [ ! -x "$dialogue_tool" ]; then
-    cmake -S . -B "$build" -G Ninja >/dev/null
-    cmake --build "$build" --target zel-dialogue >/dev/null
-  fi
-  "$dialogue_tool" pot "${scripts[@]}" -o "$tmp/dialogue.pot"
+  build_tool zel-dialogue "$dialogue_tool"
+  (cd "$content_parent" && "$dialogue_tool" pot "${scripts[@]}" -o "$tmp/dialogue.pot")
   parts+=("$tmp/dialogue.pot")
 fi
 
@@ -67,9 +83,15 @@ msgcat --use-first --sort-by-file -o "$out/zel-phone.pot" "${parts[@]}"
 echo "wrote $out/zel-phone.pot ($(grep -c '^msgid ' "$out/zel-phone.pot") entries, header included)"
 
 if [ "$merge" -eq 1 ]; then
-  for po in content/assets/localization_export/*.po; do
+  po_tool="$build/tools/zel-po/zel-po"
+  build_tool zel-po "$po_tool"
+  for po in "$content"/assets/localization_export/*.po; do
     [ -e "$po" ] || continue
-    msgmerge --quiet --update --backup=none --no-fuzzy-matching "$po" "$out/zel-phone.pot"
+    cp "$po" "$tmp/before.po"
+    # --previous keeps the old English that flag-changed records; no fuzzy
+    # matching, on purpose: a guessed translation in a chat is worse than English.
+    msgmerge --quiet --update --backup=none --no-fuzzy-matching --previous "$po" "$out/zel-phone.pot"
+    "$po_tool" flag-changed "$tmp/before.po" "$po"
     echo "merged $po"
   done
 fi

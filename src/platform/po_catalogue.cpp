@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QTextBoundaryFinder>
 
 #include <utility>
 
@@ -140,6 +141,9 @@ bool read_quoted(QByteArrayView text, QByteArray& out, QString& error) {
 // lenient about whitespace and line endings.
 class PoReader {
 public:
+    // With `document`, every entry is also noted there with its lines.
+    explicit PoReader(PoDocument* document = nullptr) : _document(document) {}
+
     bool run(const QByteArray& raw, PoCatalogue& catalogue, QString& error) {
         QByteArrayView text(raw);
         if (text.startsWith("\xEF\xBB\xBF"))
@@ -182,28 +186,47 @@ private:
         QByteArray ignored;
     };
 
+    enum class Previous { None, Id, Other };
+
     bool fail(QString& error) {
         error = QStringLiteral("line %1: %2").arg(_line).arg(error);
         return false;
+    }
+
+    // The line being read, counted from 0.
+    qsizetype index() const { return _line - 1; }
+
+    // The line being read belongs to the entry being read.
+    void take_line() {
+        if (_detail.first_line < 0)
+            _detail.first_line = index();
+        _detail.end_line = index() + 1;
     }
 
     bool read_line(QByteArrayView line, QString& error) {
         if (line.isEmpty())
             return finish_entry(error);
         if (line.startsWith("#~")) {
+            const QByteArrayView rest = trimmed(line.sliced(2));
+            if (rest.startsWith("msgid") && rest.size() > 5 && (is_blank(rest[5]) || rest[5] == '"'))
+                ++_obsolete;
             // Obsolete entries are kept by the tools only for translators; the
             // flags in front of one belong to it, not to the next entry.
             if (_entry.has_id || _entry.has_context)
                 return finish_entry(error);
             _entry = Entry{};
             _field = Field::None;
+            _detail = first_entry();
             return true;
         }
         if (line.startsWith('#')) {
             if (_entry.has_str && !finish_entry(error))
                 return false;
+            take_line();
             if (line.startsWith("#,"))
                 read_flags(line.sliced(2));
+            else if (_document)
+                read_comment(line);
             return true;
         }
         if (line.startsWith('"')) {
@@ -211,6 +234,9 @@ private:
                 error = QStringLiteral("a string outside of any entry");
                 return false;
             }
+            take_line();
+            if (_field == Field::Str && !_entry.plural)
+                _detail.str_end = index() + 1;
             return read_quoted(line, target(), error);
         }
         qsizetype word_end = 0;
@@ -219,14 +245,54 @@ private:
         const QByteArrayView keyword = line.first(word_end);
         if (!start_field(keyword, error))
             return false;
+        take_line();
         return read_quoted(trimmed(line.sliced(word_end)), target(), error);
     }
 
     void read_flags(QByteArrayView flags) {
+        if (_detail.flags_line < 0)
+            _detail.flags_line = index();
         for (const QByteArray& flag : flags.toByteArray().split(',')) {
-            if (trimmed(flag) == "fuzzy")
+            const QByteArrayView name = trimmed(flag);
+            if (name == "fuzzy")
                 _entry.fuzzy = true;
+            if (_document && !name.isEmpty())
+                _detail.flags.append(QString::fromUtf8(name));
         }
+    }
+
+    // Extracted comments and the previous text that msgmerge keeps for a
+    // fuzzy entry; the tools show and count them, the game has no use for them.
+    void read_comment(QByteArrayView line) {
+        if (line.startsWith("#.")) {
+            QByteArrayView text = line.sliced(2);
+            if (text.startsWith(' '))
+                text = text.sliced(1);
+            _detail.comments.append(QString::fromUtf8(text));
+            return;
+        }
+        if (!line.startsWith("#|"))
+            return;
+        if (_detail.previous_first < 0)
+            _detail.previous_first = index();
+        _detail.previous_end = index() + 1;
+        const QByteArrayView rest = trimmed(line.sliced(2));
+        QByteArrayView quoted = rest;
+        if (!rest.startsWith('"')) {
+            qsizetype word_end = 0;
+            while (word_end < rest.size() && !is_blank(rest[word_end]) && rest[word_end] != '"')
+                ++word_end;
+            _previous = rest.first(word_end) == "msgid" ? Previous::Id : Previous::Other;
+            quoted = trimmed(rest.sliced(word_end));
+            _detail.has_previous_id = _detail.has_previous_id || _previous == Previous::Id;
+        }
+        if (_previous != Previous::Id)
+            return;
+        // A comment, so a damaged one is read as far as it goes, not refused.
+        QByteArray text;
+        QString ignored;
+        read_quoted(quoted, text, ignored);
+        _detail.previous_id += QString::fromUtf8(text);
     }
 
     bool start_field(QByteArrayView keyword, QString& error) {
@@ -260,6 +326,8 @@ private:
                 return misplaced(keyword, error);
             _entry.has_str = true;
             _field = Field::Str;
+            _detail.str_first = index();
+            _detail.str_end = index() + 1;
             return true;
         }
         if (keyword.startsWith("msgstr[") && keyword.endsWith("]")) {
@@ -303,7 +371,9 @@ private:
 
     bool finish_entry(QString& error) {
         const Entry entry = std::exchange(_entry, Entry{});
+        PoEntry detail = std::exchange(_detail, first_entry());
         _field = Field::None;
+        _previous = Previous::None;
         if (!entry.has_id && !entry.has_context)
             return true;
         if (!entry.has_id) {
@@ -316,6 +386,20 @@ private:
         }
         const QString id = QString::fromUtf8(entry.id);
         const QString str = QString::fromUtf8(entry.str);
+        if (_document) {
+            // An empty header is one more untranslated entry, as msgfmt counts it.
+            detail.header = !entry.has_context && id.isEmpty() && !_header_seen && !str.isEmpty();
+            detail.fuzzy = entry.fuzzy;
+            detail.plural = entry.plural;
+            detail.has_context = entry.has_context;
+            detail.translated = !str.isEmpty();
+            detail.context = QString::fromUtf8(entry.context);
+            detail.id = id;
+            detail.str = str;
+            if (entry.plural)
+                detail.str_first = detail.str_end = -1;
+            _document->entries.append(std::move(detail));
+        }
         if (!entry.has_context && id.isEmpty()) {
             // The header is read even when it is marked fuzzy, as the tools
             // mark a freshly made catalogue's header.
@@ -344,11 +428,25 @@ private:
         _catalogue->_locale = _catalogue->_header.value(QStringLiteral("Language"));
     }
 
+public:
+    qsizetype obsolete() const { return _obsolete; }
+
+private:
+    PoDocument* _document = nullptr;
     PoCatalogue* _catalogue = nullptr;
     Entry _entry;
+    PoEntry _detail = first_entry();
     Field _field = Field::None;
+    Previous _previous = Previous::None;
     bool _header_seen = false;
-    int _line = 0;
+    qsizetype _obsolete = 0;
+    qsizetype _line = 0;
+
+    static PoEntry first_entry() {
+        PoEntry entry;
+        entry.first_line = -1;
+        return entry;
+    }
 };
 
 QString PoCatalogue::message_key(const QString& key, const QString& context) {
@@ -394,6 +492,332 @@ QString PoCatalogue::lookup(const QString& key, const QString& context) const {
 
 QString PoCatalogue::header_field(const QString& name) const {
     return _header.value(name);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<PoDocument> PoDocument::parse(const QByteArray& text, QString* error) {
+    PoDocument document;
+    PoCatalogue catalogue;
+    PoReader reader(&document);
+    QString why;
+    if (!reader.run(text, catalogue, why)) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    document.obsolete = reader.obsolete();
+    return document;
+}
+
+namespace {
+
+// How many columns a character takes in a terminal, as gettext counts them
+// to wrap: two for the East Asian wide and full-width ones, none for
+// combining marks and controls.
+int column_width(char32_t c) {
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr Range wide[] = {
+        {0x1100, 0x115F},   {0x231A, 0x231B}, {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
+        {0x23F3, 0x23F3},   {0x25FD, 0x25FE}, {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
+        {0x2693, 0x2693},   {0x26A1, 0x26A1}, {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+        {0x26CE, 0x26CE},   {0x26D4, 0x26D4}, {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+        {0x26FA, 0x26FA},   {0x26FD, 0x26FD}, {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
+        {0x274C, 0x274C},   {0x274E, 0x274E}, {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
+        {0x27B0, 0x27B0},   {0x27BF, 0x27BF}, {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
+        {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+        {0xA960, 0xA97F},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},
+        {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
+        {0x30000, 0x3FFFD},
+    };
+    for (const Range& r : wide) {
+        if (c < r.first)
+            break;
+        if (c <= r.last)
+            return 2;
+    }
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+            return 0;
+        case QChar::Other_Format:
+            return c == 0xAD ? 1 : 0;
+        default:
+            return 1;
+    }
+}
+
+// One line-feed-delimited piece of a text, escaped as PO writes it, with the
+// places (in UTF-16 units) where a line may not break although the Unicode
+// rules would allow it: inside an escape.
+struct Portion {
+    QString text;
+    QList<bool> no_break_before;
+};
+
+Portion escaped_portion(QStringView piece) {
+    Portion portion;
+    for (const QChar c : piece) {
+        char escape = 0;
+        switch (c.unicode()) {
+            case '\a':
+                escape = 'a';
+                break;
+            case '\b':
+                escape = 'b';
+                break;
+            case '\f':
+                escape = 'f';
+                break;
+            case '\n':
+                escape = 'n';
+                break;
+            case '\r':
+                escape = 'r';
+                break;
+            case '\t':
+                escape = 't';
+                break;
+            case '\v':
+                escape = 'v';
+                break;
+            case '\\':
+            case '"':
+                escape = static_cast<char>(c.unicode());
+                break;
+            default:
+                break;
+        }
+        if (escape) {
+            portion.text += QLatin1Char('\\');
+            portion.no_break_before.append(false);
+            portion.text += QLatin1Char(escape);
+            portion.no_break_before.append(true);
+        } else {
+            portion.text += c;
+            portion.no_break_before.append(false);
+        }
+    }
+    // Nor right before the line feed that ends a piece.
+    if (piece.endsWith(QLatin1Char('\n')))
+        portion.no_break_before[portion.text.size() - 2] = true;
+    return portion;
+}
+
+// Where the lines of one portion break (UTF-16 offsets), by gettext's rule:
+// a break goes at the last opportunity before the text passes `width`
+// columns, the first line starting at `start_column` and every further one
+// at column 0.
+QList<qsizetype> break_positions(const Portion& portion, int width, int start_column) {
+    QList<bool> possible(portion.text.size() + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, portion.text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < portion.text.size(); at = finder.toNextBoundary()) {
+        if (!portion.no_break_before[at])
+            possible[at] = true;
+    }
+    QList<qsizetype> breaks;
+    qsizetype last = -1;
+    int last_column = start_column;
+    int piece_width = 0;
+    for (qsizetype i = 0; i < portion.text.size();) {
+        char32_t c = portion.text[i].unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < portion.text.size() && portion.text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(portion.text[i], portion.text[i + 1]);
+            units = 2;
+        }
+        if (possible[i]) {
+            if (last >= 0 && last_column + piece_width > width) {
+                breaks.append(last);
+                last_column = 0;
+            }
+            last = i;
+            last_column += piece_width;
+            piece_width = 0;
+        }
+        piece_width += column_width(c);
+        i += units;
+    }
+    if (last >= 0 && last_column + piece_width > width)
+        breaks.append(last);
+    return breaks;
+}
+
+}  // namespace
+
+QString po_field(const QString& keyword, const QString& text, const QString& line_prefix) {
+    constexpr int page_width = 79;
+    const int prefix = static_cast<int>(line_prefix.size());
+    // Room for the text on a line: the page less the prefix and the quotes.
+    const int width = page_width - 1 - (prefix + 1);
+    QStringList pieces;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end + 1;
+        pieces.append(text.sliced(start, end - start));
+        start = end;
+    }
+    QStringList lines;
+    bool first = true;
+    if (pieces.isEmpty())
+        pieces.append(QString());
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        const Portion portion = escaped_portion(pieces[p]);
+        const int first_column = static_cast<int>(keyword.size()) + 1;
+        QList<qsizetype> breaks = break_positions(portion, width, first ? first_column : 0);
+        if (first && !portion.text.isEmpty() && (p + 1 < pieces.size() || first_column > width || !breaks.isEmpty())) {
+            lines.append(line_prefix + keyword + QStringLiteral(" \"\""));
+            first = false;
+            breaks = break_positions(portion, width, 0);
+        }
+        QString line = line_prefix + (first ? keyword + QLatin1Char(' ') : QString()) + QLatin1Char('"');
+        qsizetype from = 0;
+        for (const qsizetype at : breaks) {
+            lines.append(line + portion.text.sliced(from, at - from) + QLatin1Char('"'));
+            line = line_prefix + QLatin1Char('"');
+            from = at;
+        }
+        lines.append(line + portion.text.sliced(from) + QLatin1Char('"'));
+        first = false;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+QList<QByteArrayView> split_lines(const QByteArray& text) {
+    QList<QByteArrayView> lines;  // each with its line feed, if it has one
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        lines.append(QByteArrayView(text).sliced(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+QByteArrayView line_end(QByteArrayView line) {
+    return line.endsWith("\r\n") ? QByteArrayView("\r\n")
+           : line.endsWith('\n') ? QByteArrayView("\n")
+                                 : QByteArrayView();
+}
+
+// A byte-order mark in front of the file's first line, to keep when that
+// line is rewritten.
+QByteArrayView byte_order_mark(const QByteArray& text, qsizetype line) {
+    return line == 0 && text.startsWith("\xEF\xBB\xBF") ? QByteArrayView("\xEF\xBB\xBF") : QByteArrayView();
+}
+
+// What line `i` says, without its byte-order mark, blanks and line end.
+QByteArrayView line_content(const QByteArray& text, QByteArrayView line, qsizetype i) {
+    line = line.sliced(byte_order_mark(text, i).size());
+    if (line.endsWith('\n'))
+        line.chop(1);
+    return trimmed(line);
+}
+
+QList<QByteArray> flags_of(QByteArrayView content) {
+    QList<QByteArray> flags;
+    for (const QByteArray& flag : content.sliced(2).toByteArray().split(',')) {
+        const QByteArray name = trimmed(flag).toByteArray();
+        if (!name.isEmpty())
+            flags.append(name);
+    }
+    return flags;
+}
+
+}  // namespace
+
+QByteArray po_marked_fuzzy(const QByteArray& text, const PoDocument& document, qsizetype index,
+                           const QString& previous) {
+    const PoEntry& entry = document.entries.at(index);
+    const QList<QByteArrayView> lines = split_lines(text);
+    QByteArray eol = line_end(lines.value(entry.first_line)).toByteArray();
+    if (eol.isEmpty())
+        eol = "\n";
+    QByteArray previous_lines = po_field(QStringLiteral("msgid"), previous, QStringLiteral("#| ")).toUtf8() + '\n';
+    if (eol.size() == 2)
+        previous_lines.replace("\n", "\r\n");
+    QByteArray result;
+    result.reserve(text.size() + previous_lines.size() + 16);
+    bool flagged = false;
+    bool keyword_seen = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines[i];
+        if (i < entry.first_line || i >= entry.end_line) {
+            result += line;
+            continue;
+        }
+        const QByteArrayView content = line_content(text, line, i);
+        if (content.startsWith("#|"))
+            continue;  // replaced by the new previous text
+        if (content.startsWith("#,") && !flagged) {
+            QList<QByteArray> flags = flags_of(content);
+            flags.removeAll("fuzzy");
+            flags.prepend("fuzzy");
+            result += byte_order_mark(text, i).toByteArray() + "#, " + flags.join(", ") + line_end(line).toByteArray();
+            flagged = true;
+            continue;
+        }
+        if (!content.startsWith('#') && !keyword_seen) {
+            keyword_seen = true;
+            if (!flagged)
+                result += "#, fuzzy" + eol;
+            flagged = true;
+            result += previous_lines;
+        }
+        result += line;
+    }
+    return result;
+}
+
+std::optional<QByteArray> po_with_translation(const QByteArray& text, const PoDocument& document, qsizetype index,
+                                              const QString& translation, bool clear_fuzzy) {
+    const PoEntry& entry = document.entries.at(index);
+    if (entry.str_first < 0)
+        return std::nullopt;
+    const QList<QByteArrayView> lines = split_lines(text);
+    const auto bom = [&](qsizetype i) { return byte_order_mark(text, i); };
+    QByteArray result;
+    result.reserve(text.size() + translation.size() * 2 + 64);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines[i];
+        const bool in_entry = i >= entry.first_line && i < entry.end_line;
+        if (in_entry && i == entry.str_first) {
+            const QByteArrayView last_end = line_end(lines[entry.str_end - 1]);
+            const QByteArrayView eol = last_end.isEmpty() ? line_end(line) : last_end;
+            QByteArray field = po_field(QStringLiteral("msgstr"), translation).toUtf8();
+            if (eol.size() == 2)
+                field.replace("\n", "\r\n");
+            result += field;
+            result += last_end;
+            i = entry.str_end - 1;
+            continue;
+        }
+        if (in_entry && clear_fuzzy && entry.fuzzy) {
+            const QByteArrayView content = line_content(text, line, i);
+            if (content.startsWith("#|") && i >= entry.previous_first && i < entry.previous_end)
+                continue;
+            if (content.startsWith("#,")) {
+                QList<QByteArray> kept = flags_of(content);
+                if (kept.removeAll("fuzzy") > 0) {
+                    if (!kept.isEmpty())
+                        result += bom(i).toByteArray() + "#, " + kept.join(", ") + line_end(line).toByteArray();
+                    else
+                        result += bom(i);
+                    continue;
+                }
+            }
+        }
+        result += line;
+    }
+    return result;
 }
 
 }  // namespace platform

@@ -2,7 +2,11 @@
 
 #include <QFile>
 
-#include "core/locale/po_file.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
@@ -73,18 +77,46 @@ TEST(ZelPo, FuzzyCountsAndUnreadableFiles) {
     QByteArray crlf = fixture_bytes("po/tools_ja.po");
     data.write("crlf.po", crlf.replace("\n", "\r\n"));
 
-    const Result counted = zel_po_run({"fuzzy", data.path("ja.po")});
+    const Result counted = zel_po_run({"fuzzy", data.path("ja.po"), data.path("crlf.po")});
     EXPECT_EQ(counted.code, 0);
-    EXPECT_EQ(counted.out, QStringList({data.path("ja.po") + ": 1 fuzzy of 3 entries"}));
+    EXPECT_EQ(counted.out, QStringList({data.path("ja.po") + ": 1 fuzzy of 3 entries",
+                                        data.path("crlf.po") + ": 1 fuzzy of 3 entries"}));
 
     const Result missing = zel_po_run({"fuzzy", data.path("ja.po"), data.path("missing.po")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.err, QStringList({"zel-po: cannot read " + data.path("missing.po")}));
+}
 
-    const Result windows = zel_po_run({"fuzzy", data.path("crlf.po")});
-    EXPECT_EQ(windows.code, 1);
-    ASSERT_EQ(windows.err.size(), 1);
-    EXPECT_TRUE(windows.err.first().contains("CRLF"));
+// An obsolete entry right before a live one, with no blank line between:
+// the tools used to read the two as one obsolete block, count one entry and
+// write the file back without "Back".
+TEST(ZelPo, AnEntryRightAfterAnObsoleteOneIsCountedAndKept) {
+    const QByteArray text =
+        "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+        "#, fuzzy\nmsgid \"Next\"\nmsgstr \"Suivant\"\n\n"
+        "#~ msgid \"Old\"\n#~ msgstr \"Vieux\"\nmsgid \"Back\"\nmsgstr \"Retour\"\n";
+    test::TempUserData data;
+    data.write("fr.po", text);
+    EXPECT_EQ(zel_po_run({"fuzzy", data.path("fr.po")}).out,
+              QStringList({data.path("fr.po") + ": 1 fuzzy of 2 entries"}));
+
+    const Result set = zel_po_run({"set-translation", data.path("fr.po"), "Next", "X"});
+    EXPECT_EQ(set.code, 0) << set.err.join('\n').toStdString();
+    QByteArray expected = text;
+    expected.replace("#, fuzzy\nmsgid \"Next\"\nmsgstr \"Suivant\"", "msgid \"Next\"\nmsgstr \"X\"");
+    EXPECT_EQ(data.read("fr.po"), expected);
+
+    const Result back = zel_po_run({"set-translation", data.path("fr.po"), "Back", "Précédent"});
+    EXPECT_EQ(back.code, 0);
+    EXPECT_EQ(data.read("fr.po"), QByteArray(expected).replace("\"Retour\"", "\"Précédent\""));
+    if (QProcess::execute("sh", {"-c", "command -v msgunfmt >/dev/null"}) == 0) {
+        QProcess msgfmt;
+        msgfmt.start("sh", {"-c", "msgfmt -o - \"$1\" | msgunfmt", "sh", data.path("fr.po")});
+        ASSERT_TRUE(msgfmt.waitForFinished(30000));
+        const QByteArray shown = msgfmt.readAllStandardOutput();
+        EXPECT_TRUE(shown.contains("msgid \"Back\"\nmsgstr \"Précédent\"")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("msgid \"Next\"\nmsgstr \"X\"")) << shown.toStdString();
+    }
 }
 
 TEST(ZelPo, ACatalogueTheGameRefusesFailsEveryCommandWithItsLine) {
@@ -107,20 +139,21 @@ TEST(ZelPo, ACatalogueTheGameRefusesFailsEveryCommandWithItsLine) {
 
 TEST(ZelPo, SetTranslationFindsOneEntryAndClearsItsFuzzyFlag) {
     test::TempUserData data;
-    data.write("ja.po", fixture_bytes("po/tools_ja.po"));
+    const QByteArray original = fixture_bytes("po/tools_ja.po");
+    data.write("ja.po", original);
     const Result set = zel_po_run({"set-translation", data.path("ja.po"), "See you at %s", "また%sで"});
     EXPECT_EQ(set.code, 0) << set.err.join('\n').toStdString();
     const Result multi_line = zel_po_run({"set-translation", data.path("ja.po"), "Two\nlines", "二\n行"});
     EXPECT_EQ(multi_line.code, 0) << multi_line.err.join('\n').toStdString();
 
-    POFile po;
-    po.load_file(data.path("ja.po"));
-    ASSERT_EQ(po.entries.size(), 3);
-    EXPECT_EQ(po.entries[1], "#: assets/dialogue/rachel.dlg\nmsgid \"See you at %s\"\nmsgstr \"また%sで\"");
-    EXPECT_EQ(po.entries[2],
-              "#: assets/dialogue/rachel.dlg\nmsgid \"\"\n\"Two\\n\"\n\"lines\"\nmsgstr \"\"\n\"二\\n\"\n\"行\"\n");
-    EXPECT_EQ(po.get_fuzzy_count(), 0);
-    EXPECT_TRUE(data.read("ja.po").endsWith("\"行\"\n"));
+    // The fuzzy flag goes, python-format stays; the obsolete entry stays too.
+    QByteArray expected = original;
+    expected.replace("#, fuzzy, python-format\nmsgid \"See you at %s\"\nmsgstr \"%sで会おう\"",
+                     "#, python-format\nmsgid \"See you at %s\"\nmsgstr \"また%sで\"");
+    expected.replace("\"lines\"\nmsgstr \"\"\n", "\"lines\"\nmsgstr \"\"\n\"二\\n\"\n\"行\"\n");
+    EXPECT_EQ(data.read("ja.po"), expected);
+    EXPECT_EQ(zel_po_run({"fuzzy", data.path("ja.po")}).out,
+              QStringList({data.path("ja.po") + ": 0 fuzzy of 3 entries"}));
 }
 
 TEST(ZelPo, SetTranslationByContextAndRefusals) {
@@ -148,10 +181,7 @@ TEST(ZelPo, SetTranslationByContextAndRefusals) {
     const Result kept =
         zel_po_run({"set-translation", data.path("fr.po"), "Open", "Ouvrir", "--context=menu", "--keep-fuzzy"});
     EXPECT_EQ(kept.code, 0);
-    POFile po;
-    po.load_file(data.path("fr.po"));
-    EXPECT_EQ(po.entries[0], "msgctxt \"button\"\nmsgid \"Open\"\nmsgstr \"\"");
-    EXPECT_EQ(po.entries[1], "#, fuzzy\nmsgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"Ouvrir\"");
+    EXPECT_EQ(data.read("fr.po"), QByteArray(kContexts).replace("\"Ouvrir?\"", "\"Ouvrir\""));
 }
 
 TEST(ZelPo, CleanHeaderDropsUnusedSourceFiles) {
@@ -200,4 +230,160 @@ TEST(ZelPo, LocaleFromHeaderOrFileName) {
             EXPECT_EQ(result.err.size(), 1) << result.err.join('\n').toStdString();
         }
     }
+}
+
+namespace {
+
+// A catalogue with one entry of each state a translator meets.
+const QByteArray kStates =
+    "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n"
+    "msgid \"Done\"\nmsgstr \"Fait\"\n\n"
+    "#. Alice: Hello\nmsgid \"alice._.1\"\nmsgstr \"Salut\"\n\n"
+    "msgid \"Open\"\nmsgstr \"\"\n\n"
+    "#, fuzzy\nmsgid \"Guess\"\nmsgstr \"Devine\"\n\n"
+    "#. Alice: New words\n#, fuzzy\n#| msgid \"Alice: Old words\"\nmsgid \"alice._.2\"\nmsgstr \"Vieux mots\"\n\n"
+    "#~ msgid \"Gone\"\n#~ msgstr \"Parti\"\n";
+
+}  // namespace
+
+TEST(ZelPo, StatsPerLanguageAsATableAndAsJson) {
+    test::TempAssetRoot assets;
+    assets.write("assets/localization_export/zel-phone_fr.po", kStates);
+    // A second French file adds to the same row.
+    assets.write("assets/localization_export/more/extra_fr.po",
+                 "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\nmsgid \"More\"\nmsgstr \"\"\n");
+    assets.write("assets/localization_export/zel-phone_ja.po",
+                 "msgid \"\"\nmsgstr \"Language: ja\\n\"\n\nmsgid \"Done\"\nmsgstr \"完了\"\n");
+
+    const Result table = zel_po_run({"--asset-root", assets.root(), "stats"});
+    EXPECT_EQ(table.code, 0) << table.err.join('\n').toStdString();
+    EXPECT_EQ(table.out,
+              QStringList({
+                  "language    translated  untranslated         fuzzy       changed      obsolete         total",
+                  "fr                   2             2             2             1             1             6",
+                  "ja                   1             0             0             0             0             1",
+              }));
+
+    const QString french = assets.path("assets/localization_export/zel-phone_fr.po");
+    const Result json = zel_po_run({"stats", "--format=json", french});
+    ASSERT_EQ(json.code, 0);
+    const QJsonObject row =
+        QJsonDocument::fromJson(json.out.join('\n').toUtf8()).object().value("languages").toArray().at(0).toObject();
+    EXPECT_EQ(row, (QJsonObject{{"language", "fr"},
+                                {"files", QJsonArray{french}},
+                                {"translated", 2},
+                                {"untranslated", 1},
+                                {"fuzzy", 2},
+                                {"changed", 1},
+                                {"obsolete", 1},
+                                {"total", 5}}));
+    EXPECT_EQ(zel_po_run({"stats", "--format=yaml", french}).code, 2);
+}
+
+// What the game fills in must survive translation: a placeholder lost or
+// renamed shows the player a raw "%1" or nothing at all.
+TEST(ZelPo, CheckHoldsPlaceholdersToTheEnglish) {
+    struct Case {
+        const char* english;
+        const char* translation;
+        const char* error;  // nullptr: passes
+    };
+    const Case cases[] = {
+        {"%1 of %2", "%2 sur %1", nullptr},
+        {"%1 of %2", "%1 sur", "lacks %2"},
+        {"Hello {character_name}!", "Salut {nom_du_personnage} !",
+         "lacks {character_name} and has {nom_du_personnage}"},
+        {"Hello {character_name}!", "Salut {character_name} !", nullptr},
+        {"%d new messages", "%d nouveaux messages", nullptr},
+        {"%d new messages", "nouveaux messages", "lacks %d"},
+        {"Saved %s at %.1f%%", "%s enregistré à %.1f %%", nullptr},
+        {"Half done", "À 50 % de la fin", nullptr},
+        {"Plain", "Avec %1 en trop", "has %1, which the English has not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.translation);
+        test::TempUserData data;
+        data.write("fr.po", QStringLiteral("msgid \"\"\nmsgstr \"Language: fr\\n\"\n\nmsgid \"%1\"\nmsgstr \"%2\"\n")
+                                .arg(QString::fromUtf8(c.english), QString::fromUtf8(c.translation))
+                                .toUtf8());
+        const Result result = zel_po_run({"check", data.path("fr.po")});
+        EXPECT_EQ(result.code, c.error ? 1 : 0);
+        if (c.error) {
+            ASSERT_EQ(result.out.size(), 2);
+            EXPECT_TRUE(result.out[0].startsWith(data.path("fr.po") + ":5: error: ")) << result.out[0].toStdString();
+            EXPECT_TRUE(result.out[0].contains(c.error)) << result.out[0].toStdString();
+        }
+        EXPECT_EQ(result.out.last(),
+                  QStringLiteral("1 catalogues checked: %1 errors, 0 warnings").arg(c.error ? 1 : 0));
+    }
+
+    // A script line's English is its comment; a fuzzy or untranslated entry
+    // shows the English, so it is not held to anything.
+    test::TempUserData data;
+    data.write("fr.po",
+               "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n#. Alice: Hi {character_name}\nmsgid \"alice._.1\"\nmsgstr "
+               "\"Salut\"\n\n#, fuzzy\nmsgid \"%1 left\"\nmsgstr \"parti\"\n\nmsgid \"%1 more\"\nmsgstr \"\"\n");
+    const Result keyed = zel_po_run({"check", data.path("fr.po")});
+    EXPECT_EQ(keyed.code, 1);
+    EXPECT_EQ(keyed.out.first(),
+              data.path("fr.po") + ":6: error: the translation of \"alice._.1\" lacks {character_name}");
+    EXPECT_EQ(keyed.out.size(), 2);
+}
+
+TEST(ZelPo, CheckWarnsWhereAGlossaryTermIsTranslatedOtherwise) {
+    test::TempUserData data;
+    data.write("glossary/fr.po",
+               "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\nmsgid \"Mill Street\"\nmsgstr \"rue du Moulin\"\n\n"
+               "msgid \"Corner Cup\"\nmsgstr \"Corner Cup|Coin Tasse\"\n");
+    data.write("fr.po",
+               "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+               "#. Amber: Books on Mill Street.\nmsgid \"a._.1\"\nmsgstr \"Des livres rue du Moulin.\"\n\n"
+               "#. Amber: The Mill Street fair.\nmsgid \"a._.2\"\nmsgstr \"La fête de la rue Mill.\"\n\n"
+               "#. Amber: At the coin tasse.\nmsgid \"a._.3\"\nmsgstr \"Au Coin Tasse.\"\n\n"
+               "#. Mill Street: Hello from the street's account.\nmsgid \"a._.4\"\nmsgstr \"Bonjour.\"\n");
+    const Result result = zel_po_run({"check", "--glossary", data.path("glossary"), data.path("fr.po")});
+    EXPECT_EQ(result.code, 0) << "a glossary finding is a warning";
+    EXPECT_EQ(result.out,
+              QStringList(
+                  {data.path("fr.po") +
+                       ":10: warning: the translation of \"a._.2\" does not say \"rue du Moulin\" for \"Mill Street\"",
+                   "1 catalogues checked: 0 errors, 1 warnings"}));
+    EXPECT_EQ(zel_po_run({"check", "--glossary", data.path("none"), data.path("fr.po")}).code, 1);
+}
+
+// update-pot.sh --merge runs flag-changed after msgmerge: msgmerge keeps a
+// keyed line's translation when only its English (the comment) changed.
+TEST(ZelPo, FlagChangedMarksTheEntriesWhoseEnglishChanged) {
+    test::TempUserData data;
+    const QByteArray before =
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "#. Alice: Old words\nmsgid \"alice._.1\"\nmsgstr \"Vieux mots\"\n\n"
+        "#. Alice: Same words\nmsgid \"alice._.2\"\nmsgstr \"Mêmes mots\"\n\n"
+        "msgid \"Back\"\nmsgstr \"Retour\"\n";
+    const QByteArray merged = QByteArray(before).replace("#. Alice: Old words", "#. Alice: New words");
+    data.write("before.po", before);
+    data.write("fr.po", merged);
+    const Result result = zel_po_run({"flag-changed", data.path("before.po"), data.path("fr.po")});
+    EXPECT_EQ(result.code, 0) << result.err.join('\n').toStdString();
+    EXPECT_EQ(result.out, QStringList({data.path("fr.po") + ": 1 entries whose English changed marked fuzzy"}));
+    EXPECT_EQ(data.read("fr.po"), QByteArray(merged).replace("#. Alice: New words\n",
+                                                             "#. Alice: New words\n#, fuzzy\n#| msgid \"Alice: Old "
+                                                             "words\"\n"));
+    EXPECT_EQ(zel_po_run({"stats", data.path("fr.po")}).out.value(1),
+              "fr                   2             0             1             1             0             3");
+    // Once translated again, the entry is plain again.
+    EXPECT_EQ(zel_po_run({"set-translation", data.path("fr.po"), "alice._.1", "Mots nouveaux"}).code, 0);
+    EXPECT_EQ(data.read("fr.po"), QByteArray(merged).replace("Vieux mots", "Mots nouveaux"));
+}
+
+// The packaged catalogues keep every placeholder and the story's names as
+// their glossaries give them.
+TEST(PackagedCatalogues, PassTheCheckWithTheirGlossaries) {
+    const QString root = QStringLiteral(ZEL_TEST_FIXTURES_DIR "/../..");
+    const Result result =
+        zel_po_run({"--asset-root", root + "/content", "check", "--glossary", root + "/docs/glossary"});
+    EXPECT_EQ(result.code, 0) << result.out.join('\n').toStdString();
+    ASSERT_EQ(result.out.size(), 1) << result.out.join('\n').toStdString();
+    EXPECT_TRUE(result.out.first().endsWith(" catalogues checked: 0 errors, 0 warnings"))
+        << result.out.first().toStdString();
 }
