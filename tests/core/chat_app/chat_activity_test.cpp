@@ -47,12 +47,14 @@ TEST(ChatActivity, WhatMakesAChatNewAndWhatClearsIt) {
     EXPECT_EQ(host.notifications, 2);
     EXPECT_TRUE(has_new("rachel"));
 
-    core::chat_activity::note_left("rachel", "See you there!", "Rachel", false);
+    core::chat_activity::note_left(
+        "rachel", core::chat_activity::LastMessage{"See you there!", "See you there!", "Rachel"}, false);
     const core::chat_activity::Summary left = core::chat_activity::load_all().value("rachel");
     EXPECT_EQ(left.last_text, "See you there!");
     EXPECT_EQ(left.last_speaker, "Rachel");
     EXPECT_FALSE(left.has_new);
-    core::chat_activity::note_left("rachel", "One more thing", "Rachel", true);
+    core::chat_activity::note_left(
+        "rachel", core::chat_activity::LastMessage{"One more thing", "One more thing", "Rachel"}, true);
     EXPECT_TRUE(has_new("rachel"));
     core::chat_activity::mark_opened("rachel");
     EXPECT_FALSE(has_new("rachel"));
@@ -64,7 +66,7 @@ TEST(ChatActivity, CountsOnlyTheListedChatsWithSomethingNew) {
     core::chat_activity::mark_new("rachel");
     core::chat_activity::mark_new("cathryn");
     core::chat_activity::mark_new("rosedrop-odette");
-    core::chat_activity::note_left("naomi", "hi", "Naomi", false);
+    core::chat_activity::note_left("naomi", core::chat_activity::LastMessage{"hi", "hi", "Naomi"}, false);
     const QList<QJsonObject> listed{QJsonObject{{"name", "rachel"}}, QJsonObject{{"name", "naomi"}},
                                     QJsonObject{{"name", "cathryn"}}, QJsonObject{{"name", "polly"}}};
     EXPECT_EQ(core::chat_activity::count_new(listed, core::chat_activity::load_all()), 2);

@@ -232,10 +232,18 @@ TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
     OpenerRecorder opener;
     test::ScreenServices messenger;
     core::chat_activity::note_left(
-        "rachel", "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
-        "Rachel", true);
-    core::chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
-    core::chat_activity::note_left("naomi", "Sure", "Player", false);
+        "rachel",
+        core::chat_activity::LastMessage{
+            "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
+            "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
+            "Rachel"},
+        true);
+    core::chat_activity::note_left(
+        "cathryn",
+        core::chat_activity::LastMessage{"img: \"asset://assets/images/cafe.jpg\"",
+                                         "img: \"asset://assets/images/cafe.jpg\"", "Cathryn"},
+        false);
+    core::chat_activity::note_left("naomi", core::chat_activity::LastMessage{"Sure", "Sure", "Player"}, false);
     core::chat_activity::mark_new("polly");
     chat_app_contacts screen(messenger.services);
     screen.resize(540, 960);
