@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
@@ -164,6 +165,23 @@ TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
     server.remove_translation(catalogue);
     server.set_locale(previous);
     EXPECT_EQ(texts, wanted);
+}
+
+// A chat started over shows nothing on the contacts screen: neither its old
+// last message nor a badge; the other chats keep theirs.
+TEST(ResetScene, AChatStartedOverLosesItsPreview) {
+    Fixture f;
+    using core::chat_activity::LastMessage;
+    core::chat_activity::note_left("alice", LastMessage{"Bye!", "Bye!", "Alice"}, true);
+    core::chat_activity::note_left("cathryn", LastMessage{"Later.", "Later.", "Cathryn"}, true);
+    ResetScene* scene = f.open();
+    scene->chat_buttons().last()->click();  // alice
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    const QHash<QString, core::chat_activity::Summary> after = core::chat_activity::load_all();
+    EXPECT_TRUE(after.value("alice").last_text.isEmpty());
+    EXPECT_FALSE(after.value("alice").has_new);
+    EXPECT_EQ(after.value("cathryn").last_text, "Later.");
+    EXPECT_TRUE(after.value("cathryn").has_new);
 }
 
 TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
