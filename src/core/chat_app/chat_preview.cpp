@@ -1,5 +1,6 @@
 #include "core/chat_app/chat_preview.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include "core/chat_app/chat_app_dm_rules.h"
@@ -80,18 +81,42 @@ QString shown_text(const chat_activity::Summary& summary) {
     return summary.last_text.isEmpty() ? translated : summary.last_text;
 }
 
-void follow_saved_chat(const QString& chat_name) {
-    ChatData chat;
-    chat.chat_name = chat_name;
-    chat.load_from_file();
-    QHash<QString, dialogue::ScriptPtr> loaded;
-    const ScriptSource scripts = [&loaded](const QString& path) {
+namespace {
+
+// Each script loaded once, however many entries name it.
+ScriptSource loading_once(QHash<QString, dialogue::ScriptPtr>& loaded) {
+    return [&loaded](const QString& path) {
         auto found = loaded.constFind(path);
         if (found == loaded.constEnd())
             found = loaded.insert(path, core::dialogue_resources::load_now(path));
         return *found;
     };
-    chat_activity::note_history(chat_name, last_message(chat.history, scripts));
+}
+
+}  // namespace
+
+void follow_saved_chat(const QString& chat_name) {
+    ChatData chat;
+    chat.chat_name = chat_name;
+    chat.load_from_file();
+    QHash<QString, dialogue::ScriptPtr> loaded;
+    chat_activity::note_history(chat_name, last_message(chat.history, loading_once(loaded)));
+}
+
+void renew_older_entries() {
+    QHash<QString, dialogue::ScriptPtr> loaded;
+    const QHash<QString, chat_activity::Summary> summaries = chat_activity::load_all();
+    for (auto it = summaries.begin(); it != summaries.end(); ++it) {
+        if (!it->last_key.isEmpty() || it->last_text.isEmpty())
+            continue;
+        ChatData chat;
+        chat.chat_name = it.key();
+        if (!chat.load_from_file() && QFileInfo::exists(chat.file_path()))
+            continue;
+        const std::optional<chat_activity::LastMessage> last = last_message(chat.history, loading_once(loaded));
+        if (!last || !last->text.isEmpty())
+            chat_activity::note_history(it.key(), last);
+    }
 }
 
 }  // namespace core::chat_preview

@@ -37,4 +37,10 @@ QString shown_text(const chat_activity::Summary& summary);
 // stays as it is.
 void follow_saved_chat(const QString& chat_name);
 
+// Entries that older builds wrote hold the text in the language of that
+// moment; each is taken again from its chat's history where the chat's
+// scripts can word it, and emptied where the chat was reset since. Entries
+// whose scripts cannot be read keep their text.
+void renew_older_entries();
+
 }  // namespace core::chat_preview

@@ -13,6 +13,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/chat_files.h"
+#include "core/chat_app/chat_preview.h"
 #include "core/gallery/gallery_global.h"
 #include "core/save/save_check.h"
 #include "core/util/util_filesystem.h"
@@ -105,8 +106,8 @@ SaveVersionChecker::Status SaveVersionChecker::check() {
         return Status::ERROR;
     // Derived data, not the save's format: older builds run on a save
     // without it and write it again, so no version marks the move.
-    if (_messenger_dir_is_ours())
-        core::chat_activity::move_legacy_file();
+    if (_messenger_dir_is_ours() && core::chat_activity::move_legacy_file())
+        core::chat_preview::renew_older_entries();
     return version == current_version ? Status::OK : Status::CONVERT;
 }
 

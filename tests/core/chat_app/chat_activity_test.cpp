@@ -241,3 +241,27 @@ TEST(ChatPreview, FollowsARollbackToAMarker) {
     EXPECT_EQ(after.last_key, "Hello.");
     EXPECT_TRUE(after.has_new);
 }
+
+// Moved from the file of older builds, an entry that holds only the text of
+// its moment is taken again from its chat where the scripts allow.
+TEST(ChatPreview, OlderEntriesAreRenewedFromTheirChats) {
+    test::TempUserData user;
+    test::TempAssetRoot assets;
+    const QString script = test::write_dialogue_script(assets.root(), "pick", PICK);
+    ChatData rachel;
+    play(rachel, script, {{ChatData::MSG_CHARACTER, "hello", "Hello."}});
+    ASSERT_TRUE(rachel.save_to_file());
+    ChatData cathryn;
+    play(cathryn, "asset://assets/dialogue/gone.dialogue", {{ChatData::MSG_CHARACTER, "x", "Later."}});
+    cathryn.chat_name = "cathryn";
+    ASSERT_TRUE(cathryn.save_to_file());
+    user.write(core::chat_activity::FILE_NAME, R"({"rachel": {"last_text": "Bonjour.", "new": true},
+        "cathryn": {"last_text": "À plus."}, "naomi": {"last_text": "Salut !", "new": true}})");
+    core::chat_preview::renew_older_entries();
+    const auto all = core::chat_activity::load_all();
+    EXPECT_EQ(all.value("rachel").last_key, "Hello.");
+    EXPECT_EQ(all.value("rachel").last_text, "Hello.");
+    EXPECT_TRUE(all.value("rachel").has_new);
+    EXPECT_EQ(all.value("cathryn").last_text, "À plus.") << "its script is gone: the old text stays";
+    EXPECT_TRUE(all.value("naomi").last_text.isEmpty()) << "no chat file: reset since";
+}
