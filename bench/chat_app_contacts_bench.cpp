@@ -52,8 +52,9 @@ public:
             const QJsonObject chat{{"chat_name", name}, {"history", history}, {"current_id", "x"}, {"next_id", "y"}};
             platform::write_file_atomic(_user.filePath("virtualphone/messenger/chat_" + name),
                                         QJsonDocument(chat).toJson(QJsonDocument::Compact));
-            core::chat_activity::note_left(name, "See you at the cafe by the window, the one with all the plants!",
-                                           c % 3 == 0 ? "Player" : "Friend", c % 2 == 0);
+            const QString last = QStringLiteral("See you at the cafe by the window, the one with all the plants!");
+            core::chat_activity::note_left(
+                name, core::chat_activity::LastMessage{last, last, c % 3 == 0 ? "Player" : "Friend"}, c % 2 == 0);
         }
         platform::write_file_atomic(_user.filePath("virtualphone/messenger/contacts_list"),
                                     QJsonDocument(contacts).toJson(QJsonDocument::Compact));

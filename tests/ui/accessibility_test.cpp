@@ -88,8 +88,12 @@ TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
 TEST(Accessibility, TheContactsScreenReadsEachRow) {
     test::TempUserData user;
     test::ScreenServices services;
-    core::chat_activity::note_left("rachel", "See you at the cafe!", "Rachel", true);
-    core::chat_activity::note_left("naomi", "audio: asset://assets/audio/hi.ogg", "Naomi", false);
+    core::chat_activity::note_left(
+        "rachel", core::chat_activity::LastMessage{"See you at the cafe!", "See you at the cafe!", "Rachel"}, true);
+    core::chat_activity::note_left("naomi",
+                                   core::chat_activity::LastMessage{"audio: asset://assets/audio/hi.ogg",
+                                                                    "audio: asset://assets/audio/hi.ogg", "Naomi"},
+                                   false);
     chat_app_contacts screen(services.services);
     screen.resize(540, 960);
     screen.show();

@@ -12,6 +12,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_files.h"
 #include "core/gallery/gallery_global.h"
 #include "core/save/backup_manager.h"
 #include "core/save/save_check.h"
@@ -188,12 +189,7 @@ QJsonDocument read_json(const QString& relative) {
 int command_list(Context& c) {
     Forward forward(c);
     c.out << "chats:" << Qt::endl;
-    QStringList names = QDir(platform::paths::user_path(MESSENGER))
-                            .entryList({ChatData::FILE_PREFIX + QLatin1Char('*')}, QDir::Files, QDir::Name);
-    for (const QString& file : names) {
-        const QString chat_name = file.mid(ChatData::FILE_PREFIX.size());
-        if (chat_name.isEmpty())
-            continue;
+    for (const QString& chat_name : core::chat_files::saved_chats()) {
         ChatData chat;
         chat.chat_name = chat_name;
         chat.load_from_file();

@@ -1,12 +1,21 @@
 #include "core/chat_app/chat_activity.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <filesystem>
 #include <functional>
 
 #include "core/store/kv_store.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/save_files.h"
 
 namespace core::chat_activity {
 namespace {
 
+const QString LAST_KEY = QStringLiteral("last_key");
 const QString LAST_TEXT = QStringLiteral("last_text");
 const QString LAST_SPEAKER = QStringLiteral("last_speaker");
 const QString HAS_NEW = QStringLiteral("new");
@@ -23,6 +32,18 @@ void update(const QString& chat_name, const std::function<void(QJsonObject&)>& c
         store.write(chat_name, entry);
 }
 
+void set_last(QJsonObject& entry, const std::optional<LastMessage>& last) {
+    if (!last) {
+        entry.remove(LAST_KEY);
+        entry.remove(LAST_TEXT);
+        entry.remove(LAST_SPEAKER);
+        return;
+    }
+    entry.insert(LAST_KEY, last->key);
+    entry.insert(LAST_TEXT, last->text);
+    entry.insert(LAST_SPEAKER, last->speaker);
+}
+
 }  // namespace
 
 QHash<QString, Summary> load_all() {
@@ -34,6 +55,7 @@ QHash<QString, Summary> load_all() {
             continue;
         const QJsonObject entry = it.value().toObject();
         Summary summary;
+        summary.last_key = entry.value(LAST_KEY).toString();
         summary.last_text = entry.value(LAST_TEXT).toString();
         summary.last_speaker = entry.value(LAST_SPEAKER).toString();
         summary.has_new = entry.value(HAS_NEW).toBool(false);
@@ -50,12 +72,71 @@ void mark_opened(const QString& chat_name) {
     update(chat_name, [](QJsonObject& entry) { entry.insert(HAS_NEW, false); });
 }
 
-void note_left(const QString& chat_name, const QString& last_text, const QString& last_speaker, bool next_unseen) {
+void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen) {
     update(chat_name, [&](QJsonObject& entry) {
-        entry.insert(LAST_TEXT, last_text);
-        entry.insert(LAST_SPEAKER, last_speaker);
+        set_last(entry, last);
         entry.insert(HAS_NEW, next_unseen);
     });
+}
+
+void note_history(const QString& chat_name, const std::optional<LastMessage>& last) {
+    update(chat_name, [&](QJsonObject& entry) { set_last(entry, last); });
+}
+
+void forget(const QString& chat_name) {
+    if (chat_name.isEmpty())
+        return;
+    KVStore(FILE_NAME).remove(chat_name);
+}
+
+void forget_all() {
+    platform::save_files::wait_for_background_writes();
+    QFile::remove(platform::paths::user_path(FILE_NAME));
+}
+
+bool is_previews_file(const QString& relative) {
+    QByteArray bytes;
+    QString error;
+    if (platform::save_files::read(platform::paths::user_path(relative), &bytes, &error) !=
+        platform::save_files::ReadResult::Ok)
+        return false;
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!it.value().isObject())
+            return false;
+    return true;
+}
+
+bool move_legacy_file() {
+    const QString legacy = platform::paths::user_path(LEGACY_FILE_NAME);
+    const QFileInfo legacy_info(legacy);
+    if (!legacy_info.isFile() || legacy_info.isSymLink() || !is_previews_file(LEGACY_FILE_NAME))
+        return false;
+    platform::save_files::wait_for_background_writes();
+    const QString target = platform::paths::user_path(FILE_NAME);
+    const QFileInfo target_info(target);
+    // Both there: an older build ran on this save after the move. The file
+    // written last knows the chats as they stand.
+    if (target_info.exists() && target_info.lastModified() >= legacy_info.lastModified()) {
+        QFile::remove(legacy);
+        platform::log::out(QStringLiteral("INFO: removed the older chat previews in ") + LEGACY_FILE_NAME);
+        return true;
+    }
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(legacy).toStdString(), QFile::encodeName(target).toStdString(), failed);
+    if (failed) {
+        platform::log::err(QStringLiteral("ERROR: couldn't move the chat previews from ") + LEGACY_FILE_NAME +
+                           QStringLiteral(" to ") + FILE_NAME + QStringLiteral(": ") +
+                           QString::fromStdString(failed.message()));
+        return false;
+    }
+    platform::log::out(QStringLiteral("INFO: moved the chat previews from ") + LEGACY_FILE_NAME +
+                       QStringLiteral(" to ") + FILE_NAME);
+    return true;
 }
 
 int count_new(const QList<QJsonObject>& listed, const QHash<QString, Summary>& summaries) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_preview.h"
 #include "core/chat_app/command_args.h"
 #include "core/chat_app/command_table.h"
 #include "core/chat_app/rollback_operations.h"
@@ -290,5 +291,6 @@ void ChatAppGlobal::rollback_character_to_marker(const QString& character, const
     const qsizetype index = std::max(0, found.value());
     while (chat.history.size() > index)
         chat.pop_history();
-    chat.save_to_file();
+    if (chat.save_to_file())
+        core::chat_preview::follow_saved_chat(chat.chat_name);
 }

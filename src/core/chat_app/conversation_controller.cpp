@@ -10,6 +10,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/chat_data_commands.h"
+#include "core/chat_app/chat_preview.h"
 #include "core/chat_app/conversation_view.h"
 #include "core/chat_app/util_dialogue.h"
 #include "core/dialogue_resources.h"
@@ -195,17 +196,7 @@ void ConversationController::load_last_bubbles() {
     _view.scroll_to_end();
 }
 
-void ConversationController::_note_shown(const QString& text, const QString& speaker, int index) {
-    if (index >= _last_shown_index) {
-        _last_shown_index = index;
-        _last_shown_text = text;
-        _last_shown_speaker = speaker;
-    }
-}
-
 void ConversationController::_add_bubble(const QString& text, const QString& speaker, int index, bool prepend) {
-    if (!prepend)
-        _note_shown(text, speaker, index);
     _view.add_bubble(text, speaker, index,
                      prepend ? ConversationView::Placement::HISTORY_TOP : ConversationView::Placement::HISTORY_END);
 }
@@ -368,7 +359,6 @@ platform::Task<> ConversationController::_show_line(std::optional<LineRecord> li
         const QString text = dialogue_line->text;
         const int index = _chat_data->append_message(
             ChatData::message_type(rules::speaker_kind(dialogue_line->character)), dialogue_line->translation_key);
-        _note_shown(text, dialogue_line->character, index);
         _view.add_bubble(text, dialogue_line->character, index, ConversationView::Placement::LIVE);
         if (const auto unlock = rules::media_unlock(text))
             _gallery->unlock_media(unlock->path, _chat_data->chat_name,
@@ -521,7 +511,6 @@ platform::Task<> ConversationController::_reply(int id) {
         _chat_data->next_id = response.next_id;
         const int index = _chat_data->append_choice(response.translation_key);
         if (!response.character.isEmpty()) {
-            _note_shown(response.text, response.character, index);
             _view.add_bubble(response.text, response.character, index, ConversationView::Placement::LIVE);
             if (!(skip_mode_enabled && _step_is_seen())) {
                 const Position chosen = _position();
@@ -555,8 +544,6 @@ void ConversationController::roll_back_to_history_index(int rollback_index) {
     // A line waiting for its timer belongs to the history being undone.
     _view.stop_autoadvance();
     _view.remove_bubbles_from(rollback_index);
-    if (_last_shown_index >= rollback_index)
-        _last_shown_index = -1;
     if (!_view.newest_bubble() && rollback_index > 0)
         load_bubble_from_history_index(rollback_index - 1);
     while (_chat_data->history.size() > rollback_index)
@@ -656,15 +643,14 @@ void ConversationController::save() {
             blocked = !_global->chat_has_marker(block->chat_name, block->marker);
     }
     const bool ended = _end_reached_at && *_end_reached_at == _place();
-    const bool next_unseen = _resumed && !_read_only && !ended && !blocked && !_step_is_seen();
-    if (_last_shown_index >= 0 && _last_shown_index < _chat_data->history.size()) {
-        core::chat_activity::note_left(_chat_data->chat_name, _last_shown_text, _last_shown_speaker, next_unseen);
-    } else {
-        const core::chat_activity::Summary before = core::chat_activity::load_all().value(_chat_data->chat_name);
-        core::chat_activity::note_left(_chat_data->chat_name,
-                                       _chat_data->history.isEmpty() ? QString() : before.last_text,
-                                       _chat_data->history.isEmpty() ? QString() : before.last_speaker, next_unseen);
-    }
+    // Answers are the player's to give: a chat waiting at its choices has
+    // nothing the player has not read.
+    const bool waits_for_reply = dialogue_line && !dialogue_line->responses.isEmpty();
+    const bool next_unseen = _resumed && !_read_only && !ended && !blocked && !waits_for_reply && !_step_is_seen();
+    core::chat_activity::note_left(
+        _chat_data->chat_name,
+        core::chat_preview::last_message(_chat_data->history, [this](const QString& path) { return _script(path); }),
+        next_unseen);
 }
 
 void ConversationController::show_notification(const QString& text, const QString& icon_path,

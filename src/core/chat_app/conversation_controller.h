@@ -132,7 +132,6 @@ private:
     void _enter_read_only(ConversationView::ReadOnly why);
     void _load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
-    void _note_shown(const QString& text, const QString& speaker, int index);
     void _show_typing_for(const dialogue::LineRecord& line);
 
     // Every step that waits notes where the chat stood and drops its result
@@ -163,10 +162,6 @@ private:
     dialogue::DialogueRuntime _runtime;
     ScriptLoader _loader;
     std::optional<Place> _end_reached_at;
-    // The newest message shown so far, for the contacts screen's preview.
-    int _last_shown_index = -1;
-    QString _last_shown_text;
-    QString _last_shown_speaker;
     bool _resumed = false;
     bool _read_only = false;
     bool _save_blocked = false;

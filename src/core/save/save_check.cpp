@@ -23,14 +23,15 @@ enum class Shape { Object, ArrayOfObjects, Unknown };
 // Key-value files are judged by the store that reads them, so the check and
 // the game never disagree about a text one parser takes and another refuses.
 bool is_key_value_file(const QString& relative) {
-    return relative == QLatin1String("save_info") ||
+    return relative == QLatin1String("save_info") || relative == QLatin1String("virtualphone/messenger/previews") ||
            (relative.startsWith(QLatin1String("virtualphone/rosedrop/")) &&
             QFileInfo(relative).fileName().startsWith(QLatin1String("profile_")));
 }
 
 Shape shape_of(const QString& relative) {
     const QString name = QFileInfo(relative).fileName();
-    if (relative == QLatin1String("save_info") || relative == QLatin1String("virtualphone/messenger/persistent_data"))
+    if (relative == QLatin1String("save_info") || relative == QLatin1String("virtualphone/messenger/persistent_data") ||
+        relative == QLatin1String("virtualphone/messenger/previews"))
         return Shape::Object;
     if (relative == QLatin1String("virtualphone/messenger/contacts_list") ||
         relative == QLatin1String("virtualphone/gallery/unlocked_photos"))

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_files.h"
+#include "core/chat_app/chat_preview.h"
 #include "core/gallery/gallery_global.h"
 #include "core/save/save_check.h"
 #include "core/util/util_filesystem.h"
@@ -95,12 +98,17 @@ SaveVersionChecker::Status SaveVersionChecker::check() {
     }
     const QString version = stored_version();
     platform::log::out(QStringLiteral("INFO: save version ") + version);
-    if (version == current_version)
-        return Status::OK;
+    bool known = version == current_version;
     for (int v = 1; v <= LAST_STEP; ++v)
-        if (version == QString::number(v))
-            return Status::CONVERT;
-    return Status::ERROR;
+        known = known || version == QString::number(v);
+    // A save this build does not know stays exactly as it is.
+    if (!known)
+        return Status::ERROR;
+    // Derived data, not the save's format: older builds run on a save
+    // without it and write it again, so no version marks the move.
+    if (_messenger_dir_is_ours() && core::chat_activity::move_legacy_file())
+        core::chat_preview::renew_older_entries();
+    return version == current_version ? Status::OK : Status::CONVERT;
 }
 
 void SaveVersionChecker::convert_save() {
@@ -122,8 +130,10 @@ void SaveVersionChecker::_reset_save() {
     _chat_app.reset_globals();
     _gallery.reset();
     _chat_app.chats_helper.reset();
-    if (_messenger_dir_is_ours())
+    if (_messenger_dir_is_ours()) {
         util_filesystem::delete_files_with_prefix(messenger_dir(), CHAT_PREFIX);
+        core::chat_activity::forget_all();
+    }
 }
 
 bool SaveVersionChecker::_messenger_dir_is_ours() const {
@@ -141,22 +151,9 @@ bool SaveVersionChecker::_messenger_dir_is_ours() const {
 }
 
 QStringList SaveVersionChecker::_saved_chats() const {
-    QStringList names;
     if (!_messenger_dir_is_ours())
-        return names;
-    // Regular files only: a link named like a chat file would make a reset
-    // write through it to wherever it points.
-    const QFileInfoList files =
-        QDir(messenger_dir())
-            .entryInfoList({CHAT_PREFIX + QLatin1Char('*')}, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
-    QStringList file_names;
-    for (const QFileInfo& info : files)
-        if (info.fileName().size() > CHAT_PREFIX.size())
-            file_names.append(info.fileName());
-    std::sort(file_names.begin(), file_names.end());
-    for (const QString& file_name : file_names)
-        names.append(file_name.mid(CHAT_PREFIX.size()));
-    return names;
+        return {};
+    return core::chat_files::saved_chats();
 }
 
 void SaveVersionChecker::hard_reset_character_chat(const QString& character_name) {
@@ -167,8 +164,8 @@ void SaveVersionChecker::hard_reset_character_chat(const QString& character_name
     const QString wanted = CHAT_PREFIX + character_name;
     const QDir dir(messenger_dir());
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::System, QDir::NoSort))
-        if (info.fileName() == wanted)
-            QFile::remove(info.filePath());
+        if (info.fileName() == wanted && QFile::remove(info.filePath()))
+            core::chat_activity::forget(character_name);
 }
 
 void SaveVersionChecker::_reset_chat(const QString& chat_name, const QString& log_line) {
@@ -184,6 +181,7 @@ void SaveVersionChecker::_reset_chat(const QString& chat_name, const QString& lo
     chat.load_from_file();
     chat.reset();
     chat.save_to_file();
+    core::chat_activity::forget(chat_name);
     platform::log::out(log_line);
 }
 
@@ -196,8 +194,10 @@ void SaveVersionChecker::run_step(int step) {
     switch (step) {
         case 1:
             _chat_app.reset_globals();
-            if (_messenger_dir_is_ours())
+            if (_messenger_dir_is_ours()) {
                 util_filesystem::delete_files_with_prefix(messenger_dir(), CHAT_PREFIX);
+                core::chat_activity::forget_all();
+            }
             contacts.reset();
             break;
         case 2: {

@@ -338,6 +338,12 @@ void KVStore::init(const QString& key, const QJsonValue& value) {
         write(key, value);
 }
 
+void KVStore::remove(const QString& key) {
+    reload_unless_lazy();
+    if (_data->json.erase(to_std(key)) > 0)
+        save();
+}
+
 QJsonObject KVStore::get_data() {
     reload_unless_lazy();
     return to_qt(_data->json).toObject();

@@ -38,6 +38,9 @@ public:
     // Writes `value` only when `key` is absent; a present key is left alone and
     // the file is not touched.
     void init(const QString& key, const QJsonValue& value);
+    // Takes `key` out and saves, as write does; an absent key leaves the file
+    // untouched.
+    void remove(const QString& key);
     // A copy of the whole document.
     QJsonObject get_data();
     // Empties the document and saves it: the file stays, holding {}.

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/chat_app/chat_preview.h"
 #include "core/chat_app/util_dialogue.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
@@ -58,8 +59,10 @@ void contacts_character_item::set_summary(const core::chat_activity::Summary& su
 
 QString contacts_character_item::preview_text() const {
     using platform::tr_ctx;
+    // Translated now, so a language chosen since the chat was left shows too.
+    const QString line = core::chat_preview::shown_text(_summary);
     QString text;
-    switch (core::chat_activity::preview_kind(_summary.last_text)) {
+    switch (core::chat_activity::preview_kind(line)) {
         case core::chat_activity::PreviewKind::PICTURE:
             text = tr_ctx("Picture", "contacts");
             break;
@@ -70,7 +73,7 @@ QString contacts_character_item::preview_text() const {
             text = tr_ctx("Video", "contacts");
             break;
         case core::chat_activity::PreviewKind::TEXT:
-            text = _summary.last_text.simplified();
+            text = line.simplified();
             break;
     }
     if (text.isEmpty())

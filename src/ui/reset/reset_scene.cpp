@@ -1,24 +1,23 @@
 #include "ui/reset/reset_scene.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_files.h"
 #include "core/chat_app/util_dialogue.h"
 #include "core/gallery/gallery_global.h"
 #include "core/services.h"
 #include "core/util/util_misc.h"
 #include "platform/document_picker.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
@@ -34,21 +33,6 @@ namespace {
 const QString RESET_ALL = QStringLiteral("ResetAll");
 const QString CHAT_BUTTON = QStringLiteral("ResetChatButton");
 const QString CHAT_NAME = QStringLiteral("chat_name");
-
-QString chats_dir() {
-    return platform::paths::user_path(QStringLiteral("virtualphone/messenger"));
-}
-
-// Chat save files, alphabetical; links are left alone so a reset never
-// writes through one.
-QStringList chat_files() {
-    QStringList names;
-    for (const QString& name :
-         QDir(chats_dir()).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name))
-        if (name.startsWith(ChatData::FILE_PREFIX) && name.size() > ChatData::FILE_PREFIX.size())
-            names.append(name);
-    return names;
-}
 
 }  // namespace
 
@@ -256,8 +240,7 @@ void ResetScene::update_chat_buttons() {
         _chats_list->removeWidget(button);
         button->deleteLater();
     }
-    for (const QString& file : chat_files()) {
-        const QString chat_name = file.mid(ChatData::FILE_PREFIX.size());
+    for (const QString& chat_name : core::chat_files::saved_chats()) {
         ChatData chat;
         chat.chat_name = chat_name;
         chat.load_from_file();
@@ -298,15 +281,16 @@ void ResetScene::_on_reset_chat_pressed(const QString& chat_name, bool log) {
     chat.load_from_file();
     chat.reset();
     chat.save_to_file();
+    core::chat_activity::forget(chat_name);
     if (log)
         out(QStringLiteral("INFO: reset ") + chat_name + QStringLiteral(" from reset scene"));
 }
 
 void ResetScene::_reset_all_chats() {
-    const QStringList files = chat_files();
-    for (const QString& file : files)
-        _on_reset_chat_pressed(file.mid(ChatData::FILE_PREFIX.size()), false);
-    out(QStringLiteral("INFO: reset %1 chats from reset scene").arg(files.size()));
+    const QStringList chats = core::chat_files::saved_chats();
+    for (const QString& chat_name : chats)
+        _on_reset_chat_pressed(chat_name, false);
+    out(QStringLiteral("INFO: reset %1 chats from reset scene").arg(chats.size()));
     update_chat_buttons();
 }
 

@@ -5,7 +5,12 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/chat_data_commands.h"
+#include "core/chat_app/chat_preview.h"
 #include "core/chat_app/conversation_host.h"
+#include "core/dialogue_resources.h"
+#include "platform/po_catalogue.h"
+#include "platform/translation_server.h"
+#include "support/dialogue_scripts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -47,12 +52,14 @@ TEST(ChatActivity, WhatMakesAChatNewAndWhatClearsIt) {
     EXPECT_EQ(host.notifications, 2);
     EXPECT_TRUE(has_new("rachel"));
 
-    core::chat_activity::note_left("rachel", "See you there!", "Rachel", false);
+    core::chat_activity::note_left(
+        "rachel", core::chat_activity::LastMessage{"See you there!", "See you there!", "Rachel"}, false);
     const core::chat_activity::Summary left = core::chat_activity::load_all().value("rachel");
     EXPECT_EQ(left.last_text, "See you there!");
     EXPECT_EQ(left.last_speaker, "Rachel");
     EXPECT_FALSE(left.has_new);
-    core::chat_activity::note_left("rachel", "One more thing", "Rachel", true);
+    core::chat_activity::note_left(
+        "rachel", core::chat_activity::LastMessage{"One more thing", "One more thing", "Rachel"}, true);
     EXPECT_TRUE(has_new("rachel"));
     core::chat_activity::mark_opened("rachel");
     EXPECT_FALSE(has_new("rachel"));
@@ -64,7 +71,7 @@ TEST(ChatActivity, CountsOnlyTheListedChatsWithSomethingNew) {
     core::chat_activity::mark_new("rachel");
     core::chat_activity::mark_new("cathryn");
     core::chat_activity::mark_new("rosedrop-odette");
-    core::chat_activity::note_left("naomi", "hi", "Naomi", false);
+    core::chat_activity::note_left("naomi", core::chat_activity::LastMessage{"hi", "hi", "Naomi"}, false);
     const QList<QJsonObject> listed{QJsonObject{{"name", "rachel"}}, QJsonObject{{"name", "naomi"}},
                                     QJsonObject{{"name", "cathryn"}}, QJsonObject{{"name", "polly"}}};
     EXPECT_EQ(core::chat_activity::count_new(listed, core::chat_activity::load_all()), 2);
@@ -96,4 +103,165 @@ TEST(ChatActivity, PreviewKindFollowsTheMediaPrefix) {
     };
     for (const auto& [text, kind] : cases)
         EXPECT_EQ(core::chat_activity::preview_kind(text), kind) << text;
+}
+
+namespace {
+
+const char* PICK = R"(Rachel: Hello. [id=hello]
+Rachel: Pick one. [id=pick] [key=pick_key]
+- Player: The red one. [id=red]
+    Rachel: Nice.
+- The blue one. [id=blue]
+    Rachel: Fine.
+)";
+
+struct Step {
+    int type;
+    const char* id;
+    const char* key;
+};
+
+void play(ChatData& chat, const QString& script, const QList<Step>& steps) {
+    chat.chat_name = "rachel";
+    chat.dialogue_file = script;
+    for (const Step& step : steps) {
+        chat.current_id = step.id;
+        if (step.type == ChatData::CHOICE)
+            chat.append_choice(step.key);
+        else if (step.type == ChatData::DATA_CHANGED)
+            chat.set_data(step.key, true);
+        else
+            chat.append_message(static_cast<ChatData::HistoryType>(step.type), step.key);
+    }
+}
+
+core::chat_preview::ScriptSource scripts() {
+    return [](const QString& path) { return core::dialogue_resources::load_now(path); };
+}
+
+}  // namespace
+
+// The preview is the newest bubble the conversation would show: its key, its
+// script's text and speaker; what the script no longer holds is taken as
+// recorded.
+TEST(ChatPreview, TheLastBubbleOfTheHistoryAsItsScriptHasIt) {
+    test::TempAssetRoot assets;
+    const QString script = test::write_dialogue_script(assets.root(), "pick", PICK);
+    using M = core::chat_activity::LastMessage;
+    const int CHARACTER = ChatData::MSG_CHARACTER;
+    const Step hello{CHARACTER, "hello", "Hello."};
+    const Step pick{CHARACTER, "pick", "pick_key"};
+    struct Case {
+        const char* what;
+        QList<Step> steps;
+        std::optional<M> expected;
+        QString file = {};
+    };
+    const Case cases[] = {
+        {"nothing played", {}, std::nullopt},
+        {"one line", {hello}, M{"Hello.", "Hello.", "Rachel"}},
+        {"a line with its own key", {hello, pick}, M{"pick_key", "Pick one.", "Rachel"}},
+        {"a spoken reply",
+         {hello, pick, {ChatData::CHOICE, "red", "The red one."}},
+         M{"The red one.", "The red one.", "Player"}},
+        {"a silent choice",
+         {hello, pick, {ChatData::CHOICE, "blue", "The blue one."}},
+         M{"pick_key", "Pick one.", "Rachel"}},
+        {"a variable written last", {hello, {ChatData::DATA_CHANGED, "hello", "met"}}, M{"Hello.", "Hello.", "Rachel"}},
+        {"a line since reworded", {{CHARACTER, "hello", "Hello there."}}, M{"Hello there.", "", ""}},
+        {"the player's line, script gone",
+         {{ChatData::MSG_PLAYER, "x", "Hi!"}},
+         M{"Hi!", "", "player"},
+         QStringLiteral("asset://assets/dialogue/gone.dialogue")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChatData chat;
+        play(chat, c.file.isEmpty() ? script : c.file, c.steps);
+        EXPECT_EQ(core::chat_preview::last_message(chat.history, scripts()), c.expected);
+    }
+}
+
+TEST(ChatPreview, ShownInTheLanguageChosenNow) {
+    using S = core::chat_activity::Summary;
+    const struct Case {
+        const char* what;
+        S summary;
+        const char* english;
+        const char* french;
+    } cases[] = {
+        {"a line", S{"Hello.", "Hello.", "Rachel"}, "Hello.", "Bonjour."},
+        {"its own key", S{"pick_key", "Pick one.", "Rachel"}, "Pick one.", "Choisis-en un."},
+        {"not in the catalogue", S{"Bye.", "Bye.", "Rachel"}, "Bye.", "Bye."},
+        {"a picture", S{"img: asset://a.jpg", "img: asset://a.jpg", "Rachel"}, "img: asset://a.jpg",
+         "img: asset://a.jpg"},
+        {"taken as recorded", S{"Hello.", "", ""}, "Hello.", "Bonjour."},
+        {"left by an older build", S{"", "Salut !", "Rachel"}, "Salut !", "Salut !"},
+    };
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto french = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgid \"Hello.\"\nmsgstr \"Bonjour.\"\n\n"
+        "msgid \"pick_key\"\nmsgstr \"Choisis-en un.\"\n");
+    ASSERT_NE(french, nullptr);
+    const QString previous = server.locale();
+    server.add_translation(french);
+    QStringList english, in_french;
+    for (const Case& c : cases) {
+        server.set_locale(previous);
+        english << core::chat_preview::shown_text(c.summary);
+        server.set_locale("fr");
+        in_french << core::chat_preview::shown_text(c.summary);
+    }
+    server.set_locale(previous);
+    server.remove_translation(french);
+    for (int i = 0; i < english.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(english[i], cases[i].english);
+        EXPECT_EQ(in_french[i], cases[i].french);
+    }
+}
+
+// Another chat's script rolls this one back to a marker: its preview follows
+// the saved history and its badge stays.
+TEST(ChatPreview, FollowsARollbackToAMarker) {
+    test::TempUserData user;
+    test::TempAssetRoot assets;
+    const QString script = test::write_dialogue_script(assets.root(), "pick", PICK);
+    ChatData chat;
+    play(chat, script, {{ChatData::MSG_CHARACTER, "hello", "Hello."}});
+    chat.set_history_marker("greeted");
+    chat.current_id = "pick";
+    chat.append_message(ChatData::MSG_CHARACTER, "pick_key");
+    ASSERT_TRUE(chat.save_to_file());
+    core::chat_activity::note_left("rachel", core::chat_activity::LastMessage{"pick_key", "Pick one.", "Rachel"}, true);
+    ChatAppGlobal global;
+    global.rollback_character_to_marker("rachel", "greeted");
+    const core::chat_activity::Summary after = core::chat_activity::load_all().value("rachel");
+    EXPECT_EQ(after.last_key, "Hello.");
+    EXPECT_TRUE(after.has_new);
+}
+
+// Moved from the file of older builds, an entry that holds only the text of
+// its moment is taken again from its chat where the scripts allow.
+TEST(ChatPreview, OlderEntriesAreRenewedFromTheirChats) {
+    test::TempUserData user;
+    test::TempAssetRoot assets;
+    const QString script = test::write_dialogue_script(assets.root(), "pick", PICK);
+    ChatData rachel;
+    play(rachel, script, {{ChatData::MSG_CHARACTER, "hello", "Hello."}});
+    ASSERT_TRUE(rachel.save_to_file());
+    ChatData cathryn;
+    play(cathryn, "asset://assets/dialogue/gone.dialogue", {{ChatData::MSG_CHARACTER, "x", "Later."}});
+    cathryn.chat_name = "cathryn";
+    ASSERT_TRUE(cathryn.save_to_file());
+    user.write(core::chat_activity::FILE_NAME, R"({"rachel": {"last_text": "Bonjour.", "new": true},
+        "cathryn": {"last_text": "À plus."}, "naomi": {"last_text": "Salut !", "new": true}})");
+    core::chat_preview::renew_older_entries();
+    const auto all = core::chat_activity::load_all();
+    EXPECT_EQ(all.value("rachel").last_key, "Hello.");
+    EXPECT_EQ(all.value("rachel").last_text, "Hello.");
+    EXPECT_TRUE(all.value("rachel").has_new);
+    EXPECT_EQ(all.value("cathryn").last_text, "À plus.") << "its script is gone: the old text stays";
+    EXPECT_TRUE(all.value("naomi").last_text.isEmpty()) << "no chat file: reset since";
 }

@@ -329,5 +329,5 @@ TEST(ChatAppChatsHelper, WriteFailureIsLoggedAndTheListStillChanges) {
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith("ERROR: couldn't write the contacts list to " + data.path(CONTACTS_FILE)))
         << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].contains("chat_activity")) << errors[1].toStdString();
+    EXPECT_TRUE(errors[1].contains("virtualphone/messenger/previews")) << errors[1].toStdString();
 }

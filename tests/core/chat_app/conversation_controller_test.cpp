@@ -14,6 +14,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_preview.h"
 #include "core/chat_app/conversation_controller.h"
 #include "core/chat_app/conversation_view.h"
 #include "core/dialogue_resources.h"
@@ -21,8 +22,10 @@
 #include "dialogue/dialogue.h"
 #include "platform/log.h"
 #include "platform/paths.h"
+#include "platform/po_catalogue.h"
 #include "platform/save_files.h"
 #include "platform/task_scope.h"
+#include "platform/translation_server.h"
 #include "recording_view.h"
 #include "support/dialogue_scripts.h"
 #include "support/test_support.h"
@@ -607,3 +610,58 @@ TEST_F(ConversationControllerTest, AnUnreadableEarlierChapterCutsNothing) {
 }
 
 }  // namespace
+
+// The contacts screen's preview is what the chat ends with now, kept as the
+// line's key and its script's own text, so a rollback never leaves the undone
+// line behind and the screen can show it in whatever language is chosen.
+TEST_F(ConversationControllerTest, ThePreviewFollowsTheHistoryAndTheLanguage) {
+    const QString script = write_script("coffee", COFFEE);
+    const auto preview = [] { return core::chat_activity::load_all().value("rachel"); };
+    open("rachel", script);
+    reply(1);
+    c->save();
+    EXPECT_EQ(preview().last_text, "Here you go.");
+    // Jumping back (the button, or Backspace) undoes the reply and what came after.
+    c->jump_back();
+    play();
+    c->save();
+    EXPECT_EQ(preview().last_text, "Coffee or tea?");
+    EXPECT_EQ(preview().last_speaker, "Rachel");
+
+    // Played in French, previewed in the language chosen when it is shown.
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto french = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgid \"Coffee or tea?\"\nmsgstr \"Café ou thé ?\"\n");
+    ASSERT_NE(french, nullptr);
+    const QString previous = server.locale();
+    server.add_translation(french);
+    server.set_locale("fr");
+    open("naomi", script);
+    ASSERT_EQ(view.texts().value(2), "Café ou thé ?");
+    c->save();
+    const core::chat_activity::Summary left = core::chat_activity::load_all().value("naomi");
+    const QString in_french = core::chat_preview::shown_text(left);
+    server.set_locale(previous);
+    const QString in_english = core::chat_preview::shown_text(left);
+    server.remove_translation(french);
+    EXPECT_EQ(in_french, "Café ou thé ?");
+    EXPECT_EQ(in_english, "Coffee or tea?");
+    EXPECT_EQ(left.last_text, "Coffee or tea?") << "the script's own text, not the French of the moment";
+}
+
+// The badge means a line the player has not read is waiting: a chat that stops
+// at the player's choices has none, at the next start either; one left before
+// its next line came has one.
+TEST_F(ConversationControllerTest, OnlyAChatWithAnUnreadLineKeepsItsBadge) {
+    const QString script = write_script("coffee", COFFEE);
+    open("rachel", script);
+    ASSERT_EQ(view.panel(), 2);
+    open("cathryn", script, [this](ConversationController&) { view.filled = true; });
+    ASSERT_EQ(view.panel(), ADVANCE);
+    close();
+    // What the next start reads.
+    const QHash<QString, core::chat_activity::Summary> read = core::chat_activity::load_all();
+    EXPECT_FALSE(read.value("rachel").has_new);
+    EXPECT_TRUE(read.value("cathryn").has_new);
+}

@@ -383,7 +383,7 @@ TEST(BackupManager, NewestBackupByItsDateStamp) {
 TEST(BackupManager, TheBackupTakesTheSettingsAlong) {
     Game game;
     core::user_settings::set_chat_speed(core::user_settings::ChatSpeed::FAST);
-    core::chat_activity::note_left("alice", "See you!", "Alice", true);
+    core::chat_activity::note_left("alice", core::chat_activity::LastMessage{"See you!", "See you!", "Alice"}, true);
     const QString path = game.archive("ZEL-Phone-backup-20250101-1300.zelbckp");
     ASSERT_TRUE(game.manager().create_backup_zip(path).ok());
     const QStringList names = entry_names(path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_files.h"
 #include "core/gallery/gallery_global.h"
 #include "core/save/backup_manager.h"
 #include "core/save/save_version_checker.h"
@@ -417,4 +419,57 @@ TEST(SaveVersionChecker, NothingOutsideTheUserDataRootIsTouched) {
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "precious");
+}
+
+// The contacts screen's previews lived at chat_activity, among the chat files;
+// the start-up check moves them once to their own name. What is at the old
+// name stays when it is not previews (a chat may be called "activity"), and a
+// save this build does not know is not touched.
+TEST(SaveVersionChecker, TheOldPreviewsFileMovesOnceAndARealChatStays) {
+    const QString old_name = MESSENGER + "chat_activity";
+    const QString new_name = MESSENGER + "previews";
+    const QByteArray previews = "{\n\t\"alice\": {\n\t\t\"last_text\": \"Bye!\",\n\t\t\"new\": true\n\t}\n}";
+    const QByteArray newer = "{\n\t\"alice\": {\n\t\t\"new\": false\n\t}\n}";
+    const QByteArray chat = R"({"chat_name":"activity","current_id":"","data_state":{},"dialogue_file":"",)"
+                            R"("history":[{"type":2,"tr_key":"hi"}],"next_id":""})";
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    struct Case {
+        const char* what;
+        QString version;
+        QByteArray at_old_name;
+        QByteArray at_new_name;  // empty: no file
+        bool new_name_is_newer;
+        QByteArray old_name_after;  // empty: gone
+        QByteArray new_name_after;
+        bool listed_as_chat = false;
+    };
+    const Case cases[] = {
+        {"previews at the old name", "17", previews, {}, false, {}, previews},
+        {"an older save", "15", previews, {}, false, {}, previews},
+        {"a chat called activity", "17", chat, {}, false, chat, {}, true},
+        // Not telling what it was, it is kept as a chat file is.
+        {"a damaged file", "17", "{\"alice\": {", {}, false, "{\"alice\": {", {}, true},
+        {"both, the new name written last", "17", previews, newer, true, {}, newer},
+        {"both, an older build ran since", "17", previews, newer, false, {}, previews},
+        {"a save of a newer build", "18", previews, {}, false, previews, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Save save(c.version);
+        save.user.write(old_name, c.at_old_name);
+        if (!c.at_new_name.isEmpty()) {
+            save.user.write(new_name, c.at_new_name);
+            QFile file(save.user.path(c.new_name_is_newer ? old_name : new_name));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        }
+        save.checker->check();
+        EXPECT_EQ(save.user.exists(old_name) ? save.user.read(old_name) : QByteArray(), c.old_name_after);
+        EXPECT_EQ(save.user.exists(new_name) ? save.user.read(new_name) : QByteArray(), c.new_name_after);
+        EXPECT_EQ(core::chat_files::saved_chats().contains("activity"), c.listed_as_chat);
+        // Once moved, a second start finds nothing to do.
+        const auto before = snapshot(save.user);
+        save.checker->check();
+        EXPECT_EQ(snapshot(save.user), before);
+    }
 }

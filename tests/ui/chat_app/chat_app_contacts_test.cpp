@@ -232,10 +232,18 @@ TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
     OpenerRecorder opener;
     test::ScreenServices messenger;
     core::chat_activity::note_left(
-        "rachel", "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
-        "Rachel", true);
-    core::chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
-    core::chat_activity::note_left("naomi", "Sure", "Player", false);
+        "rachel",
+        core::chat_activity::LastMessage{
+            "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
+            "I'll bring the cake, you bring the candles, the balloons, the music and the good mood for everyone",
+            "Rachel"},
+        true);
+    core::chat_activity::note_left(
+        "cathryn",
+        core::chat_activity::LastMessage{"img: \"asset://assets/images/cafe.jpg\"",
+                                         "img: \"asset://assets/images/cafe.jpg\"", "Cathryn"},
+        false);
+    core::chat_activity::note_left("naomi", core::chat_activity::LastMessage{"Sure", "Sure", "Player"}, false);
     core::chat_activity::mark_new("polly");
     chat_app_contacts screen(messenger.services);
     screen.resize(540, 960);
@@ -316,4 +324,37 @@ TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
             ASSERT_EVENTUALLY_EQ(bar->value(), target);
         }
     }
+}
+
+// A row shows its chat's last message in the language chosen now, also when
+// the language changes while the screen is open.
+TEST(ChatAppContacts, ARowsPreviewFollowsTheLanguage) {
+    test::TempUserData user;
+    OpenerRecorder opener;
+    test::ScreenServices messenger;
+    core::chat_activity::note_left(
+        "rachel", core::chat_activity::LastMessage{"Coffee or tea?", "Coffee or tea?", "Rachel"}, false);
+    chat_app_contacts screen(messenger.services);
+    screen.resize(540, 960);
+    screen.show();
+    contacts_character_item* rachel = nullptr;
+    for (contacts_character_item* item : screen.items())
+        if (item->display_name() == "Rachel")
+            rachel = item;
+    ASSERT_NE(rachel, nullptr);
+    EXPECT_EQ(rachel->preview_text(), "Coffee or tea?");
+
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto french = platform::PoCatalogue::parse(
+        "msgid \"\"\nmsgstr \"Language: fr\\n\"\n\n"
+        "msgid \"Coffee or tea?\"\nmsgstr \"Café ou thé ?\"\n");
+    ASSERT_NE(french, nullptr);
+    const QString previous = server.locale();
+    server.add_translation(french);
+    server.set_locale("fr");
+    const bool followed = QTest::qWaitFor([&] { return rachel->preview_text() == "Café ou thé ?"; });
+    server.set_locale(previous);
+    server.remove_translation(french);
+    EXPECT_TRUE(followed) << rachel->preview_text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rachel->preview_text() == "Coffee or tea?"; }));
 }

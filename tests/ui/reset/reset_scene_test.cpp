@@ -7,14 +7,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <optional>
 
+#include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/backup_manager.h"
 #include "core/save/backup_test_support.h"
+#include "core/save/save_version_checker.h"
 #include "core/services.h"
 #include "platform/document_picker.h"
 #include "platform/log.h"
@@ -22,6 +26,7 @@
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "save_tool.h"
 #include "support/test_support.h"
 #include "ui/reset/backup_dialogs.h"
 #include "ui/reset/reset_scene.h"
@@ -160,6 +165,23 @@ TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
     server.remove_translation(catalogue);
     server.set_locale(previous);
     EXPECT_EQ(texts, wanted);
+}
+
+// A chat started over shows nothing on the contacts screen: neither its old
+// last message nor a badge; the other chats keep theirs.
+TEST(ResetScene, AChatStartedOverLosesItsPreview) {
+    Fixture f;
+    using core::chat_activity::LastMessage;
+    core::chat_activity::note_left("alice", LastMessage{"Bye!", "Bye!", "Alice"}, true);
+    core::chat_activity::note_left("cathryn", LastMessage{"Later.", "Later.", "Cathryn"}, true);
+    ResetScene* scene = f.open();
+    scene->chat_buttons().last()->click();  // alice
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    const QHash<QString, core::chat_activity::Summary> after = core::chat_activity::load_all();
+    EXPECT_TRUE(after.value("alice").last_text.isEmpty());
+    EXPECT_FALSE(after.value("alice").has_new);
+    EXPECT_EQ(after.value("cathryn").last_text, "Later.");
+    EXPECT_TRUE(after.value("cathryn").has_new);
 }
 
 TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
@@ -333,4 +355,122 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(history_size("alice"), 2);
     EXPECT_TRUE(f.log.contains("INFO: SAF file picker Temporary path: " + backup));
+}
+
+namespace {
+
+const QString OLD_PREVIEWS = MESSENGER + "chat_activity";
+const QString PREVIEWS = MESSENGER + "previews";
+// As builds before the move left it: the contacts screen's summaries of alice
+// and cathryn in a key-value file among the chat files.
+const QByteArray PREVIEWS_TEXT =
+    "{\n\t\"alice\": {\n\t\t\"last_speaker\": \"Alice\",\n\t\t\"last_text\": \"Bye!\",\n"
+    "\t\t\"new\": true\n\t},\n\t\"cathryn\": {\n\t\t\"new\": false\n\t}\n}";
+
+QStringList errors(const platform::log::Capture& log) {
+    QStringList found;
+    for (const QString& line : log.texts())
+        if (line.startsWith("ERROR") || line.startsWith("WARNING"))
+            found << line;
+    return found;
+}
+
+}  // namespace
+
+// Every place that finds chats by their files, on a save that also holds the
+// contacts screen's previews, under the name older builds gave them (among
+// the chat files) or the present one: each sees the three chats alice, bob and
+// cathryn, never a chat called "activity", and none rewrites the previews as
+// a chat or keeps a damaged copy of them.
+TEST(ResetScene, NoPlaceThatListsChatsTakesThePreviewsForAChat) {
+    struct Lister {
+        const char* what;
+        // Runs the place on the save; answers the chats it dealt with.
+        std::function<QStringList(Fixture&)> chats;
+    };
+    const auto reset_lines = [](const platform::log::Capture& log, const QString& suffix) {
+        QStringList chats;
+        for (const QString& line : log.texts())
+            if (line.startsWith("INFO: reset ") && line.endsWith(suffix) && !line.contains("contacts list"))
+                chats << line.mid(12, line.size() - 12 - suffix.size());
+        return chats;
+    };
+    const auto zel_save = [](Fixture& f, const QString& command, QString* out) {
+        QString err;
+        QTextStream out_stream(out), err_stream(&err);
+        return save_tool::run({"--user-data-dir", f.user.root(), command}, out_stream, err_stream);
+    };
+    const Lister listers[] = {
+        {"the reset screen's buttons",
+         [](Fixture& f) {
+             QStringList chats;
+             for (QPushButton* button : f.open()->chat_buttons())
+                 chats << button->property("chat_name").toString();
+             chats << "bob";  // no history, no button
+             chats.sort();
+             return chats;
+         }},
+        {"the reset screen's reset all chats",
+         [](Fixture& f) {
+             ResetScene* scene = f.open();
+             scene->findChild<QPushButton*>("ResetAll")->click();
+             EXPECT_TRUE(f.answer_popup("ButtonYes"));
+             EXPECT_TRUE(f.log.contains("INFO: reset 3 chats from reset scene"));
+             return QStringList{"alice", "bob", "cathryn"};
+         }},
+        {"conversion step 8",
+         [&](Fixture& f) {
+             SaveVersionChecker(*f.chat_app, *f.gallery).run_step(8);
+             return reset_lines(f.log, " while upgrading from save version 8 to 9");
+         }},
+        {"conversion step 11",
+         [&](Fixture& f) {
+             SaveVersionChecker(*f.chat_app, *f.gallery).run_step(11);
+             return reset_lines(f.log, " while upgrading from save version 11 to 12");
+         }},
+        {"zel-save list",
+         [&](Fixture& f) {
+             QString out;
+             EXPECT_EQ(zel_save(f, "list", &out), 0);
+             QStringList chats;
+             for (const QString& line : out.section("contacts:", 0, 0).split('\n'))
+                 if (line.startsWith("  "))
+                     chats << line.trimmed().section(':', 0, 0);
+             return chats;
+         }},
+        {"zel-save check",
+         [&](Fixture& f) {
+             QString out;
+             EXPECT_EQ(zel_save(f, "check", &out), 0) << out.toStdString();
+             EXPECT_TRUE(out.contains("the save is fine")) << out.toStdString();
+             return QStringList{"alice", "bob", "cathryn"};
+         }},
+        {"a backup restored, then the start-up check",
+         [&](Fixture& f) {
+             const QString archive = f.downloads.filePath("ZEL-Phone-backup-20250101-1200.zelbckp");
+             EXPECT_TRUE(BackupManager().create_backup_zip(archive).ok());
+             EXPECT_TRUE(BackupManager(&*f.chat_app, &*f.gallery).load_backup_zip(archive).ok());
+             EXPECT_EQ(f.services->check_and_convert_save(), Services::SaveStatus::OK);
+             // Moved once by the check, whatever name the archive held it under.
+             EXPECT_FALSE(f.user.exists(OLD_PREVIEWS));
+             EXPECT_EQ(f.user.read(PREVIEWS), PREVIEWS_TEXT);
+             QStringList chats;
+             for (const QString& file : QDir(f.user.path(MESSENGER)).entryList({"chat_*"}, QDir::Files, QDir::Name))
+                 chats << file.mid(5);
+             return chats;
+         }},
+    };
+    for (const QString& previews : {OLD_PREVIEWS, PREVIEWS}) {
+        for (const Lister& lister : listers) {
+            SCOPED_TRACE(previews.toStdString() + ", " + lister.what);
+            Fixture f;
+            f.user.write(previews, PREVIEWS_TEXT);
+            f.log.clear();
+            EXPECT_EQ(lister.chats(f), (QStringList{"alice", "bob", "cathryn"}));
+            EXPECT_EQ(errors(f.log), QStringList());
+            const QString now_at = f.user.exists(previews) ? previews : PREVIEWS;
+            EXPECT_FALSE(f.user.read(now_at).contains("chat_name")) << "rewritten as a chat";
+            EXPECT_TRUE(QDir(f.user.path("damaged")).isEmpty());
+        }
+    }
 }

@@ -543,10 +543,23 @@ TEST(ShellRender, ScreensAtPhoneAndDesktopSizesInEnglishAndJapanese) {
     const QString before_locale = platform::TranslationServer::instance().locale();
     world.chats.unlock_character("alice");
     core::chat_activity::note_left(
-        "rachel", "I'll be at the cafe by the window, the one with all the plants. Don't be late!", "Rachel", true);
-    core::chat_activity::note_left("cathryn", "img: \"asset://assets/images/cafe.jpg\"", "Cathryn", false);
-    core::chat_activity::note_left("naomi", "Sounds good \U0001F44D", "Player", false);
-    core::chat_activity::note_left("tutorial", "That's all there is to it. Have fun! \U0001F609", "Tutorial", false);
+        "rachel",
+        core::chat_activity::LastMessage{
+            "I'll be at the cafe by the window, the one with all the plants. Don't be late!",
+            "I'll be at the cafe by the window, the one with all the plants. Don't be late!", "Rachel"},
+        true);
+    core::chat_activity::note_left(
+        "cathryn",
+        core::chat_activity::LastMessage{"img: \"asset://assets/images/cafe.jpg\"",
+                                         "img: \"asset://assets/images/cafe.jpg\"", "Cathryn"},
+        false);
+    core::chat_activity::note_left(
+        "naomi", core::chat_activity::LastMessage{"Sounds good \U0001F44D", "Sounds good \U0001F44D", "Player"}, false);
+    core::chat_activity::note_left(
+        "tutorial",
+        core::chat_activity::LastMessage{"That's all there is to it. Have fun! \U0001F609",
+                                         "That's all there is to it. Have fun! \U0001F609", "Tutorial"},
+        false);
     core::user_settings::set_chat_speed(core::user_settings::ChatSpeed::FAST);
 
     const struct {
