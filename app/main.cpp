@@ -1,5 +1,6 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/http_getter.h"
+#include "core/save/backup_manager.h"
 #include "core/locale/util_locale.h"
 #include "core/services.h"
 #include "core/update_check_settings.h"
@@ -137,6 +138,9 @@ int main(int argc, char* argv[]) {
                        QStringLiteral(", assets from ") + platform::paths::asset_root());
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
+    // Nor is half a restore or half an archive: the save is whole again before
+    // the settings and the services read it.
+    BackupManager::clean_up_after_interruptions();
     // Only the factor yet: the style sheet is applied once the window's scale is known too.
     SettingsApp::apply_text_size();
     // Messenger, gallery and background loader, before the first screen.
