@@ -229,7 +229,8 @@ TEST(RestoreKill, WhatEarlierVersionsLeftAfterACompletedRestoreIsCleared) {
     const Case cases[] = {
         {"both markers", {".originals", ".done", "virtualphone/messenger/chat_alice", "save_info"}},
         {"the done marker only", {".done", "virtualphone/messenger/chat_naomi"}},
-        {"no marker, part of the old tree", {"virtualphone/messenger/chat_polly", "virtualphone/gallery/unlocked_photos"}},
+        {"no marker, part of the old tree",
+         {"virtualphone/messenger/chat_polly", "virtualphone/gallery/unlocked_photos"}},
         {"no marker, only its folders", {"virtualphone/messenger/"}},
     };
     for (const Place& place : places()) {
@@ -269,5 +270,125 @@ TEST(RestoreKill, TheSystemsStepsRestoreAndRecover) {
         ASSERT_TRUE(scene.restore(core::save::FileSteps::system()).ok());
         EXPECT_EQ(tree_of(scene.user), r.new_tree);
         EXPECT_FALSE(BackupManager::recover_interrupted_restore());
+    }
+}
+
+namespace {
+
+// The files of a folder, hidden ones too, by name.
+QStringList files_in(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool is_complete_backup(const QString& path) {
+    return backup_test::entry_names(path).value(0) == "save_info";
+}
+
+}  // namespace
+
+TEST(BackupKill, AKilledOrFailedBackupLeavesNoPartialFileOnceTheNextBackupOrStartHasRun) {
+    for (const Place& place : places()) {
+        test::TempUserData user(place.parent);
+        write_old_save(user);
+        platform::log::Capture log;
+        QTemporaryDir counting_dir(place.parent + "/zel-downloads-XXXXXX");
+        ScriptedSteps counting;
+        BackupManager counted;
+        counted.file_steps = &counting;
+        ASSERT_TRUE(counted.create_backup_zip(counting_dir.filePath("b.zelbckp")).ok());
+        const int renamed = static_cast<int>(counting.trace.indexOf(QRegularExpression("rename .*"))) + 1;
+        ASSERT_GT(renamed, 0) << counting.trace.join('\n').toStdString();
+        for (const Mode mode : {Mode::Fail, Mode::Kill}) {
+            for (int k = 1; k <= counting.count; ++k) {
+                for (const bool by_start : {false, true}) {
+                    SCOPED_TRACE(std::string(place.what) + (mode == Mode::Kill ? ", killed at " : ", failing ") +
+                                 counting.trace[k - 1].toStdString() +
+                                 (by_start ? ", then a start" : ", then a backup"));
+                    QTemporaryDir downloads(place.parent + "/zel-downloads-XXXXXX");
+                    // A backup of the same name from before must survive any of it.
+                    const QString target = downloads.filePath("b.zelbckp");
+                    backup_test::write_bytes(target, "an older backup");
+                    ScriptedSteps steps(k, mode);
+                    BackupManager manager;
+                    manager.file_steps = &steps;
+                    std::optional<BackupManager::Result> result;
+                    try {
+                        result = manager.create_backup_zip(target);
+                    } catch (const ScriptedSteps::Killed&) {
+                    }
+                    if (result) {
+                        EXPECT_EQ(result->ok(), k > renamed);
+                        EXPECT_EQ(files_in(downloads.path()), QStringList{"b.zelbckp"});
+                    }
+                    if (by_start) {
+                        const QString previous = platform::paths::downloads_dir();
+                        platform::paths::set_downloads_dir(downloads.path());
+                        BackupManager::clean_up_after_interruptions();
+                        platform::paths::set_downloads_dir(previous);
+                        EXPECT_EQ(files_in(downloads.path()), QStringList{"b.zelbckp"});
+                    } else {
+                        ASSERT_TRUE(BackupManager().create_backup_zip(downloads.filePath("c.zelbckp")).ok());
+                        EXPECT_EQ(files_in(downloads.path()), (QStringList{"b.zelbckp", "c.zelbckp"}));
+                    }
+                    // Replaced whole or not at all, by the one rename.
+                    if (k > renamed) {
+                        EXPECT_TRUE(is_complete_backup(target));
+                    } else {
+                        EXPECT_EQ(backup_test::read_bytes(target), "an older backup");
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A kill inside the archive writer leaves its own files: the partial archive,
+// or the writer's temporary file beside it. Earlier versions left theirs under
+// the proposed name. Those go; nothing else in the folder does.
+TEST(BackupKill, OnlyOurOwnPartialArchivesAreCleared) {
+    test::TempUserData user;
+    write_old_save(user);
+    QTemporaryDir other;
+    const QString complete = other.filePath("complete.zelbckp");
+    ASSERT_TRUE(BackupManager().create_backup_zip(complete).ok());
+    const QByteArray whole = backup_test::read_bytes(complete);
+    const QByteArray cut = whole.left(whole.size() / 2);
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {".ZEL-Phone-backup-20250101-1200.zelbckp.zelpart", cut, true},
+        {".ZEL-Phone-backup-20250101-1200.zelbckp.zelpart", whole, true},
+        {".my own name.zelbckp.zelpart.Ab12Cd", cut, true},
+        {"ZEL-Phone-backup-20250101-1200.zelbckp.Xy12Ab", cut, true},
+        {"ZEL-Phone-backup-20250101-1200_2.zelbckp.Xy12Ab", cut, true},
+        {"ZEL-Phone-logs-20250101-1200.zip.q1W2e3", cut, true},
+        {"ZEL-Phone-backup-20250101-1200.zelbckp.backup", whole, false},
+        {"ZEL-Phone-backup-20250101-1200.zelbckp", cut, false},
+        {"holiday.zelbckp.Ab12Cd", cut, false},
+        {"ZEL-Phone-backup-20250101-1200.zelbckp.old", cut, false},
+        {".zelpart", cut, false},
+        {".notes.zelpart.txt", cut, false},
+        {"notes.txt", cut, false},
+    };
+    for (const bool by_start : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.toStdString() + (by_start ? ", at a start" : ", at a backup"));
+            QTemporaryDir downloads;
+            backup_test::write_bytes(downloads.filePath(c.name), c.bytes);
+            QDir().mkpath(downloads.filePath(".folder.zelbckp.zelpart"));
+            if (by_start) {
+                const QString previous = platform::paths::downloads_dir();
+                platform::paths::set_downloads_dir(downloads.path());
+                BackupManager::clean_up_after_interruptions();
+                platform::paths::set_downloads_dir(previous);
+            } else {
+                ASSERT_TRUE(BackupManager().create_backup_zip(downloads.filePath("new.zelbckp")).ok());
+            }
+            EXPECT_EQ(QFileInfo::exists(downloads.filePath(c.name)), !c.cleared);
+            EXPECT_TRUE(QFileInfo(downloads.filePath(".folder.zelbckp.zelpart")).isDir());
+        }
     }
 }
