@@ -108,8 +108,8 @@ bool FileSteps::make_dir(const QString& path) {
 std::unique_ptr<FileSteps::Output> FileSteps::create(const QString& path) {
 #ifndef Q_OS_WIN
     // A link placed at the name is never written through.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0644);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return nullptr;
     return std::make_unique<SystemOutput>(fd);
