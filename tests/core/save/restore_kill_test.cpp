@@ -14,11 +14,14 @@
 
 #include <optional>
 
+#include "core/chat_app/chat_app_global.h"
+#include "core/gallery/gallery_global.h"
 #include "core/save/backup_manager.h"
 #include "core/save/backup_test_support.h"
 #include "core/save/restore_journal.h"
 #include "core/save/scripted_steps.h"
 #include "platform/log.h"
+#include "core/services.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
 
@@ -271,6 +274,25 @@ TEST(RestoreKill, TheSystemsStepsRestoreAndRecover) {
         EXPECT_EQ(tree_of(scene.user), r.new_tree);
         EXPECT_FALSE(BackupManager::recover_interrupted_restore());
     }
+}
+
+// The services are made, and read the save, before the start screen checks
+// it; a restore cut off with the old tree moved aside leaves them holding
+// defaults, which their next save would write over the save put back.
+TEST(RestoreKill, ServicesThatReadTheSaveHalfwayThroughARestoreAreReloadedWhenItIsUndone) {
+    Scene scene(QDir::tempPath());
+    ScriptedSteps killing;
+    killing.mode = Mode::Kill;
+    killing.target_text = "/.restore-staging/virtualphone -> ";
+    ASSERT_TRUE(scene.restore_killed(killing));
+    ASSERT_FALSE(scene.user.exists("virtualphone"));
+    GalleryGlobal gallery(GalleryGlobal::CatalogueMap{}, 0);
+    gallery.start();
+    ChatAppGlobal chat_app(&gallery);
+    EXPECT_TRUE(chat_app.read_global("user_locale").isNull());
+    EXPECT_EQ(Services(chat_app, gallery).check_and_convert_save(), Services::SaveStatus::CONVERT);
+    EXPECT_EQ(chat_app.read_global("user_locale"), QJsonValue("fr"));
+    EXPECT_TRUE(scene.log.contains("WARNING: an earlier restore was cut off"));
 }
 
 namespace {
