@@ -187,10 +187,12 @@ BackupManager::Result BackupManager::_commit_partial(zip* writer, const QString&
 
 void BackupManager::remove_partial_archives(const QString& dir, FileSteps& steps) {
     for (const QString& name : steps.list(dir)) {
-        const QString path = dir + QLatin1Char('/') + name;
-        if (steps.is_dir(path))
+        // By name first: a downloads folder may hold thousands of files.
+        const bool ours = is_partial_name(name);
+        if (!ours && !is_earlier_partial_name(name))
             continue;
-        if (is_partial_name(name) || (is_earlier_partial_name(name) && !is_complete_archive(path)))
+        const QString path = dir + QLatin1Char('/') + name;
+        if (!steps.is_dir(path) && (ours || !is_complete_archive(path)))
             steps.remove_file(path);
     }
 }
