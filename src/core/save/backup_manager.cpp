@@ -15,7 +15,6 @@
 #include "core/gallery/gallery_global.h"
 #include "core/util/util_filesystem.h"
 #include "core/util/util_misc.h"
-#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/save_files.h"

@@ -126,8 +126,8 @@ Reference reference(const QString& parent) {
     return r;
 }
 
-// What the next start must find: the next start's recovery is itself
-// counted, and the restore after it must work.
+// What the next start must find, and a restore after it must work; both on
+// steps that skip the syncs, which a thousand restores on a disk would wait on.
 void expect_whole_and_restorable(Scene& scene, const Reference& r, const Tree& expected) {
     ScriptedSteps passing;
     BackupManager::recover_interrupted_restore(passing);
