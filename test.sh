@@ -64,7 +64,8 @@ step "build (gcc)"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300
 step "tests"
 
-# 30 kill cycles, about a minute; `tests/soak/soak.py --cycles 1000` for a long run.
+# 30 kill cycles of the game and 40 of zel-save restore and backup beside them,
+# about a minute; `tests/soak/soak.py --cycles 1000 --restore-cycles 1000` for a long run.
 timeout 300 tests/soak/soak.py --cycles 30 --build "$build"
 step "soak"
 

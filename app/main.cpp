@@ -1,5 +1,6 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/http_getter.h"
+#include "core/save/backup_manager.h"
 #include "core/locale/util_locale.h"
 #include "core/save/save_lock.h"
 #include "core/services.h"
@@ -172,6 +173,9 @@ int main(int argc, char* argv[]) {
                            QStringLiteral("); nothing keeps a second game off it"));
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
+    // Nor is half a restore or half an archive: the save is whole again before
+    // the settings and the services read it.
+    BackupManager::clean_up_after_interruptions();
     // Only the factor yet: the style sheet is applied once the window's scale is known too.
     SettingsApp::apply_text_size();
     // Messenger, gallery and background loader, before the first screen.

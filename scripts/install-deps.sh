@@ -26,6 +26,9 @@ PACKAGES=(
   # the crash-and-fault loop (tests/soak) plays the real game on a virtual display;
   # the media playback test starts an Xvfb of its own
   xvfb xdotool
+  # the kill tests of zel-save (and the soak loop's restore lane) have strace
+  # stop the tool at the n-th call of a system call
+  strace
   # zel-dialogue graph draws SVG through Graphviz dot (its tests render every chapter)
   graphviz
   # drawing the packaged pictures (content-src/pictures, run by hand)

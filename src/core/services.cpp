@@ -13,8 +13,10 @@
 #include "platform/paths.h"
 
 Services::SaveStatus Services::check_and_convert_save() const {
-    // A restore cut off by a crash is undone before the save is judged.
-    BackupManager::recover_interrupted_restore();
+    // A restore cut off by a crash is finished or undone before the save is
+    // judged; the services may have read the files halfway through it.
+    if (BackupManager::recover_interrupted_restore())
+        BackupManager(&chat_app_global, &gallery_global).reload_globals();
     SaveVersionChecker checker(chat_app_global, gallery_global);
     switch (checker.check()) {
         case SaveVersionChecker::Status::OK:

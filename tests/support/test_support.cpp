@@ -15,6 +15,11 @@ TempUserData::TempUserData() : _previous(platform::paths::user_data_root()) {
     platform::paths::set_user_data_root(_dir.path());
 }
 
+TempUserData::TempUserData(const QString& parent)
+    : _dir(parent + QStringLiteral("/zel-user-XXXXXX")), _previous(platform::paths::user_data_root()) {
+    platform::paths::set_user_data_root(_dir.path());
+}
+
 TempUserData::~TempUserData() {
     platform::paths::set_user_data_root(_previous);
 }

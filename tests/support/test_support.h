@@ -15,6 +15,8 @@ namespace test {
 class TempUserData {
 public:
     TempUserData();
+    // Made inside `parent`, to run on a file system of the test's choosing.
+    explicit TempUserData(const QString& parent);
     ~TempUserData();
     TempUserData(const TempUserData&) = delete;
     TempUserData& operator=(const TempUserData&) = delete;

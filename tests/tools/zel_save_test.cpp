@@ -64,6 +64,12 @@ TEST(ZelSave, CheckReportsVersionDamageAndKeptCopies) {
          R"({"history": []})",
          1,
          {"version: unreadable", "damaged: save_info is not a readable key-value file"}},
+        {"a restore cut off before the swap, which the call itself undoes",
+         R"({"version": "17"})",
+         R"({"history": []})",
+         0,
+         {"WARNING: an earlier restore was cut off; putting the save back as it was", "the save is fine"},
+         "virtualphone\nsave_info\n"},
         {"a chat of the wrong shape",
          R"({"version": "17"})",
          R"([1, 2])",
@@ -81,7 +87,8 @@ TEST(ZelSave, CheckReportsVersionDamageAndKeptCopies) {
         const Outcome o = run({"check"}, user);
         EXPECT_EQ(o.code, c.code) << o.out.toStdString();
         for (const QString& text : c.shown)
-            EXPECT_TRUE(o.out.contains(text)) << o.out.toStdString();
+            EXPECT_TRUE(o.out.contains(text) || o.err.contains(text)) << (o.out + o.err).toStdString();
+        EXPECT_FALSE(user.exists(".restore-previous"));
         EXPECT_TRUE(o.out.contains("kept copy: damaged/virtualphone_messenger_chat_bob.20250101-1200"));
         EXPECT_EQ(user.read("save_info"), c.save_info);
     }

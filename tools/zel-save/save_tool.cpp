@@ -107,7 +107,7 @@ int command_check(Context& c) {
     }
     if (QFileInfo::exists(platform::paths::user_path(BackupManager::PREVIOUS_DIR))) {
         c.out << "interrupted restore: the save from before it is kept in " << BackupManager::PREVIOUS_DIR
-              << " (the game or zel-save restore puts it back)" << Qt::endl;
+              << " and could not be put back (see the lines above)" << Qt::endl;
         wrong = true;
     }
     const QList<core::save_check::Finding> findings = core::save_check::find_damaged();
@@ -327,6 +327,12 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             err << "zel-save: WARNING: " << lock.problem() << ", so the save cannot be guarded against the game"
                 << Qt::endl;
         Context context{rest, out, err, max_bytes};
+        // Whatever the command, it works on a whole save: a restore cut off
+        // earlier is finished or undone first, as the game does at its start.
+        if (QFileInfo(platform::paths::user_data_root()).isDir()) {
+            Forward forward(context);
+            BackupManager::recover_interrupted_restore();
+        }
         const int code = command.run(context);
         out.flush();
         err.flush();

@@ -3,94 +3,67 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <openssl/crypto.h>
 #include <zip.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <memory>
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "core/util/util_filesystem.h"
 #include "core/util/util_misc.h"
-#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/save_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace journal = core::save::restore_journal;
+using core::save::FileSteps;
 
 const QString SAVE_INFO = QStringLiteral("save_info");
 const QString SAVE_TREE = QStringLiteral("virtualphone");
-// What a restore replaces, each swapped as a whole.
-const QStringList SWAPPED = {SAVE_TREE, SAVE_INFO};
-// In PREVIOUS_DIR: which of SWAPPED the save had before the swap, and that
-// the new tree was completely in place.
-const QString ORIGINALS_FILE = QStringLiteral(".originals");
-const QString DONE_FILE = QStringLiteral(".done");
 // zip's level 6: what a player's own archiver would use; level 9 costs twice
 // the time for a few per cent.
 constexpr zip_uint32_t COMPRESSION_LEVEL = 6;
 constexpr zip_uint32_t REGULAR_FILE_ATTRIBUTES = 0100644u << 16;
 
-fs::path fs_path(const QString& path) {
-    return fs::path(path.toStdU16String());
-}
-
-bool exists_or_link(const QString& path) {
-    std::error_code error;
-    return fs::symlink_status(fs_path(path), error).type() != fs::file_type::not_found && !error;
-}
-
-void remove_tree(const QString& path) {
-    std::error_code error;
-    // remove_all removes links as links; it never follows them out of the save.
-    fs::remove_all(fs_path(path), error);
-}
-
-bool rename_path(const QString& from, const QString& to) {
-    BackupManager::Faults& faults = BackupManager::faults();
-    if (faults.failing_rename > 0 && --faults.failing_rename == 0)
-        return false;
-    std::error_code error;
-    fs::rename(fs_path(from), fs_path(to), error);
-    return !error;
-}
-
 QString root_path(const QString& relative) {
     return platform::paths::user_path(relative);
 }
 
-// Puts back what PREVIOUS_DIR holds: each name that was moved aside replaces
-// whatever stands in its place now, and a name the save did not have before
-// is removed again.
-void roll_back(const QString& previous) {
-    QByteArray listed;
-    const bool has_list = platform::read_file(previous + QLatin1Char('/') + ORIGINALS_FILE, &listed);
-    const QStringList originals = QString::fromUtf8(listed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (has_list) {
-        for (const QString& name : SWAPPED) {
-            const QString kept = previous + QLatin1Char('/') + name;
-            const QString current = root_path(name);
-            if (exists_or_link(kept)) {
-                remove_tree(current);
-                if (!rename_path(kept, current))
-                    platform::log::err(QStringLiteral("ERROR: couldn't put back ") + name +
-                                       QStringLiteral(" after a failed restore; it is kept in ") + previous);
-            } else if (!originals.contains(name)) {
-                remove_tree(current);
-            }
-        }
-    }
-    // Anything of the old save still in there could not be put back: keep it.
-    bool left = false;
-    for (const QString& name : SWAPPED)
-        left = left || exists_or_link(previous + QLatin1Char('/') + name);
-    if (!left)
-        remove_tree(previous);
+QString partial_path(const QString& target) {
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + BackupManager::PARTIAL_MARK;
+}
+
+bool is_partial_name(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+") +
+                                            QRegularExpression::escape(BackupManager::PARTIAL_MARK) +
+                                            QStringLiteral("(\\.[A-Za-z0-9]{6})?$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The archive writer of earlier versions wrote "<target>.XXXXXX" beside the
+// target; a kill left it there. Only the names the game proposes are ours.
+bool is_earlier_partial_name(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^ZEL-Phone-(backup|logs)-\\d{8}-\\d{4}(_\\d+)?\\.(zelbckp|zip)\\.[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// A ZIP file ends with its end record, written last: without it the writer
+// was stopped before it was done.
+bool is_complete_archive(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    constexpr qint64 END_RECORD_REACH = 22 + 0xffff;
+    file.seek(std::max<qint64>(0, file.size() - END_RECORD_REACH));
+    return file.readAll().contains(QByteArray("PK\x05\x06", 4));
 }
 
 QString zip_error_text(int code) {
@@ -138,11 +111,6 @@ BackupManager::Error error_of(core::backup_archive::Problem problem) {
 
 }  // namespace
 
-BackupManager::Faults& BackupManager::faults() {
-    static Faults instance;
-    return instance;
-}
-
 QString BackupManager::proposed_backup_name() {
     return BACKUP_PREFIX + util_misc::get_datetime_string() + BACKUP_EXTENSION;
 }
@@ -177,23 +145,55 @@ BackupManager::BackupManager(ChatAppGlobal* chat_app, GalleryGlobal* gallery)
 
 BackupManager::Result BackupManager::create_backup_zip(const QString& save_path) {
     platform::save_files::wait_for_background_writes();
-    int code = 0;
-    zip_t* writer = zip_open(QFile::encodeName(save_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    Result failed;
+    zip_t* writer = _open_partial(save_path, &failed);
     if (!writer)
-        return {Error::WriteFailed, zip_error_text(code)};
+        return failed;
     if (!add_file(writer, SAVE_INFO, root_path(SAVE_INFO))) {
         const QString text = QString::fromUtf8(zip_strerror(writer));
         zip_discard(writer);
         return {Error::WriteFailed, text};
     }
     _add_dir_to_zip(root_path(SAVE_TREE) + QLatin1Char('/'), writer);
-    // The files are read here, one at a time: nothing is held whole.
+    // The files are read at the commit, one at a time: nothing is held whole.
+    return _commit_partial(writer, save_path);
+}
+
+zip* BackupManager::_open_partial(const QString& target, Result* failed) {
+    remove_partial_archives(QFileInfo(target).absolutePath(), *file_steps);
+    int code = 0;
+    zip_t* writer = zip_open(QFile::encodeName(partial_path(target)).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!writer)
+        *failed = {Error::WriteFailed, zip_error_text(code)};
+    return writer;
+}
+
+BackupManager::Result BackupManager::_commit_partial(zip* writer, const QString& target) {
+    const QString partial = partial_path(target);
     if (zip_close(writer) != 0) {
         const QString text = QString::fromUtf8(zip_strerror(writer));
         zip_discard(writer);
+        file_steps->remove_file(partial);
         return {Error::WriteFailed, text};
     }
+    if (!file_steps->sync(partial) || !file_steps->rename(partial, target)) {
+        file_steps->remove_file(partial);
+        return {Error::WriteFailed, QStringLiteral("cannot write ") + target};
+    }
+    file_steps->sync(QFileInfo(target).absolutePath());
     return {};
+}
+
+void BackupManager::remove_partial_archives(const QString& dir, FileSteps& steps) {
+    for (const QString& name : steps.list(dir)) {
+        // By name first: a downloads folder may hold thousands of files.
+        const bool ours = is_partial_name(name);
+        if (!ours && !is_earlier_partial_name(name))
+            continue;
+        const QString path = dir + QLatin1Char('/') + name;
+        if (!steps.is_dir(path) && (ours || !is_complete_archive(path)))
+            steps.remove_file(path);
+    }
 }
 
 void BackupManager::_add_dir_to_zip(const QString& path, zip* writer) {
@@ -248,44 +248,39 @@ BackupManager::Result BackupManager::restore_files(const QString& zip_path) {
     };
     if (!zip_path.endsWith(BACKUP_EXTENSION))
         return refuse({Error::BadPath, QStringLiteral("the file name does not end with ") + BACKUP_EXTENSION});
-    recover_interrupted_restore();
-    const QString staging = root_path(STAGING_DIR);
+    const QString root = QDir(platform::paths::user_data_root()).absolutePath();
+    journal::recover(root, *file_steps);
+    const QString staging = root + QLatin1Char('/') + STAGING_DIR;
     Result staged = _stage(zip_path, staging);
     if (!staged.ok()) {
-        remove_tree(staging);
+        core::save::remove_tree(*file_steps, staging);
         return refuse(staged);
     }
-    Result swapped = _swap_in(staging);
-    remove_tree(staging);
-    if (!swapped.ok())
-        return refuse(swapped);
+    QString why;
+    const bool swapped = journal::swap_in(root, *file_steps, &why);
+    core::save::remove_tree(*file_steps, staging);
+    if (!swapped)
+        return refuse({Error::WriteFailed, why});
     return {};
 }
 
 BackupManager::Result BackupManager::_stage(const QString& zip_path, const QString& staging) {
-    remove_tree(staging);
-    if (!QDir().mkpath(staging))
-        return {Error::WriteFailed, QStringLiteral("cannot create ") + staging};
-    std::unique_ptr<QFile> target;
-    qint64 written = 0;
-    const qint64 limit = faults().write_limit;
+    FileSteps& steps = *file_steps;
+    const Result cannot_write{Error::WriteFailed, QStringLiteral("cannot write in ") + staging};
+    if (!core::save::remove_tree(steps, staging) || !core::save::make_path(steps, staging))
+        return cannot_write;
+    std::unique_ptr<FileSteps::Output> target;
     core::backup_archive::Sink sink;
     sink.begin = [&](const core::backup_archive::Entry& entry) {
         const QString path = staging + QLatin1Char('/') + entry.name;
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        if (!core::save::make_path(steps, QFileInfo(path).path()))
             return false;
-        target = std::make_unique<QFile>(path);
-        return target->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        target = steps.create(path);
+        return target != nullptr;
     };
-    sink.write = [&](const char* data, qint64 size) {
-        if (limit >= 0 && written + size > limit)
-            return false;
-        written += size;
-        return target->write(data, size) == size;
-    };
+    sink.write = [&](const char* data, qint64 size) { return target->write(data, size); };
     sink.end = [&] {
-        const bool ok = target->flush() && target->error() == QFileDevice::NoError;
-        target->close();
+        const bool ok = target->finish();
         target.reset();
         return ok;
     };
@@ -298,55 +293,24 @@ BackupManager::Result BackupManager::_stage(const QString& zip_path, const QStri
     for (const QString& directory : report.directories)
         platform::log::err(
             QStringLiteral("file content is null when trying to load file %1 from backup!").arg(root_path(directory)));
-    // The new save always brings both halves, so the swap replaces both.
-    if (!QDir().mkpath(staging + QLatin1Char('/') + SAVE_TREE))
-        return {Error::WriteFailed, QStringLiteral("cannot create ") + staging};
+    // The new save always brings both halves, so the swap replaces both; and
+    // it is all on the disk before the swap makes it the save.
+    if (!core::save::make_path(steps, staging + QLatin1Char('/') + SAVE_TREE) || !core::save::sync_tree(steps, staging))
+        return cannot_write;
     platform::log::out(QStringLiteral("INFO: backup ") + zip_path +
                        QStringLiteral(" checked, %1 files staged").arg(report.entries.size()));
     return {};
 }
 
-BackupManager::Result BackupManager::_swap_in(const QString& staging) {
-    const QString previous = root_path(PREVIOUS_DIR);
-    const auto fail = [&previous](const QString& what) {
-        roll_back(previous);
-        return Result{Error::WriteFailed, what + QStringLiteral("; the old save was put back")};
-    };
-    // What an earlier restore could not put back stays where it is, untouched.
-    if (exists_or_link(previous))
-        return {Error::WriteFailed, QStringLiteral("an earlier restore left ") + previous + QStringLiteral(" behind")};
-    QStringList originals;
-    for (const QString& name : SWAPPED)
-        if (exists_or_link(root_path(name)))
-            originals.append(name);
-    // Written before anything moves, so a crash at any later point can be undone.
-    if (!platform::write_file_atomic(previous + QLatin1Char('/') + ORIGINALS_FILE,
-                                     originals.join(QLatin1Char('\n')).toUtf8())) {
-        remove_tree(previous);
-        return {Error::WriteFailed, QStringLiteral("cannot write in ") + platform::paths::user_data_root()};
-    }
-    for (const QString& name : originals)
-        if (!rename_path(root_path(name), previous + QLatin1Char('/') + name))
-            return fail(QStringLiteral("cannot move the current ") + name + QStringLiteral(" aside"));
-    for (const QString& name : SWAPPED)
-        if (!rename_path(staging + QLatin1Char('/') + name, root_path(name)))
-            return fail(QStringLiteral("cannot move the restored ") + name + QStringLiteral(" in place"));
-    platform::write_file_atomic(previous + QLatin1Char('/') + DONE_FILE, QByteArray());
-    remove_tree(previous);
-    return {};
+bool BackupManager::recover_interrupted_restore(FileSteps& steps) {
+    const journal::Recovery recovery = journal::recover(QDir(platform::paths::user_data_root()).absolutePath(), steps);
+    return recovery == journal::Recovery::RolledBack || recovery == journal::Recovery::Finished;
 }
 
-void BackupManager::recover_interrupted_restore() {
-    remove_tree(root_path(STAGING_DIR));
-    const QString previous = root_path(PREVIOUS_DIR);
-    if (!exists_or_link(previous))
-        return;
-    if (QFileInfo::exists(previous + QLatin1Char('/') + DONE_FILE)) {
-        remove_tree(previous);
-        return;
-    }
-    platform::log::err(QStringLiteral("WARNING: an earlier restore was cut off; putting the save back as it was"));
-    roll_back(previous);
+void BackupManager::clean_up_after_interruptions() {
+    recover_interrupted_restore();
+    remove_partial_archives(platform::paths::downloads_dir());
+    remove_partial_archives(root_path(QStringLiteral("logs")));
 }
 
 void BackupManager::release_thread_state() {
@@ -370,17 +334,12 @@ void BackupManager::reload_globals() {
 
 BackupManager::Result BackupManager::create_logs_zip(const QString& save_path) {
     platform::save_files::wait_for_background_writes();
-    int code = 0;
-    zip_t* writer = zip_open(QFile::encodeName(save_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    Result failed;
+    zip_t* writer = _open_partial(save_path, &failed);
     if (!writer)
-        return {Error::WriteFailed, zip_error_text(code)};
+        return failed;
     // Support sees the save as it was when the logs were taken.
     create_backup_zip(root_path(QStringLiteral("logs/backup.zelbckp")));
     _add_dir_to_zip(root_path(QStringLiteral("logs")) + QLatin1Char('/'), writer);
-    if (zip_close(writer) != 0) {
-        const QString text = QString::fromUtf8(zip_strerror(writer));
-        zip_discard(writer);
-        return {Error::WriteFailed, text};
-    }
-    return {};
+    return _commit_partial(writer, save_path);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include "core/save/backup_archive.h"
+#include "core/save/file_steps.h"
+#include "core/save/restore_journal.h"
 
 class ChatAppGlobal;
 class GalleryGlobal;
@@ -14,10 +16,15 @@ struct zip;
 // One short-lived object per operation; it keeps no state between them.
 //
 // A restore never risks the save it replaces: the archive is checked whole and
-// unpacked into a staging folder first, and only then swapped in place of the
-// current save_info and virtualphone/, the old tree kept aside until the swap
-// has succeeded and put back on any failure. An archive that fails any check
-// changes nothing on disk.
+// unpacked into a staging folder first, forced to the disk, and only then
+// swapped in place of the current save_info and virtualphone/ by the restore
+// journal, which a kill at any step leaves finishable or undoable whole (see
+// restore_journal.h). An archive that fails any check changes nothing on disk.
+//
+// An archive is written under a hidden name of its own beside its target
+// (PARTIAL_MARK) and renamed to the target only once it is complete and on
+// the disk: a kill or a failure never leaves half an archive under the name
+// the player chose, and what a killed one left is cleared the next time.
 class BackupManager {
 public:
     enum class Error { None, BadPath, NotABackup, Damaged, TooLarge, WriteFailed };
@@ -33,8 +40,11 @@ public:
     static inline const QString LOGS_PREFIX = QStringLiteral("ZEL-Phone-logs-");
     // Where a restore stages the new tree and keeps the old one; hidden, so
     // no walk of the save ever lists them.
-    static inline const QString STAGING_DIR = QStringLiteral(".restore-staging");
-    static inline const QString PREVIOUS_DIR = QStringLiteral(".restore-previous");
+    static inline const QString STAGING_DIR = core::save::restore_journal::STAGING;
+    static inline const QString PREVIOUS_DIR = core::save::restore_journal::PREVIOUS;
+    // An archive being written to "<folder>/<name>" is ".<name>" + this, and
+    // the archive library's own temporary file that name + ".XXXXXX".
+    static inline const QString PARTIAL_MARK = QStringLiteral(".zelpart");
 
     // "ZEL-Phone-backup-" / "ZEL-Phone-logs-" + the date stamp + the ending.
     static QString proposed_backup_name();
@@ -63,10 +73,21 @@ public:
     // Only checks: what load_backup_zip would find, without writing anything.
     Result check_backup(const QString& zip_path) const;
 
-    // A restore cut off by a crash or a power cut can leave the old tree in
-    // PREVIOUS_DIR; this puts the save back as it was before that restore, or
-    // finishes it if the swap had completed. Safe to call at any time.
-    static void recover_interrupted_restore();
+    // A restore cut off by a crash or a power cut leaves its journal; this
+    // puts the save back as it was before that restore, or finishes it if the
+    // swap had completed. Safe to call at any time no restore is running.
+    // True when the save files changed, so anything loaded from them before
+    // is stale.
+    static bool recover_interrupted_restore(core::save::FileSteps& steps = core::save::FileSteps::system());
+    // What the game does first at its start: recover_interrupted_restore,
+    // then clear the partial archives in the downloads folder and in logs/.
+    static void clean_up_after_interruptions();
+    // Removes what killed archive writes left in `dir`: only our own partial
+    // names, and files that earlier versions' archive writer left there under
+    // a proposed backup or log archive name followed by ".XXXXXX" that are
+    // not complete archives. Nothing else is touched.
+    static void remove_partial_archives(const QString& dir,
+                                        core::save::FileSteps& steps = core::save::FileSteps::system());
 
     // Writing an archive makes libzip draw random temporary names from
     // OpenSSL, which then keeps state for the calling thread until that thread
@@ -76,14 +97,9 @@ public:
     static void release_thread_state();
 
     core::backup_archive::Limits limits;
-
-    // Faults tests inject: staged writes fail once this many bytes are
-    // written (-1: never), and the n-th rename of the swap fails (0: never).
-    struct Faults {
-        qint64 write_limit = -1;
-        int failing_rename = 0;
-    };
-    static Faults& faults();
+    // Every change to the disk that a restore or a backup makes goes through
+    // here; tests count, fail or stop those steps.
+    core::save::FileSteps* file_steps = &core::save::FileSteps::system();
 
 private:
     // Adds the files below `path` (a full path ending with "/") to `writer`,
@@ -91,7 +107,10 @@ private:
     void _add_dir_to_zip(const QString& path, zip* writer);
 
     Result _stage(const QString& zip_path, const QString& staging);
-    Result _swap_in(const QString& staging);
+    // Opens the archive writer on the partial name of `target`.
+    zip* _open_partial(const QString& target, Result* failed);
+    // Closes `writer` and moves the archive to `target` once it is on the disk.
+    Result _commit_partial(zip* writer, const QString& target);
     ChatAppGlobal* _chat_app;
     GalleryGlobal* _gallery;
 };

@@ -21,6 +21,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "core/save/backup_test_support.h"
+#include "core/save/scripted_steps.h"
 #include "support/test_support.h"
 
 using backup_test::ArchiveEntry;
@@ -63,7 +64,6 @@ struct Game {
         gallery->start();
         chat_app.emplace(&*gallery);
     }
-    ~Game() { BackupManager::faults() = {}; }
     BackupManager manager() { return BackupManager(&*chat_app, &*gallery); }
     QString archive(const QString& name) const { return downloads.filePath(name); }
     QMap<QString, QByteArray> tree() const { return snapshot(user.root(), {"logs", "logs/zel-phone.log"}); }
@@ -277,13 +277,13 @@ TEST(BackupManager, UnsafeEntriesAreSkippedAndNeverWritten) {
 TEST(BackupManager, WriteFailuresAndAFailedSwapKeepTheOldSave) {
     struct Case {
         const char* what;
-        BackupManager::Faults faults;
+        QString failing_step;
     };
     const Case cases[] = {
-        {"the disk fills up while unpacking", {100, 0}},
-        {"the old save cannot be moved aside", {-1, 2}},
-        {"the new save cannot be moved in", {-1, 3}},
-        {"the second half of the new save cannot be moved in", {-1, 4}},
+        {"the disk fills up while unpacking", "write "},
+        {"the old save cannot be moved aside", "/virtualphone -> "},
+        {"the new save cannot be moved in", "/.restore-staging/virtualphone -> "},
+        {"the second half of the new save cannot be moved in", "/.restore-staging/save_info -> "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,9 +294,12 @@ TEST(BackupManager, WriteFailuresAndAFailedSwapKeepTheOldSave) {
         write_chat("naomi", 2);
         game.user.write("save_info", "{\n\t\"version\": \"16\"\n}");
         const QMap<QString, QByteArray> before = game.tree();
-        BackupManager::faults() = c.faults;
-        EXPECT_EQ(game.manager().load_backup_zip(path).error, Error::WriteFailed);
-        BackupManager::faults() = {};
+        backup_test::ScriptedSteps steps;
+        steps.target_text = c.failing_step;
+        BackupManager manager = game.manager();
+        manager.file_steps = &steps;
+        EXPECT_EQ(manager.load_backup_zip(path).error, Error::WriteFailed);
+        EXPECT_TRUE(steps.target_text.isEmpty()) << "no such step";
         EXPECT_EQ(game.tree(), before);
     }
 }
