@@ -316,20 +316,25 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             return FAILED;
         }
         // Held until the command is done, so the game cannot start on a save
-        // half restored either.
+        // half restored either. The reading commands take it as well, for
+        // the recovery below, and read on without it while a game holds it.
         SaveLock lock(platform::paths::user_data_root());
-        if (command.writes && lock.acquire() == SaveLock::State::HeldElsewhere) {
+        const bool save_folder = QFileInfo(platform::paths::user_data_root()).isDir();
+        if (command.writes || save_folder)
+            lock.acquire();
+        if (command.writes && lock.state() == SaveLock::State::HeldElsewhere) {
             err << "zel-save: the save in " << platform::paths::user_data_root() << " is in use by "
                 << lock.describe_holder() << "; close the game first (nothing was changed)" << Qt::endl;
             return IN_USE;
         }
-        if (lock.state() == SaveLock::State::Unguarded)
+        if (command.writes && lock.state() == SaveLock::State::Unguarded)
             err << "zel-save: WARNING: " << lock.problem() << ", so the save cannot be guarded against the game"
                 << Qt::endl;
         Context context{rest, out, err, max_bytes};
         // Whatever the command, it works on a whole save: a restore cut off
-        // earlier is finished or undone first, as the game does at its start.
-        if (QFileInfo(platform::paths::user_data_root()).isDir()) {
+        // earlier is finished or undone first, as the game does at its start;
+        // never under a running game, whose own restore may be under way.
+        if (save_folder && lock.state() != SaveLock::State::HeldElsewhere) {
             Forward forward(context);
             BackupManager::recover_interrupted_restore();
         }
