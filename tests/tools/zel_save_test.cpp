@@ -190,6 +190,9 @@ TEST(ZelSave, WritingCommandsRefuseWhileTheSaveIsHeld) {
     const QString old_backup = downloads.filePath("old.zelbckp");
     ASSERT_EQ(run({"backup", old_backup}, user).code, 0);
     user.write("logs/zel-phone.log", "INFO: the game runs\n");
+    // What a finished restore still has to clear: the reading commands leave
+    // it to the game that holds the save, whose own restore it may be.
+    user.write(".restore-trash/virtualphone/messenger/chat_old", "{}");
 
     SaveLock game(user.root());
     ASSERT_EQ(game.acquire(), SaveLock::State::Held);
@@ -220,5 +223,6 @@ TEST(ZelSave, WritingCommandsRefuseWhileTheSaveIsHeld) {
 
     game.release();
     EXPECT_EQ(run({"convert"}, user).code, 0);
+    EXPECT_FALSE(QFileInfo::exists(user.root() + "/.restore-trash"));
     EXPECT_TRUE(save_tool::help_text().contains("3  the game (or another zel-save) is using this save"));
 }

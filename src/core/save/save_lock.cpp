@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 
 namespace {
 
-// A holder writes the file's contents right after creating it; an empty file
-// younger than this may be one still being written.
-constexpr qint64 UNWRITTEN_GRACE_MS = 5000;
+// A holder takes the file's advisory lock right after creating it and only
+// then writes the contents: an empty file that is still unlocked this long
+// after it was made is a holder that died in between. Waiting for it, not
+// refusing, keeps a game killed at that moment from blocking the next start.
+constexpr qint64 UNWRITTEN_GRACE_MS = 250;
 
 }  // namespace
 
@@ -66,8 +69,9 @@ bool SaveLock::_take_over_if_unlocked() {
         const QFileInfo info(file_path());
         if (!info.exists())
             return true;  // released meanwhile: try again
-        if (qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) < UNWRITTEN_GRACE_MS)
-            return false;
+        const qint64 age = qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime()));
+        if (age < UNWRITTEN_GRACE_MS)
+            QThread::msleep(static_cast<unsigned long>(UNWRITTEN_GRACE_MS - age));
     }
     return _file.removeStaleLockFile();
 }

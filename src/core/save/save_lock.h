@@ -27,8 +27,10 @@
 //
 // Edge cases:
 // - A lock file with no readable contents is a holder killed between creating
-//   it and writing it, unless it is younger than a few seconds (a holder still
-//   writing it); only an older one is taken over, still only if unlocked.
+//   it and writing it: a live one takes the advisory lock before it writes.
+//   acquire() gives such a file a quarter of a second from its making (the
+//   moment between creating and locking it) and then takes it over if it is
+//   still unlocked; so a holder killed there never blocks the next start.
 // - A folder where the file cannot be made (read-only, full disk) gives
 //   Unguarded: the caller goes on unprotected and says so; its own writes
 //   fail there anyway.

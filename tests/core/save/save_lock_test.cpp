@@ -85,7 +85,7 @@ TEST(SaveLock, ALeftOverLockIsTakenOverAndALiveOneIsNot) {
         {"a live PID of another machine (a copied folder)", lock_text(me, own_program(), "elsewhere.example"), 0, false,
          SaveLock::State::Held},
         {"a holder killed before it wrote the file", "", 60, false, SaveLock::State::Held},
-        {"an empty file being written right now", "", 0, false, SaveLock::State::HeldElsewhere},
+        {"an empty file made just now that nobody locks", "", 0, false, SaveLock::State::Held},
         {"a live holder with this very PID", lock_text(me, own_program(), host), 0, true,
          SaveLock::State::HeldElsewhere},
         {"a live holder that wrote nothing yet", "", 60, true, SaveLock::State::HeldElsewhere},
