@@ -20,6 +20,7 @@ const QList<Subcommand>& subcommands() {
         {"coverage", "FILE... --plays DIR [--min PERCENT]", "list the lines and responses no golden play reaches",
          coverage},
         {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
+        {"lsp", "[--stdio]", "run the language server for editors on standard input and output", language_server},
     };
     return list;
 }

@@ -38,6 +38,7 @@ int tag(const QStringList& args, QTextStream& out, QTextStream& err);
 int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
 int graph(const QStringList& args, QTextStream& out, QTextStream& err);
 int coverage(const QStringList& args, QTextStream& out, QTextStream& err);
+int language_server(const QStringList& args, QTextStream& out, QTextStream& err);
 
 // What `play` is told: the responses to pick in turn, and what reads answer.
 struct PlayOptions {
