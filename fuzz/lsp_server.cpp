@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QJsonDocument doc = QJsonDocument::fromJson(body);
         const QJsonObject o = doc.object();
         const QJsonValue id = o.value("id");
-        const bool has_method = doc.isObject() && o.value("method").isString() && o.value("method") != u"exit";
+        const bool has_method =
+            doc.isObject() && o.value("method").isString() && o.value("method").toString() != u"exit";
         const bool request = has_method && (id.isString() || id.isDouble());
         const bool notification = has_method && !o.contains("id");
         const bool exited = server.exited();
