@@ -26,6 +26,8 @@ PACKAGES=(
   # the crash-and-fault loop (tests/soak) plays the real game on a virtual display;
   # the media playback test starts an Xvfb of its own
   xvfb xdotool
+  # the language server's test drives a real editor's client (Neovim, headless)
+  neovim
   # zel-dialogue graph draws SVG through Graphviz dot (its tests render every chapter)
   graphviz
   # drawing the packaged pictures (content-src/pictures, run by hand)
