@@ -293,16 +293,26 @@ TEST(LspServer, AnswersBadInputWithProtocolErrors) {
 }
 
 // A 10 MB line is refused by lint, as the game refuses it, and the requests
-// on it still answer.
-TEST(LspServer, TakesATenMegabyteLine) {
-    Client client;
-    client.initialize();
-    const QString uri = "untitled:big";
-    client.open(uri, "Rachel: " + QString(10 * 1024 * 1024, u'x') + "\ngoto \n");
-    EXPECT_EQ(codes(client.diagnostics(uri)), QStringList{"0 long-line"});
-    EXPECT_EQ(
-        client.request("textDocument/completion", client.at(uri, 0, 5'000'000))["result"]["items"].toArray().size(), 0);
-    EXPECT_TRUE(client.request("textDocument/hover", client.at(uri, 0, 9'000'000))["result"].isNull());
+// on it still answer, whatever the line is made of.
+TEST(LspServer, TakesTenMegabyteLines) {
+    const qsizetype size = 10 * 1024 * 1024;
+    const QString lines[] = {
+        "Rachel: " + QString(size, u'x'),
+        "do " + QString(size, u'('),
+        "Rachel: " + QString("[block-until=").repeated(size / 13),
+    };
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.left(20).toStdString());
+        Client client;
+        client.initialize();
+        const QString uri = "untitled:big";
+        client.open(uri, line + "\ngoto \n");
+        EXPECT_EQ(codes(client.diagnostics(uri)), QStringList{"0 long-line"});
+        const int end = static_cast<int>(line.size());
+        EXPECT_TRUE(client.request("textDocument/completion", client.at(uri, 0, end))["result"].isObject());
+        EXPECT_TRUE(client.request("textDocument/hover", client.at(uri, 0, end / 2)).contains("result"));
+        EXPECT_TRUE(client.request("textDocument/definition", client.at(uri, 0, end / 2)).contains("result"));
+    }
 }
 
 TEST(LspFraming, SplitsAStreamCutAnywhere) {

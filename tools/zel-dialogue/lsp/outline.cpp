@@ -39,6 +39,11 @@ public:
                 i = string(i, to);
             } else if (is_identifier_start(c)) {
                 i = identifier(i, to);
+            } else if ((c == u'(' || c == u'[') && _frames.size() >= MAX_DEPTH) {
+                // Deeper than any expression the parser takes: read on flat,
+                // so that a line of brackets costs no memory per bracket.
+                token();
+                ++i;
             } else if (c == u'(' || c == u'[') {
                 token();
                 Frame f;
@@ -72,6 +77,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype MAX_DEPTH = 2 * dialogue::parsing::MAX_EXPR_DEPTH;
     struct Frame {
         enum Kind { Call, Paren, List } kind = Paren;
         CommandCall call;
@@ -168,7 +174,7 @@ private:
         int after = i;
         while (after < to && _line[after].isSpace())
             ++after;
-        if (after < to && _line[after] == u'(') {
+        if (after < to && _line[after] == u'(' && _frames.size() < MAX_DEPTH) {
             Frame f;
             f.kind = Frame::Call;
             f.call.name = _line.mid(start, i - start).toString();

@@ -633,25 +633,29 @@ QJsonValue LanguageServer::completion(const Document& doc, int line, int column)
                 name, code.token_start);
         }
     } else {
+        // The tag patterns read only what follows the last '[': anchored
+        // there, a long line full of brackets costs one pass.
         static const QRegularExpression goto_target(QStringLiteral("^\\s*goto\\s+([A-Za-z0-9_-]*)$"));
-        static const QRegularExpression tag_name(QStringLiteral("\\[([a-z-]*)$"));
-        static const QRegularExpression until_chat(QStringLiteral("\\[block-until=([^\\]\\s.]*)$"));
-        static const QRegularExpression until_marker(QStringLiteral("\\[block-until=([^\\]\\s.]+)\\.([^\\]\\s]*)$"));
+        static const QRegularExpression tag_name(QStringLiteral("^\\[([a-z-]*)$"));
+        static const QRegularExpression until_chat(QStringLiteral("^\\[block-until=([^\\]\\s.]*)$"));
+        static const QRegularExpression until_marker(QStringLiteral("^\\[block-until=([^\\]\\s.]+)\\.([^\\]\\s]*)$"));
         static const QRegularExpression statement(QStringLiteral("^\\s*(-\\s+)?([\\w '.-]*)$"));
         const QString b = before.toString();
+        const qsizetype open = std::max<qsizetype>(b.lastIndexOf(u'['), 0);
+        const QString tag = b.mid(open);
         QRegularExpressionMatch m;
         if ((m = goto_target.match(b)).hasMatch()) {
             for (const SectionHeader& s : own.sections)
                 if (!s.name.isEmpty())
                     add(s.name, KIND_MODULE, QStringLiteral("section, line %1").arg(s.name_span.line + 1), s.name,
                         static_cast<int>(m.capturedStart(1)));
-        } else if ((m = until_marker.match(b)).hasMatch()) {
-            add_markers(m.captured(1), static_cast<int>(m.capturedStart(2)));
-        } else if ((m = until_chat.match(b)).hasMatch()) {
+        } else if ((m = until_marker.match(tag)).hasMatch()) {
+            add_markers(m.captured(1), static_cast<int>(open + m.capturedStart(2)));
+        } else if ((m = until_chat.match(tag)).hasMatch()) {
             for (const QString& chat : roster())
-                add(chat, KIND_VALUE, QStringLiteral("chat"), chat + u'.', static_cast<int>(m.capturedStart(1)));
-        } else if ((m = tag_name.match(b)).hasMatch()) {
-            const int from = static_cast<int>(m.capturedStart(1));
+                add(chat, KIND_VALUE, QStringLiteral("chat"), chat + u'.', static_cast<int>(open + m.capturedStart(1)));
+        } else if ((m = tag_name.match(tag)).hasMatch()) {
+            const int from = static_cast<int>(open + m.capturedStart(1));
             add("block-until", KIND_PROPERTY, QStringLiteral("hold this line until CHAT registers MARKER"),
                 "block-until=", from);
             add("key", KIND_PROPERTY, QStringLiteral("the line's own translation key"), "key=", from);
