@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,8 +148,14 @@ TEST(LspProcess, EndsCleanlyWhenTheEditorGoesAway) {
     // and the server ends with an error, not killed by the broken pipe.
     ServerProcess server(true);
     server.request(1, "initialize");
-    for (int i = 2; i < 200; ++i)
-        server.request(i, "textDocument/documentSymbol");
-    ASSERT_TRUE(server.process.waitForFinished(20000));
+    // Until the reader is gone, the pipe may hold every answer so far: keep
+    // asking until a write fails.
+    QElapsedTimer waited;
+    waited.start();
+    int id = 2;
+    while (!server.process.waitForFinished(20) && waited.elapsed() < 20000)
+        for (int i = 0; i < 50; ++i)
+            server.request(id++, "textDocument/documentSymbol");
+    ASSERT_EQ(server.process.state(), QProcess::NotRunning);
     EXPECT_EQ(server.process.readAllStandardError().trimmed(), "1");
 }

@@ -6,6 +6,7 @@
 
 #include "core/chat_app/command_table.h"
 #include "lsp_story.h"
+#include "tool_runner.h"
 #include "zel-dialogue/lsp/command_docs.h"
 #include "zel-dialogue/lsp/framing.h"
 #include "zel-dialogue/lsp/server.h"
@@ -279,6 +280,12 @@ TEST(LspServer, AnswersBadInputWithProtocolErrors) {
             EXPECT_TRUE(client.request("shutdown").contains("result")) << "the session goes on";
         }
     }
+
+    // The command takes no options: an editor's mistake is a usage error,
+    // not a server waiting on input that never comes.
+    const test::ToolOutcome usage = test::run_dialogue_tool({"lsp", "--port", "4000"});
+    EXPECT_EQ(usage.code, 2);
+    EXPECT_TRUE(usage.err.startsWith("zel-dialogue lsp:")) << usage.err.toStdString();
 
     // After shutdown only exit is heard; an exit without shutdown fails.
     Client client;
