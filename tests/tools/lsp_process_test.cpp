@@ -19,6 +19,7 @@ public:
     // `reader_gone`: its output goes to a reader that stops after one byte,
     // and standard error gets the server's exit code.
     explicit ServerProcess(bool reader_gone = false) {
+        process.setProcessEnvironment(test::lsp_environment());
         if (reader_gone)
             process.start(
                 QStringLiteral("bash"),

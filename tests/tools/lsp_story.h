@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -49,6 +50,15 @@ public:
 private:
     QTemporaryDir _dir;
 };
+
+// The environment a test starts the server (or an editor that starts it) in:
+// in a sanitizer build, Qt's own allocations that outlive it are not its
+// leaks.
+inline QProcessEnvironment lsp_environment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral(ZEL_TOOL_LSAN_OPTIONS));
+    return env;
+}
 
 inline QJsonObject lsp_position(int line, int character) {
     return {{"line", line}, {"character", character}};

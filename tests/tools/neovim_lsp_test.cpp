@@ -73,7 +73,7 @@ TEST(NeovimLsp, ShowsTheDiagnosticAsTheWriterTypes) {
 
     QProcess editor;
     // Neovim's state, logs and caches stay in the test's own folder.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = test::lsp_environment();
     for (const char* dir : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         env.insert(QString::fromLatin1(dir), home.path());
     editor.setProcessEnvironment(env);

@@ -63,20 +63,14 @@ bool is_global_call(const QString& command) {
            command == u"global_exists";
 }
 
-// The folder holding the `assets/` folder the file lies in, empty when none.
+// The folder holding the nearest `assets/` folder above the file, empty
+// when there is none.
 QString asset_root_of(const QString& path) {
     if (path.isEmpty())
         return {};
-    QDir dir = QFileInfo(path).absoluteDir();
-    for (int depth = 0; depth < 64; ++depth) {
-        if (dir.dirName() == u"assets") {
-            dir.cdUp();
-            return QDir::cleanPath(dir.absolutePath());
-        }
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const qsizetype at = clean.lastIndexOf(QStringLiteral("/assets/"));
+    return at < 0 ? QString() : at == 0 ? QStringLiteral("/") : clean.left(at);
 }
 
 // The file of an asset path under `root`, empty when it is none or leaves it.
