@@ -29,6 +29,8 @@ PACKAGES=(
   # the kill tests of zel-save (and the soak loop's restore lane) have strace
   # stop the tool at the n-th call of a system call
   strace
+  # the language server's test drives a real editor's client (Neovim, headless)
+  neovim
   # zel-dialogue graph draws SVG through Graphviz dot (its tests render every chapter)
   graphviz
   # drawing the packaged pictures (content-src/pictures, run by hand)

@@ -29,6 +29,7 @@ const QList<Subcommand>& subcommands() {
         {"voice-script", "[--lang L] [--asset-root DIR] OUT_DIR [FILE...]",
          "write one CSV per speaker for voice recording: id, chapter, context, text, translation, file", voice_script},
         {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
+        {"lsp", "[--stdio]", "run the language server for editors on standard input and output", language_server},
     };
     return list;
 }

@@ -39,6 +39,7 @@ int tag(const QStringList& args, QTextStream& out, QTextStream& err);
 int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
 int graph(const QStringList& args, QTextStream& out, QTextStream& err);
 int coverage(const QStringList& args, QTextStream& out, QTextStream& err);
+int language_server(const QStringList& args, QTextStream& out, QTextStream& err);
 
 int stats(const QStringList& args, QTextStream& out, QTextStream& err);
 int voice_script(const QStringList& args, QTextStream& out, QTextStream& err);

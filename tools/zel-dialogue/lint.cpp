@@ -10,6 +10,7 @@
 #include "dialogue/media_text.h"
 #include "dialogue/parser.h"
 #include "zel-dialogue/dialogue_tool.h"
+#include "zel-dialogue/lint.h"
 #include "zel-dialogue/story_index.h"
 #include "zel-dialogue/texts.h"
 
@@ -116,6 +117,23 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
     }
 }
 
+dialogue::ScriptPtr read_story_script(const QString& file) {
+    QByteArray bytes;
+    QString ignored;
+    QTextStream quiet(&ignored);
+    if (!read_script_bytes(file, &bytes, quiet))
+        return nullptr;
+    return dialogue::parse_script_utf8(bytes, file);
+}
+
+QJsonObject to_json(const dialogue::Diagnostic& d) {
+    return {{"file", d.file},     {"line", d.line},
+            {"column", d.column}, {"severity", d.severity == Severity::Error ? "error" : "warning"},
+            {"code", d.code},     {"message", d.message}};
+}
+
+}  // namespace
+
 QStringList scripts_under(const QString& asset_root) {
     QStringList files;
     QDirIterator it(asset_root + QStringLiteral("/assets/dialogue"), {QStringLiteral("*.dialogue")}, QDir::Files,
@@ -126,13 +144,67 @@ QStringList scripts_under(const QString& asset_root) {
     return files;
 }
 
-QJsonObject to_json(const dialogue::Diagnostic& d) {
-    return {{"file", d.file},     {"line", d.line},
-            {"column", d.column}, {"severity", d.severity == Severity::Error ? "error" : "warning"},
-            {"code", d.code},     {"message", d.message}};
-}
+QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, const LintOptions& lint_options) {
+    const QString& asset_root = lint_options.asset_root;
+    dialogue::ParseOptions options;
+    options.commands = &core::command_table::game_commands();
 
-}  // namespace
+    QList<dialogue::ScriptPtr> scripts;
+    for (const LintSource& source : sources)
+        scripts.append(dialogue::parse_script_utf8(source.bytes, source.file, options));
+    const bool across_chats = lint_options.across_chats;
+    StoryIndex story;
+    if (across_chats) {
+        QSet<QString> added;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            const QString path = asset_path_of(sources[i].file, asset_root);
+            story.add(path, scripts[i]);
+            added.insert(path.isEmpty() ? sources[i].file : path);
+        }
+        if (!asset_root.isEmpty()) {
+            for (const QString& file : scripts_under(asset_root)) {
+                const QString path = asset_path_of(file, asset_root);
+                if (added.contains(path))
+                    continue;
+                if (const dialogue::ScriptPtr script =
+                        lint_options.story_script ? lint_options.story_script(file) : read_story_script(file))
+                    story.add(path, script);
+            }
+        }
+        story.link();
+    }
+
+    QList<dialogue::Diagnostics> all;
+    // Explicit keys are shared by every script of a catalogue: one key with two
+    // texts would give one of them the other's translation.
+    QHash<QString, QPair<QString, QString>> keyed;  // key -> text, where
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString& file = sources[i].file;
+        const dialogue::DialogueScript& script = *scripts[i];
+        dialogue::Diagnostics found = script.diagnostics();
+        check_media(script, asset_root, found);
+        check_jumps(script, asset_root, found);
+        if (across_chats)
+            check_across_chats(script, story, found);
+        for (const ScriptText& t : translatable_texts(script)) {
+            if (!t.explicit_key || !t.context.isEmpty())
+                continue;
+            const QString where = QStringLiteral("%1:%2").arg(file).arg(t.line);
+            auto it = keyed.constFind(t.key);
+            if (it == keyed.cend())
+                keyed.insert(t.key, {t.text, where});
+            else if (it->first != t.text)
+                found.append(
+                    {file, t.line, 1, Severity::Warning, QStringLiteral("dup-key"),
+                     QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        all.append(std::move(found));
+    }
+    return all;
+}
 
 int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files;
@@ -169,71 +241,23 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "zel-dialogue lint: no script given\n";
         return EXIT_USAGE;
     }
-    dialogue::ParseOptions options;
-    options.commands = &core::command_table::game_commands();
-
-    QList<dialogue::ScriptPtr> scripts;
+    QList<LintSource> sources;
     for (const QString& file : files) {
-        QByteArray bytes;
-        if (!read_script_bytes(file, &bytes, err))
+        LintSource source{file, {}};
+        if (!read_script_bytes(file, &source.bytes, err))
             return EXIT_USAGE;
-        scripts.append(dialogue::parse_script_utf8(bytes, file, options));
+        sources.append(std::move(source));
     }
+    LintOptions options;
+    options.asset_root = asset_root;
     // Another chat's markers and variables can only be looked up with the
     // rest of the story at hand: the other files given, and with an asset
     // root every script under it.
-    const bool across_chats = files.size() > 1 || !asset_root.isEmpty();
-    StoryIndex story;
-    if (across_chats) {
-        QSet<QString> added;
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const QString path = asset_path_of(files[i], asset_root);
-            story.add(path, scripts[i]);
-            added.insert(path.isEmpty() ? files[i] : path);
-        }
-        if (!asset_root.isEmpty()) {
-            for (const QString& file : scripts_under(asset_root)) {
-                const QString path = asset_path_of(file, asset_root);
-                if (added.contains(path))
-                    continue;
-                QByteArray bytes;
-                QString ignored;
-                QTextStream quiet(&ignored);
-                if (read_script_bytes(file, &bytes, quiet))
-                    story.add(path, dialogue::parse_script_utf8(bytes, file));
-            }
-        }
-        story.link();
-    }
+    options.across_chats = files.size() > 1 || !asset_root.isEmpty();
 
     bool errors = false;
     QJsonArray all;
-    // Explicit keys are shared by every script of a catalogue: one key with two
-    // texts would give one of them the other's translation.
-    QHash<QString, QPair<QString, QString>> keyed;  // key -> text, where
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& file = files[i];
-        const dialogue::DialogueScript& script = *scripts[i];
-        dialogue::Diagnostics found = script.diagnostics();
-        check_media(script, asset_root, found);
-        check_jumps(script, asset_root, found);
-        if (across_chats)
-            check_across_chats(script, story, found);
-        for (const ScriptText& t : translatable_texts(script)) {
-            if (!t.explicit_key || !t.context.isEmpty())
-                continue;
-            const QString where = QStringLiteral("%1:%2").arg(file).arg(t.line);
-            auto it = keyed.constFind(t.key);
-            if (it == keyed.cend())
-                keyed.insert(t.key, {t.text, where});
-            else if (it->first != t.text)
-                found.append(
-                    {file, t.line, 1, Severity::Warning, QStringLiteral("dup-key"),
-                     QStringLiteral("the key %1 already stands for another text at %2").arg(t.key, it->second)});
-        }
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-            return a.line != b.line ? a.line < b.line : a.column < b.column;
-        });
+    for (const dialogue::Diagnostics& found : lint_sources(sources, options)) {
         for (const dialogue::Diagnostic& d : found) {
             if (json)
                 all.append(to_json(d));
