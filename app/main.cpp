@@ -7,6 +7,8 @@
 #include "core/update_check_settings.h"
 #include "platform/dev_build.h"
 #include "platform/first_frame.h"
+#include "platform/frame_stats.h"
+#include "platform/timed_application.h"
 #include "platform/font_config.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -40,6 +42,7 @@
 #include <QTimer>
 
 #include <future>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -87,7 +90,7 @@ int run_already_running(bool quit_after_first_frame, const QImage& icon) {
 int main(int argc, char* argv[]) {
     // Read while Qt connects to the display; the first font registered waits for it.
     platform::font_config::start_loading();
-    QApplication app(argc, argv);
+    platform::TimedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zel-phone"));
     QApplication::setOrganizationName(QStringLiteral("zel-phone"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEL Phone"));
@@ -121,6 +124,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption first_frame(
         {QStringLiteral("quit-after-first-frame")},
         QStringLiteral("Log when the first frame is painted and quit (for start-up measurements)."));
+    const QCommandLineOption frame_stats(
+        {QStringLiteral("frame-stats")},
+        QStringLiteral("Write every frame's time and the longest stalls to <file> when the game ends (for "
+                       "measurements)."),
+        QStringLiteral("file"));
     const QCommandLineOption verbose({QStringLiteral("verbose")},
                                      QStringLiteral("Log more detail (contact list changes and the like)."));
     const QCommandLineOption update_hosts(
@@ -133,7 +141,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Ask the storefront about channel <name> (default: the system's; none on Linux)."),
         QStringLiteral("name"));
     parser.addOptions({user_data, asset_root, downloads, dev, verbose, open, open_chat, first_frame});
-    parser.addOptions({update_hosts, update_channel});
+    parser.addOptions({update_hosts, update_channel, frame_stats});
     parser.process(app);
 
     if (parser.isSet(dev))
@@ -184,6 +192,12 @@ int main(int argc, char* argv[]) {
     ui::screen_registry::register_game_screens(services);
 
     int code = 0;
+    // Made before the window and gone after it, so every frame of the run counts.
+    std::optional<platform::FrameStats> frames;
+    if (parser.isSet(frame_stats)) {
+        frames.emplace(parser.value(frame_stats), platform::ms_since_process_start());
+        app.set_frame_stats(&*frames);
+    }
     {
         platform::SceneTree window;
         window.setWindowTitle(QStringLiteral("ZEL Phone"));
@@ -241,6 +255,8 @@ int main(int argc, char* argv[]) {
         if (code == 0)
             code = QApplication::exec();
     }  // the screens go (and save) before the services and the log close
+    app.set_frame_stats(nullptr);
+    frames.reset();
     // The last chat was saved on the save worker; it is on disk before the game ends.
     platform::save_files::wait_for_background_writes();
     // A picture still decoding must not run on into the application's teardown.

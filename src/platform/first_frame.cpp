@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 namespace platform {
-namespace {
 
 // Milliseconds since this process was started, so dynamic loading and
 // everything before main() counts too. A launcher that notes when it started
@@ -45,6 +44,8 @@ double ms_since_process_start() {
     const double start_ms = fields.at(19).toDouble() * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     return now_ms - start_ms;
 }
+
+namespace {
 
 class FirstFrameWatcher : public QObject {
 public:

@@ -11,4 +11,8 @@ namespace platform {
 // event loop.
 void watch_first_frame(QWidget* window, bool quit);
 
+// Milliseconds since this process was started, dynamic loading and all
+// before main() included; -1 when the system does not say.
+double ms_since_process_start();
+
 }  // namespace platform

@@ -8,8 +8,9 @@
 // Below the screens a test program runs without a widget application, so a
 // test that makes a widget outside the widget layer stops at its first one.
 #if ZEL_TEST_WIDGETS
-#include <QApplication>
-using TestApplication = QApplication;
+// The game's own application, so its frame recorder can be tested.
+#include "platform/timed_application.h"
+using TestApplication = platform::TimedApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
