@@ -66,6 +66,7 @@ protected:
     ChatAppGlobal global{&store};
     Services services{global, store};
     platform::SceneTree tree;
+    test::GameNavigator navigator{services, tree};
 };
 
 TEST_F(RosedropTest, HomeListsUnlockedCreatorsTheOneTouchedLastFirst) {
@@ -197,7 +198,7 @@ TEST_F(RosedropTest, ARecordWithoutNameOrADamagedProfileShowsNothingOfTheFan) {
 
 TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsUnlocked) {
     int contacts_opened = 0;
-    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, [&] {
+    navigator.add_route(ui::scene_paths::CHAT_APP_CONTACTS, [&](const std::any&) {
         ++contacts_opened;
         return new platform::Screen;
     });
@@ -223,7 +224,6 @@ TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsU
     global.lock_character(JUNIPER);
     locked_dm->findChild<QPushButton*>("LeaveButton")->click();
     EXPECT_EQ(contacts_opened, 1);
-    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, {});
 }
 
 }  // namespace

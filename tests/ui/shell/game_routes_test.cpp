@@ -27,22 +27,16 @@
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/phone_background_image.h"
-#include "ui/shell/screen_registry.h"
 #include "../ui_test_helpers.h"
 
 namespace {
 
-// The game's screens registered as the program registers them, on services
-// of the test's own; the registrations are taken back afterwards so other
-// tests see none.
+// The game's routes as the program gives them, on services of the test's own.
 class ScreenRegistryTest : public ::testing::Test {
 protected:
-    ScreenRegistryTest() { ui::screen_registry::register_game_screens(world.services); }
-    ~ScreenRegistryTest() override { ui::screen_registry::clear_game_screens(); }
-
     template <typename T>
-    bool opens(const QString& path) {
-        if (!tree.change_screen_to(path))
+    bool opens(const QString& path, const std::any& args = {}) {
+        if (!navigator.open(path, args))
             return false;
         const bool right = qobject_cast<T*>(tree.pending_screen()) != nullptr;
         QApplication::processEvents();
@@ -55,6 +49,7 @@ protected:
     GalleryGlobal& store = world.gallery;
     ChatAppGlobal& global = world.global;
     platform::SceneTree tree;
+    test::GameNavigator navigator{world.services, tree};
 };
 
 TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
@@ -62,6 +57,13 @@ TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_TRUE(opens<chat_app_contacts>(ui::scene_paths::CHAT_APP_CONTACTS));
     EXPECT_TRUE(opens<Gallery>(ui::scene_paths::GALLERY));
     EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_HOME));
+    EXPECT_TRUE(opens<ResetScene>(ui::scene_paths::RESET));
+    EXPECT_TRUE(opens<SettingsApp>(ui::scene_paths::SETTINGS));
+    EXPECT_TRUE(opens<Credits>(ui::scene_paths::CREDITS));
+    // The conversation is opened on the chat handed over, which comes to the top of the list.
+    const QString rachel_script = global.chats_helper.get_character("rachel")->value("dialogue").toString();
+    EXPECT_TRUE(opens<ChatAppDM>(ui::scene_paths::CHAT_APP_DM, ui::scene_paths::Chat{"rachel", rachel_script}));
+    EXPECT_EQ(global.chats_helper.state().value(0).value("name").toString(), "rachel");
     // Without a creator to show, a profile or creator chat path opens the app's home.
     EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
     EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_DM));
@@ -70,8 +72,14 @@ TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_TRUE(opens<RosedropDM>(ui::scene_paths::ROSEDROP_DM));
 
     platform::log::Capture log;
-    EXPECT_FALSE(tree.change_screen_to("asset://scenes/nowhere"));
+    EXPECT_FALSE(navigator.open("asset://scenes/nowhere"));
     EXPECT_EQ(log.texts(platform::log::Stream::Err), QStringList{"ERROR: no screen at asset://scenes/nowhere"});
+    // A conversation has nothing to show without its chat.
+    log.clear();
+    EXPECT_FALSE(navigator.open(ui::scene_paths::CHAT_APP_DM));
+    EXPECT_EQ(log.texts(platform::log::Stream::Err),
+              QStringList{"ERROR: no screen at asset://scenes/chat_app/chat_app_dm"});
+    EXPECT_EQ(tree.pending_screen(), nullptr);
 }
 
 template <typename T>
@@ -136,7 +144,7 @@ TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScre
     const QString picture = platform::paths::asset("assets/images/chat/cathryn_latte.jpg");
     store.unlock_media(picture, "cathryn", GalleryMediaType::IMAGE);
     tree.show();  // tiles are made once the gallery is drawn
-    ASSERT_TRUE(tree.change_screen_to(ui::scene_paths::GALLERY));
+    ASSERT_TRUE(navigator.open(ui::scene_paths::GALLERY));
     QApplication::processEvents();
     auto* gallery = qobject_cast<Gallery*>(tree.current_screen());
     ASSERT_NE(gallery, nullptr);
