@@ -107,6 +107,18 @@ TEST_F(RosedropTest, ACardOpensTheProfileOnlyForATap) {
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->character.value("name").toString(), JUNIPER);
     EXPECT_TRUE(log.texts(Stream::Out).first().startsWith("INFO: rosedrop home, character clicked: {"));
+    // Each step of the opening is marked, the profile's own lines inside its initialising.
+    QStringList steps;
+    for (const QString& line : log.texts(Stream::Out)) {
+        if (line.startsWith("INFO: rosedrop home, character clicked: "))
+            steps << "clicked";
+        else if (line.startsWith("INFO: rosedrop home, "))
+            steps << line.mid(QString("INFO: rosedrop home, ").size());
+        else if (line.startsWith("INFO: RD creator profile ready: "))
+            steps << "ready";
+    }
+    EXPECT_EQ(steps, (QStringList{"clicked", "creator profile created", "ready", "creator profile initialized",
+                                  "switched to the creator profile"}));
 }
 
 TEST_F(RosedropTest, PostsStayPixelatedUntilThePlayerBecomesAFan) {

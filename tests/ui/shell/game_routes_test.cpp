@@ -32,7 +32,7 @@
 namespace {
 
 // The game's routes as the program gives them, on services of the test's own.
-class ScreenRegistryTest : public ::testing::Test {
+class GameRoutesTest : public ::testing::Test {
 protected:
     template <typename T>
     bool opens(const QString& path, const std::any& args = {}) {
@@ -52,7 +52,7 @@ protected:
     test::GameNavigator navigator{world.services, tree};
 };
 
-TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
+TEST_F(GameRoutesTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_TRUE(opens<main_game>(ui::scene_paths::MAIN_GAME));
     EXPECT_TRUE(opens<chat_app_contacts>(ui::scene_paths::CHAT_APP_CONTACTS));
     EXPECT_TRUE(opens<Gallery>(ui::scene_paths::GALLERY));
@@ -89,7 +89,7 @@ bool is_a(QWidget* screen) {
 
 // Every icon of the home screen, pressed on the screens as the program
 // registers them, opens its app's screen; an icon left out of the table fails.
-TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
+TEST_F(GameRoutesTest, EveryHomeIconOpensItsScreen) {
     global.unlock_character("rosedrop-juniper");  // the creator app opens
     const std::pair<const char*, bool (*)(QWidget*)> icons[] = {
         {"MessengerButton", &is_a<chat_app_contacts>},
@@ -129,7 +129,7 @@ TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
 }
 
 // The creator app stays closed until a creator is found, and says why.
-TEST_F(ScreenRegistryTest, AClosedCreatorAppSaysWhy) {
+TEST_F(GameRoutesTest, AClosedCreatorAppSaysWhy) {
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     QApplication::processEvents();
@@ -140,7 +140,7 @@ TEST_F(ScreenRegistryTest, AClosedCreatorAppSaysWhy) {
     EXPECT_FALSE(home->toast()->text().isEmpty());
 }
 
-TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScreen) {
+TEST_F(GameRoutesTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScreen) {
     const QString picture = platform::paths::asset("assets/images/chat/cathryn_latte.jpg");
     store.unlock_media(picture, "cathryn", GalleryMediaType::IMAGE);
     tree.show();  // tiles are made once the gallery is drawn
