@@ -13,9 +13,6 @@
 #include <QPainter>
 #include <QStringList>
 
-#include <any>
-#include <vector>
-
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "core/services.h"
@@ -45,8 +42,7 @@ struct ScreenServices {
 
 // The game's routes over a test's window, lent to `services` while it
 // lives, as the program does. A test may put a factory of its own in place of
-// a route (`add_route`); `opened` lists every route asked for, in order, and
-// `args` what the last one was handed.
+// a route (`add_route`).
 class GameNavigator : public platform::ScreenNavigator {
 public:
     GameNavigator(::Services& services, platform::SceneTree& tree) : ScreenNavigator(tree), _services(services) {
@@ -56,37 +52,6 @@ public:
     ~GameNavigator() override { _services.set_navigator(nullptr); }
     GameNavigator(const GameNavigator&) = delete;
     GameNavigator& operator=(const GameNavigator&) = delete;
-
-    bool open(const QString& route, const std::any& route_args = {}) override {
-        opened.append(route);
-        args = route_args;
-        return ScreenNavigator::open(route, route_args);
-    }
-
-    QStringList opened;
-    std::any args;
-
-private:
-    ::Services& _services;
-};
-
-// Writes down what a screen shown on its own (no window) asks to open, and
-// opens nothing; lent to `services` while it lives.
-class RecordingNavigator : public platform::Navigator {
-public:
-    explicit RecordingNavigator(::Services& services) : _services(services) { services.set_navigator(this); }
-    ~RecordingNavigator() override { _services.set_navigator(nullptr); }
-    RecordingNavigator(const RecordingNavigator&) = delete;
-    RecordingNavigator& operator=(const RecordingNavigator&) = delete;
-
-    bool open(const QString& route, const std::any& route_args = {}) override {
-        opened.append(route);
-        args.push_back(route_args);
-        return true;
-    }
-
-    QStringList opened;
-    std::vector<std::any> args;
 
 private:
     ::Services& _services;
