@@ -15,6 +15,7 @@
 #include "platform/resource_loader.h"
 #include "platform/save_files.h"
 #include "platform/scene_tree.h"
+#include "platform/screen_navigator.h"
 #include "platform/verbose.h"
 #include "ui/chat_app/chat_app_dm.h"
 #include "ui/gallery/media_module.h"
@@ -26,8 +27,7 @@
 #include "ui/settings/settings_app.h"
 #include "platform/termination_signals.h"
 #include "ui/shell/already_running_screen.h"
-#include "ui/shell/main_game.h"
-#include "ui/shell/screen_registry.h"
+#include "ui/shell/game_routes.h"
 #include "ui/shell/save_failure_notice.h"
 #include "ui/shell/start_zel_phone.h"
 #include "ui/shell/theme_scaler.h"
@@ -54,14 +54,32 @@ void open_after_start(platform::SceneTree& window, Services& services, const QSt
             locale_select::open(services);
             return;
         }
+        platform::Navigator& navigator = services.navigator();
         if (what == QLatin1String("home"))
-            window.change_screen_to(ui::scene_paths::MAIN_GAME);
+            navigator.open(ui::scene_paths::MAIN_GAME);
         else if (what == QLatin1String("contacts"))
-            window.change_screen_to(ui::scene_paths::CHAT_APP_CONTACTS);
+            navigator.open(ui::scene_paths::CHAT_APP_CONTACTS);
         else
-            window.change_screen_to(what);
+            navigator.open(what);
     });
 }
+
+// The navigator over the window, lent to the services while it lives: the
+// screens the window frees when it goes find none, rather than a freed one.
+class WindowNavigator {
+public:
+    WindowNavigator(platform::SceneTree& window, Services& services) : _navigator(window), _services(services) {
+        ui::game_routes::add_to(_navigator, services);
+        services.set_navigator(&_navigator);
+    }
+    ~WindowNavigator() { _services.set_navigator(nullptr); }
+    WindowNavigator(const WindowNavigator&) = delete;
+    WindowNavigator& operator=(const WindowNavigator&) = delete;
+
+private:
+    platform::ScreenNavigator _navigator;
+    Services& _services;
+};
 
 // A second game on a save that another one holds: it says so on the phone's
 // screen and quits when the player leaves, having written nothing. Its log
@@ -189,7 +207,6 @@ int main(int argc, char* argv[]) {
     // Messenger, gallery and background loader, before the first screen.
     auto started = std::make_unique<StartedServices>();
     Services& services = started->services();
-    ui::screen_registry::register_game_screens(services);
 
     int code = 0;
     // Made before the window and gone after it, so every frame of the run counts.
@@ -201,6 +218,7 @@ int main(int argc, char* argv[]) {
     {
         platform::SceneTree window;
         window.setWindowTitle(QStringLiteral("ZEL Phone"));
+        WindowNavigator navigator(window, services);
         if (parser.isSet(first_frame))
             platform::watch_first_frame(&window, true);
         // Lives as long as the window, so the aspect lock holds for the whole run.
@@ -243,7 +261,7 @@ int main(int argc, char* argv[]) {
             }
         } else {
             // Started up (save checked, language and font set) before the window maps.
-            window.show_with(new start_zel_phone(services, {}, window.viewport()));
+            window.show_with(new start_zel_phone(services, window.viewport()));
             if (parser.isSet(open))
                 open_after_start(window, services, parser.value(open));
         }
@@ -261,7 +279,6 @@ int main(int argc, char* argv[]) {
     platform::save_files::wait_for_background_writes();
     // A picture still decoding must not run on into the application's teardown.
     platform::ResourceLoader::instance().wait_for_workers();
-    ui::screen_registry::clear_game_screens();
     started.reset();
     platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
     platform::log::close_file();

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/navigator.h"
+
 class ChatAppGlobal;
 class GalleryGlobal;
 
@@ -11,7 +13,8 @@ class GalleryGlobal;
 // and persistent globals) and the gallery (unlocked media). Every screen is
 // handed them when it is made and hands them on to the screens and widgets it
 // makes; nothing reaches them another way, so a test or a bench shows a screen
-// its own services by making the screen with them.
+// its own services by making the screen with them. The navigator, how a
+// screen opens another, is lent by main() once the window exists.
 class Services {
 public:
     // DAMAGED: save_info exists but cannot be read; ERROR: a format this build
@@ -24,6 +27,12 @@ public:
     ChatAppGlobal& chat_app_global;
     GalleryGlobal& gallery_global;
 
+    // Opens screens by route. Until one is lent (and after it is taken back
+    // with null) every route is refused as unknown.
+    platform::Navigator& navigator() { return _navigator ? *_navigator : _no_routes; }
+    // Borrows `navigator`, which stays until it is taken back.
+    void set_navigator(platform::Navigator* navigator) { _navigator = navigator; }
+
     // The start-up save check, and the conversion it may ask for. Every way
     // into the game goes through it, the developer's --open-chat too, so no
     // start leaves an unchecked save without save_info.
@@ -32,6 +41,10 @@ public:
     // the downloads folder and only then sets up a fresh save. Answers the
     // backup's path, or empty when it could not be written (nothing changed).
     QString start_new_save() const;
+
+private:
+    platform::Navigator* _navigator = nullptr;
+    platform::NoRoutes _no_routes;
 };
 
 // The run's own services, started before the first screen opens, in this

@@ -2,22 +2,15 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHash>
 
 #include <algorithm>
 #include <functional>
 
 #include "platform/frame_clock.h"
-#include "platform/log.h"
 
 namespace platform {
 
 namespace {
-
-QHash<QString, SceneTree::ScreenFactory>& factories() {
-    static QHash<QString, SceneTree::ScreenFactory> map;
-    return map;
-}
 
 SceneTree*& the_tree() {
     static SceneTree* tree = nullptr;
@@ -95,25 +88,6 @@ void SceneTree::change_screen(Screen* next) {
         next->setParent(_viewport);
     if (!already_posted)
         FrameClock::instance().defer(this, [this] { apply_pending_screen(); });
-}
-
-void SceneTree::register_screen(const QString& scene_path, ScreenFactory factory) {
-    factories().insert(scene_path, std::move(factory));
-}
-
-bool SceneTree::has_screen(const QString& scene_path) {
-    return factories().contains(scene_path);
-}
-
-bool SceneTree::change_screen_to(const QString& scene_path) {
-    const ScreenFactory factory = factories().value(scene_path);
-    Screen* next = factory ? factory() : nullptr;
-    if (!next) {
-        log::err(QStringLiteral("ERROR: no screen at ") + scene_path);
-        return false;
-    }
-    change_screen(next);
-    return true;
 }
 
 void SceneTree::apply_pending_screen() {

@@ -18,11 +18,8 @@
 // Screens change at the end of the frame: `change_screen` may be called by the
 // current screen from anywhere (even from its own handlers or tasks); the old
 // screen hears `on_screen_exited` and is freed after the event being handled.
-// A screen that prepares the next one does:
-//
-//     auto* next = new ChatAppDM;
-//     next->initialize(chat_name, script);
-//     platform::SceneTree::instance()->change_screen(next);
+// Screens do not call it themselves: they open each other by route through
+// the navigator (navigator.h), which makes the next screen and hands it here.
 namespace platform {
 
 class SceneTree : public QWidget {
@@ -49,15 +46,6 @@ public:
     // first frame the player sees is that screen, drawn with whatever its
     // entering set up, and never an empty window. For the first screen only.
     void show_with(Screen* first);
-
-    // Screens that scripts and notifications name by path (the `change_scene`
-    // command): each screen folder registers its factory at start-up.
-    using ScreenFactory = std::function<Screen*()>;
-    static void register_screen(const QString& scene_path, ScreenFactory factory);
-    static bool has_screen(const QString& scene_path);
-    // Makes a new screen of `scene_path` current at the end of the frame; false,
-    // logged, and nothing changes for a path without a screen.
-    bool change_screen_to(const QString& scene_path);
 
     // The 9:16 area the screen and the overlays live in.
     QWidget* viewport() const { return _viewport; }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/scene_tree.h"
 #include "platform/screen.h"
+#include "platform/screen_navigator.h"
 #include "platform/waits.h"
 #include "support/eventually.h"
 
@@ -137,14 +139,47 @@ TEST(SceneTreeTest, LastSwitchOfAFrameWinsAndOthersAreFreedUnseen) {
 TEST(SceneTreeTest, ScreensNamedByPath) {
     Events events;
     platform::SceneTree tree;
-    platform::SceneTree::register_screen(QStringLiteral("asset://scenes/test_home"),
-                                         [&events] { return new RecordingScreen("home", &events); });
+    platform::ScreenNavigator navigator(tree);
+    navigator.add_route(QStringLiteral("asset://scenes/test_home"),
+                        [&events](const std::any&) { return new RecordingScreen("home", &events); });
     platform::log::Capture log;
-    EXPECT_FALSE(tree.change_screen_to(QStringLiteral("asset://scenes/nowhere")));
+    EXPECT_FALSE(navigator.open(QStringLiteral("asset://scenes/nowhere")));
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR: no screen at asset://scenes/nowhere")));
-    EXPECT_TRUE(tree.change_screen_to(QStringLiteral("asset://scenes/test_home")));
+    EXPECT_TRUE(navigator.open(QStringLiteral("asset://scenes/test_home")));
+    EXPECT_EQ(tree.current_screen(), nullptr) << "the switch waits for the end of the frame";
     ASSERT_EVENTUALLY(tree.current_screen() != nullptr);
     EXPECT_EQ(events, (Events{"home entered"}));
+}
+
+// A route hands its factory the prepared object; a factory that cannot use
+// what it is given, a route taken back and a navigator without routes all
+// refuse as an unknown route does, and the current screen stays.
+TEST(SceneTreeTest, RoutesHandOverTheirArgsAndRefuseAlike) {
+    Events events;
+    platform::SceneTree tree;
+    platform::ScreenNavigator navigator(tree);
+    const QString chat = QStringLiteral("asset://scenes/test_chat");
+    navigator.add_route(chat, [&events](const std::any& args) -> platform::Screen* {
+        const auto* name = std::any_cast<std::string>(&args);
+        return name ? new RecordingScreen(*name, &events) : nullptr;
+    });
+    ASSERT_TRUE(navigator.open(chat, std::string("rachel")));
+    ASSERT_EVENTUALLY(tree.current_screen() != nullptr);
+    EXPECT_EQ(events, (Events{"rachel entered"}));
+    platform::Screen* const current = tree.current_screen();
+
+    platform::NoRoutes none;
+    platform::log::Capture log;
+    EXPECT_FALSE(navigator.open(chat));
+    EXPECT_FALSE(navigator.open(chat, 7));
+    navigator.add_route(chat, {});
+    EXPECT_FALSE(navigator.has_route(chat));
+    EXPECT_FALSE(navigator.open(chat, std::string("naomi")));
+    EXPECT_FALSE(none.open(chat, std::string("naomi")));
+    EXPECT_EQ(log.texts(platform::log::Stream::Err),
+              QStringList(4, QStringLiteral("ERROR: no screen at asset://scenes/test_chat")));
+    EXPECT_EQ(tree.pending_screen(), nullptr);
+    EXPECT_EQ(tree.current_screen(), current);
 }
 
 TEST(SceneTreeTest, WaitsOfAReplacedScreenNeverResume) {

@@ -46,6 +46,7 @@ TEST(NaomiJourney, FromNaomisChapterToJunipersChat) {
     ChatAppGlobal global{&store};
     Services services{global, store};
     platform::SceneTree tree;
+    test::GameNavigator navigator(services, tree);
     tree.show();
 
     auto* dm = new ChatAppDM(services);

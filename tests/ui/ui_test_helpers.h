@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared pieces of the widget tests: services for the screens a test makes,
-// generated pictures, a scripted media player, and a recorder for the
-// conversation screen's side of the widgets.
+// the game's navigator over a test's window, generated pictures, a scripted
+// media player, and a recorder for the conversation screen's side of the
+// widgets.
 
 #include <QApplication>
 #include <QColor>
@@ -17,9 +18,11 @@
 #include "core/services.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/screen_navigator.h"
 #include "support/test_support.h"
 #include "ui/chat_app/chat_app_dm_interface.h"
 #include "ui/gallery/clip_player.h"
+#include "ui/shell/game_routes.h"
 #include "ui/theme.h"
 
 namespace test {
@@ -35,6 +38,23 @@ struct ScreenServices {
     ChatAppGlobal global{&gallery};
     ::Services services{global, gallery};
     ChatAppChatsHelper& chats = global.chats_helper;
+};
+
+// The game's routes over a test's window, lent to `services` while it
+// lives, as the program does. A test may put a factory of its own in place of
+// a route (`add_route`).
+class GameNavigator : public platform::ScreenNavigator {
+public:
+    GameNavigator(::Services& services, platform::SceneTree& tree) : ScreenNavigator(tree), _services(services) {
+        ui::game_routes::add_to(*this, services);
+        services.set_navigator(this);
+    }
+    ~GameNavigator() override { _services.set_navigator(nullptr); }
+    GameNavigator(const GameNavigator&) = delete;
+    GameNavigator& operator=(const GameNavigator&) = delete;
+
+private:
+    ::Services& _services;
 };
 
 // A generated picture at `relative` below the asset root: a diagonal gradient

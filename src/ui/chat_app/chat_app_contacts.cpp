@@ -13,26 +13,11 @@
 #include "core/services.h"
 #include "platform/dev_build.h"
 #include "platform/log.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
-#include "ui/chat_app/chat_app_dm.h"
 #include "ui/chat_app/contacts_character_item.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
-
-namespace {
-
-chat_app_contacts::ConversationOpener& conversation_opener() {
-    static chat_app_contacts::ConversationOpener opener;
-    return opener;
-}
-
-}  // namespace
-
-void chat_app_contacts::set_conversation_opener(ConversationOpener opener) {
-    conversation_opener() = std::move(opener);
-}
 
 QList<QJsonObject> chat_app_contacts::listed_characters(const QList<QJsonObject>& contacts) {
     QList<QJsonObject> listed;
@@ -110,25 +95,8 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     const QString chat_name = entry->value(QStringLiteral("name")).toString();
     const QString dialogue_path = entry->value(QStringLiteral("dialogue")).toString();
     core::chat_activity::mark_opened(chat_name);
-    platform::Screen* conversation = nullptr;
-    if (const ConversationOpener& opener = conversation_opener()) {
-        conversation = opener(chat_name, dialogue_path);
-    } else {
-        auto* dm = new ChatAppDM(_services);
-        // Among other things this moves the character to the front of the list.
-        dm->initialize(chat_name, dialogue_path);
-        conversation = dm;
-    }
-    if (!conversation)
-        return;
-    if (auto* tree = platform::SceneTree::instance()) {
-        // Replacing the current screen frees this one at the end of the frame.
-        tree->change_screen(conversation);
-    } else {
-        conversation->setParent(parentWidget());
-        conversation->show();
-        deleteLater();
-    }
+    // Replacing the current screen frees this one at the end of the frame.
+    _services.navigator().open(ui::scene_paths::CHAT_APP_DM, ui::scene_paths::Chat{chat_name, dialogue_path});
 }
 
 bool chat_app_contacts::go_back() {
@@ -137,6 +105,5 @@ bool chat_app_contacts::go_back() {
 }
 
 void chat_app_contacts::_on_exit_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
 }

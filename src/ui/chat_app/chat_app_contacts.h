@@ -20,12 +20,6 @@ class chat_app_contacts : public platform::Screen {
     Q_OBJECT
 
 public:
-    // Makes the conversation screen of a chat, initialised with the chat name
-    // and the dialogue the conversation starts with. Without one the contacts
-    // screen opens a ChatAppDM; tests put their own in its place.
-    using ConversationOpener = std::function<platform::Screen*(const QString& chat_name, const QString& dialogue_path)>;
-    static void set_conversation_opener(ConversationOpener opener);
-
     explicit chat_app_contacts(Services& services, QWidget* parent = nullptr);
 
     // The entries of `contacts` this screen lists, in their order.

@@ -22,7 +22,6 @@
 #include "platform/clock.h"
 #include "platform/dev_build.h"
 #include "platform/save_files.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "platform/waits.h"
 #include "ui/chat_app/dm_choices.h"
@@ -358,8 +357,7 @@ void ChatAppDM::_on_jump_back_button_long_press() {
 
 void ChatAppDM::change_scene(const QString& scene_path) {
     save_chat();
-    if (platform::SceneTree* tree = platform::SceneTree::instance())
-        tree->change_screen_to(scene_path);
+    _services.navigator().open(scene_path);
 }
 
 void ChatAppDM::save_chat() {
@@ -514,12 +512,7 @@ void ChatAppDM::open_chat(const QString& chat_name) {
     if (const QJsonObject* character = _services.chat_app_global.chats_helper.get_character(name))
         script = character->value(QStringLiteral("dialogue")).toString();
     save_chat();
-    auto* next = new ChatAppDM(_services);
-    next->initialize(name, script);
-    if (platform::SceneTree* tree = platform::SceneTree::instance())
-        tree->change_screen(next);
-    else
-        next->deleteLater();
+    _services.navigator().open(ui::scene_paths::CHAT_APP_DM, ui::scene_paths::Chat{name, script});
 }
 
 bool ChatAppDM::trigger_action(Action action) {

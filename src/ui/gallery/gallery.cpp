@@ -14,7 +14,6 @@
 #include "core/gallery/unlockable_images_constant.h"
 #include "core/services.h"
 #include "platform/log.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
 #include "ui/gallery/gallery_character_images.h"
@@ -234,6 +233,5 @@ void Gallery::_on_prev_image_request(const QString& path) {
 }
 
 void Gallery::_on_back_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
 }

@@ -13,7 +13,6 @@
 #include "core/services.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/reset/busy_overlay.h"
 #include "ui/reset/message_popup.h"
@@ -204,12 +203,11 @@ void load_backup(QWidget* host, Services& services, const QString& path, std::fu
     BackupManager manager = manager_for(services);
     run_busy(
         host, tr_ctx("Loading the backup…", "reset"), [manager, path]() mutable { return manager.restore_files(path); },
-        [guard, manager, finished](const BackupManager::Result& result) mutable {
+        [guard, manager, finished, &services](const BackupManager::Result& result) mutable {
             if (result.ok()) {
                 manager.reload_globals();
                 platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
-                if (auto* tree = platform::SceneTree::instance())
-                    tree->change_screen_to(ui::scene_paths::START_ZEL_PHONE);
+                services.navigator().open(ui::scene_paths::START_ZEL_PHONE);
             } else if (guard) {
                 const BackupManager::Error error = result.error;
                 MessagePopup::show(guard, [error] {

@@ -18,7 +18,7 @@
 #include "core/util/util_misc.h"
 #include "platform/document_picker.h"
 #include "platform/log.h"
-#include "platform/scene_tree.h"
+#include "platform/paths.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
 #include "ui/reset/backup_dialogs.h"
@@ -353,7 +353,6 @@ void ResetScene::_on_document_picked(const QString& temporary_path, const QStrin
 }
 
 void ResetScene::_on_return_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
     util_misc::_hide_android_navigation();
 }

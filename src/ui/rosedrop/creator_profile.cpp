@@ -13,17 +13,16 @@
 #include "core/chat_app/util_dialogue.h"
 #include "core/rosedrop/creator_profile_data.h"
 #include "core/rosedrop/rosedrop_rules.h"
+#include "core/services.h"
 #include "platform/json.h"
 #include "platform/log.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
 #include "ui/gallery/gallery_item.h"
 #include "ui/gallery/image_grid.h"
 #include "ui/gallery/media_viewer.h"
 #include "ui/rosedrop/rosedrop_banner.h"
-#include "ui/rosedrop/rosedrop_dm.h"
-#include "ui/rosedrop/rosedrop_home.h"
+#include "ui/scene_paths.h"
 #include "ui/theme.h"
 
 namespace {
@@ -197,13 +196,9 @@ void CreatorProfile::_on_fan_button_pressed() {
 void CreatorProfile::_on_message_button_pressed() {
     if (!profile_data)
         return;
-    auto* conversation = new RosedropDM(_services);
-    conversation->initialize(character.value(QStringLiteral("name")).toString(),
-                             character.value(QStringLiteral("dialogue")).toString());
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(conversation);
-    else
-        conversation->deleteLater();
+    _services.navigator().open(ui::scene_paths::ROSEDROP_DM,
+                               ui::scene_paths::Chat{character.value(QStringLiteral("name")).toString(),
+                                                     character.value(QStringLiteral("dialogue")).toString()});
 }
 
 void CreatorProfile::_on_tile_pressed(GalleryItem* item) {
@@ -231,6 +226,5 @@ void CreatorProfile::_show_post(const QString& path) {
 }
 
 void CreatorProfile::_on_back_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new RosedropHome(_services));
+    _services.navigator().open(ui::scene_paths::ROSEDROP_HOME);
 }

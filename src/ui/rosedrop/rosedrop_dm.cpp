@@ -8,13 +8,11 @@
 #include "core/rosedrop/rosedrop_rules.h"
 #include "core/services.h"
 #include "platform/dev_build.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
-#include "ui/rosedrop/creator_profile.h"
 #include "ui/scene_paths.h"
 
 RosedropDM::RosedropDM(Services& services, QWidget* parent)
-    : ChatAppDM(services, parent), scene_creator([this] { return new CreatorProfile(this->services()); }) {}
+    : ChatAppDM(services, parent), scene_creator(ui::scene_paths::ROSEDROP_CREATOR_PROFILE) {}
 
 void RosedropDM::initialize(const QString& new_chat_name, const QString& new_dialogue_path) {
     _creator = new_chat_name.toLower();
@@ -28,14 +26,9 @@ QString RosedropDM::_character_display_name() const {
 
 void RosedropDM::_on_leave_pressed() {
     const QJsonObject* record = services().chat_app_global.chats_helper.get_character(_creator);
-    if (!core::rosedrop_rules::creator_open(record, platform::is_dev_build()) || !scene_creator) {
+    if (!core::rosedrop_rules::creator_open(record, platform::is_dev_build()) || scene_creator.isEmpty()) {
         change_scene(ui::scene_paths::CHAT_APP_CONTACTS);
         return;
     }
-    CreatorProfile* profile = scene_creator();
-    profile->initialize(*record);
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(profile);
-    else
-        profile->deleteLater();
+    services().navigator().open(scene_creator, ui::scene_paths::CreatorPage{*record, {}});
 }

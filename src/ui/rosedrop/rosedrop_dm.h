@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
+#include <QString>
 
 #include "ui/chat_app/chat_app_dm.h"
-
-class CreatorProfile;
 
 // A conversation with a creator, opened from their profile: headed with the
 // creator's name, and its back button returns to the profile while the
@@ -13,12 +11,10 @@ class RosedropDM : public ChatAppDM {
     Q_OBJECT
 
 public:
-    using ProfileFactory = std::function<CreatorProfile*()>;
-
     explicit RosedropDM(Services& services, QWidget* parent = nullptr);
 
-    // Makes the profile screen the back button returns to.
-    ProfileFactory scene_creator;
+    // The route of the profile screen the back button returns to.
+    QString scene_creator;
 
     void initialize(const QString& new_chat_name, const QString& new_dialogue_path = QString()) override;
 

@@ -13,10 +13,8 @@
 #include "platform/dev_build.h"
 #include "platform/json.h"
 #include "platform/log.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
-#include "ui/rosedrop/creator_profile.h"
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
@@ -79,19 +77,12 @@ void RosedropHome::changeEvent(QEvent* event) {
 void RosedropHome::_on_creator_pressed(const QJsonObject& character) {
     platform::log::out(QStringLiteral("INFO: rosedrop home, character clicked: ") +
                        QString::fromUtf8(platform::json::stringify(character)));
-    auto* profile = new CreatorProfile(_services);
-    platform::log::out(QStringLiteral("INFO: rosedrop home, creator profile created"));
-    profile->initialize(character);
-    platform::log::out(QStringLiteral("INFO: rosedrop home, creator profile initialized"));
-    if (auto* tree = platform::SceneTree::instance()) {
-        tree->change_screen(profile);
+    // The route logs the profile's making and initialising under the home's name.
+    if (_services.navigator().open(ui::scene_paths::ROSEDROP_CREATOR_PROFILE,
+                                   ui::scene_paths::CreatorPage{character, QStringLiteral("INFO: rosedrop home, ")}))
         platform::log::out(QStringLiteral("INFO: rosedrop home, switched to the creator profile"));
-    } else {
-        profile->deleteLater();
-    }
 }
 
 void RosedropHome::_on_back_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
 }

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/locale/util_locale.h"
-#include "platform/scene_tree.h"
+#include "core/services.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
 #include "ui/locale/locale_select.h"
@@ -263,8 +263,7 @@ void SettingsApp::changeEvent(QEvent* event) {
 }
 
 void SettingsApp::_on_back_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen_to(ui::scene_paths::MAIN_GAME);
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
 }
 
 void SettingsApp::_on_language_pressed() {

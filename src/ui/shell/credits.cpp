@@ -8,11 +8,11 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "core/services.h"
 #include "core/version.h"
 #include "platform/paths.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
-#include "ui/shell/main_game.h"
+#include "ui/scene_paths.h"
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
@@ -150,8 +150,7 @@ void Credits::_on_credits_meta_clicked(const QString& meta) {
 }
 
 void Credits::_on_return_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new main_game(_services));
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
 }
 
 void Credits::resizeEvent(QResizeEvent* event) {

@@ -19,17 +19,15 @@
 #include "core/services.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
-#include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/chat_app/chat_app_contacts.h"
 #include "ui/locale/locale_date.h"
 #include "ui/locale/locale_launcher.h"
-#include "ui/shell/credits.h"
+#include "ui/scene_paths.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/open_link.h"
 #include "ui/shell/phone_background_image.h"
 #include "ui/phone_status_bar.h"
-#include "ui/settings/settings_app.h"
 #include "ui/shell/update_banner.h"
 #include "ui/theme.h"
 
@@ -44,15 +42,6 @@ QString icon_path(const char* name) {
 }
 
 }  // namespace
-
-std::map<main_game::App, main_game::ScreenFactory>& main_game::factories() {
-    static std::map<App, ScreenFactory> registered;
-    return registered;
-}
-
-void main_game::set_screen_factory(App app, ScreenFactory factory) {
-    factories()[app] = std::move(factory);
-}
 
 bool main_game::creator_app_active(const QList<QJsonObject>& contacts) {
     for (const QJsonObject& entry : contacts) {
@@ -210,27 +199,23 @@ void main_game::resizeEvent(QResizeEvent* event) {
     _content->setGeometry(rect());
 }
 
-void main_game::_switch_to(App app) {
-    const auto found = factories().find(app);
-    if (found == factories().end() || !found->second)
-        return;
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(found->second());
+void main_game::_open(const QString& route) {
+    _services.navigator().open(route);
 }
 
 void main_game::_on_messenger_pressed() {
-    _switch_to(App::Messenger);
+    _open(ui::scene_paths::CHAT_APP_CONTACTS);
 }
 void main_game::_on_gallery_pressed() {
-    _switch_to(App::Gallery);
+    _open(ui::scene_paths::GALLERY);
 }
 void main_game::_on_reset_pressed() {
-    _switch_to(App::Reset);
+    _open(ui::scene_paths::RESET);
 }
 
 void main_game::_on_creator_app_pressed() {
     if (_creator_app_active || platform::is_dev_build()) {
-        _switch_to(App::CreatorApp);
+        _open(ui::scene_paths::ROSEDROP_HOME);
         return;
     }
     _show_creator_app_locked();
@@ -273,13 +258,11 @@ void main_game::_show_creator_app_locked() {
 }
 
 void main_game::_on_settings_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new SettingsApp(_services));
+    _open(ui::scene_paths::SETTINGS);
 }
 
 void main_game::_on_credits_pressed() {
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(new Credits(_services));
+    _open(ui::scene_paths::CREDITS);
 }
 
 void main_game::_on_community_pressed() {

@@ -4,9 +4,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <functional>
-#include <map>
-
 #include "platform/screen.h"
 #include "ui/shell/scaled_styles.h"
 
@@ -21,12 +18,6 @@ class main_game : public platform::Screen {
     Q_OBJECT
 
 public:
-    // Apps whose screens are built elsewhere register how to make them; an
-    // app without a registered screen does nothing when tapped.
-    enum class App { Messenger, Gallery, CreatorApp, Reset };
-    using ScreenFactory = std::function<platform::Screen*()>;
-    static void set_screen_factory(App app, ScreenFactory factory);
-
     static inline const QString CREATOR_ICON_ACTIVE =
         QStringLiteral("asset://assets/images/icons/creator_app_active.png");
     static inline const QString CREATOR_ICON_INACTIVE =
@@ -56,7 +47,7 @@ private:
     void _on_community_pressed();
     void _on_exit_pressed();
 
-    void _switch_to(App app);
+    void _open(const QString& route);
     void _retranslate();
     void _show_date();
     void _show_creator_app_locked();
@@ -70,6 +61,5 @@ private:
     bool _creator_app_active = false;
     // In the order they stand; the community icon is absent without a link.
     QList<HomeAppIcon*> _icons;
-    static std::map<App, ScreenFactory>& factories();
     ScaledStyles _sizes;
 };

@@ -25,7 +25,7 @@
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
 #include "ui/reset/backup_dialogs.h"
-#include "ui/shell/main_game.h"
+#include "ui/scene_paths.h"
 #include "ui/shell/os_name.h"
 #include "ui/locale/locale_date.h"
 #include "ui/locale/locale_font.h"
@@ -83,11 +83,8 @@ void add_spacing(QVBoxLayout* column, int logical, ScaledStyles& sizes) {
 
 }  // namespace
 
-start_zel_phone::start_zel_phone(Services& services, ScreenFactory home_screen, QWidget* parent)
-    : platform::Screen(parent), _services(services), _home_screen(std::move(home_screen)) {
+start_zel_phone::start_zel_phone(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
     setObjectName(QStringLiteral("StartZelPhone"));
-    if (!_home_screen)
-        _home_screen = [this] { return new main_game(_services); };
 
     _background = new phone_background_image(_services, this);
     _content = new QWidget(this);
@@ -323,8 +320,7 @@ void start_zel_phone::_on_unlock_phone_value_changed(double value) {
     if (value < 1.0 || _refused || _unlocking)
         return;
     _unlocking = true;
-    if (auto* tree = platform::SceneTree::instance())
-        tree->change_screen(_home_screen());
+    _services.navigator().open(ui::scene_paths::MAIN_GAME);
 #ifdef Q_OS_ANDROID
     util_misc::_hide_android_navigation();
 #endif

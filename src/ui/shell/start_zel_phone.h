@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 #include "platform/screen.h"
 #include "ui/shell/scaled_styles.h"
 
@@ -23,8 +21,6 @@ class start_zel_phone : public platform::Screen {
     Q_OBJECT
 
 public:
-    using ScreenFactory = std::function<platform::Screen*()>;
-
     // The slider's positions per unit of unlock value; only its end (1) opens.
     static constexpr int SLIDER_STEPS = 1000;
 
@@ -33,9 +29,7 @@ public:
     // "32" or "64" from the platform's pointer size in bits, else "unknown".
     static QString word_size_text(int bits);
 
-    // `home_screen` makes the screen that the slider opens (the home screen
-    // unless a test hands in another).
-    explicit start_zel_phone(Services& services, ScreenFactory home_screen = {}, QWidget* parent = nullptr);
+    explicit start_zel_phone(Services& services, QWidget* parent = nullptr);
 
     // The start-up sequence; runs when the screen becomes current.
     void start_up();
@@ -61,7 +55,6 @@ private:
     void _show_time();
 
     Services& _services;
-    ScreenFactory _home_screen;
     phone_background_image* _background;
     QWidget* _content;
     QLabel* _clock;

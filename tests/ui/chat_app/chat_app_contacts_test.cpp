@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <any>
 #include <functional>
 
 #include "core/chat_app/chat_activity.h"
@@ -39,18 +40,36 @@ QStringList shown_names(const chat_app_contacts& screen) {
 
 const QStringList FRESH_RELEASE = {"Tutorial", "Cathryn", "Lilith", "Naomi", "Polly", "Rachel", "Amber", "Mabel"};
 
-// Records what the contacts screen asks to open, and hands out a plain screen.
-struct OpenerRecorder {
-    OpenerRecorder() {
-        chat_app_contacts::set_conversation_opener([this](const QString& chat_name, const QString& dialogue_path) {
-            opened << chat_name + " " + dialogue_path;
+// Records the conversations the contacts screen asks to open and, over a
+// window, puts a plain screen in their place; lent to `services` while it lives.
+class OpenerRecorder : public platform::Navigator {
+public:
+    explicit OpenerRecorder(Services& services, platform::SceneTree* tree = nullptr)
+        : _services(services), _tree(tree) {
+        services.set_navigator(this);
+    }
+    ~OpenerRecorder() override { _services.set_navigator(nullptr); }
+
+    bool open(const QString& route, const std::any& args) override {
+        const auto* chat = std::any_cast<ui::scene_paths::Chat>(&args);
+        if (route != ui::scene_paths::CHAT_APP_DM || !chat) {
+            opened << route;
+            return false;
+        }
+        opened << chat->chat_name + " " + chat->dialogue_path;
+        if (_tree) {
             auto* screen = new platform::Screen;
             screen->setObjectName("Conversation");
-            return screen;
-        });
+            _tree->change_screen(screen);
+        }
+        return true;
     }
-    ~OpenerRecorder() { chat_app_contacts::set_conversation_opener({}); }
+
     QStringList opened;
+
+private:
+    Services& _services;
+    platform::SceneTree* _tree;
 };
 
 }  // namespace
@@ -145,8 +164,8 @@ TEST(ChatAppContacts, OnlyATapOfEitherButtonOpensTheConversation) {
     };
     for (const Case& c : cases) {
         test::TempUserData user;
-        OpenerRecorder opener;
         test::ScreenServices messenger;
+        OpenerRecorder opener(messenger.services);
         messenger.chats.update_character("rachel");
         chat_app_contacts screen(messenger.services);
         screen.resize(400, 800);
@@ -166,8 +185,8 @@ TEST(ChatAppContacts, OnlyATapOfEitherButtonOpensTheConversation) {
 
 TEST(ChatAppContacts, AScrollingDragKeepsThePressForALaterRelease) {
     test::TempUserData user;
-    OpenerRecorder opener;
     test::ScreenServices messenger;
+    OpenerRecorder opener(messenger.services);
     chat_app_contacts screen(messenger.services);
     screen.resize(400, 800);
     screen.show();
@@ -183,9 +202,9 @@ TEST(ChatAppContacts, AScrollingDragKeepsThePressForALaterRelease) {
 
 TEST(ChatAppContacts, OpeningReplacesTheScreenAndTheListsRecordDecides) {
     test::TempUserData user;
-    OpenerRecorder opener;
     test::ScreenServices messenger;
     platform::SceneTree tree;
+    OpenerRecorder opener(messenger.services, &tree);
     auto* screen = new chat_app_contacts(messenger.services);
     tree.change_screen(screen);
     ASSERT_EVENTUALLY_EQ(tree.current_screen(), screen);
@@ -205,7 +224,8 @@ TEST(ChatAppContacts, ExitGoesHome) {
     test::TempUserData user;
     test::ScreenServices messenger;
     platform::SceneTree tree;
-    platform::SceneTree::register_screen(ui::scene_paths::MAIN_GAME, [] {
+    test::GameNavigator navigator(messenger.services, tree);
+    navigator.add_route(ui::scene_paths::MAIN_GAME, [](const std::any&) {
         auto* home = new platform::Screen;
         home->setObjectName("Home");
         return home;
@@ -229,8 +249,8 @@ TEST(ChatAppContacts, ExitGoesHome) {
 // focused row opens with Enter.
 TEST(ChatAppContacts, RowsShowTheLastMessageAndABadgeUntilOpened) {
     test::TempUserData user;
-    OpenerRecorder opener;
     test::ScreenServices messenger;
+    OpenerRecorder opener(messenger.services);
     core::chat_activity::note_left(
         "rachel",
         core::chat_activity::LastMessage{
@@ -279,9 +299,8 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     test::TempUserData user;
     test::ScreenServices messenger;
     ChatAppGlobal& global = messenger.global;
-    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS,
-                                         [&] { return new chat_app_contacts(messenger.services); });
     platform::SceneTree tree;
+    test::GameNavigator navigator(messenger.services, tree);
     auto* contacts = new chat_app_contacts(messenger.services);
     tree.change_screen(contacts);
     ASSERT_EVENTUALLY_EQ(tree.current_screen(), contacts);
@@ -297,7 +316,6 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
     ASSERT_EVENTUALLY(qobject_cast<chat_app_contacts*>(tree.current_screen()) != nullptr);
     auto* back = qobject_cast<chat_app_contacts*>(tree.current_screen());
     EXPECT_EQ(back->items().value(0)->display_name(), "Rachel");
-    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, {});
 }
 
 // A wheel notch glides the list to its place instead of jumping there; with

@@ -41,6 +41,7 @@
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
 #include "ui/chat_app/reset_popup.h"
+#include "../ui_test_helpers.h"
 
 namespace {
 
@@ -474,6 +475,7 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     server.set_locale("fr");
     {
         platform::SceneTree tree;
+        test::GameNavigator navigator(services, tree);
         tree.show();
         auto* rachel = new ChatAppDM(services);
         rachel->initialize("rachel", "asset://assets/dialogue/note.dialogue");

@@ -32,6 +32,7 @@
 #include "ui/reset/reset_scene.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
+#include "../ui_test_helpers.h"
 
 using ui::backup_dialogs::Kind;
 using ui::backup_dialogs::Request;
@@ -69,6 +70,7 @@ struct Fixture {
         gallery.emplace(GalleryGlobal::CatalogueMap{}, 0);
         chat_app.emplace(&*gallery);
         services.emplace(*chat_app, *gallery);
+        navigator.emplace(*services, tree);
         gallery->unlock_image("asset://assets/images/Alice01.jpg", "alice");
         ui::backup_dialogs::set_answerer([this](const Request& request) {
             requests.append(request);
@@ -125,6 +127,7 @@ struct Fixture {
     std::optional<ChatAppGlobal> chat_app;
     std::optional<Services> services;
     platform::SceneTree tree;
+    std::optional<test::GameNavigator> navigator;
     QList<Request> requests;
     QString answer;
     platform::log::Capture log;
@@ -248,18 +251,16 @@ TEST(ResetScene, ResetEverythingCanWriteABackupFirstAndOnlyThenResets) {
 
 TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
     Fixture f;
-    platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] {
+    f.navigator->add_route(ui::scene_paths::START_ZEL_PHONE, [](const std::any&) {
         auto* start = new platform::Screen;
         start->setObjectName("StartStandIn");
         return start;
     });
     // The home screen's reset icon opens the screen.
-    main_game::set_screen_factory(main_game::App::Reset, [&f] { return new ResetScene(*f.services); });
     f.tree.change_screen(new main_game(*f.services));
     QCoreApplication::processEvents();
     f.tree.findChild<QAbstractButton*>("ResetButton")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<ResetScene*>(f.tree.current_screen()) != nullptr; }));
-    main_game::set_screen_factory(main_game::App::Reset, {});
     auto* scene = qobject_cast<ResetScene*>(f.tree.current_screen());
     ASSERT_NE(scene, nullptr);
     f.answer = f.downloads.filePath("ZEL-Phone-backup-20250101-1200.zelbckp");
@@ -336,7 +337,7 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     } picker;
     const platform::AndroidBranchesSwap android;
     Fixture f;
-    platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] { return new platform::Screen; });
+    f.navigator->add_route(ui::scene_paths::START_ZEL_PHONE, [](const std::any&) { return new platform::Screen; });
     ResetScene* scene = f.open();
     const QString backup = f.downloads.filePath("picked.zelbckp");
     ASSERT_TRUE(BackupManager().create_backup_zip(backup).ok());

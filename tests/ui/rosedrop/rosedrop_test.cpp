@@ -66,6 +66,7 @@ protected:
     ChatAppGlobal global{&store};
     Services services{global, store};
     platform::SceneTree tree;
+    test::GameNavigator navigator{services, tree};
 };
 
 TEST_F(RosedropTest, HomeListsUnlockedCreatorsTheOneTouchedLastFirst) {
@@ -106,6 +107,18 @@ TEST_F(RosedropTest, ACardOpensTheProfileOnlyForATap) {
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->character.value("name").toString(), JUNIPER);
     EXPECT_TRUE(log.texts(Stream::Out).first().startsWith("INFO: rosedrop home, character clicked: {"));
+    // Each step of the opening is marked, the profile's own lines inside its initialising.
+    QStringList steps;
+    for (const QString& line : log.texts(Stream::Out)) {
+        if (line.startsWith("INFO: rosedrop home, character clicked: "))
+            steps << "clicked";
+        else if (line.startsWith("INFO: rosedrop home, "))
+            steps << line.mid(QString("INFO: rosedrop home, ").size());
+        else if (line.startsWith("INFO: RD creator profile ready: "))
+            steps << "ready";
+    }
+    EXPECT_EQ(steps, (QStringList{"clicked", "creator profile created", "ready", "creator profile initialized",
+                                  "switched to the creator profile"}));
 }
 
 TEST_F(RosedropTest, PostsStayPixelatedUntilThePlayerBecomesAFan) {
@@ -197,7 +210,7 @@ TEST_F(RosedropTest, ARecordWithoutNameOrADamagedProfileShowsNothingOfTheFan) {
 
 TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsUnlocked) {
     int contacts_opened = 0;
-    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, [&] {
+    navigator.add_route(ui::scene_paths::CHAT_APP_CONTACTS, [&](const std::any&) {
         ++contacts_opened;
         return new platform::Screen;
     });
@@ -223,7 +236,6 @@ TEST_F(RosedropTest, TheCreatorConversationReturnsToTheProfileWhileTheCreatorIsU
     global.lock_character(JUNIPER);
     locked_dm->findChild<QPushButton*>("LeaveButton")->click();
     EXPECT_EQ(contacts_opened, 1);
-    platform::SceneTree::register_screen(ui::scene_paths::CHAT_APP_CONTACTS, {});
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
     test::TempUserData user;
     ShellServices world(user);
     platform::SceneTree tree;
+    test::GameNavigator navigator(world.services, tree);
     auto* start = new start_zel_phone(world.services);
     tree.change_screen(start);
     platform::log::Capture log;
@@ -165,6 +166,7 @@ TEST(StartZelPhone, AnUnknownSaveFormatKeepsThePhoneLocked) {
     ShellServices world(user);
     user.write("save_info", R"({"version": "99"})");
     platform::SceneTree tree;
+    test::GameNavigator navigator(world.services, tree);
     auto* start = new start_zel_phone(world.services);
     tree.change_screen(start);
     platform::log::Capture log;
@@ -278,13 +280,16 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     test::TempUserData user;
     ShellServices world(user);
     int creator_opened = 0;
-    main_game::set_screen_factory(main_game::App::CreatorApp, [&] {
+    const auto creator_app = [&](const std::any&) {
         ++creator_opened;
         return new platform::Screen;
-    });
+    };
     for (const bool dev : {false, true}) {
         test::DevBuild build(dev);
         platform::SceneTree tree;
+        test::GameNavigator navigator(world.services, tree);
+        navigator.add_route(ui::scene_paths::ROSEDROP_HOME, creator_app);
+        navigator.add_route(ui::scene_paths::CHAT_APP_CONTACTS, {});
         auto* home = new main_game(world.services);
         tree.change_screen(home);
         QCoreApplication::processEvents();
@@ -302,6 +307,8 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
 
     world.chats.unlock_character("rosedrop-juniper");
     platform::SceneTree tree;
+    test::GameNavigator navigator(world.services, tree);
+    navigator.add_route(ui::scene_paths::ROSEDROP_HOME, creator_app);
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     QCoreApplication::processEvents();
@@ -309,7 +316,6 @@ TEST(MainGame, IconsSwitchToTheirScreensAndTheInactiveCreatorAppWaits) {
     EXPECT_EQ(creator->picture_path(), main_game::CREATOR_ICON_ACTIVE);
     creator->click();
     EXPECT_EQ(creator_opened, 2);
-    main_game::set_screen_factory(main_game::App::CreatorApp, {});
 
     // The community icon shows only when the build has a link for it (none by default).
     auto* community = home->findChild<HomeAppIcon*>("CommunityButton");
@@ -394,6 +400,7 @@ TEST(Credits, OnlyWebLinksOpenAndReturnGoesHome) {
     QStringList opened;
     ui::open_link::OpenerSwap swap([&](const QString& url) { opened << url; });
     platform::SceneTree tree;
+    test::GameNavigator navigator(world.services, tree);
     auto* credits = new Credits(world.services);
     tree.change_screen(credits);
     QCoreApplication::processEvents();
@@ -451,6 +458,7 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up}) {
         ShellServices world(user);
         platform::SceneTree tree;
+        test::GameNavigator navigator(world.services, tree);
         auto* start = new start_zel_phone(world.services);
         tree.change_screen(start);
         QCoreApplication::processEvents();
@@ -460,6 +468,7 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
     ShellServices world(user);
     user.write("save_info", R"({"version": "99"})");
     platform::SceneTree tree;
+    test::GameNavigator navigator(world.services, tree);
     auto* start = new start_zel_phone(world.services);
     tree.change_screen(start);
     QCoreApplication::processEvents();
@@ -473,14 +482,6 @@ TEST(StartZelPhone, KeysUnlockAndThePowerButtonIsInTheStatusBar) {
 TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     test::TempUserData user;
     ShellServices world(user);
-    // The home screen by path, taken back however the test ends: its services go with it.
-    struct HomeByPath {
-        explicit HomeByPath(Services& services) {
-            platform::SceneTree::register_screen(ui::scene_paths::MAIN_GAME,
-                                                 [&services] { return new main_game(services); });
-        }
-        ~HomeByPath() { platform::SceneTree::register_screen(ui::scene_paths::MAIN_GAME, {}); }
-    } home_by_path(world.services);
     const std::function<platform::Screen*()> screens[] = {
         [&] { return new Credits(world.services); },
         [&] { return new SettingsApp(world.services); },
@@ -489,6 +490,7 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     };
     for (const auto& make : screens) {
         platform::SceneTree tree;
+        test::GameNavigator navigator(world.services, tree);
         platform::Screen* screen = make();
         const std::string name = screen->objectName().toStdString();
         tree.change_screen(screen);
@@ -498,6 +500,7 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
     }
     // The home screen has nowhere to go back to.
     platform::SceneTree tree;
+    test::GameNavigator navigator(world.services, tree);
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     ASSERT_EVENTUALLY_EQ(tree.current_screen(), home);

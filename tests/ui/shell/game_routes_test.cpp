@@ -27,22 +27,16 @@
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
 #include "ui/shell/phone_background_image.h"
-#include "ui/shell/screen_registry.h"
 #include "../ui_test_helpers.h"
 
 namespace {
 
-// The game's screens registered as the program registers them, on services
-// of the test's own; the registrations are taken back afterwards so other
-// tests see none.
-class ScreenRegistryTest : public ::testing::Test {
+// The game's routes as the program gives them, on services of the test's own.
+class GameRoutesTest : public ::testing::Test {
 protected:
-    ScreenRegistryTest() { ui::screen_registry::register_game_screens(world.services); }
-    ~ScreenRegistryTest() override { ui::screen_registry::clear_game_screens(); }
-
     template <typename T>
-    bool opens(const QString& path) {
-        if (!tree.change_screen_to(path))
+    bool opens(const QString& path, const std::any& args = {}) {
+        if (!navigator.open(path, args))
             return false;
         const bool right = qobject_cast<T*>(tree.pending_screen()) != nullptr;
         QApplication::processEvents();
@@ -55,13 +49,21 @@ protected:
     GalleryGlobal& store = world.gallery;
     ChatAppGlobal& global = world.global;
     platform::SceneTree tree;
+    test::GameNavigator navigator{world.services, tree};
 };
 
-TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
+TEST_F(GameRoutesTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_TRUE(opens<main_game>(ui::scene_paths::MAIN_GAME));
     EXPECT_TRUE(opens<chat_app_contacts>(ui::scene_paths::CHAT_APP_CONTACTS));
     EXPECT_TRUE(opens<Gallery>(ui::scene_paths::GALLERY));
     EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_HOME));
+    EXPECT_TRUE(opens<ResetScene>(ui::scene_paths::RESET));
+    EXPECT_TRUE(opens<SettingsApp>(ui::scene_paths::SETTINGS));
+    EXPECT_TRUE(opens<Credits>(ui::scene_paths::CREDITS));
+    // The conversation is opened on the chat handed over, which comes to the top of the list.
+    const QString rachel_script = global.chats_helper.get_character("rachel")->value("dialogue").toString();
+    EXPECT_TRUE(opens<ChatAppDM>(ui::scene_paths::CHAT_APP_DM, ui::scene_paths::Chat{"rachel", rachel_script}));
+    EXPECT_EQ(global.chats_helper.state().value(0).value("name").toString(), "rachel");
     // Without a creator to show, a profile or creator chat path opens the app's home.
     EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_CREATOR_PROFILE));
     EXPECT_TRUE(opens<RosedropHome>(ui::scene_paths::ROSEDROP_DM));
@@ -70,8 +72,14 @@ TEST_F(ScreenRegistryTest, EveryScenePathLeadsToItsScreen) {
     EXPECT_TRUE(opens<RosedropDM>(ui::scene_paths::ROSEDROP_DM));
 
     platform::log::Capture log;
-    EXPECT_FALSE(tree.change_screen_to("asset://scenes/nowhere"));
+    EXPECT_FALSE(navigator.open("asset://scenes/nowhere"));
     EXPECT_EQ(log.texts(platform::log::Stream::Err), QStringList{"ERROR: no screen at asset://scenes/nowhere"});
+    // A conversation has nothing to show without its chat.
+    log.clear();
+    EXPECT_FALSE(navigator.open(ui::scene_paths::CHAT_APP_DM));
+    EXPECT_EQ(log.texts(platform::log::Stream::Err),
+              QStringList{"ERROR: no screen at asset://scenes/chat_app/chat_app_dm"});
+    EXPECT_EQ(tree.pending_screen(), nullptr);
 }
 
 template <typename T>
@@ -81,7 +89,7 @@ bool is_a(QWidget* screen) {
 
 // Every icon of the home screen, pressed on the screens as the program
 // registers them, opens its app's screen; an icon left out of the table fails.
-TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
+TEST_F(GameRoutesTest, EveryHomeIconOpensItsScreen) {
     global.unlock_character("rosedrop-juniper");  // the creator app opens
     const std::pair<const char*, bool (*)(QWidget*)> icons[] = {
         {"MessengerButton", &is_a<chat_app_contacts>},
@@ -121,7 +129,7 @@ TEST_F(ScreenRegistryTest, EveryHomeIconOpensItsScreen) {
 }
 
 // The creator app stays closed until a creator is found, and says why.
-TEST_F(ScreenRegistryTest, AClosedCreatorAppSaysWhy) {
+TEST_F(GameRoutesTest, AClosedCreatorAppSaysWhy) {
     auto* home = new main_game(world.services);
     tree.change_screen(home);
     QApplication::processEvents();
@@ -132,11 +140,11 @@ TEST_F(ScreenRegistryTest, AClosedCreatorAppSaysWhy) {
     EXPECT_FALSE(home->toast()->text().isEmpty());
 }
 
-TEST_F(ScreenRegistryTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScreen) {
+TEST_F(GameRoutesTest, APictureSetAsBackgroundInTheGalleryShowsOnTheHomeScreen) {
     const QString picture = platform::paths::asset("assets/images/chat/cathryn_latte.jpg");
     store.unlock_media(picture, "cathryn", GalleryMediaType::IMAGE);
     tree.show();  // tiles are made once the gallery is drawn
-    ASSERT_TRUE(tree.change_screen_to(ui::scene_paths::GALLERY));
+    ASSERT_TRUE(navigator.open(ui::scene_paths::GALLERY));
     QApplication::processEvents();
     auto* gallery = qobject_cast<Gallery*>(tree.current_screen());
     ASSERT_NE(gallery, nullptr);
