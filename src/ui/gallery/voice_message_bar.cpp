@@ -5,7 +5,10 @@
 #include "ui/gallery/clip_player.h"
 #include "ui/theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,8 +21,25 @@
 
 namespace {
 
+// The icons read once for the whole run, not once a bar: a chat builds a bar
+// for every voice message in view, and each icon reads and parses its SVG.
+// Kept by file, so another asset root gets its own.
+class SpriteIcons : public QObject {
+public:
+    using QObject::QObject;
+    QHash<QString, QIcon> icons;
+};
+
 QIcon sprite(const QString& name) {
-    return QIcon(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/") + name)));
+    static QPointer<SpriteIcons> shared;
+    if (!shared)
+        shared = new SpriteIcons(QCoreApplication::instance());
+    const QString file =
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/") + name));
+    auto found = shared->icons.constFind(file);
+    if (found == shared->icons.constEnd())
+        found = shared->icons.insert(file, QIcon(file));
+    return *found;
 }
 
 }  // namespace

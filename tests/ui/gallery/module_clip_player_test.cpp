@@ -29,7 +29,8 @@ const QString CLIP = QStringLiteral(ZEL_CONTENT_DIR "/assets/audio/dev_voice.ogg
 TEST(ModuleClipPlayer, AMissingModuleLeavesEveryClipFailingOnceAndTheGameRunning) {
     platform::log::Capture log;
     platform::ModuleLoader missing(QStringLiteral("media"), QStringLiteral("libzel-none.so"),
-                                   platform::media_api::ENTRY, QStringLiteral("clips and voice messages will not play"));
+                                   platform::media_api::ENTRY,
+                                   QStringLiteral("clips and voice messages will not play"));
     ModuleClipPlayer player(nullptr, &missing);
     QSignalSpy failed(&player, &ClipPlayer::failed);
     player.set_source(QUrl::fromLocalFile(CLIP));
@@ -66,8 +67,8 @@ TEST(ModuleClipPlayer, AModuleWithoutItsEntryIsOneErrorAndPlaysNothing) {
     const QStringList errors = log.texts(Stream::Err);
     ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].startsWith("ERROR: could not load the media module "));
-    EXPECT_TRUE(errors[0].endsWith(
-        "/libzel-media.so (it has no zel_media_module_v0); clips and voice messages will not play"));
+    EXPECT_TRUE(
+        errors[0].endsWith("/libzel-media.so (it has no zel_media_module_v0); clips and voice messages will not play"));
     EXPECT_EQ(errors[1], "ERROR: could not play " + CLIP + ": media playback is not available");
 }
 
