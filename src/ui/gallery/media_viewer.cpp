@@ -70,8 +70,6 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _close_button->setObjectName(QStringLiteral("ViewerClose"));
     _close_button->setFocusPolicy(Qt::NoFocus);
     _close_button->setCursor(Qt::PointingHandCursor);
-    _close_button->setIcon(QIcon(
-        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
     connect(_close_button, &QToolButton::clicked, this, &MediaViewer::close_viewer);
     auto* top_row = new QHBoxLayout(_top_bar);
     top_row->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +229,11 @@ void MediaViewer::_stop_players() {
 }
 
 void MediaViewer::_open() {
+    // Read with the first item shown, not with every chat's hidden viewer: the
+    // first SVG icon read loads Qt Svg.
+    if (_close_button->icon().isNull())
+        _close_button->setIcon(QIcon(
+            platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
     ui::overlay::show_over(this, _host, true);
     setFocus(Qt::OtherFocusReason);
     update();
