@@ -268,7 +268,7 @@ int main(int argc, char* argv[]) {
         // Told in the log from the start, though the module loads only with the
         // first clip: a missing one shows before a player misses a clip.
         media_module::location();
-        core::HttpGetter::module_location();  // and the update check's network module
+        core::http_getter::module_location();  // and the update check's network module
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(window_icon.get())));
         if (code == 0)
             code = QApplication::exec();

@@ -11,13 +11,27 @@
 #    of this script gave,
 #  - resident memory while each sits still (the game on its start screen),
 #  - CPU used while the game sits still on its home screen.
-# Needs Xvfb (apt-get install xvfb). Usage: bench/startup.sh [runs]
+# Chat mode (--chat NAME) times instead the first frame of the game started
+# straight into a conversation (--open-chat NAME --quit-after-first-frame),
+# once on a fresh save and once with a chat of 20,000 entries (ZEL_BENCH_ENTRIES,
+# written over ZEL_BENCH_SCRIPT, by default the chat's first chapter), taking
+# turns with the start screen, and gives both against it.
+# Needs Xvfb (apt-get install xvfb). Usage: bench/startup.sh [--chat NAME] [runs]
+# ZEL_BENCH_BUILD names another build tree to measure (one without a CMake
+# cache, such as a copy of an older build's programs, is taken as it is).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+chat=
+if [ "${1:-}" = --chat ]; then
+  chat=${2:?"--chat needs a chat name"}
+  shift 2
+fi
 runs=${1:-40}
-build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_BENCH=ON -DZEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target zel-phone minimal_window >/dev/null
+build=${ZEL_BENCH_BUILD:-build/bench}
+if [ -f "$build/CMakeCache.txt" ] || [ "$build" = build/bench ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_BENCH=ON -DZEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target zel-phone minimal_window long_chat >/dev/null
+fi
 game="$build/app/zel-phone"
 minimal="$build/bench/minimal_window"
 data=$(mktemp -d)
@@ -33,6 +47,45 @@ first_frame() {  # prints the milliseconds the program reported
   sed -n 's/^INFO: first frame painted after \([0-9.]*\) ms$/\1/p'
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+if [ -n "$chat" ]; then
+  entries=${ZEL_BENCH_ENTRIES:-20000}
+  # The script the long chat's lines come from: the chat's first chapter unless ZEL_BENCH_SCRIPT names one.
+  script=${ZEL_BENCH_SCRIPT:-asset://assets/dialogue/${chat}_chapter_1.dialogue}
+  # A save the game has set up itself, then one with the long chat written into it.
+  "$game" --asset-root "$PWD/content" --user-data-dir "$data/fresh" --quit-after-first-frame >/dev/null 2>&1 || true
+  cp -r "$data/fresh" "$data/long"
+  "$build/bench/long_chat" "$PWD/content" "$data/long" "$chat" "$script" "$entries"
+  : >"$data/start_ms"
+  : >"$data/chat_ms"
+  : >"$data/long_ms"
+  # Each run on a copy, so the chat every run opens is the same one.
+  run_on() {  # save, output file, arguments
+    rm -rf "$data/run" && cp -r "$data/$1" "$data/run"
+    ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$game" --asset-root "$PWD/content" --user-data-dir "$data/run" \
+      --quit-after-first-frame "${@:3}" 2>/dev/null | first_frame >>"$data/$2"
+  }
+  for i in $(seq "$runs"); do
+    case $((i % 3)) in
+      0) run_on fresh start_ms; run_on fresh chat_ms --open-chat "$chat"; run_on long long_ms --open-chat "$chat" ;;
+      1) run_on fresh chat_ms --open-chat "$chat"; run_on long long_ms --open-chat "$chat"; run_on fresh start_ms ;;
+      2) run_on long long_ms --open-chat "$chat"; run_on fresh start_ms; run_on fresh chat_ms --open-chat "$chat" ;;
+    esac
+  done
+  start_ms=$(median <"$data/start_ms")
+  chat_ms=$(median <"$data/chat_ms")
+  long_ms=$(median <"$data/long_ms")
+  cat <<JSON
+{
+  "first_frame_ms": {"start_screen": $start_ms, "chat": $chat_ms, "chat_${entries}_entries": $long_ms},
+  "ratio_to_start_screen": {"chat": $(ratio "$chat_ms" "$start_ms"), "chat_${entries}_entries": $(ratio "$long_ms" "$start_ms")},
+  "chat": "$chat",
+  "runs": $runs
+}
+JSON
+  exit 0
+fi
 
 # The first run sets the save up, and tells the size the game's window opens at.
 setup_log=$("$game" --user-data-dir "$data/game" --quit-after-first-frame 2>/dev/null || true)

@@ -10,6 +10,18 @@ function(zel_target_settings target)
     $<$<CONFIG:Debug>:ZEL_DEV_BUILD=1>)
 endfunction()
 
+# A module the game loads at run time (src/media, src/net): our settings, only
+# its entry function exported, and no undefined name left at link time, so it
+# cannot come to lean on a symbol of the program that loads it. Under the
+# sanitizers the runtime's names are left to the program.
+function(zel_module_settings target)
+  zel_target_settings(${target})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT ZEL_SANITIZE)
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
+
 # With ZEL_PRECOMPILE_HEADERS, the Qt headers that most of a target's files
 # include, in one precompiled header per target. Which set a target gets
 # follows the Qt modules it links.

@@ -5,21 +5,19 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace core {
+namespace core::http_getter {
 namespace {
 
-HttpGetter::Factory& factory() {
-    static HttpGetter::Factory f;
+Factory& factory() {
+    static Factory f;
     return f;
 }
 
 platform::ModuleLoader& module() {
     static platform::ModuleLoader loader(QStringLiteral("network"), QStringLiteral("libzel-net.so"),
-                                         {"zel_net_make_http_getter"}, QStringLiteral("the update check will not run"));
+                                         platform::net_api::ENTRY, QStringLiteral("the update check will not run"));
     return loader;
 }
-
-using MakeGetter = HttpGetter* (*)();
 
 // Shared by a request and its queued answer, so the answer reaches no one
 // once the request is gone.
@@ -54,29 +52,28 @@ public:
 
 }  // namespace
 
-HttpRequest::~HttpRequest() = default;
-
-HttpGetter::~HttpGetter() = default;
-
-std::unique_ptr<HttpGetter> HttpGetter::create() {
+std::unique_ptr<HttpGetter> create() {
     if (factory())
         return factory()();
-    const QList<QFunctionPointer>& entries = module().entries();
-    if (!entries.isEmpty())
-        return std::unique_ptr<HttpGetter>(reinterpret_cast<MakeGetter>(entries[0])());
+    if (const QFunctionPointer entry = module().entry()) {
+        // Asked once; the module lives as long as the process.
+        static platform::net_api::Module* const network = reinterpret_cast<platform::net_api::Entry>(entry)();
+        if (network)
+            return network->make_http_getter();
+    }
     return unreachable();
 }
 
-void HttpGetter::set_factory(Factory f) {
+void set_factory(Factory f) {
     factory() = std::move(f);
 }
 
-std::unique_ptr<HttpGetter> HttpGetter::unreachable() {
+std::unique_ptr<HttpGetter> unreachable() {
     return std::make_unique<UnreachableGetter>();
 }
 
-QString HttpGetter::module_location() {
+QString module_location() {
     return module().location();
 }
 
-}  // namespace core
+}  // namespace core::http_getter

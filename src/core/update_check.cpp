@@ -135,7 +135,7 @@ void UpdateCheck::update_check() {
     if (_storefront || _override)
         return;  // a check is already under way
     if (!_getter)
-        _getter = core::HttpGetter::create();
+        _getter = core::http_getter::create();
     _get(_storefront, _settings.storefront_query(), &UpdateCheck::_on_storefront_answer);
     _get(_override, _settings.override_document(), &UpdateCheck::_on_override_answer);
 }

@@ -1,16 +1,30 @@
-// The two ways into the media module; media_module.cpp in the game looks
-// them up by these names.
+// The one way into the media module: media_module.cpp in the game looks it
+// up by platform::media_api::ENTRY.
 #include "media/qt_clip_player.h"
+#include "platform/media_module_api.h"
 
 #include <QVideoWidget>
 
-extern "C" {
+namespace {
 
-Q_DECL_EXPORT ClipPlayer* zel_media_make_clip_player(QObject* parent) {
-    return new QtClipPlayer(parent);
-}
+class QtMediaModule final : public platform::media_api::Module {
+public:
+    explicit QtMediaModule(platform::media_api::Host& host) : _host(host) {}
 
-Q_DECL_EXPORT QWidget* zel_media_make_video_output(QWidget* parent) {
-    return new QVideoWidget(parent);
-}
+    std::unique_ptr<platform::media_api::Player> make_player(platform::media_api::PlayerEvents& events) override {
+        return std::make_unique<QtClipPlayer>(_host, events);
+    }
+
+    QWidget* make_video_output(QWidget* owner) override { return new QVideoWidget(owner); }
+
+private:
+    platform::media_api::Host& _host;
+};
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT platform::media_api::Module* zel_media_module_v1(platform::media_api::Host& host) {
+    // One game, one host: the module is asked once.
+    static QtMediaModule module(host);
+    return &module;
 }

@@ -1,10 +1,5 @@
 #include "media/qt_clip_player.h"
 
-#include "core/settings/user_settings.h"
-#include "core/util/media_file_check.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -33,7 +28,8 @@ bool QtClipPlayer::has_audio_device() {
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
-QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
+QtClipPlayer::QtClipPlayer(platform::media_api::Host& host, platform::media_api::PlayerEvents& events)
+    : _host(host), _events(events) {
     if (!backend_available())
         return;
     _player = new QMediaPlayer(this);
@@ -43,13 +39,7 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     if (has_audio_device() || backend_name() != QLatin1String("ffmpeg")) {
         _audio = new QAudioOutput(this);
         _player->setAudioOutput(_audio);
-        // The Settings app's volume, followed while the clip plays.
-        const auto apply_volume = [this] {
-            _audio->setVolume(static_cast<float>(core::user_settings::volume()) / 100.0F);
-        };
-        apply_volume();
-        connect(&core::user_settings::Notifier::instance(), &core::user_settings::Notifier::changed, this,
-                apply_volume);
+        _audio->setVolume(_volume);
     }
     _load_timer = new QTimer(this);
     _load_timer->setSingleShot(true);
@@ -77,14 +67,14 @@ QtClipPlayer::QtClipPlayer(QObject* parent) : ClipPlayer(parent) {
     connect(_player, &QMediaPlayer::errorOccurred, this, &QtClipPlayer::_on_error);
     connect(_player, &QMediaPlayer::metaDataChanged, this, &QtClipPlayer::_on_metadata_changed);
     connect(_player, &QMediaPlayer::durationChanged, this,
-            [this](qint64 ms) { emit length_changed(static_cast<double>(ms) / 1000.0); });
+            [this](qint64 ms) { _events.length_known(static_cast<double>(ms) / 1000.0); });
 }
 
 QString QtClipPlayer::_refusal(const QUrl& location) const {
     if (!_player)
         return QStringLiteral("media playback is not available on this system");
     if (location.isLocalFile()) {
-        if (const QString problem = core::media_file_check::problem(location.toLocalFile()); !problem.isEmpty())
+        if (const QString problem = _host.clip_problem(location.toLocalFile()); !problem.isEmpty())
             return problem;
     }
     const bool ffmpeg = backend_name() == QLatin1String("ffmpeg");
@@ -128,7 +118,7 @@ void QtClipPlayer::set_source(const QUrl& location) {
         return;
     }
     _player->setSource(location);
-    _load_timer->start(platform::clock::timer_ms(LOAD_TIMEOUT));
+    _load_timer->start(_host.timer_ms(LOAD_TIMEOUT));
 }
 
 void QtClipPlayer::play() {
@@ -154,7 +144,7 @@ void QtClipPlayer::_start_playing() {
     // pipelines do not all say they play. A video is watched only until its
     // picture first moves, and then runs on its own clock.
     _stall_position_ms = _player->position();
-    _stall_timer->start(platform::clock::timer_ms(STALL_TIMEOUT));
+    _stall_timer->start(_host.timer_ms(STALL_TIMEOUT));
 }
 
 void QtClipPlayer::pause() {
@@ -198,6 +188,12 @@ bool QtClipPlayer::is_playing() const {
     return _player && (_player->playbackState() == QMediaPlayer::PlayingState || (_play_asked && _loading()));
 }
 
+void QtClipPlayer::set_volume(float volume) {
+    _volume = volume;
+    if (_audio)
+        _audio->setVolume(volume);
+}
+
 void QtClipPlayer::set_video_output(QWidget* widget) {
     auto* output = qobject_cast<QVideoWidget*>(widget);
     _video_output = output;
@@ -227,7 +223,7 @@ void QtClipPlayer::_on_media_status_changed(QMediaPlayer::MediaStatus status) {
     if (status == QMediaPlayer::EndOfMedia) {
         _play_asked = false;
         _stall_timer->stop();
-        emit finished();
+        _events.clip_finished();
     }
     if (status == QMediaPlayer::InvalidMedia)
         _fail(_player->errorString().isEmpty() ? QStringLiteral("not a playable clip") : _player->errorString());
@@ -246,9 +242,9 @@ void QtClipPlayer::_fail(const QString& reason) {
     _failed = true;
     if (_stall_timer)
         _stall_timer->stop();
-    platform::log::err(QStringLiteral("ERROR: could not play %1: %2")
-                           .arg(_source.isLocalFile() ? _source.toLocalFile() : _source.toString(), reason));
-    emit failed();
+    _host.log_error(QStringLiteral("ERROR: could not play %1: %2")
+                        .arg(_source.isLocalFile() ? _source.toLocalFile() : _source.toString(), reason));
+    _events.clip_failed();
 }
 
 void QtClipPlayer::_on_metadata_changed() {
@@ -264,6 +260,6 @@ void QtClipPlayer::_on_sink_size_changed() {
 void QtClipPlayer::_take_video_size(QSize size) {
     if (size.isValid() && !size.isEmpty() && size != _video_size) {
         _video_size = size;
-        emit video_size_changed(size);
+        _events.video_size_known(size);
     }
 }

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "ui/gallery/clip_player.h"
+#include "platform/media_module_api.h"
 
 #include <QMediaPlayer>
+#include <QObject>
 
 class QAudioOutput;
 class QVideoWidget;
 class QTimer;
 
-// A ClipPlayer on Qt Multimedia: one QMediaPlayer with its QAudioOutput.
+// The module's player on Qt Multimedia: one QMediaPlayer with its QAudioOutput.
 //
 // The media backend runs its pipeline on threads of its own and calls into
 // the video sink from them, sometimes with the sink's lock held: nothing here
 // may query the sink from inside one of its signals (that deadlocked the game
 // on its first video), so the sink's size notice is queued to the GUI thread.
 //
-// A clip that cannot be opened or played logs one ERROR line and raises
+// A clip that cannot be opened or played logs one ERROR line and tells
 // `failed` once, whatever number of error notices the backend sends.
-class QtClipPlayer : public ClipPlayer {
+class QtClipPlayer : public QObject, public platform::media_api::Player {
     Q_OBJECT
 public:
-    explicit QtClipPlayer(QObject* parent = nullptr);
+    QtClipPlayer(platform::media_api::Host& host, platform::media_api::PlayerEvents& events);
 
     void set_source(const QUrl& location) override;
-    QUrl source() const override { return _source; }
     void play() override;
     void pause() override;
     void stop() override;
@@ -31,6 +31,7 @@ public:
     double position() const override;
     double length() const override;
     bool is_playing() const override;
+    void set_volume(float volume) override;
     void set_video_output(QWidget* output) override;
     QSize video_size() const override { return _video_size; }
 
@@ -62,7 +63,7 @@ private:
     void _on_metadata_changed();
     void _on_sink_size_changed();
     void _take_video_size(QSize size);
-    // Logs the ERROR line and raises `failed`, once per clip.
+    // Logs the ERROR line and tells `failed`, once per clip.
     void _fail(const QString& reason);
     // The backend has not loaded the clip yet.
     bool _loading() const;
@@ -71,6 +72,8 @@ private:
     // Why this backend cannot play the clip safely, or empty when it can.
     QString _refusal(const QUrl& location) const;
 
+    platform::media_api::Host& _host;
+    platform::media_api::PlayerEvents& _events;
     QMediaPlayer* _player = nullptr;
     QTimer* _load_timer = nullptr;
     QTimer* _stall_timer = nullptr;
@@ -79,6 +82,7 @@ private:
     QVideoWidget* _video_output = nullptr;
     QUrl _source;
     QSize _video_size;
+    float _volume = 1.0F;
     bool _failed = false;
     // play() was asked for and neither pause, stop nor the end came since.
     bool _play_asked = false;

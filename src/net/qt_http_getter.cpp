@@ -20,13 +20,13 @@ bool is_http_answer(QNetworkReply::NetworkError error) {
 // gone (called, or the request cancelled) the reply reaches no one.
 struct Progress {
     QPointer<QNetworkReply> reply;
-    core::HttpGetter::Handler handler;
+    platform::net_api::HttpGetter::Handler handler;
     QByteArray body;
     bool oversized = false;
     bool refused = false;  // timed out or sent somewhere it may not go
 };
 
-class QtHttpRequest : public core::HttpRequest {
+class QtHttpRequest : public platform::net_api::HttpRequest {
 public:
     explicit QtHttpRequest(std::shared_ptr<Progress> progress) : _progress(std::move(progress)) {}
     ~QtHttpRequest() override {
@@ -45,7 +45,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<core::HttpRequest> QtHttpGetter::get(const core::HttpGet& request, Handler handler) {
+std::unique_ptr<platform::net_api::HttpRequest> QtHttpGetter::get(const platform::net_api::HttpGet& request,
+                                                                  Handler handler) {
     QNetworkRequest http(request.url);
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     http.setMaximumRedirectsAllowed(request.max_redirects);
@@ -95,7 +96,7 @@ std::unique_ptr<core::HttpRequest> QtHttpGetter::get(const core::HttpGet& reques
         if (!progress->handler)
             return;  // cancelled
         take_body();
-        core::HttpAnswer answer;
+        platform::net_api::HttpAnswer answer;
         const QNetworkReply::NetworkError error = reply->error();
         answer.error = static_cast<int>(error);
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

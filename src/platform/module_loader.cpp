@@ -9,10 +9,10 @@
 
 namespace platform {
 
-ModuleLoader::ModuleLoader(QString name, QString file_name, QList<QByteArray> entries, QString without_it)
+ModuleLoader::ModuleLoader(QString name, QString file_name, QByteArray entry, QString without_it)
     : _name(std::move(name)),
       _file_name(std::move(file_name)),
-      _entry_names(std::move(entries)),
+      _entry_name(std::move(entry)),
       _without_it(std::move(without_it)) {}
 
 const QString& ModuleLoader::location() {
@@ -32,13 +32,13 @@ const QString& ModuleLoader::location() {
     return *_location;
 }
 
-const QList<QFunctionPointer>& ModuleLoader::entries() {
-    if (_entries)
-        return *_entries;
-    _entries.emplace();
+QFunctionPointer ModuleLoader::entry() {
+    if (_entry)
+        return *_entry;
+    _entry = nullptr;
     const QString& path = location();
     if (path.isEmpty())
-        return *_entries;
+        return nullptr;
     QLibrary library(path);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const auto fail = [&](const QString& reason) {
@@ -47,19 +47,15 @@ const QList<QFunctionPointer>& ModuleLoader::entries() {
     };
     if (!library.load()) {
         fail(library.errorString());
-        return *_entries;
+        return nullptr;
     }
-    QList<QFunctionPointer> found;
-    for (const QByteArray& name : _entry_names) {
-        const QFunctionPointer entry = library.resolve(name.constData());
-        if (!entry) {
-            fail(QStringLiteral("it has no %1").arg(QString::fromLatin1(name)));
-            return *_entries;
-        }
-        found << entry;
+    const QFunctionPointer found = library.resolve(_entry_name.constData());
+    if (!found) {
+        fail(QStringLiteral("it has no %1").arg(QString::fromLatin1(_entry_name)));
+        return nullptr;
     }
-    *_entries = found;
-    return *_entries;
+    _entry = found;
+    return found;
 }
 
 }  // namespace platform

@@ -25,8 +25,9 @@ QString suffix_of(const QString& path) {
 // pixels, and a damaged or hostile file must not cost gigabytes.
 constexpr qint64 MAX_PICTURE_PIXELS = 100'000'000;
 
-Resource decode_picture(const QString&, const QString& file, QSize size) {
-    QImageReader reader(file);
+Resource decode_picture_as(const QString& file, QSize size, const QByteArray& format) {
+    QImageReader reader(file, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAutoTransform(true);
     const QSize stated = reader.size();
     if (stated.isValid() && qint64(stated.width()) * stated.height() > MAX_PICTURE_PIXELS)
@@ -40,9 +41,28 @@ Resource decode_picture(const QString&, const QString& file, QSize size) {
     return Resource::from_image(reader.read());
 }
 
-// Qt answers which pictures it reads by loading every image plugin there is,
-// so it is asked when the first picture is looked up, not at start-up.
+// Read as the kind its name says first: asked to guess, the reader loads every
+// image plugin there is (the SVG one with Qt Svg) to hear whether one of them
+// claims the file, which cost a chat's first frame for its profile picture.
+// Only a file whose name does not tell, or lies, is guessed at.
+Resource decode_picture(const QString&, const QString& file, QSize size) {
+    const QString suffix = suffix_of(file);
+    if (suffix == u"png" || suffix == u"jpg" || suffix == u"jpeg") {
+        Resource named = decode_picture_as(file, size, suffix.toLatin1());
+        if (!named.is_null())
+            return named;
+    }
+    return decode_picture_as(file, size, {});
+}
+
+// Qt answers which pictures it reads by loading every image plugin there is
+// (the SVG one brings Qt Svg along), so the kinds the game ships are known
+// without asking, and Qt is asked only about another kind, when one is first
+// looked up: a chat's profile picture must not load them all before the
+// chat's first frame.
 bool is_picture_suffix(const QString& suffix) {
+    if (suffix == u"png" || suffix == u"jpg" || suffix == u"jpeg")
+        return true;
     static const QSet<QString> suffixes = [] {
         QSet<QString> all;
         for (const QByteArray& format : QImageReader::supportedImageFormats())

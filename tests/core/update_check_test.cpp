@@ -91,8 +91,8 @@ const QString NO_OVERRIDE_LINE = QStringLiteral("INFO: config page does not over
 
 // Puts `factory` in the network module's place for one test.
 struct GetterSwap {
-    explicit GetterSwap(core::HttpGetter::Factory factory) { core::HttpGetter::set_factory(std::move(factory)); }
-    ~GetterSwap() { core::HttpGetter::set_factory({}); }
+    explicit GetterSwap(core::http_getter::Factory factory) { core::http_getter::set_factory(std::move(factory)); }
+    ~GetterSwap() { core::http_getter::set_factory({}); }
 };
 
 // Keeps what it is asked for and answers nothing.
@@ -408,7 +408,7 @@ TEST(UpdateCheckRequests, EachRequestCarriesTheSizeLimitTimeOutAndRedirectRule) 
 // A game without its network module checks as one without a network: both
 // requests fail, nothing is raised, stored or shown.
 TEST(UpdateCheckRequests, WithoutTheNetworkModuleBothRequestsFail) {
-    GetterSwap swap([] { return core::HttpGetter::unreachable(); });
+    GetterSwap swap([] { return core::http_getter::unreachable(); });
     CheckRun run;
     run.check->update_check();
     EXPECT_TRUE(run.check->storefront_in_flight() && run.check->override_in_flight());
@@ -424,13 +424,16 @@ TEST(UpdateCheckRequests, WithoutTheNetworkModuleBothRequestsFail) {
 }
 
 // The modules are looked for beside the test program as beside the game; one
-// that is missing, or lacks an entry, is one ERROR and no entries.
-TEST(NetworkModule, AMissingOrIncompleteModuleIsOneErrorAndNoEntries) {
+// that is missing, or lacks its entry, is one ERROR and no entry, however
+// often it is asked for.
+TEST(NetworkModule, AMissingOrIncompleteModuleIsOneErrorAndNoEntry) {
     QString folder;
     {
         platform::log::Capture log;
-        platform::ModuleLoader network("network", "libzel-net.so", {"zel_net_make_http_getter"}, "");
-        EXPECT_EQ(network.entries().size(), 1);
+        platform::ModuleLoader network("network", "libzel-net.so", platform::net_api::ENTRY, "");
+        EXPECT_FALSE(network.loaded());
+        EXPECT_NE(network.entry(), nullptr);
+        EXPECT_TRUE(network.loaded());
         folder = QFileInfo(network.location()).path();
         EXPECT_TRUE(folder.endsWith("/zel-phone")) << folder.toStdString();
         EXPECT_EQ(log.texts(Stream::Out), QStringList{"INFO: network module at " + folder + "/libzel-net.so"});
@@ -438,24 +441,25 @@ TEST(NetworkModule, AMissingOrIncompleteModuleIsOneErrorAndNoEntries) {
     }
     {
         platform::log::Capture log;
-        platform::ModuleLoader missing("test", "libzel-none.so", {"zel_none"}, "nothing happens");
-        EXPECT_TRUE(missing.entries().isEmpty());
+        platform::ModuleLoader missing("test", "libzel-none.so", "zel_none", "nothing happens");
+        EXPECT_EQ(missing.entry(), nullptr);
+        EXPECT_EQ(missing.entry(), nullptr);
         EXPECT_TRUE(missing.location().isEmpty());
+        EXPECT_FALSE(missing.loaded());
         EXPECT_EQ(log.texts(Stream::Err),
                   QStringList{"ERROR: the test module " + folder + "/libzel-none.so is missing; nothing happens"});
         EXPECT_TRUE(log.texts(Stream::Out).isEmpty());
     }
     {
         platform::log::Capture log;
-        platform::ModuleLoader lacking("network", "libzel-net.so", {"zel_net_make_http_getter", "zel_net_no_such"},
-                                       "the update check will not run");
-        EXPECT_TRUE(lacking.entries().isEmpty());
-        EXPECT_TRUE(lacking.entries().isEmpty());
+        platform::ModuleLoader lacking("network", "libzel-net.so", "zel_net_no_such", "the update check will not run");
+        EXPECT_EQ(lacking.entry(), nullptr);
+        EXPECT_EQ(lacking.entry(), nullptr);
+        EXPECT_FALSE(lacking.loaded());
         const QStringList errors = log.texts(Stream::Err);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0].startsWith("ERROR: could not load the network module " + folder + "/libzel-net.so ("));
-        EXPECT_TRUE(errors[0].contains("zel_net_no_such")) << errors[0].toStdString();
-        EXPECT_TRUE(errors[0].endsWith("); the update check will not run"));
+        EXPECT_EQ(errors[0], "ERROR: could not load the network module " + folder +
+                                 "/libzel-net.so (it has no zel_net_no_such); the update check will not run");
     }
 }
 

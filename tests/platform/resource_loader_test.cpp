@@ -91,6 +91,33 @@ TEST_F(ResourceLoaderTest, PicturesDecodeToTheAskedSizeKeepingProportions) {
     EXPECT_TRUE(QFile::exists(voice.toLocalFile()));
 }
 
+bool image_plugins_loaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("imageformats/libqgif");
+}
+
+// A picture is read as the kind its name says: asked to guess, Qt loads every
+// image plugin there is (the SVG one with Qt Svg), which cost a chat's first
+// frame for its profile picture. One whose name lies is still read.
+TEST(ResourceLoaderPictures, AreReadAsTheirNameSaysAndGuessedAtOnlyWhenItLies) {
+    if (image_plugins_loaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the image plugins";
+    // An 8 x 6 red PNG, written as bytes: Qt's own writer would load the plugins.
+    const QByteArray png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00\x00\x06\x08\x02"
+        "\x00\x00\x00\x71\x67\x48\xac\x00\x00\x00\x11\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\x80\x15\x31\x0c"
+        "\xa4\x04\x00\x33\x28\x2f\xd1\x37\xcc\x85\xae\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+        74);
+    test::TempAssetRoot assets;
+    assets.write(QStringLiteral("assets/images/small.png"), png);
+    assets.write(QStringLiteral("assets/images/lying.jpg"), png);
+    auto& loader = ResourceLoader::instance();
+    EXPECT_EQ(loader.load_now(QStringLiteral("asset://assets/images/small.png")).image().size(), QSize(8, 6));
+    EXPECT_EQ(loader.load_now(QStringLiteral("asset://assets/images/small.png"), {4, 4}).image().size(), QSize(4, 3));
+    EXPECT_FALSE(image_plugins_loaded());
+    EXPECT_EQ(loader.load_now(QStringLiteral("asset://assets/images/lying.jpg")).image().size(), QSize(8, 6));
+}
+
 TEST_F(ResourceLoaderTest, TwoRequestsOfOnePathShareOneAnswer) {
     auto& loader = ResourceLoader::instance();
     loader.reset_peak();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace {
 
@@ -19,19 +20,25 @@ constexpr int PLAY_SYMBOL_SIZE = 64;
 constexpr double CORNER_RADIUS = 14.0;
 
 // Drawn by the SVG image plugin, so Qt Svg loads with the first video
-// bubble instead of with the game.
+// bubble instead of with the game; drawn once a size, not once a bubble.
 QPixmap play_symbol_pixmap(int size) {
-    QImageReader reader(
-        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg"))), "svg");
+    const QString file =
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/video_play.svg")));
+    const QString key = QStringLiteral("%1@%2").arg(file).arg(size);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QImageReader reader(file, "svg");
     reader.setAutoDetectImageFormat(false);
     reader.setScaledSize(QSize(size, size));
     const QImage symbol = reader.read();
-    if (symbol.isNull()) {
-        QPixmap none(size, size);
-        none.fill(Qt::transparent);
-        return none;
-    }
-    return QPixmap::fromImage(symbol);
+    QPixmap drawn(size, size);
+    if (symbol.isNull())
+        drawn.fill(Qt::transparent);
+    else
+        drawn = QPixmap::fromImage(symbol);
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 }  // namespace
@@ -51,7 +58,8 @@ BubblePicture::BubblePicture(QWidget* parent) : QWidget(parent) {
 
 void BubblePicture::_apply_metrics() {
     const int side = ui::theme::px(PLAY_SYMBOL_SIZE);
-    if (_play_symbol->width() == side && !_play_symbol->pixmap().isNull())
+    // Picture bubbles never show the symbol: it is drawn for videos only.
+    if (_play_symbol->isHidden() || (_play_symbol->width() == side && !_play_symbol->pixmap().isNull()))
         return;
     _play_symbol->setPixmap(play_symbol_pixmap(side));
     _play_symbol->setFixedSize(side, side);
@@ -74,6 +82,7 @@ void BubblePicture::set_picture(const QImage& picture) {
 
 void BubblePicture::set_play_symbol_visible(bool visible) {
     _play_symbol->setVisible(visible);
+    _apply_metrics();
 }
 
 int BubblePicture::heightForWidth(int width) const {

@@ -409,6 +409,7 @@ void msg_bubble_generic::_ensure_voice() {
         return;
     _voice = new VoiceMessageBar(_frame);
     _voice->setObjectName(QStringLiteral("VoiceMessage"));
+    _voice->ensure_icons();
     audio_play = _voice->audio_play;
     audio_pause = _voice->audio_pause;
     _voice->hide();

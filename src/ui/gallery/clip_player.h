@@ -9,10 +9,10 @@
 class QWidget;
 
 // What the media viewer and the voice messages need of a media player. The
-// real one drives Qt Multimedia from the media module (see media_module.h);
-// where the system has no media backend (a headless test run, a stripped
-// install) or the module is missing it logs once and stays silent, and tests
-// put a scripted player in its place.
+// real one (ModuleClipPlayer) drives Qt Multimedia from the media module,
+// loaded when a clip first needs it; where the system has no media backend (a
+// headless test run, a stripped install) or the module is missing it logs
+// once and stays silent, and tests put a scripted player in its place.
 class ClipPlayer : public QObject {
     Q_OBJECT
 public:

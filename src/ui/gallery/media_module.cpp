@@ -1,5 +1,8 @@
 #include "ui/gallery/media_module.h"
 
+#include "core/util/media_file_check.h"
+#include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/module_loader.h"
 
 #include <QWidget>
@@ -7,30 +10,42 @@
 namespace media_module {
 namespace {
 
-using MakePlayer = ClipPlayer* (*)(QObject*);
-using MakeVideoOutput = QWidget* (*)(QWidget*);
+// All the module may use of the game.
+class GameHost final : public platform::media_api::Host {
+public:
+    void log_error(const QString& line) override { platform::log::err(line); }
+    int timer_ms(double seconds) const override { return platform::clock::timer_ms(seconds); }
+    QString clip_problem(const QString& local_file) const override {
+        return core::media_file_check::problem(local_file);
+    }
+};
 
-platform::ModuleLoader& module() {
-    static platform::ModuleLoader loader(QStringLiteral("media"), QStringLiteral("libzel-media.so"),
-                                         {"zel_media_make_clip_player", "zel_media_make_video_output"},
-                                         QStringLiteral("clips and voice messages will not play"));
-    return loader;
+GameHost& host() {
+    static GameHost game_host;
+    return game_host;
 }
 
 }  // namespace
 
-QString location() {
-    return module().location();
+platform::ModuleLoader& loader() {
+    static platform::ModuleLoader media(QStringLiteral("media"), QStringLiteral("libzel-media.so"),
+                                        platform::media_api::ENTRY,
+                                        QStringLiteral("clips and voice messages will not play"));
+    return media;
 }
 
-ClipPlayer* make_clip_player(QObject* parent) {
-    const QList<QFunctionPointer>& entries = module().entries();
-    return entries.isEmpty() ? nullptr : reinterpret_cast<MakePlayer>(entries[0])(parent);
+QString location() {
+    return loader().location();
+}
+
+platform::media_api::Module* load(platform::ModuleLoader& from) {
+    const QFunctionPointer entry = from.entry();
+    return entry ? reinterpret_cast<platform::media_api::Entry>(entry)(host()) : nullptr;
 }
 
 QWidget* make_video_output(QWidget* parent) {
-    const QList<QFunctionPointer>& entries = module().entries();
-    return entries.isEmpty() ? new QWidget(parent) : reinterpret_cast<MakeVideoOutput>(entries[1])(parent);
+    platform::media_api::Module* module = load(loader());
+    return module ? module->make_video_output(parent) : new QWidget(parent);
 }
 
 }  // namespace media_module

@@ -46,9 +46,6 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _video_area->setObjectName(QStringLiteral("VideoArea"));
     _video_area->setAttribute(Qt::WA_TransparentForMouseEvents);
     _video_area->installEventFilter(this);
-    _video_output = media_module::make_video_output(_video_area);
-    _video_output->setObjectName(QStringLiteral("VideoFrame"));
-    _video_output->setAttribute(Qt::WA_TransparentForMouseEvents);
     _video_error = new QLabel(_video_area);
     _video_error->setObjectName(QStringLiteral("VideoError"));
     _video_error->setAlignment(Qt::AlignCenter);
@@ -73,8 +70,6 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _close_button->setObjectName(QStringLiteral("ViewerClose"));
     _close_button->setFocusPolicy(Qt::NoFocus);
     _close_button->setCursor(Qt::PointingHandCursor);
-    _close_button->setIcon(QIcon(
-        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
     connect(_close_button, &QToolButton::clicked, this, &MediaViewer::close_viewer);
     auto* top_row = new QHBoxLayout(_top_bar);
     top_row->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +94,6 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     column->addLayout(bar_row);
 
     _video_player = ClipPlayer::create(this);
-    _video_player->set_video_output(_video_output);
     _audio_player = _voice_bar->player();
     connect(_video_player, &ClipPlayer::finished, this, &MediaViewer::_on_video_finished);
     connect(_video_player, &ClipPlayer::video_size_changed, this, &MediaViewer::_on_video_size_changed);
@@ -114,8 +108,6 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     });
 
     _apply_metrics();
-    _audio_placeholder =
-        ui::media_loading::load_picture(platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
 
     if (host) {
         host->installEventFilter(this);
@@ -131,7 +123,21 @@ void MediaViewer::show_image(const QString& path) {
     _open();
 }
 
+void MediaViewer::_ensure_video_output() {
+    if (_video_output)
+        return;
+    // Made with the first video, not with the viewer: every chat has a viewer,
+    // and the output comes from the media module, which would load with it.
+    _video_output = media_module::make_video_output(_video_area);
+    _video_output->setObjectName(QStringLiteral("VideoFrame"));
+    _video_output->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _video_output->stackUnder(_video_error);
+    _video_player->set_video_output(_video_output);
+    _layout_video();
+}
+
 void MediaViewer::show_video(const QString& path) {
+    _ensure_video_output();
     _enter_mode(Mode::VIDEO, path);
     const QUrl video = ui::media_loading::media_location(path);
     if (video.isEmpty())
@@ -151,6 +157,9 @@ void MediaViewer::show_video(const QString& path) {
 
 void MediaViewer::show_audio(const QString& path) {
     _enter_mode(Mode::AUDIO, path);
+    if (_audio_placeholder.isNull())
+        _audio_placeholder = ui::media_loading::load_picture(
+            platform::paths::asset(QStringLiteral("assets/sprites/audio_placeholder.svg")));
     _picture = _audio_placeholder;
     _voice_bar->set_clip(QUrl());
     const quint64 load_id = ++_audio_load_id;
@@ -187,7 +196,8 @@ void MediaViewer::_show_playback_error(const QString& reason) {
         platform::log::err(QStringLiteral("ERROR: could not play %1: %2").arg(_current_media_path, reason));
     if (_mode == Mode::VIDEO) {
         // The video output may be a native window, drawn over any sibling.
-        _video_output->hide();
+        if (_video_output)
+            _video_output->hide();
         _video_error->show();
     } else if (_mode == Mode::AUDIO) {
         _audio_error->show();
@@ -208,7 +218,8 @@ void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     _voice_bar->reset();
     _video_error->hide();
     _audio_error->hide();
-    _video_output->show();
+    if (_video_output)
+        _video_output->show();
     update();
 }
 
@@ -218,6 +229,11 @@ void MediaViewer::_stop_players() {
 }
 
 void MediaViewer::_open() {
+    // Read with the first item shown, not with every chat's hidden viewer: the
+    // first SVG icon read loads Qt Svg.
+    if (_close_button->icon().isNull())
+        _close_button->setIcon(QIcon(
+            platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/viewer_close.svg")))));
     ui::overlay::show_over(this, _host, true);
     setFocus(Qt::OtherFocusReason);
     update();
@@ -266,7 +282,8 @@ void MediaViewer::_on_video_size_changed(QSize size) {
 void MediaViewer::_layout_video() {
     const QRect box = _video_area->rect();
     const QSize frame(1000, static_cast<int>(1000 / _video_aspect));
-    _video_output->setGeometry(fit(frame, box));
+    if (_video_output)
+        _video_output->setGeometry(fit(frame, box));
     _video_error->setGeometry(box);
 }
 

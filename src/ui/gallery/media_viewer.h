@@ -70,6 +70,7 @@ protected:
 
 private:
     void _enter_mode(Mode mode, const QString& path);
+    void _ensure_video_output();
     void _stop_players();
     void _request_neighbour(bool next);
     void _open();
@@ -84,6 +85,7 @@ private:
     QString _current_media_path;
     std::optional<QPoint> _press_position;
     QImage _picture;
+    // Drawn with the first voice message shown.
     QImage _audio_placeholder;
     double _video_aspect = 16.0 / 9.0;
     // Tells a late background load of an audio clip from the current one.
@@ -95,6 +97,7 @@ private:
     QWidget* _picture_area = nullptr;
     QBoxLayout* _bar_row = nullptr;
     QWidget* _video_area = nullptr;
+    // Made with the first video shown.
     QWidget* _video_output = nullptr;
     QLabel* _video_error = nullptr;
     QLabel* _audio_error = nullptr;

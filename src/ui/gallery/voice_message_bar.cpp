@@ -5,7 +5,10 @@
 #include "ui/gallery/clip_player.h"
 #include "ui/theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,16 +21,31 @@
 
 namespace {
 
+// The icons read once for the whole run, not once a bar: a chat builds a bar
+// for every voice message in view, and each icon reads and parses its SVG.
+// Kept by file, so another asset root gets its own.
+class SpriteIcons : public QObject {
+public:
+    using QObject::QObject;
+    QHash<QString, QIcon> icons;
+};
+
 QIcon sprite(const QString& name) {
-    return QIcon(platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/") + name)));
+    static QPointer<SpriteIcons> shared;
+    if (!shared)
+        shared = new SpriteIcons(QCoreApplication::instance());
+    const QString file =
+        platform::paths::resolve_asset(platform::paths::asset(QStringLiteral("assets/sprites/") + name));
+    auto found = shared->icons.constFind(file);
+    if (found == shared->icons.constEnd())
+        found = shared->icons.insert(file, QIcon(file));
+    return *found;
 }
 
 }  // namespace
 
 VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("VoiceMsgContainer"));
-    audio_play = sprite(QStringLiteral("audio_play.svg"));
-    audio_pause = sprite(QStringLiteral("audio_pause.svg"));
 
     _player = ClipPlayer::create(this);
     _button = new QToolButton(this);
@@ -46,7 +64,7 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     row->addWidget(_slider, 1);
     row->addWidget(_time);
     _apply_metrics();
-    _show_icon(audio_play);
+    _show_icon(false);
 
     connect(_button, &QToolButton::clicked, this, &VoiceMessageBar::_on_audio_button_pressed);
     connect(_slider, &QSlider::sliderPressed, this, &VoiceMessageBar::_on_audio_slider_drag_started);
@@ -56,7 +74,7 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
     // that flips to pause and back.
     connect(_player, &ClipPlayer::failed, this, [this] {
         _follow_frames(false);
-        _show_icon(audio_play);
+        _show_icon(false);
         _button->setEnabled(false);
     });
     _slider->installEventFilter(this);
@@ -127,7 +145,7 @@ void VoiceMessageBar::reset() {
     _player->stop();
     _player->set_position(0);
     _slider->setValue(0);
-    _show_icon(audio_play);
+    _show_icon(false);
     _show_time();
 }
 
@@ -135,7 +153,7 @@ void VoiceMessageBar::_on_audio_button_pressed() {
     if (_player->is_playing()) {
         _player->pause();
         _follow_frames(false);
-        _show_icon(audio_play);
+        _show_icon(false);
         return;
     }
     if (!_player->has_source())
@@ -143,19 +161,19 @@ void VoiceMessageBar::_on_audio_button_pressed() {
     _player->set_position(_player->length() * _slider->value() / 100.0);
     _player->play();
     _follow_frames(true);
-    _show_icon(audio_pause);
+    _show_icon(true);
 }
 
 void VoiceMessageBar::_on_audio_slider_drag_started() {
     if (_player->is_playing())
         _player->pause();
     _follow_frames(false);
-    _show_icon(audio_play);
+    _show_icon(false);
 }
 
 void VoiceMessageBar::_on_clip_finished() {
     _follow_frames(false);
-    _show_icon(audio_play);
+    _show_icon(false);
     _player->set_position(0);
     _slider->setValue(0);
     _show_time();
@@ -166,7 +184,7 @@ void VoiceMessageBar::_on_frame() {
     if (!_player->is_playing()) {
         // Stopped from outside (the viewer closed, another item shown).
         _follow_frames(false);
-        _show_icon(audio_play);
+        _show_icon(false);
         return;
     }
     if (_slider->isSliderDown())
@@ -186,8 +204,27 @@ void VoiceMessageBar::_follow_frames(bool on) {
         disconnect(_frames);
 }
 
-void VoiceMessageBar::_show_icon(const QIcon& icon) {
-    _button->setIcon(icon);
+void VoiceMessageBar::ensure_icons() {
+    if (!audio_play.isNull())
+        return;
+    audio_play = sprite(QStringLiteral("audio_play.svg"));
+    audio_pause = sprite(QStringLiteral("audio_pause.svg"));
+}
+
+void VoiceMessageBar::_show_icon(bool pause) {
+    _shows_pause = pause;
+    // A bar never shown yet (the media viewer's, until its first voice
+    // message) reads no SVG: the first one read loads Qt Svg.
+    if (audio_play.isNull() && !isVisible())
+        return;
+    ensure_icons();
+    _button->setIcon(pause ? audio_pause : audio_play);
+}
+
+void VoiceMessageBar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (_button->icon().isNull())
+        _show_icon(_shows_pause);
 }
 
 // The bar takes the presses on its background, so a tap beside the button

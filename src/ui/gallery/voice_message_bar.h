@@ -29,8 +29,10 @@ public:
     QToolButton* button() const { return _button; }
     QSlider* slider() const { return _slider; }
 
+    // Read when the bar is first shown, or by ensure_icons().
     QIcon audio_play;
     QIcon audio_pause;
+    void ensure_icons();
 
 signals:
     // The clip played to its end (the bar has already gone back to the start).
@@ -39,6 +41,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -47,7 +50,8 @@ private:
     void _on_audio_slider_drag_started();
     void _on_clip_finished();
     void _on_frame();
-    void _show_icon(const QIcon& icon);
+    void _show_icon(bool pause);
+    bool _shows_pause = false;
     void _apply_metrics();
     void _show_time();
     int _icon_size = 28;

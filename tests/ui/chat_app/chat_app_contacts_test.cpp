@@ -348,8 +348,8 @@ TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
 // the language changes while the screen is open.
 TEST(ChatAppContacts, ARowsPreviewFollowsTheLanguage) {
     test::TempUserData user;
-    OpenerRecorder opener;
     test::ScreenServices messenger;
+    OpenerRecorder opener(messenger.services);
     core::chat_activity::note_left(
         "rachel", core::chat_activity::LastMessage{"Coffee or tea?", "Coffee or tea?", "Rachel"}, false);
     chat_app_contacts screen(messenger.services);

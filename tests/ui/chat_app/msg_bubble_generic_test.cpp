@@ -245,6 +245,10 @@ TEST(MsgBubbleMedia, VideoShowsItsThumbnailWithThePlaySymbol) {
     const QImage symbol = bubble.media()->play_symbol()->pixmap().toImage();
     ASSERT_FALSE(symbol.isNull());
     EXPECT_GT(symbol.pixelColor(symbol.width() / 2, symbol.height() / 2).alpha(), 0);
+    // Drawn once for every video of the chat, not once a bubble.
+    msg_bubble_generic second(msg_bubble_generic::PLAYER);
+    second.set_video(video);
+    EXPECT_EQ(second.media()->play_symbol()->pixmap().cacheKey(), bubble.media()->play_symbol()->pixmap().cacheKey());
     bubble.resize(540, bubble.sizeHint().height());
     bubble.show();
     Spied spies(bubble);
