@@ -40,7 +40,7 @@ public:
     virtual QSize video_size() const { return {}; }
 
     // Makes the players that widgets create from now on (tests); an empty
-    // function brings back the Qt Multimedia player.
+    // function brings back the media module's player (module_clip_player.cpp).
     using Factory = std::function<ClipPlayer*(QObject* parent)>;
     static void set_factory(Factory factory);
     static ClipPlayer* create(QObject* parent);

@@ -181,3 +181,24 @@ void ModuleClipPlayer::length_known(double seconds) {
 void ModuleClipPlayer::clip_failed() {
     emit failed();
 }
+
+// The interface's factory lives with its default player, so that the
+// interface itself knows nothing of the module.
+namespace {
+
+ClipPlayer::Factory& clip_player_factory() {
+    static ClipPlayer::Factory f;
+    return f;
+}
+
+}  // namespace
+
+void ClipPlayer::set_factory(Factory f) {
+    clip_player_factory() = std::move(f);
+}
+
+ClipPlayer* ClipPlayer::create(QObject* parent) {
+    if (clip_player_factory())
+        return clip_player_factory()(parent);
+    return new ModuleClipPlayer(parent);
+}
