@@ -226,6 +226,8 @@ const GenderedForm gendered_forms[] = {
     {"ru", Said::ToThePlayer, R"(\b\w+(л|ла) бы ты\b)", "Ха! Видел бы ты первые две."},
     {"ru", Said::ToThePlayer, R"(\bты\s+((не|и|же)\s+)?(прав|права|готов|готова|уверен|уверена)\b)",
      "Может, ты и прав."},
+    {"ru", Said::ToThePlayer, R"(\b(приходи|будь|оставайся|стань|возвращайся)\s+\w+(ым|ой)\b)",
+     "До субботы. Приходи голодным!"},
     {"es", Said::ByThePlayer, R"(\bencantad[oa]\b)", "¡Hola! Encantado."},
     {"es", Said::ByThePlayer,
      R"(\b(estoy|estaba|estaré|soy) (muy |tan |super |bastante )?(list|cansad|atent|content|emocionad|ocupad|perdid|lent|enganchad|agradecid|preparad|convencid)[oa]\b)",
