@@ -25,6 +25,7 @@ struct Message {
 struct Block {
     Message message;
     QStringList references;
+    QString speaker;  // who says a script's line ("Player", "Amber"), empty for the screens' texts
     bool fuzzy = false;
     bool obsolete = false;
 };
@@ -58,6 +59,9 @@ QList<Block> po_blocks(const QString& path) {
             block.fuzzy = block.fuzzy || (line.startsWith("#,") && line.contains("fuzzy"));
             if (line.startsWith("#: "))
                 block.references << line.mid(3).split(' ', Qt::SkipEmptyParts);
+            static const QRegularExpression speaker(R"(^#\. ([^:]+): )");
+            if (const auto said = speaker.match(line); said.hasMatch() && block.speaker.isEmpty())
+                block.speaker = said.captured(1);
             const auto match = keyword.match(line);
             if (match.hasMatch()) {
                 const QString word = match.captured(1);
@@ -158,5 +162,140 @@ TEST(PackagedCatalogues, EveryCatalogueFollowsTheTemplate) {
         }
         EXPECT_TRUE(missing.isEmpty()) << "lacks: " << missing.join(", ").toStdString();
         EXPECT_TRUE(untranslated.isEmpty()) << "untranslated: " << untranslated.join(", ").toStdString();
+    }
+}
+
+namespace {
+
+// The scripts of group chats, by the name their keys begin with
+// ("polly_group_chat"): there "you" may be another member of the group.
+QSet<QString> group_chat_scripts() {
+    QSet<QString> scripts;
+    static const QRegularExpression chapter(R"((_chapter_\d+)?\.dialogue$)");
+    for (const QJsonObject& row : ChatAppConstants::characters()) {
+        QString name = row.value("name").toString();
+        if (name.startsWith("dev_"))
+            name.remove(0, 4);
+        if (name.startsWith("group_"))
+            scripts.insert(row.value("dialogue").toString().section('/', -1).remove(chapter));
+    }
+    return scripts;
+}
+
+bool in_group_chat(const Message& m, const QSet<QString>& scripts) {
+    const QString script = m.id.section("._.", 0, 0).remove(QRegularExpression(R"(_chapter_\d+$)"));
+    return scripts.contains(script);
+}
+
+enum class Said { ByThePlayer, ToThePlayer };
+
+// Forms that can only agree with the player: the player may be anyone, so
+// neither the player's own lines nor what the characters (and the screens)
+// say to the player may give the player a gender. Each pattern is narrow on
+// purpose (a form and the word it agrees with), so that a line about a
+// character ("ты поймала", said to Lilith) never trips it; `example` is a
+// line it must catch.
+struct GenderedForm {
+    const char* locale;
+    Said said;
+    const char* pattern;
+    const char* example;
+};
+
+const GenderedForm gendered_forms[] = {
+    {"fr", Said::ByThePlayer, R"(\b(enchantée?|ravie?|désolée?)\b)", "Salut ! Enchanté."},
+    {"fr", Said::ByThePlayer,
+     R"(\bje (ne )?(me |m')?suis (pas |très |trop |si |vraiment |tellement )?(\w+(é|ée)|prête?|contente?|lente?|sûre?|fière?|\w+eux|\w+euse)\b)",
+     "Je me suis couché bien trop tard."},
+    {"fr", Said::ByThePlayer, R"(^(accrochée?|conquise?)\b)", "Accroché. Tu me le mets de côté ?"},
+    {"fr", Said::ToThePlayer,
+     R"(\btu (n')?(es|étais|seras) (pas |très |trop |si |vraiment )?(venue?|allée?|passée?|devenue?|inscrite?|prête?|contente?|sûre?|lente?|\w+eux|\w+euse)\b)",
+     "Tu es venu !"},
+    {"fr", Said::ToThePlayer, R"(\btu (ne )?t'es (\w+ )?\w+(é|ée|i|ie|it|ite|u|ue)\b)", "Tu t'es inscrit aux balades."},
+    {"fr", Said::ToThePlayer, R"(\bd'être (venue?|devenue?|passée?|allée?)\b)", "Merci d'être venu vendredi."},
+    {"fr", Said::ToThePlayer,
+     R"(\b(mon petit|ma petite)(?![-\w])|\b(un client|une cliente|nouveau fan|nouvelle fan)\b)",
+     "Encore une chose, mon petit."},
+    {"ru", Said::ByThePlayer, R"(\bя\s+((не|уже|тоже|так|же|ведь|даже|ещё)\s+)*\w+(л|ла|лся|лась)\b)",
+     "Я НЕ поскользнулся."},
+    {"ru", Said::ByThePlayer, R"((^|[.!?]\s*|\bя\s+|\bочень\s+|\bтак\s+)(рад|рада)\b)",
+     "Получилось! Рада вас слышать."},
+    {"ru", Said::ByThePlayer, R"(^\w+(лся|лась)\b)", "Засиделся допоздна."},
+    {"ru", Said::ToThePlayer, R"(\bты\s+((не|уже|тоже|так|же|ведь|даже|всё-таки|вчера)\s+)*\w+(л|ла|лся|лась)\b)",
+     "Ты был прав насчёт теплицы!"},
+    {"ru", Said::ToThePlayer, R"(\b\w+(л|ла) бы ты\b)", "Ха! Видел бы ты первые две."},
+    {"ru", Said::ToThePlayer, R"(\bты\s+((не|и|же)\s+)?(прав|права|готов|готова|уверен|уверена)\b)",
+     "Может, ты и прав."},
+    {"ru", Said::ToThePlayer, R"(\b(приходи|будь|оставайся|стань|возвращайся)\s+\w+(ым|ой)\b)",
+     "До субботы. Приходи голодным!"},
+    {"es", Said::ByThePlayer, R"(\bencantad[oa]\b)", "¡Hola! Encantado."},
+    {"es", Said::ByThePlayer,
+     R"(\b(estoy|estaba|estaré|soy) (muy |tan |super |bastante )?(list|cansad|atent|content|emocionad|ocupad|perdid|lent|enganchad|agradecid|preparad|convencid)[oa]\b)",
+     "Claro, estaré atento."},
+    {"es", Said::ByThePlayer, R"(^enganchad[oa]\b)", "Enganchado. ¿Me lo guardas?"},
+    {"es", Said::ToThePlayer,
+     R"(\b(eres|estás|estabas|estarás|sé) (muy |tan )?(sincer|list|despiert|atent|segur|cansad|content|honest)[oa]\b)",
+     "Sé sincero. Lo sabré."},
+    {"es", Said::ToThePlayer, R"((?<!la )\bbienvenid[oa]\b)", "¡Hola, bienvenido a tu nuevo móvil!"},
+    {"it", Said::ByThePlayer,
+     R"(\b(sono|ero|sarò) (\w+ )?(andat|venut|stat|scivolat|arrivat|rimast|tornat|iscritt|pront|content|stanc|sicur|catturat|entrat|affamat|emozionat|convint|lent)[oa]\b)",
+     "Sono andato a letto tardissimo."},
+    {"it", Said::ByThePlayer,
+     R"(\bmi sono \w+(at|ut|it|tt|st)[oa]\b|^catturat[oa]\b|(^|[.!?]\s+)(molto |tutto )?affamat[oa][.!])",
+     "Vengo da cliente. Molto affamato."},
+    {"it", Said::ToThePlayer,
+     R"(\b(sei|eri|sarai|sii) (\w+ )?(sincer|svegli|pront|venut|andat|stat|entrat|iscritt|passat|diventat|mancat|affamat|content|sicur)[oa]\b)",
+     "Sii sincero."},
+    {"it", Said::ToThePlayer, R"(\bti sei (\w+ )?\w+(at|ut|it|tt|st)[oa]\b)",
+     "Ti sei iscritto alle passeggiate notturne."},
+    {"it", Said::ToThePlayer,
+     R"((?<!il )\bbenvenut[oa]\b|\bessere (venut|diventat|stat|passat)[oa]\b|\bvieni (\w+ )?affamat[oa]\b)",
+     "Grazie di essere venuto venerdì."},
+    {"pt_BR", Said::ByThePlayer, R"(\bobrigad[oa]\b)", "Combinado. Obrigado, Cathryn!"},
+    {"pt_BR", Said::ByThePlayer,
+     R"(\b(estou|tô|fiquei|sou|estava) (muito |bem |tão |super )?(acordad|cansad|pront|animad|ocupad|sozinh|convencid|encantad|preparad|fisgad|viciad|lent)[oa]\b)",
+     "Fiquei acordado até tarde demais."},
+    {"pt_BR", Said::ToThePlayer,
+     R"(\b(seja|esteja|está|tá|estiver|ficou|for) (muito |bem |tão )?(sincer|acordad|pront|cansad|convidad|honest)[oa]\b)",
+     "Seja sincero. Eu vou saber."},
+    {"pt_BR", Said::ToThePlayer, R"(\bbem-vind[oa]\b|\bquerid[oa](!|,|\.))", "Oi, bem-vindo ao seu celular novo!"},
+};
+
+QRegularExpression form_pattern(const GenderedForm& form) {
+    return QRegularExpression(QString::fromUtf8(form.pattern), QRegularExpression::CaseInsensitiveOption |
+                                                                   QRegularExpression::MultilineOption |
+                                                                   QRegularExpression::UseUnicodePropertiesOption);
+}
+
+}  // namespace
+
+TEST(PackagedCatalogues, NoLineGivesThePlayerAGender) {
+    const QSet<QString> group_scripts = group_chat_scripts();
+    ASSERT_FALSE(group_scripts.isEmpty());
+    QSet<QString> locales;
+    for (const GenderedForm& form : gendered_forms) {
+        SCOPED_TRACE(form.pattern);
+        EXPECT_TRUE(form_pattern(form).match(QString::fromUtf8(form.example)).hasMatch()) << form.example;
+        locales.insert(form.locale);
+    }
+    for (const QString& locale : locales) {
+        SCOPED_TRACE(locale.toStdString());
+        const QString path = platform::paths::resolve_asset(
+            platform::paths::asset("assets/localization_export/zel-phone_" + locale + ".po"));
+        const auto catalogue = platform::PoCatalogue::load(path);
+        ASSERT_NE(catalogue, nullptr);
+        QStringList gendered;
+        for (const Block& b : po_blocks(path)) {
+            if (b.obsolete)
+                continue;
+            const Said said = b.speaker == "Player" ? Said::ByThePlayer : Said::ToThePlayer;
+            if (said == Said::ToThePlayer && in_group_chat(b.message, group_scripts))
+                continue;
+            const QString text = catalogue->lookup(b.message.id, b.message.context);
+            for (const GenderedForm& form : gendered_forms)
+                if (locale == form.locale && form.said == said && form_pattern(form).match(text).hasMatch())
+                    gendered << b.message.id + ": " + text;
+        }
+        EXPECT_TRUE(gendered.isEmpty()) << gendered.join("\n").toStdString();
     }
 }
