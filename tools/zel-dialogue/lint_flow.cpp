@@ -105,6 +105,10 @@ private:
     Mask guards(int i, bool when) const {
         const Expr& e = expr(i);
         const std::span<const int> c = _script.children(e);
+        // A script with errors may hold a node cut short.
+        if ((e.kind == Expr::Kind::Not && c.empty()) ||
+            ((e.kind == Expr::Kind::And || e.kind == Expr::Kind::Or) && c.size() < 2))
+            return 0;
         switch (e.kind) {
             case Expr::Kind::Call: {
                 const QString& name = _script.name(e);
@@ -138,7 +142,7 @@ private:
         }
         const bool operand = e.kind == Expr::Kind::Negate ||
                              (e.kind == Expr::Kind::Binary && e.op != Expr::Op::Eq && e.op != Expr::Op::Ne);
-        if (e.kind == Expr::Kind::And || e.kind == Expr::Kind::Or) {
+        if ((e.kind == Expr::Kind::And || e.kind == Expr::Kind::Or) && c.size() == 2) {
             reads_in(c[0], false, guard, found);
             reads_in(c[1], false, guard | guards(c[0], e.kind == Expr::Kind::And), found);
             return;
