@@ -131,18 +131,26 @@ void ScriptBuilder::assign_ids() {
     // Explicit ids are claimed first, in node order, so a generated id steps
     // aside for them. The parser noted where they are: a walk over every node
     // of a long script to find the few missed the caches on each.
-    QSet<QStringView> explicit_ids;
+    QHash<QStringView, int> explicit_ids;  // id -> the line that claimed it
     std::sort(_explicit_ids.begin(), _explicit_ids.end());
     for (const auto& [i, r] : _explicit_ids) {
         const Node& n = _script->_nodes[i];
         const ScriptId& id = r < 0 ? n.id : n.responses[r].id;
-        const qsizetype before = explicit_ids.size();
-        explicit_ids.insert(id.view());
-        if (explicit_ids.size() == before)
-            report(Severity::Error, r < 0 ? n.line : n.responses[r].line, r < 0 ? n.column : n.responses[r].column,
-                   QStringLiteral("dup-id"), QStringLiteral("the id %1 is used twice").arg(id.view()));
-        else
+        const int line = r < 0 ? n.line : n.responses[r].line;
+        const auto claimed = explicit_ids.constFind(id.view());
+        if (claimed != explicit_ids.cend()) {
+            // Either line may be the one a saved chat points at, so the
+            // writer has to choose which keeps the id.
+            report(Severity::Error, line, r < 0 ? n.column : n.responses[r].column, QStringLiteral("dup-id"),
+                   QStringLiteral("the id %1 is used twice, on lines %2 and %3; give one of them another [id=...] "
+                                  "(or drop its tag and let the game make one)")
+                       .arg(id.view())
+                       .arg(*claimed)
+                       .arg(line));
+        } else {
+            explicit_ids.insert(id.view(), line);
             add_place(id.view(), {r < 0 ? Kind::Line : Kind::Response, i, r});
+        }
     }
 
     // A generated id depends only on the section, the speaker and the text (or

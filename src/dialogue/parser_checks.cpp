@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "dialogue/suggest.h"
+
 #include <algorithm>
 
 namespace dialogue {
@@ -56,11 +58,18 @@ void ScriptBuilder::jump(int i, SharedText target) {
 }
 
 void ScriptBuilder::report_missing_sections() {
+    if (_waiting_jumps.isEmpty())
+        return;
+    QStringList names;
+    for (const Section& s : _script->_sections)
+        if (!s.name.isEmpty())
+            names.append(s.name);
     for (const std::vector<int>& jumps : std::as_const(_waiting_jumps))
         for (const int j : jumps) {
             const Node& n = node(j);
             report(Severity::Warning, n.line, n.column + 5, QStringLiteral("missing-section"),
-                   QStringLiteral("there is no section %1; this jump ends the dialogue").arg(n.target.get()));
+                   QStringLiteral("there is no section %1; this jump ends the dialogue%2")
+                       .arg(n.target.get(), did_you_mean(n.target, names)));
         }
 }
 
@@ -75,7 +84,7 @@ void ScriptBuilder::check_commands() {
         const int count = e.count;
         if (it == _options.commands->cend())
             report(Severity::Warning, e.line, e.column, QStringLiteral("unknown-command"),
-                   QStringLiteral("unknown command %1").arg(name));
+                   QStringLiteral("unknown command %1%2").arg(name, did_you_mean(name, _options.commands->keys())));
         else if (!it->accepts(count))
             report(Severity::Warning, e.line, e.column, QStringLiteral("arity"),
                    QStringLiteral("%1 takes %2 argument(s), not %3").arg(name, it->describe()).arg(count));

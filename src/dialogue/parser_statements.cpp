@@ -1,4 +1,5 @@
 #include "dialogue/script_builder.h"
+#include "dialogue/suggest.h"
 
 namespace dialogue {
 
@@ -236,8 +237,8 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
                 r.id = _script->_ids.add(value);
             } else {
                 report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
-                       QStringLiteral("a response has no use for the tag [%1]; write \\[ for a bracket in the text")
-                           .arg(name));
+                       QStringLiteral("a response has no use for the tag [%1]%2; write \\[ for a bracket in the text")
+                           .arg(name, did_you_mean(name, {QStringLiteral("id"), QStringLiteral("key")})));
             }
         }
         if (r.id.isEmpty())
@@ -304,7 +305,9 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
         } else {
             if (name != u"block-until")
                 report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("unknown-tag"),
-                       QStringLiteral("unknown tag [%1]; write \\[ for a bracket in the text").arg(name));
+                       QStringLiteral("unknown tag [%1]%2; write \\[ for a bracket in the text")
+                           .arg(name, did_you_mean(name, {QStringLiteral("block-until"), QStringLiteral("id"),
+                                                          QStringLiteral("key")})));
             n.tags.edit(_script->_lists.tags).append({std::move(name), std::move(value)});
         }
     }

@@ -52,12 +52,13 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     Outcome o = run_tool({"lint", warn, "--asset-root", dir.path()});
     EXPECT_EQ(o.code, 0) << o.err.toStdString();
     const QStringList lines = o.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << o.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << o.out.toStdString();
     EXPECT_EQ(lines[0],
               warn + ":2:1: warning missing-media: no file asset://assets/images/missing.jpg under the asset root");
     EXPECT_EQ(lines[1], warn + ":3:4: warning arity: write_global takes 2 argument(s), not 1");
-    EXPECT_TRUE(lines[2].startsWith(warn + ":5:4: warning unknown-command:"));
-    EXPECT_TRUE(lines[3].startsWith(warn + ":7:1: warning response-ends:"));
+    EXPECT_EQ(lines[2], warn + ":3:4: warning unread-global: no script reads the global a");
+    EXPECT_TRUE(lines[3].startsWith(warn + ":5:4: warning unknown-command:"));
+    EXPECT_TRUE(lines[4].startsWith(warn + ":7:1: warning response-ends:"));
 
     const QString keys = write("keys.dialogue", "A: Hello [key=k]\nA: Hello [key=k]\nA: Bye [key=k]\n");
     o = run_tool({"lint", keys});

@@ -101,7 +101,8 @@ TEST(LspServer, ServesASessionFromTheEditorsText) {
     const QJsonArray found = client.diagnostics(rachel);
     ASSERT_EQ(codes(found), QStringList{"6 unknown-marker"});
     EXPECT_EQ(found[0]["severity"].toInt(), 2);
-    EXPECT_EQ(found[0]["message"].toString(), "no script of cathryn registers the marker met_at_caffe");
+    EXPECT_EQ(found[0]["message"].toString(),
+              "no script of cathryn registers the marker met_at_caffe (did you mean met_at_cafe?)");
     EXPECT_EQ(found[0]["range"]["start"]["character"].toInt(), 0);
 
     // Cathryn's chapter, open and unsaved, registers the marker: Rachel's
@@ -121,7 +122,8 @@ TEST(LspServer, ServesASessionFromTheEditorsText) {
                                  {"text", "cafe"}},
                      QJsonObject{{"range", QJsonObject{{"start", lsp_position(1, 3)}, {"end", lsp_position(1, 3)}}},
                                  {"text", "re"}}}}});
-    EXPECT_EQ(codes(client.diagnostics(rachel)), QStringList{"1 unknown-command"});
+    // With the write gone, the read it fed is of a variable nothing writes.
+    EXPECT_EQ(codes(client.diagnostics(rachel)), (QStringList{"1 unknown-command", "2 unwritten-variable"}));
     client.notify("textDocument/didChange",
                   {{"textDocument", QJsonObject{{"uri", rachel}, {"version", 3}}},
                    {"contentChanges", QJsonArray{QJsonObject{{"text", test::RACHEL_BUFFER}}}}});

@@ -42,7 +42,7 @@ local ok, problem = pcall(function()
   vim.api.nvim_buf_set_lines(buf, 6, 7, false, { 'Rachel: Bye. [block-until=cathryn.met_at_cafe]' })
   wait_for(0, 'fixed')
   vim.api.nvim_buf_set_text(buf, 1, 3, 1, 8, { 'wirte' })
-  wait_for(1, 'typed')
+  wait_for(2, 'typed')
 end)
 if not ok then log('error: ' .. tostring(problem)) end
 out:close()
@@ -87,10 +87,12 @@ TEST(NeovimLsp, ShowsTheDiagnosticAsTheWriterTypes) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << editor.readAll().toStdString();
     const QString seen = QString::fromUtf8(result.readAll());
     EXPECT_EQ(seen,
-              "6:0 2 unknown-marker no script of cathryn registers the marker met_at_caffe\n"
+              "6:0 2 unknown-marker no script of cathryn registers the marker met_at_caffe (did you mean "
+              "met_at_cafe?)\n"
               "opened\n"
               "fixed\n"
-              "1:3 2 unknown-command unknown command wirte\n"
+              "1:3 2 unknown-command unknown command wirte (did you mean write?)\n"
+              "2:36 2 unwritten-variable no script of rachel writes likes_bull\n"
               "typed\n")
         << seen.toStdString();
 }

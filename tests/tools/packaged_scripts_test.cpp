@@ -80,13 +80,33 @@ TEST(PackagedScripts, LintWithoutErrorsOrWarnings) {
     out_stream.flush();
     err_stream.flush();
     EXPECT_EQ(code, 0);
-    // The developers' script writes one prefix in capitals on purpose, to show
-    // that the game takes it.
+    // The developers' scripts write one prefix in capitals and one speaker
+    // that is nobody on purpose, to show that the game takes them; and the
+    // story keeps choices that chapters not written yet are to read.
+    const QStringList allowed{
+        "dev_test.dialogue: media-case",
+        "dev_group_test.dialogue: unknown-speaker",
+        "alice_chapter_1.dialogue: unread-variable helping",
+        "amber_chapter_2.dialogue: unread-variable blind_date",
+        "cathryn_chapter_1.dialogue: unread-variable pickup",
+        "polly_chapter_1.dialogue: unread-variable opinion",
+        "rachel_bull_chapter_1.dialogue: unread-variable compliment",
+        "rachel_chapter_1.dialogue: unread-variable sunday_run",
+    };
     QStringList findings = out.split(u'\n', Qt::SkipEmptyParts);
-    const qsizetype on_purpose = findings.removeIf([](const QString& line) {
-        return line.contains(QStringLiteral("/dev_test.dialogue:")) && line.contains(QStringLiteral(" media-case: "));
+    const qsizetype on_purpose = findings.removeIf([&](const QString& line) {
+        // "DIR/FILE:L:C: warning CODE: message", with the variable's name
+        // for an unread variable.
+        static const QRegularExpression finding(R"re(/([^/:]+):\d+:\d+: warning ([a-z-]+): (.*)$)re");
+        const QRegularExpressionMatch m = finding.match(line);
+        if (!m.hasMatch())
+            return false;
+        QString what = m.captured(1) + ": " + m.captured(2);
+        if (m.captured(2) == u"unread-variable")
+            what += u' ' + m.captured(3).section(u' ', 5, 5);
+        return allowed.contains(what);
     });
-    EXPECT_EQ(on_purpose, 1);
+    EXPECT_EQ(on_purpose, allowed.size());
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
 }

@@ -7,10 +7,13 @@
 
 #include "core/chat_app/chapter_check.h"
 #include "core/chat_app/command_table.h"
+#include "core/chat_app/util_dialogue.h"
 #include "dialogue/media_text.h"
 #include "dialogue/parser.h"
+#include "dialogue/suggest.h"
 #include "zel-dialogue/dialogue_tool.h"
 #include "zel-dialogue/lint.h"
+#include "zel-dialogue/lint_flow.h"
 #include "zel-dialogue/story_index.h"
 #include "zel-dialogue/texts.h"
 
@@ -48,13 +51,15 @@ void check_media(const dialogue::DialogueScript& script, const QString& asset_ro
 }
 
 // The game refuses these jumps at run time; lint says so first.
-void check_jumps(const dialogue::DialogueScript& script, const QString& asset_root, dialogue::Diagnostics& out) {
+// CHAPTERS are the asset paths of the story's scripts, for a likely name.
+void check_jumps(const dialogue::DialogueScript& script, const QString& asset_root, const QStringList& chapters,
+                 dialogue::Diagnostics& out) {
     for (const LiteralCall& call : literal_calls(script)) {
         if (call.name != u"jump_chapter" || call.args.isEmpty() || !call.args[0].isString())
             continue;
         if (const QString problem = core::chapter_check::problem(call.text(0), asset_root); !problem.isEmpty())
-            out.append(
-                {script.file(), call.line, call.column, Severity::Error, QStringLiteral("missing-chapter"), problem});
+            out.append({script.file(), call.line, call.column, Severity::Error, QStringLiteral("missing-chapter"),
+                        problem + dialogue::did_you_mean(call.text(0), chapters)});
     }
 }
 
@@ -66,14 +71,19 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
     };
     auto check_marker = [&](int line, int column, const QString& chat, const QString& marker) {
         if (!StoryIndex::in_roster(chat))
-            warn(line, column, "unknown-chat", QStringLiteral("there is no chat %1 in the roster").arg(chat));
+            warn(line, column, "unknown-chat",
+                 QStringLiteral("there is no chat %1 in the roster%2")
+                     .arg(chat, dialogue::did_you_mean(chat.toLower(), story.chats())));
         else if (!story.registers(chat, marker))
             warn(line, column, "unknown-marker",
-                 QStringLiteral("no script of %1 registers the marker %2").arg(chat, marker));
+                 QStringLiteral("no script of %1 registers the marker %2%3")
+                     .arg(chat, marker, dialogue::did_you_mean(marker, story.markers_of(chat))));
     };
     auto check_chat = [&](int line, int column, const QString& chat) {
         if (!StoryIndex::in_roster(chat))
-            warn(line, column, "unknown-chat", QStringLiteral("there is no chat %1 in the roster").arg(chat));
+            warn(line, column, "unknown-chat",
+                 QStringLiteral("there is no chat %1 in the roster%2")
+                     .arg(chat, dialogue::did_you_mean(chat.toLower(), story.chats())));
     };
     for (const dialogue::Node& n : script.nodes()) {
         if (n.kind != dialogue::Node::Kind::Line)
@@ -117,6 +127,108 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
     }
 }
 
+// A chat's own variables and the globals, each written somewhere and read
+// somewhere: a name written only is a value no line ever looks at, a name
+// read only is null for ever, and either is most often the other's typo.
+// CHATS are the chats the script belongs to; a script no chat reaches keeps
+// its variables to itself. Each name is reported once, where it first shows.
+void check_variables(const dialogue::DialogueScript& script, const QStringList& chats, const StoryIndex& story,
+                     dialogue::Diagnostics& out) {
+    const QList<LiteralCall> calls = literal_calls(script);
+    QSet<QString> own_writes, own_reads;
+    for (const LiteralCall& call : calls) {
+        if (call.name == u"write" || call.name == u"init")
+            own_writes.insert(call.text(0));
+        else if (call.name == u"read" || call.name == u"exists")
+            own_reads.insert(call.text(0));
+    }
+    QSet<QString> reported;
+    auto warn = [&](const LiteralCall& call, const char* code, const QString& message) {
+        if (!reported.contains(QString::fromLatin1(code) + u' ' + call.text(0))) {
+            reported.insert(QString::fromLatin1(code) + u' ' + call.text(0));
+            out.append({script.file(), call.line, call.column, Severity::Warning, QString::fromLatin1(code), message});
+        }
+    };
+    for (const LiteralCall& call : calls) {
+        const QString name = call.text(0);
+        if (name.isEmpty())
+            continue;
+        if (call.name == u"read" || call.name == u"exists") {
+            if (chats.isEmpty() && !own_writes.contains(name))
+                warn(call, "unwritten-variable",
+                     QStringLiteral("this script never writes %1%2")
+                         .arg(name, dialogue::did_you_mean(name, QStringList(own_writes.cbegin(), own_writes.cend()))));
+            for (const QString& chat : chats)
+                if (!story.writes_variable(chat, name)) {
+                    warn(call, "unwritten-variable", QStringLiteral("no script of %1 writes %2").arg(chat, name));
+                    break;
+                }
+        } else if (call.name == u"write" || call.name == u"init") {
+            if (chats.isEmpty() && !own_reads.contains(name))
+                warn(call, "unread-variable", QStringLiteral("this script writes %1 but never reads it").arg(name));
+            for (const QString& chat : chats)
+                if (!story.reads_variable(chat, name)) {
+                    warn(call, "unread-variable",
+                         QStringLiteral("no script reads the variable %1 of %2 (with read, exists or read_chat)")
+                             .arg(name, chat));
+                    break;
+                }
+        } else if ((call.name == u"write_global" || call.name == u"init_global") && !story.reads_global(name)) {
+            warn(call, "unread-global", QStringLiteral("no script reads the global %1").arg(name));
+        }
+    }
+}
+
+// Speakers are chats' characters, the player or the system. In a one-to-one
+// chat every character's line is shown under the chat's name whatever the
+// script calls the speaker, so there only a near miss of Player or System,
+// which turns the player's bubble into the character's, is a slip.
+void check_speakers(const dialogue::DialogueScript& script, const QStringList& chats, const StoryIndex& story,
+                    dialogue::Diagnostics& out) {
+    static const QStringList people{QStringLiteral("Player"), QStringLiteral("System")};
+    QSet<QString> known{QStringLiteral("player"), QStringLiteral("system")};
+    QStringList shown = people;
+    for (const QString& chat : story.chats()) {
+        known.insert(chat.toLower());
+        const QString name = util_dialogue::is_rosedrop_chat(chat) ? util_dialogue::rosedrop_chat_to_char_name(chat)
+                                                                   : util_dialogue::chat_to_character_name(chat);
+        known.insert(name.toLower());
+        shown.append(name);
+    }
+    bool group = chats.isEmpty();
+    for (const QString& chat : chats) {
+        QString name = chat.toLower();
+        if (name.startsWith(u"dev_"))
+            name.remove(0, 4);
+        group = group || name.startsWith(u"group_");
+    }
+    QSet<QString> seen;
+    auto check = [&](const QString& speaker, int line, int column) {
+        if (speaker.isEmpty() || seen.contains(speaker))
+            return;
+        seen.insert(speaker);
+        if (known.contains(speaker.toLower()) || known.contains(util_dialogue::display_capitalize(speaker).toLower()))
+            return;
+        if (group) {
+            out.append({script.file(), line, column, Severity::Warning, QStringLiteral("unknown-speaker"),
+                        QStringLiteral("the speaker %1 is no chat's character, nor Player or System%2")
+                            .arg(speaker, dialogue::did_you_mean(speaker, shown))});
+        } else if (const QString meant = dialogue::closest_name(speaker, people); !meant.isEmpty()) {
+            out.append({script.file(), line, column, Severity::Warning, QStringLiteral("unknown-speaker"),
+                        QStringLiteral("the speaker %1 is not %2, so the line shows as the character's (did you "
+                                       "mean %2?)")
+                            .arg(speaker, meant)});
+        }
+    };
+    for (const dialogue::Node& n : script.nodes()) {
+        if (n.kind == dialogue::Node::Kind::Line)
+            check(n.speaker, n.line, n.column);
+        else if (n.kind == dialogue::Node::Kind::Choice)
+            for (const dialogue::Response& r : n.responses)
+                check(r.speaker, r.line, r.column);
+    }
+}
+
 dialogue::ScriptPtr read_story_script(const QString& file) {
     QByteArray bytes;
     QString ignored;
@@ -154,6 +266,10 @@ QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, cons
         scripts.append(dialogue::parse_script_utf8(source.bytes, source.file, options));
     const bool across_chats = lint_options.across_chats;
     StoryIndex story;
+    const QStringList story_files = asset_root.isEmpty() ? QStringList() : scripts_under(asset_root);
+    QStringList chapters;
+    for (const QString& file : story_files)
+        chapters.append(asset_path_of(file, asset_root));
     if (across_chats) {
         QSet<QString> added;
         for (qsizetype i = 0; i < sources.size(); ++i) {
@@ -162,7 +278,7 @@ QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, cons
             added.insert(path.isEmpty() ? sources[i].file : path);
         }
         if (!asset_root.isEmpty()) {
-            for (const QString& file : scripts_under(asset_root)) {
+            for (const QString& file : story_files) {
                 const QString path = asset_path_of(file, asset_root);
                 if (added.contains(path))
                     continue;
@@ -183,9 +299,19 @@ QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, cons
         const dialogue::DialogueScript& script = *scripts[i];
         dialogue::Diagnostics found = script.diagnostics();
         check_media(script, asset_root, found);
-        check_jumps(script, asset_root, found);
-        if (across_chats)
+        check_jumps(script, asset_root, chapters, found);
+        if (across_chats) {
             check_across_chats(script, story, found);
+            const QStringList chats = story.chats_of(asset_path_of(file, asset_root));
+            check_variables(script, chats, story, found);
+            check_speakers(script, chats, story, found);
+            check_unset_reads(
+                script,
+                [&](bool global, const QString& name) {
+                    return (global ? story.global_writers(name) : story.variable_writers(name)) > 1;
+                },
+                found);
+        }
         for (const ScriptText& t : translatable_texts(script)) {
             if (!t.explicit_key || !t.context.isEmpty())
                 continue;

@@ -55,16 +55,28 @@ QString asset_path_of(const QString& file, const QString& asset_root) {
 
 void StoryIndex::add(const QString& asset_path, const dialogue::ScriptPtr& script) {
     Script s;
+    QSet<QString> globals;
     for (const LiteralCall& call : literal_calls(*script)) {
         if (call.name == u"register_marker" && !call.text(0).isEmpty())
             s.markers.insert(call.text(0));
         else if ((call.name == u"write" || call.name == u"init") && !call.text(0).isEmpty())
             s.variables.insert(call.text(0));
+        else if ((call.name == u"read" || call.name == u"exists") && !call.text(0).isEmpty())
+            s.reads.insert(call.text(0));
         else if ((call.name == u"write_global" || call.name == u"init_global") && !call.text(0).isEmpty())
-            _globals.insert(call.text(0));
+            globals.insert(call.text(0));
+        else if ((call.name == u"read_global" || call.name == u"global_exists") && !call.text(0).isEmpty())
+            _global_reads.insert(call.text(0));
+        else if (call.name == u"read_chat" && !call.text(0).isEmpty() && !call.text(1).isEmpty())
+            _read_from_outside[call.text(0).toLower()].insert(call.text(1));
         else if (call.name == u"jump_chapter" && !call.text(0).isEmpty())
             s.jumps.append(call.text(0));
     }
+    for (const QString& name : std::as_const(s.variables))
+        ++_variable_writers[name];
+    for (const QString& name : std::as_const(globals))
+        ++_global_writers[name];
+    _globals.unite(globals);
     if (!asset_path.isEmpty())
         _scripts.insert(asset_path, s);
 }
@@ -113,6 +125,35 @@ bool StoryIndex::writes_variable(const QString& chat, const QString& name) const
 
 bool StoryIndex::writes_global(const QString& name) const {
     return _globals.contains(name);
+}
+
+QStringList StoryIndex::chats() const {
+    QStringList names = _chat_scripts.keys();
+    names.sort();
+    return names;
+}
+
+QStringList StoryIndex::markers_of(const QString& chat) const {
+    QSet<QString> markers;
+    for (const QString& path : _chat_scripts.value(chat.toLower()))
+        if (auto it = _scripts.constFind(path); it != _scripts.cend())
+            markers.unite(it->markers);
+    QStringList sorted(markers.cbegin(), markers.cend());
+    sorted.sort();
+    return sorted;
+}
+
+bool StoryIndex::reads_variable(const QString& chat, const QString& name) const {
+    if (_read_from_outside.value(chat.toLower()).contains(name))
+        return true;
+    for (const QString& path : _chat_scripts.value(chat.toLower()))
+        if (auto it = _scripts.constFind(path); it != _scripts.cend() && it->reads.contains(name))
+            return true;
+    return false;
+}
+
+bool StoryIndex::reads_global(const QString& name) const {
+    return _global_reads.contains(name);
 }
 
 }  // namespace dialogue_tool

@@ -47,15 +47,29 @@ public:
     bool writes_variable(const QString& chat, const QString& name) const;
     bool writes_global(const QString& name) const;
 
+    // Every chat of the roster, sorted; empty before link().
+    QStringList chats() const;
+    // The markers the scripts of CHAT register, sorted.
+    QStringList markers_of(const QString& chat) const;
+    // True when a script of CHAT reads (or asks about) the variable NAME,
+    // or any script reads it with read_chat.
+    bool reads_variable(const QString& chat, const QString& name) const;
+    bool reads_global(const QString& name) const;
+    // How many scripts write the variable NAME in any chat, and the global NAME.
+    int variable_writers(const QString& name) const { return _variable_writers.value(name); }
+    int global_writers(const QString& name) const { return _global_writers.value(name); }
+
 private:
     struct Script {
-        QSet<QString> markers, variables;
+        QSet<QString> markers, variables, reads;
         QStringList jumps;
     };
     QHash<QString, Script> _scripts;              // by asset path
     QHash<QString, QSet<QString>> _chat_scripts;  // chat -> asset paths
     QHash<QString, QStringList> _chats_of;
-    QSet<QString> _globals;
+    QSet<QString> _globals, _global_reads;
+    QHash<QString, QSet<QString>> _read_from_outside;  // chat -> variables read with read_chat
+    QHash<QString, int> _variable_writers, _global_writers;
 };
 
 }  // namespace dialogue_tool
