@@ -9,6 +9,7 @@
 
 #include "core/http_getter.h"
 #include "core/update_check_settings.h"
+#include "core/save/save_layout.h"
 
 // The logic behind the home screen's update banner: asks the storefront for
 // the latest build of this system's channel and fetches the override
@@ -27,7 +28,7 @@ class UpdateCheck : public QObject {
 
 public:
     static constexpr qint64 THROTTLE_SECONDS = 600;
-    static inline const QString SAVE_INFO = QStringLiteral("save_info");
+    static inline const QString SAVE_INFO = core::save_layout::SAVE_INFO;
     static inline const QString LAST_CHECK_TIME = QStringLiteral("last_update_check_time");
     static inline const QString LAST_CHECK_SEMVER = QStringLiteral("last_update_check_semver");
 

@@ -59,7 +59,7 @@ bool open_file(const QString& user_data_root) {
     QMutexLocker lock(&s.mutex);
     s.file.reset();
     QDir dir(user_data_root);
-    if (!dir.mkpath(QStringLiteral("logs")) || !dir.cd(QStringLiteral("logs")))
+    if (!dir.mkpath(QLatin1String(LOGS_DIR)) || !dir.cd(QLatin1String(LOGS_DIR)))
         return false;
     dir.remove(run_file_name(KEPT_RUNS - 1));
     for (int age = KEPT_RUNS - 2; age >= 0; --age) {

@@ -30,6 +30,8 @@ void close_file();
 QString file_path();
 
 constexpr int KEPT_RUNS = 5;
+// The folder of the log files, below the user data root.
+inline constexpr auto LOGS_DIR = "logs";
 
 struct Line {
     Stream stream;

@@ -29,7 +29,6 @@ namespace {
 constexpr int FAILED = 1;
 constexpr int USAGE = 2;
 constexpr int IN_USE = SaveLock::IN_USE_EXIT_CODE;
-const QString MESSENGER = QStringLiteral("virtualphone/messenger");
 
 struct Context {
     QStringList positional;
@@ -202,12 +201,12 @@ int command_list(Context& c) {
               << Qt::endl;
     }
     c.out << "contacts:" << Qt::endl;
-    for (const QJsonValue& value : read_json(MESSENGER + QStringLiteral("/contacts_list")).array()) {
+    for (const QJsonValue& value : read_json(core::save_layout::contacts_list_file()).array()) {
         const QJsonObject record = value.toObject();
         c.out << "  " << record.value(QStringLiteral("name")).toString() << ": "
               << record.value(QStringLiteral("state")).toString() << Qt::endl;
     }
-    const QJsonArray gallery = read_json(QStringLiteral("virtualphone/gallery/unlocked_photos")).array();
+    const QJsonArray gallery = read_json(core::save_layout::unlocked_photos_file()).array();
     c.out << "gallery: " << gallery.size() << " unlocked media" << Qt::endl;
     return 0;
 }

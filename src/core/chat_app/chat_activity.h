@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include "core/save/save_layout.h"
 
 // What the contacts screen shows about each chat without opening it: the
 // message the chat ends with, and whether the chat has something new since
@@ -29,8 +30,8 @@
 // check moves that file here once.
 namespace core::chat_activity {
 
-inline const QString FILE_NAME = QStringLiteral("virtualphone/messenger/previews");
-inline const QString LEGACY_FILE_NAME = QStringLiteral("virtualphone/messenger/chat_activity");
+inline const QString FILE_NAME = save_layout::PREVIEWS;
+inline const QString LEGACY_FILE_NAME = save_layout::LEGACY_PREVIEWS;
 
 // The message a chat ends with, as its script words it.
 struct LastMessage {

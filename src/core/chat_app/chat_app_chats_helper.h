@@ -5,13 +5,14 @@
 #include <QString>
 
 #include "platform/save_files.h"
+#include "core/save/save_layout.h"
 
 // The player's contact list: a copy of the roster holding each character's
 // lock state, the character touched last at the front. Every change is
 // written to virtualphone/messenger/contacts_list at once.
 class ChatAppChatsHelper {
 public:
-    static inline const QString FILE_NAME = QStringLiteral("contacts_list");
+    static inline const QString FILE_NAME = core::save_layout::CONTACTS_LIST;
 
     // Starts from the roster and loads the saved list over it.
     ChatAppChatsHelper();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include "core/save/save_layout.h"
 
 // The characters that ship with the game and where the messenger keeps its
 // files. Every record holds text only: `name`, `state`, `dialogue`, `image`,
@@ -12,7 +13,7 @@ class ChatAppConstants {
 public:
     // The messenger's save directory below the user data root, with its
     // trailing separator so file names can be appended directly.
-    static inline const QString SAVE_DIR = QStringLiteral("virtualphone/messenger/");
+    static inline const QString SAVE_DIR = core::save_layout::MESSENGER_DIR;
 
     // The roster, in the order the contact list starts with.
     static const QList<QJsonObject>& characters();

@@ -11,6 +11,7 @@
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "dialogue/command_object.h"
 #include "platform/save_files.h"
+#include "core/save/save_layout.h"
 
 class GalleryGlobal;
 
@@ -20,8 +21,8 @@ class GalleryGlobal;
 // actions by name.
 class ChatAppGlobal : public dialogue::CommandObject {
 public:
-    static inline const QString SAVE_DIR = QStringLiteral("virtualphone/messenger/");
-    static inline const QString FILE_NAME = QStringLiteral("persistent_data");
+    static inline const QString SAVE_DIR = core::save_layout::MESSENGER_DIR;
+    static inline const QString FILE_NAME = core::save_layout::PERSISTENT_DATA;
     // How deep rollback actions may roll other chats back in turn. Scripts do
     // not record cycles, but a cycle must end in an error, not a crash.
     static constexpr int MAX_ROLLBACK_NESTING = 8;

@@ -14,6 +14,7 @@
 #include "core/chat_app/speaker_kind.h"
 #include "dialogue/records.h"
 #include "platform/save_files.h"
+#include "core/save/save_layout.h"
 
 // The whole state of one conversation: the script it is in, where it stands,
 // its variables and markers, the steps already seen, and an undo history in
@@ -38,7 +39,7 @@ public:
     static constexpr HistoryType message_type(SpeakerKind kind) { return static_cast<HistoryType>(kind); }
 
     static constexpr int SEEN_VALUE = 1;
-    static inline const QString FILE_PREFIX = QStringLiteral("chat_");
+    static inline const QString FILE_PREFIX = core::save_layout::CHAT_PREFIX;
 
     explicit ChatData(QObject* parent = nullptr);
 

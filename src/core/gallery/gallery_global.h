@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/save_files.h"
+#include "core/save/save_layout.h"
 
 enum class GalleryMediaType { IMAGE = 0, AUDIO = 1, VIDEO = 2 };
 
@@ -19,8 +20,8 @@ public:
     using Records = QList<QJsonObject>;
     using CatalogueMap = QList<std::pair<QString, QString>>;
 
-    static inline const QString SAVE_DIR = QStringLiteral("virtualphone/gallery/");
-    static inline const QString FILE_NAME = QStringLiteral("unlocked_photos");
+    static inline const QString SAVE_DIR = core::save_layout::GALLERY_DIR;
+    static inline const QString FILE_NAME = core::save_layout::UNLOCKED_PHOTOS;
 
     // The catalogue defaults to the one compiled into the game; tests and the
     // save conversion may hand in another.

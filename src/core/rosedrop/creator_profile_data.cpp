@@ -11,7 +11,7 @@ CreatorProfileData::CreatorProfileData(const QString& chat_name)
 }
 
 QString CreatorProfileData::file_path_for(const QString& chat_name) {
-    return QStringLiteral("%1profile_%2").arg(BASE_PATH, chat_name);
+    return core::save_layout::creator_profile_file(chat_name);
 }
 
 bool CreatorProfileData::get_fan_status() {

@@ -4,13 +4,14 @@
 #include <QStringList>
 
 #include "core/store/kv_store.h"
+#include "core/save/save_layout.h"
 
 // One creator's page in the creator app: whether the player is a fan and which
 // pictures the creator has posted, oldest first. Kept in a key-value file per
 // creator; short-lived objects are made for each command.
 class CreatorProfileData {
 public:
-    static inline const QString BASE_PATH = QStringLiteral("virtualphone/rosedrop/");
+    static inline const QString BASE_PATH = core::save_layout::ROSEDROP_DIR;
     static inline const QString KEY_FAN_STATUS = QStringLiteral("fan_status");
     static inline const QString KEY_IMAGE_PATHS = QStringLiteral("image_paths");
 

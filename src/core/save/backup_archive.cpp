@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/save/save_layout.h"
+
 namespace core::backup_archive {
 
 namespace {
@@ -20,8 +22,8 @@ constexpr zip_uint32_t UNIX_REGULAR = 0100000;
 constexpr zip_uint32_t UNIX_DIRECTORY = 0040000;
 constexpr qint64 CHUNK = 64 * 1024;
 
-const QString SAVE_INFO = QStringLiteral("save_info");
-const QString SAVE_TREE = QStringLiteral("virtualphone/");
+using core::save_layout::SAVE_INFO;
+const QString SAVE_TREE = core::save_layout::SAVE_TREE + QLatin1Char('/');
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }

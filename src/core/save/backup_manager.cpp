@@ -13,6 +13,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/save_layout.h"
 #include "core/util/util_filesystem.h"
 #include "core/util/util_misc.h"
 #include "platform/log.h"
@@ -24,8 +25,8 @@ namespace {
 namespace journal = core::save::restore_journal;
 using core::save::FileSteps;
 
-const QString SAVE_INFO = QStringLiteral("save_info");
-const QString SAVE_TREE = QStringLiteral("virtualphone");
+using core::save_layout::SAVE_INFO;
+using core::save_layout::SAVE_TREE;
 // zip's level 6: what a player's own archiver would use; level 9 costs twice
 // the time for a few per cent.
 constexpr zip_uint32_t COMPRESSION_LEVEL = 6;
@@ -310,7 +311,7 @@ bool BackupManager::recover_interrupted_restore(FileSteps& steps) {
 void BackupManager::clean_up_after_interruptions() {
     recover_interrupted_restore();
     remove_partial_archives(platform::paths::downloads_dir());
-    remove_partial_archives(root_path(QStringLiteral("logs")));
+    remove_partial_archives(root_path(core::save_layout::LOGS_DIR));
 }
 
 void BackupManager::release_thread_state() {
@@ -339,7 +340,8 @@ BackupManager::Result BackupManager::create_logs_zip(const QString& save_path) {
     if (!writer)
         return failed;
     // Support sees the save as it was when the logs were taken.
-    create_backup_zip(root_path(QStringLiteral("logs/backup.zelbckp")));
-    _add_dir_to_zip(root_path(QStringLiteral("logs")) + QLatin1Char('/'), writer);
+    const QString logs = root_path(core::save_layout::LOGS_DIR) + QLatin1Char('/');
+    create_backup_zip(logs + QStringLiteral("backup.zelbckp"));
+    _add_dir_to_zip(logs, writer);
     return _commit_partial(writer, save_path);
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/save/file_steps.h"
+#include "core/save/save_layout.h"
 
 // Swaps a staged save in place of the current one so that a kill at any step
 // leaves a state the next start can finish or undo whole, never a mix of the
@@ -25,12 +26,12 @@
 // every state.
 namespace core::save::restore_journal {
 
-inline const QString STAGING = QStringLiteral(".restore-staging");
-inline const QString PREVIOUS = QStringLiteral(".restore-previous");
-inline const QString TRASH = QStringLiteral(".restore-trash");
+inline const QString STAGING = save_layout::RESTORE_STAGING;
+inline const QString PREVIOUS = save_layout::RESTORE_PREVIOUS;
+inline const QString TRASH = save_layout::RESTORE_TRASH;
 inline const QString ORIGINALS = QStringLiteral(".originals");
 // What a restore swaps, each name as a whole.
-inline const QStringList SWAPPED = {QStringLiteral("virtualphone"), QStringLiteral("save_info")};
+inline const QStringList SWAPPED = {save_layout::SAVE_TREE, save_layout::SAVE_INFO};
 
 enum class Recovery {
     // No journal: nothing to do.

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 
+#include "core/save/save_layout.h"
 #include "core/store/kv_store.h"
 #include "platform/json.h"
 #include "platform/paths.h"
 
 namespace core::save_check {
+
+namespace layout = core::save_layout;
 
 namespace {
 
@@ -22,23 +25,24 @@ enum class Shape { Object, ArrayOfObjects, Unknown };
 
 // Key-value files are judged by the store that reads them, so the check and
 // the game never disagree about a text one parser takes and another refuses.
+bool is_creator_profile(const QString& relative) {
+    return relative.startsWith(layout::ROSEDROP_DIR) &&
+           QFileInfo(relative).fileName().startsWith(layout::CREATOR_PROFILE_PREFIX);
+}
+
 bool is_key_value_file(const QString& relative) {
-    return relative == QLatin1String("save_info") || relative == QLatin1String("virtualphone/messenger/previews") ||
-           (relative.startsWith(QLatin1String("virtualphone/rosedrop/")) &&
-            QFileInfo(relative).fileName().startsWith(QLatin1String("profile_")));
+    return relative == layout::SAVE_INFO || relative == layout::PREVIEWS || is_creator_profile(relative);
 }
 
 Shape shape_of(const QString& relative) {
     const QString name = QFileInfo(relative).fileName();
-    if (relative == QLatin1String("save_info") || relative == QLatin1String("virtualphone/messenger/persistent_data") ||
-        relative == QLatin1String("virtualphone/messenger/previews"))
+    if (relative == layout::SAVE_INFO || relative == layout::persistent_data_file() || relative == layout::PREVIEWS)
         return Shape::Object;
-    if (relative == QLatin1String("virtualphone/messenger/contacts_list") ||
-        relative == QLatin1String("virtualphone/gallery/unlocked_photos"))
+    if (relative == layout::contacts_list_file() || relative == layout::unlocked_photos_file())
         return Shape::ArrayOfObjects;
-    if (relative.startsWith(QLatin1String("virtualphone/messenger/")) && name.startsWith(QLatin1String("chat_")))
+    if (relative.startsWith(layout::MESSENGER_DIR) && name.startsWith(layout::CHAT_PREFIX))
         return Shape::Object;
-    if (relative.startsWith(QLatin1String("virtualphone/rosedrop/")) && name.startsWith(QLatin1String("profile_")))
+    if (is_creator_profile(relative))
         return Shape::Object;
     return Shape::Unknown;
 }
@@ -93,9 +97,9 @@ QString damage_reason(const QString& relative) {
 
 QList<Finding> find_damaged() {
     QStringList files;
-    if (QFileInfo::exists(platform::paths::user_path(QStringLiteral("save_info"))))
-        files.append(QStringLiteral("save_info"));
-    const QString tree = platform::paths::user_path(QStringLiteral("virtualphone"));
+    if (QFileInfo::exists(platform::paths::user_path(layout::SAVE_INFO)))
+        files.append(layout::SAVE_INFO);
+    const QString tree = platform::paths::user_path(layout::SAVE_TREE);
     const QDir root(platform::paths::user_data_root());
     QDirIterator it(tree, QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -113,7 +117,7 @@ QList<Finding> find_damaged() {
 QStringList damaged_copies() {
     static const QRegularExpression stamped(QStringLiteral("^.+\\.\\d{8}-\\d{4,6}(-\\d+)?$"));
     QStringList copies;
-    const QDir dir(platform::paths::user_path(QStringLiteral("damaged")));
+    const QDir dir(platform::paths::user_path(layout::DAMAGED_DIR));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
         if (stamped.match(name).hasMatch())
             copies.append(name);

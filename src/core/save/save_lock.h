@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include "core/save/save_layout.h"
 
 // One process at a time works on a save folder. Two games on one folder each
 // keep their own copy of the chats and the last to close overwrites the
@@ -40,7 +41,7 @@
 //   a dead one with the same PID; such a lock is treated as held.
 class SaveLock {
 public:
-    static inline const QString FILE_NAME = QStringLiteral(".zel-phone.lock");
+    static inline const QString FILE_NAME = core::save_layout::LOCK_FILE;
     // What the game and zel-save exit with when they leave a held save alone.
     static constexpr int IN_USE_EXIT_CODE = 3;
 

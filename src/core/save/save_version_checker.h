@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/store/kv_store.h"
+#include "core/save/save_layout.h"
 
 class ChatAppGlobal;
 class GalleryGlobal;
@@ -17,7 +18,7 @@ public:
     enum class Status { OK, CONVERT, ERROR };
 
     static inline const QString current_version = QStringLiteral("17");
-    static inline const QString SAVE_INFO_FILE = QStringLiteral("save_info");
+    static inline const QString SAVE_INFO_FILE = core::save_layout::SAVE_INFO;
 
     SaveVersionChecker(ChatAppGlobal& chat_app, GalleryGlobal& gallery);
 

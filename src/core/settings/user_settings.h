@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include "core/save/save_layout.h"
 
 // The player's settings from the Settings app: how fast chats run, how large
 // their text is, whether the phone animates, and how loud voice messages and
@@ -11,7 +12,7 @@
 // takes them along. A missing or damaged value reads as its default.
 namespace core::user_settings {
 
-inline const QString FILE_NAME = QStringLiteral("virtualphone/settings");
+inline const QString FILE_NAME = save_layout::SETTINGS;
 
 enum class ChatSpeed { SLOW, NORMAL, FAST, INSTANT };
 enum class TextSize { SMALL, NORMAL, LARGE };
