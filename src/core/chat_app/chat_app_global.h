@@ -37,7 +37,8 @@ public:
     void set_gallery(GalleryGlobal* gallery) { _gallery = gallery; }
 
     ChatAppChatsHelper chats_helper;
-    QJsonObject _persistent_data;
+    // The scripts' globals as they stand.
+    const QJsonObject& persistent_data() const { return _persistent_data; }
 
     QJsonValue read_global(const QString& key);
     bool global_exists(const QString& key) const;
@@ -81,6 +82,7 @@ private:
     void _register_rollback_operations();
     void _run_rollback_operation(const QString& name, const QJsonArray& args);
 
+    QJsonObject _persistent_data;
     dialogue::CommandTable _commands;
     GalleryGlobal* _gallery = nullptr;
     int _rollback_nesting = 0;

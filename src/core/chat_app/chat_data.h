@@ -54,8 +54,9 @@ public:
     ChatHistory history;
     // Seen key to the translation key the step led to (or SEEN_VALUE).
     QMap<QString, QJsonValue> seen_ids;
-    // Set by a chapter jump, cleared by the next message or choice; not saved.
-    bool _block_jumping = false;
+    // Whether a chapter jump would be refused now: set by a jump, cleared by
+    // the next message or choice; not saved.
+    bool block_jumping() const { return _block_jumping; }
 
     bool is_seen(const QString& message_id) const;
     void set_seen(const QString& message_id, const QJsonValue& seen_value = SEEN_VALUE);
@@ -96,6 +97,7 @@ signals:
     void dialogue_file_changed(const QString& new_filepath);
 
 private:
+    bool _block_jumping = false;
     // The key under which a step from `message_id` in the present script is
     // recorded: the script's short name without the chat's name, ":", the id.
     QString _create_seen_key(const QString& message_id) const;

@@ -80,7 +80,7 @@ TEST_F(ChatAppGlobalTest, LoadsGlobalsAtStartAndSurvivesBadFiles) {
         ChatAppGlobal fresh;
         EXPECT_TRUE(capture.contains(
             "INFO: no save file found for persistent data. (this is normal if nothing has been saved yet)"));
-        EXPECT_TRUE(fresh._persistent_data.isEmpty());
+        EXPECT_TRUE(fresh.persistent_data().isEmpty());
     }
     data.write(GLOBALS, R"({"user_locale":"fr","n":2})");
     ChatAppGlobal global;

@@ -49,7 +49,7 @@ TEST(ChatData, StartsEmpty) {
     EXPECT_TRUE(chat.current_id.isEmpty());
     EXPECT_TRUE(chat.next_id.isEmpty());
     EXPECT_TRUE(chat.history.isEmpty());
-    EXPECT_FALSE(chat._block_jumping);
+    EXPECT_FALSE(chat.block_jumping());
 }
 
 TEST(ChatData, SeenKeys) {
@@ -381,7 +381,7 @@ TEST(ChatData, SaveAndLoadRoundTrip) {
     EXPECT_EQ(loaded.history_markers_state, chat.history_markers_state);
     EXPECT_EQ(loaded.history, chat.history);
     EXPECT_EQ(loaded.seen_ids, chat.seen_ids);
-    EXPECT_FALSE(loaded._block_jumping);
+    EXPECT_FALSE(loaded.block_jumping());
     EXPECT_TRUE(capture.lines().isEmpty());
 
     // What was loaded undoes like what was recorded.

@@ -174,7 +174,7 @@ TEST(SaveVersionChecker, NoVersionSetsUpAFreshSaveButKeepsCreatorProfiles) {
         EXPECT_TRUE(chat_files(save.user).isEmpty());
         EXPECT_TRUE(save.gallery->state().isEmpty());
         EXPECT_EQ(save.user.read(GALLERY_FILE), "[]");
-        EXPECT_TRUE(save.chat_app->_persistent_data.isEmpty());
+        EXPECT_TRUE(save.chat_app->persistent_data().isEmpty());
         EXPECT_EQ(save.chat_app->chats_helper.state(), ChatAppConstants::characters());
         EXPECT_TRUE(save.user.exists(MESSENGER + "contacts_list"));
         EXPECT_TRUE(save.user.exists(PROFILE_FILE));
@@ -227,7 +227,7 @@ TEST(SaveVersionChecker, EarlyStepsDeleteChatsAndRepairTheGallery) {
         Save save;
         save.checker->run_step(1);
         EXPECT_TRUE(chat_files(save.user).isEmpty());
-        EXPECT_TRUE(save.chat_app->_persistent_data.isEmpty());
+        EXPECT_TRUE(save.chat_app->persistent_data().isEmpty());
         EXPECT_EQ(save.contact_state("alice"), "locked");
         EXPECT_EQ(save.front_contact(), "dev_dev_test");
     }
@@ -288,10 +288,10 @@ TEST(SaveVersionChecker, ResetStepsClearChatsAndLockCharacters) {
         EXPECT_EQ(save.contact_state("alice"), "locked");
         EXPECT_EQ(save.front_contact(), "alice");
         EXPECT_EQ(
-            save.chat_app->_persistent_data,
+            save.chat_app->persistent_data(),
             (QJsonObject{{"user_locale", "fr"}, {"user_background_img_path", "asset://assets/images/Rachel04.jpg"}}));
         EXPECT_EQ(QJsonDocument::fromJson(save.user.read(MESSENGER + "persistent_data")).object(),
-                  save.chat_app->_persistent_data);
+                  save.chat_app->persistent_data());
         EXPECT_EQ(save.log_lines("INFO: "),
                   (QStringList{"INFO: reset alice while upgrading from save version 10 to 11",
                                "INFO: reset cathryn while upgrading from save version 10 to 11",
@@ -303,7 +303,7 @@ TEST(SaveVersionChecker, ResetStepsClearChatsAndLockCharacters) {
         save.user.write(MESSENGER + "persistent_data", R"({"polly_met":1})");
         save.load();
         save.checker->run_step(10);
-        EXPECT_TRUE(save.chat_app->_persistent_data.isEmpty());
+        EXPECT_TRUE(save.chat_app->persistent_data().isEmpty());
         EXPECT_EQ(save.user.read(MESSENGER + "persistent_data"), "{}");
     }
     {
@@ -321,7 +321,7 @@ TEST(SaveVersionChecker, ResetStepsClearChatsAndLockCharacters) {
         Save save;
         save.checker->run_step(12);
         EXPECT_EQ(save.contact_state("alice"), "locked");
-        EXPECT_EQ(save.chat_app->_persistent_data.size(), 5);  // the globals are left alone
+        EXPECT_EQ(save.chat_app->persistent_data().size(), 5);  // the globals are left alone
         EXPECT_EQ(save.log_lines("INFO: "),
                   (QStringList{"INFO: reset alice while upgrading from save version 12 to 13",
                                "INFO: reset cathryn while upgrading from save version 12 to 13",

@@ -198,7 +198,7 @@ TEST(ResetScene, ResetEverythingLogsInOrderAndLeavesCreatorProfiles) {
                            "INFO: reset contacts list", "INFO: reset Gallery data"}));
     for (const char* chat : {"alice", "cathryn", "bob"})
         EXPECT_EQ(history_size(chat), 0) << chat;
-    EXPECT_TRUE(f.chat_app->_persistent_data.isEmpty());
+    EXPECT_TRUE(f.chat_app->persistent_data().isEmpty());
     EXPECT_TRUE(f.gallery->state().isEmpty());
     EXPECT_EQ(f.chat_app->chats_helper.state(), ChatAppConstants::characters());
     EXPECT_EQ(f.user.read(PROFILE), "{\n\t\"fan_status\": true\n}");
@@ -211,7 +211,7 @@ TEST(ResetScene, EachDataResetAsksFirst) {
         std::function<bool(Fixture&)> cleared;
     };
     const Case cases[] = {
-        {"ResetGlobalsButton", [](Fixture& f) { return f.chat_app->_persistent_data.isEmpty(); }},
+        {"ResetGlobalsButton", [](Fixture& f) { return f.chat_app->persistent_data().isEmpty(); }},
         {"ResetGalleryButton", [](Fixture& f) { return f.gallery->state().isEmpty(); }},
         {"ResetAll", [](Fixture&) { return history_size("alice") == 0 && history_size("cathryn") == 0; }},
     };
