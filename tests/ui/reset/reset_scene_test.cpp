@@ -276,6 +276,8 @@ TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
     EXPECT_EQ(f.requests.last().kind, Kind::LoadBackup);
     EXPECT_EQ(f.requests.last().proposed_name, "ZEL-Phone-backup-20250101-1200.zelbckp");
     EXPECT_TRUE(f.log.contains("INFO: load backup - file selected: " + f.answer));
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));  // it replaces the present progress
+    f.wait_until_idle();
     EXPECT_TRUE(f.log.contains("INFO: backup loaded, going back to start screen"));
     EXPECT_EQ(history_size("cathryn"), 1);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -302,6 +304,8 @@ TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
         const auto before = backup_test::snapshot(f.user.root());
         scene->findChild<QPushButton*>("LoadBackupButton")->click();
         f.wait_for_dialog();
+        ASSERT_TRUE(f.answer_popup("ButtonYes"));
+        f.wait_until_idle();
         QWidget* popup = f.popup("MessagePopup");
         ASSERT_NE(popup, nullptr);
         EXPECT_TRUE(popup->findChild<QLabel*>("PopupText")->text().startsWith(c.reason));
@@ -350,7 +354,15 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_EQ(history_size("alice"), 5);
     EXPECT_TRUE(f.log.contains("INFO: SAF file picker Mime type: application/pdf"));
+    // Declined at the question: nothing restored, the copy still removed.
+    const QString declined = f.downloads.filePath("declined.zelbckp");
+    ASSERT_TRUE(QFile::copy(backup, declined));
+    emit picker.document_picked(declined, "application/octet-stream");
+    ASSERT_TRUE(f.answer_popup("ButtonNo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(declined); }));
+    EXPECT_EQ(history_size("alice"), 5);
     emit picker.document_picked(backup, "application/octet-stream");
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
     f.wait_until_idle();
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(history_size("alice"), 2);
