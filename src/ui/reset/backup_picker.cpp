@@ -276,10 +276,10 @@ void BackupPicker::_fill_list() {
     _list->clear();
     const QLocale locale(platform::TranslationServer::instance().locale());
     for (const ui::backup_picker::Entry& entry : _model.entries()) {
-        auto* item = new QListWidgetItem(entry.name + QLatin1Char('\n') +
-                                             locale.toString(entry.date, QLocale::ShortFormat) +
-                                             QStringLiteral(" · ") + locale.formattedDataSize(entry.size),
-                                         _list);
+        auto* item =
+            new QListWidgetItem(entry.name + QLatin1Char('\n') + locale.toString(entry.date, QLocale::ShortFormat) +
+                                    QStringLiteral(" · ") + locale.formattedDataSize(entry.size),
+                                _list);
         item->setToolTip(entry.path);
     }
     _list->setCurrentRow(_model.selected());
@@ -336,11 +336,10 @@ void BackupPicker::accept() {
     ResetConfirmPopup* popup = ResetConfirmPopup::ask(
         _host,
         [name] {
-            return ResetConfirmPopup::Texts{
-                tr_ctx("Replace this file?", "reset"),
-                tr_ctx("{file_name} is already there. Writing replaces it.", "reset")
-                    .replace(QStringLiteral("{file_name}"), name),
-                tr_ctx("Replace", "reset")};
+            return ResetConfirmPopup::Texts{tr_ctx("Replace this file?", "reset"),
+                                            tr_ctx("{file_name} is already there. Writing replaces it.", "reset")
+                                                .replace(QStringLiteral("{file_name}"), name),
+                                            tr_ctx("Replace", "reset")};
         },
         false);
     connect(popup, &ResetConfirmPopup::confirmed, this, [this, path] {

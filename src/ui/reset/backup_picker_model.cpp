@@ -39,8 +39,8 @@ QList<Entry> list_archives(const QString& dir, const QString& ending) {
         if (!file.fileName().endsWith(ending) || file.fileName().startsWith(QLatin1Char('.')))
             continue;
         const QDateTime stamped = stamp_date(file.fileName());
-        entries.append({file.fileName(), file.filePath(), stamped.isValid() ? stamped : file.lastModified(),
-                        file.size()});
+        entries.append(
+            {file.fileName(), file.filePath(), stamped.isValid() ? stamped : file.lastModified(), file.size()});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.date > b.date; });
     return entries;
