@@ -77,8 +77,9 @@ void ask(QWidget* host, const Request& request, std::function<void(const QString
     });
 }
 
-QString with_file_name(QString text, const QString& path) {
-    return text.replace(QStringLiteral("{file_name}"), QFileInfo(path).fileName());
+// The file's name on a line of its own: a long name breaks there, not inside.
+QString with_file_name(const QString& text, const QString& path) {
+    return text + QLatin1Char('\n') + QFileInfo(path).fileName();
 }
 
 int& running_jobs() {
@@ -162,8 +163,7 @@ void open_create_backup_dialog(QWidget* host, Services& services, std::function<
                     } else {
                         remember_folder_of(path);
                         if (guard)
-                            ui::toast::show(guard,
-                                            with_file_name(tr_ctx("Backup written: {file_name}", "reset"), path));
+                            ui::toast::show(guard, with_file_name(tr_ctx("Backup written", "reset"), path));
                     }
                     if (done)
                         done(result.ok());
@@ -194,7 +194,7 @@ void open_export_logs_dialog(QWidget* host, Services& services) {
                 } else {
                     remember_folder_of(path);
                     if (guard)
-                        ui::toast::show(guard, with_file_name(tr_ctx("Logs exported: {file_name}", "reset"), path));
+                        ui::toast::show(guard, with_file_name(tr_ctx("Logs exported", "reset"), path));
                 }
             });
     });

@@ -601,7 +601,7 @@ TEST(BackupPicker, WritesABackupUnderTheTypedNameWithTheKeyboardAlone) {
     EXPECT_EQ(f.picker(), nullptr);
     EXPECT_TRUE(f.log.contains("INFO: create backup - file selected: " + written));
     EXPECT_TRUE(backup_test::entry_names(written).contains(MESSENGER + "chat_alice"));
-    EXPECT_EQ(f.toast(), "Backup written: before the trip.zelbckp");
+    EXPECT_EQ(f.toast(), "Backup written\nbefore the trip.zelbckp");
     EXPECT_EQ(core::user_settings::backup_folder(), f.downloads.path());
 }
 
