@@ -57,7 +57,7 @@ QLabel* show(QWidget* host, const QString& text) {
     const int width = std::max(px(120), std::min(parent->width() - 2 * px(24), px(440)));
     label->setFixedWidth(width);
     label->setFixedHeight(label->heightForWidth(width));
-    label->move((parent->width() - width) / 2, parent->height() - px(120) - label->height());
+    label->move((parent->width() - width) / 2, parent->height() - px(180) - label->height());
     label->show();
     label->raise();
     label->findChild<QTimer*>(QStringLiteral("ToastLifetime"))->start(platform::clock::timer_ms(SHOWN_SECONDS));

@@ -276,10 +276,10 @@ void BackupPicker::_fill_list() {
     _list->clear();
     const QLocale locale(platform::TranslationServer::instance().locale());
     for (const ui::backup_picker::Entry& entry : _model.entries()) {
-        auto* item =
-            new QListWidgetItem(entry.name + QLatin1Char('\n') + locale.toString(entry.date, QLocale::ShortFormat) +
-                                    QStringLiteral(" · ") + locale.formattedDataSize(entry.size),
-                                _list);
+        auto* item = new QListWidgetItem(
+            entry.name + QLatin1Char('\n') + locale.toString(entry.date, QLocale::ShortFormat) + QStringLiteral(" · ") +
+                locale.formattedDataSize(entry.size, 1, QLocale::DataSizeTraditionalFormat),
+            _list);
         item->setToolTip(entry.path);
     }
     _list->setCurrentRow(_model.selected());
