@@ -171,6 +171,8 @@ BackupPicker::BackupPicker(QWidget* host, const ui::backup_dialogs::Request& req
     });
     if (host)
         host->installEventFilter(this);
+    // The folder's path is cut to the width its label gets from the layout.
+    _folder->installEventFilter(this);
 
     _retranslate();
     _fill_list();
@@ -222,6 +224,8 @@ void BackupPicker::mouseReleaseEvent(QMouseEvent* event) {
 bool BackupPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (watched == _folder && event->type() == QEvent::Resize)
+        _elide_folder();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -265,6 +269,7 @@ void BackupPicker::_retranslate() {
     _empty->setText(kind == Kind::ExportLogs ? tr_ctx("No log archives in this folder yet.", "reset")
                                              : tr_ctx("No backups in this folder yet.", "reset"));
     _name_label->setText(tr_ctx("File name", "reset"));
+    _name->setAccessibleName(_name_label->text());
     _cancel->setText(tr_ctx("Cancel", "reset"));
     _accept->setText(kind == Kind::CreateBackup ? tr_ctx("Write", "reset")
                      : kind == Kind::LoadBackup ? tr_ctx("Load", "reset")
@@ -293,6 +298,10 @@ void BackupPicker::_update_state() {
     _list->setVisible(any);
     _empty->setVisible(!any);
     _accept->setEnabled(!_model.chosen_path().isEmpty());
+    _elide_folder();
+}
+
+void BackupPicker::_elide_folder() {
     const QString folder = QDir::toNativeSeparators(_model.folder());
     _folder->setToolTip(folder);
     _folder->setAccessibleName(folder);

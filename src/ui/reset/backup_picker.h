@@ -62,6 +62,7 @@ private:
     void _choose_folder();
     void _fill_list();
     void _update_state();
+    void _elide_folder();
     void _retranslate();
     void _apply_metrics();
     void _close();
