@@ -13,6 +13,7 @@ const QString CHAT_SPEED = QStringLiteral("chat_speed");
 const QString TEXT_SIZE = QStringLiteral("text_size");
 const QString REDUCED_MOTION = QStringLiteral("reduced_motion");
 const QString VOLUME = QStringLiteral("volume");
+const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
 
 constexpr std::array<ChatSpeed, 4> SPEEDS{ChatSpeed::SLOW, ChatSpeed::NORMAL, ChatSpeed::FAST, ChatSpeed::INSTANT};
 constexpr std::array<TextSize, 3> SIZES{TextSize::SMALL, TextSize::NORMAL, TextSize::LARGE};
@@ -132,6 +133,15 @@ int volume() {
 
 void set_volume(int percent) {
     write(VOLUME, std::clamp(percent, 0, 100));
+}
+
+QString backup_folder() {
+    return read(BACKUP_FOLDER).toString();
+}
+
+void set_backup_folder(const QString& folder) {
+    if (backup_folder() != folder)
+        write(BACKUP_FOLDER, folder);
 }
 
 }  // namespace core::user_settings

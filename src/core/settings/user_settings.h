@@ -38,6 +38,10 @@ void set_reduced_motion(bool on);
 int volume();
 void set_volume(int percent);
 
+// The folder the player last wrote or loaded a backup in; empty until then.
+QString backup_folder();
+void set_backup_folder(const QString& folder);
+
 // The names the file stores ("slow", "large", ...).
 QString chat_speed_name(ChatSpeed speed);
 QString text_size_name(TextSize size);

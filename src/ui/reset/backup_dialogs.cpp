@@ -2,22 +2,25 @@
 
 #include <QDir>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 #include <QFileInfo>
-#include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include "core/services.h"
+#include "core/settings/user_settings.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
+#include "ui/reset/backup_picker.h"
 #include "ui/reset/busy_overlay.h"
 #include "ui/reset/message_popup.h"
+#include "ui/reset/reset_confirm_popup.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
+#include "ui/toast.h"
 
 namespace ui::backup_dialogs {
 
@@ -41,7 +44,20 @@ QString downloads() {
     return dir;
 }
 
-// Shows the dialog (or asks the test's answerer) and hands the chosen path on.
+// The folder the pickers open in: the one the player last used while it is
+// still there, else the downloads folder.
+QString start_folder() {
+    const QString remembered = core::user_settings::backup_folder();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    return downloads();
+}
+
+void remember_folder_of(const QString& path) {
+    core::user_settings::set_backup_folder(QFileInfo(path).absolutePath());
+}
+
+// Shows the phone's picker (or asks the test's answerer) and hands the chosen path on.
 void ask(QWidget* host, const Request& request, std::function<void(const QString&)> chosen) {
     QPointer<QWidget> guard(host);
     if (answerer()) {
@@ -53,39 +69,16 @@ void ask(QWidget* host, const Request& request, std::function<void(const QString
         });
         return;
     }
-    const bool saving = request.kind != Kind::LoadBackup;
-    const QString title = request.kind == Kind::CreateBackup ? tr_ctx("Write a backup", "reset")
-                          : request.kind == Kind::LoadBackup ? tr_ctx("Load a backup", "reset")
-                                                             : tr_ctx("Export the logs", "reset");
-    auto* dialog = new QFileDialog(host->window(), title, request.directory);
-    dialog->setObjectName(QStringLiteral("BackupFileDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The phone's light text needs the dark surfaces under it in this window too.
-    QPalette palette = dialog->palette();
-    for (const auto role : {QPalette::Window, QPalette::AlternateBase})
-        palette.setColor(role, ui::theme::color(QStringLiteral("surface"), QColor(0x1a, 0x1d, 0x24)));
-    for (const auto role : {QPalette::Base, QPalette::Button})
-        palette.setColor(role, ui::theme::color(QStringLiteral("surface_raised"), QColor(0x24, 0x28, 0x33)));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, ui::theme::color(QStringLiteral("text"), Qt::white));
-    palette.setColor(QPalette::Highlight, ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)));
-    dialog->setPalette(palette);
-    dialog->setStyleSheet(ui::theme::expand_colors(QStringLiteral(
-        "QFileDialog { background-color: @surface; }"
-        "QAbstractItemView, QLineEdit, QComboBox { background-color: @surface_raised; color: @text;"
-        " border: 1px solid @control_border; selection-background-color: @accent; selection-color: @on_accent; }"
-        "QHeaderView::section { background-color: @surface; color: @text_muted; border: none; padding: 4px; }")));
-    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilter(request.kind == Kind::ExportLogs ? tr_ctx("ZIP archives (*.zip)", "reset")
-                                                           : tr_ctx("ZEL Phone backups (*.zelbckp)", "reset"));
-    if (!request.proposed_name.isEmpty())
-        dialog->selectFile(QDir(request.directory).filePath(request.proposed_name));
-    QObject::connect(dialog, &QFileDialog::fileSelected, host, [guard, chosen](const QString& path) {
+    BackupPicker* picker = BackupPicker::open(host, request);
+    QObject::connect(picker, &BackupPicker::chosen, host, [guard, chosen](const QString& path) {
         if (guard)
             chosen(path);
     });
-    dialog->open();
+}
+
+// The file's name on a line of its own: a long name breaks there, not inside.
+QString with_file_name(const QString& text, const QString& path) {
+    return text + QLatin1Char('\n') + QFileInfo(path).fileName();
 }
 
 int& running_jobs() {
@@ -144,7 +137,7 @@ QString reason_text(BackupManager::Error error) {
 }
 
 void open_create_backup_dialog(QWidget* host, Services& services, std::function<void(bool)> done) {
-    const QString dir = downloads();
+    const QString dir = start_folder();
     platform::log::out(QStringLiteral("INFO: browsing backups (create) in downloads directory: ") + dir);
     QPointer<QWidget> guard(host);
     ask(host, {Kind::CreateBackup, dir, BackupManager::proposed_backup_name()},
@@ -166,6 +159,10 @@ void open_create_backup_dialog(QWidget* host, Services& services, std::function<
                                     tr_ctx("No backup written", "reset"),
                                     tr_ctx("The backup couldn't be written there. Try another folder.", "reset")};
                             });
+                    } else {
+                        remember_folder_of(path);
+                        if (guard)
+                            ui::toast::show(guard, with_file_name(tr_ctx("Backup written", "reset"), path));
                     }
                     if (done)
                         done(result.ok());
@@ -174,7 +171,7 @@ void open_create_backup_dialog(QWidget* host, Services& services, std::function<
 }
 
 void open_export_logs_dialog(QWidget* host, Services& services) {
-    const QString dir = downloads();
+    const QString dir = start_folder();
     platform::log::out(QStringLiteral("INFO: browsing downloads directory for logs export: ") + dir);
     QPointer<QWidget> guard(host);
     ask(host, {Kind::ExportLogs, dir, BackupManager::proposed_logs_name()}, [guard, &services](const QString& path) {
@@ -193,6 +190,10 @@ void open_export_logs_dialog(QWidget* host, Services& services) {
                                 tr_ctx("Logs not exported", "reset"),
                                 tr_ctx("The log archive couldn't be written there. Try another folder.", "reset")};
                         });
+                } else {
+                    remember_folder_of(path);
+                    if (guard)
+                        ui::toast::show(guard, with_file_name(tr_ctx("Logs exported", "reset"), path));
                 }
             });
     });
@@ -208,6 +209,9 @@ void load_backup(QWidget* host, Services& services, const QString& path, std::fu
                 manager.reload_globals();
                 platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
                 services.navigator().open(ui::scene_paths::START_ZEL_PHONE);
+                // Said over whatever screen comes next, so the player knows it worked.
+                if (guard)
+                    ui::toast::show(guard, tr_ctx("Backup loaded", "reset"));
             } else if (guard) {
                 const BackupManager::Error error = result.error;
                 MessagePopup::show(guard, [error] {
@@ -221,13 +225,55 @@ void load_backup(QWidget* host, Services& services, const QString& path, std::fu
         });
 }
 
+void confirm_and_load_backup(QWidget* host, Services& services, const QString& path,
+                             std::function<void(bool ok)> finished, std::function<void()> declined) {
+    if (!host) {
+        if (declined)
+            declined();
+        return;
+    }
+    ResetConfirmPopup* popup = ResetConfirmPopup::ask(
+        host,
+        [] {
+            return ResetConfirmPopup::Texts{
+                tr_ctx("Load this backup?", "reset"),
+                tr_ctx("It replaces your current progress: every chat, the contacts, the gallery and the "
+                       "settings go back to how they were in the backup.",
+                       "reset"),
+                tr_ctx("Load backup", "reset")};
+        },
+        false);
+    auto answered = std::make_shared<bool>(false);
+    QPointer<QWidget> guard(host);
+    QObject::connect(popup, &ResetConfirmPopup::confirmed, host, [guard, &services, path, finished, answered] {
+        *answered = true;
+        load_backup(guard, services, path, finished);
+    });
+    // Cancel, a tap beside the card, or the screen going away: nothing is loaded.
+    const auto decline = [answered, declined] {
+        if (*answered)
+            return;
+        *answered = true;
+        if (declined)
+            declined();
+    };
+    QObject::connect(popup->button_no(), &QPushButton::clicked, qApp, decline);
+    QObject::connect(popup, &QObject::destroyed, qApp, decline);
+}
+
 void open_load_backup_dialog(QWidget* host, Services& services) {
-    const QString dir = platform::paths::downloads_dir();
+    const QString dir = start_folder();
     platform::log::out(QStringLiteral("INFO: browsing backups (load) in downloads directory: ") + dir);
     QPointer<QWidget> guard(host);
     ask(host, {Kind::LoadBackup, dir, BackupManager::newest_backup_name(dir)}, [guard, &services](const QString& path) {
         platform::log::out(QStringLiteral("INFO: load backup - file selected: ") + path);
-        load_backup(guard, services, path);
+        // A restore replaces the present save, so it is said first. The folder
+        // is remembered once the restored settings are in place; a failed
+        // restore leaves every file as it was, the settings too.
+        confirm_and_load_backup(guard, services, path, [path](bool ok) {
+            if (ok)
+                remember_folder_of(path);
+        });
     });
 }
 

@@ -6,6 +6,8 @@
 
 ResetConfirmPopup::ResetConfirmPopup(QWidget* host, std::function<Texts()> texts, bool offer_backup)
     : ConfirmPopup(host, QStringLiteral("ResetConfirmPopup")), _texts(std::move(texts)) {
+    // Every answer of this popup clears or replaces saved data.
+    button_yes()->setProperty("role", QStringLiteral("danger"));
     connect(button_yes(), &QPushButton::clicked, this, [this] {
         hide();
         emit confirmed();

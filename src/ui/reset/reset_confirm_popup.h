@@ -4,7 +4,7 @@
 
 #include "ui/confirm_popup.h"
 
-// Asks before a reset that clears saved data. "ButtonYes" resets, "ButtonNo"
+// Asks before a reset that clears saved data. "ButtonYes" (red) resets, "ButtonNo"
 // or a tap beside the card changes nothing; with a backup offer, "ButtonBackup"
 // writes a backup first. Deletes itself when closed.
 class ResetConfirmPopup : public ConfirmPopup {

@@ -24,6 +24,7 @@
 #include "ui/reset/backup_dialogs.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
+#include "ui/toast.h"
 
 using platform::tr_ctx;
 using platform::log::out;
@@ -88,7 +89,7 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
                                                    "reset"),
                                             tr_ctx("Reset", "reset")};
         },
-        &ResetScene::_reset_globals);
+        &ResetScene::_reset_globals, [] { return tr_ctx("The settings were reset", "reset"); });
     _add_reset(
         data, "ResetContactsButton",
         [] {
@@ -96,7 +97,7 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
                                             tr_ctx("The contact list goes back to how it was at the start.", "reset"),
                                             tr_ctx("Reset", "reset")};
         },
-        &ResetScene::_reset_contacts);
+        &ResetScene::_reset_contacts, [] { return tr_ctx("The contacts were reset", "reset"); });
     _add_reset(
         data, "ResetGalleryButton",
         [] {
@@ -106,7 +107,7 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
                                                    "reset"),
                                             tr_ctx("Empty", "reset")};
         },
-        &ResetScene::_reset_gallery);
+        &ResetScene::_reset_gallery, [] { return tr_ctx("The gallery was emptied", "reset"); });
     // Everything is the one reset that offers a backup before it clears.
     QPushButton* everything = _add_reset(
         data, "ResetEverythingButton",
@@ -117,7 +118,7 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
                                                    "reset"),
                                             tr_ctx("Reset everything", "reset")};
         },
-        &ResetScene::_reset_all, true);
+        &ResetScene::_reset_all, [] { return tr_ctx("Everything was reset", "reset"); }, true);
     everything->setProperty("role", QStringLiteral("danger"));
     everything->setProperty("last", true);
 
@@ -138,7 +139,7 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
                                             tr_ctx("Every message and choice of every chat will be undone.", "reset"),
                                             tr_ctx("Start over", "reset")};
         },
-        &ResetScene::_reset_all_chats);
+        &ResetScene::_reset_all_chats, [] { return tr_ctx("Every chat was started over", "reset"); });
     reset_all_chats->setProperty("role", QStringLiteral("danger"));
     reset_all_chats->setProperty("last", true);
     sections->addWidget(chats);
@@ -178,11 +179,16 @@ QPushButton* ResetScene::_add_action(QVBoxLayout* section, const char* object_na
 }
 
 QPushButton* ResetScene::_add_reset(QVBoxLayout* section, const char* object_name, ResetConfirmPopup::Texts (*texts)(),
-                                    void (ResetScene::*reset)(), bool offer_backup) {
+                                    void (ResetScene::*reset)(), QString (*done)(), bool offer_backup) {
     QPushButton* button = _add_action(section, object_name);
-    connect(button, &QPushButton::clicked, this, [this, texts, reset, offer_backup] {
+    connect(button, &QPushButton::clicked, this, [this, texts, reset, done, offer_backup] {
         _ask(
-            texts, [this, reset] { (this->*reset)(); }, offer_backup);
+            texts,
+            [this, reset, done] {
+                (this->*reset)();
+                ui::toast::show(this, done());
+            },
+            offer_backup);
     });
     return button;
 }
@@ -264,10 +270,12 @@ void ResetScene::update_chat_buttons() {
                             .replace(QStringLiteral("{character_name}"), character),
                         tr_ctx("Start over", "reset")};
                 },
-                [this, button, chat_name] {
+                [this, button, chat_name, character] {
                     _on_reset_chat_pressed(chat_name);
                     _chats_list->removeWidget(button);
                     button->deleteLater();
+                    ui::toast::show(this, tr_ctx("{character_name} was started over", "reset")
+                                              .replace(QStringLiteral("{character_name}"), character));
                 });
         });
         // Right after the top margin: later files end up above earlier ones.
@@ -348,8 +356,9 @@ void ResetScene::_on_document_picked(const QString& temporary_path, const QStrin
         QFile::remove(temporary_path);
         return;
     }
-    ui::backup_dialogs::load_backup(this, _services, temporary_path,
-                                    [temporary_path](bool) { QFile::remove(temporary_path); });
+    ui::backup_dialogs::confirm_and_load_backup(
+        this, _services, temporary_path, [temporary_path](bool) { QFile::remove(temporary_path); },
+        [temporary_path] { QFile::remove(temporary_path); });
 }
 
 void ResetScene::_on_return_pressed() {

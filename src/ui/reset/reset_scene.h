@@ -54,8 +54,9 @@ private:
 
     QPushButton* _add_action(QVBoxLayout* section, const char* object_name);
     // A row whose reset runs once the player has confirmed it.
+    // `done` is the toast that says it happened.
     QPushButton* _add_reset(QVBoxLayout* section, const char* object_name, ResetConfirmPopup::Texts (*texts)(),
-                            void (ResetScene::*reset)(), bool offer_backup = false);
+                            void (ResetScene::*reset)(), QString (*done)(), bool offer_backup = false);
     void _ask(std::function<ResetConfirmPopup::Texts()> texts, std::function<void()> action, bool offer_backup = false);
     QLabel* _section_title(QWidget* parent);
     void _retranslate();

@@ -11,6 +11,7 @@
 #include "core/locale/util_locale.h"
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
+#include "platform/translation_server.h"
 #include "support/test_support.h"
 
 namespace {
@@ -93,17 +94,45 @@ QString source_file(const QString& relative) {
 
 }  // namespace
 
+namespace {
+
+QString shown_name(const QString& chat_name) {
+    return util_dialogue::is_rosedrop_chat(chat_name) ? util_dialogue::rosedrop_chat_to_char_name(chat_name)
+                                                      : util_dialogue::chat_to_character_name(chat_name);
+}
+
+}  // namespace
+
+// The shown name of every roster row, and the reset screen's name of its
+// chat file wherever the two differ.
 TEST(PackagedCatalogues, TheCharacterTemplateNamesTheRoster) {
     QSet<Message> expected;
     for (const QJsonObject& row : ChatAppConstants::characters()) {
         const QString name = row.value("name").toString();
-        expected.insert({"characters", util_dialogue::is_rosedrop_chat(name)
-                                           ? util_dialogue::rosedrop_chat_to_char_name(name)
-                                           : util_dialogue::chat_to_character_name(name)});
+        expected.insert({"characters", shown_name(name)});
+        expected.insert({"characters", util_dialogue::display_capitalize(name)});
     }
     const QList<Message> listed = template_messages(source_file("content-src/localization/characters.pot"));
     EXPECT_EQ(QSet<Message>(listed.begin(), listed.end()), expected);
     EXPECT_EQ(listed.size(), expected.size()) << "each name once";
+}
+
+// The reset screen translates the capitalised chat file name ("Rosedrop-sienna",
+// "Group Polly's Lamp Chat") in the "characters" context: every packaged
+// language, English included, turns it into the name its other screens show.
+TEST(PackagedCatalogues, TheResetScreenNamesEveryChatAsTheOtherScreensDo) {
+    for (const QString& locale : util_locale::AVAILABLE_LOCALES) {
+        SCOPED_TRACE(locale.toStdString());
+        platform::TranslationServer server("en");
+        util_locale::load_translation_files(locale, server);
+        server.set_locale(locale);
+        for (const QJsonObject& row : ChatAppConstants::characters()) {
+            const QString name = row.value("name").toString();
+            EXPECT_EQ(server.translate(util_dialogue::display_capitalize(name), "characters"),
+                      server.translate(shown_name(name), "characters"))
+                << name.toStdString();
+        }
+    }
 }
 
 // Every catalogue follows the template: each of its entries is there (so a

@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +31,10 @@
 #include "platform/translation_server.h"
 #include "save_tool.h"
 #include "support/test_support.h"
+#include "core/locale/util_locale.h"
+#include "core/settings/user_settings.h"
 #include "ui/reset/backup_dialogs.h"
+#include "ui/reset/backup_picker.h"
 #include "ui/reset/reset_scene.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
@@ -93,6 +99,13 @@ struct Fixture {
             texts << button->text();
         return texts;
     }
+    // The confirmation showing, or empty.
+    QString toast() const {
+        for (QLabel* label : tree.findChildren<QLabel*>("Toast"))
+            if (label->isVisibleTo(&tree))
+                return label->text();
+        return {};
+    }
     QWidget* popup(const char* name) const {
         for (QWidget* candidate : tree.findChildren<QWidget*>(name))
             if (candidate->isVisibleTo(&tree))
@@ -150,6 +163,7 @@ TEST(ResetScene, OneButtonPerChatWithHistoryInReverseOrderAndAskedBeforeReset) {
     EXPECT_EQ(history_size("alice"), 0);
     EXPECT_TRUE(f.log.contains("INFO: reset alice from reset scene"));
     EXPECT_EQ(f.button_texts(scene), QStringList{"reset Cathryn"});
+    EXPECT_EQ(f.toast(), "Alice was started over");
 
     // A language change rebuilds the list from the files, in the new language.
     write_chat("naomi", 1);
@@ -209,11 +223,14 @@ TEST(ResetScene, EachDataResetAsksFirst) {
     struct Case {
         const char* button;
         std::function<bool(Fixture&)> cleared;
+        const char* toast;
     };
     const Case cases[] = {
-        {"ResetGlobalsButton", [](Fixture& f) { return f.chat_app->persistent_data().isEmpty(); }},
-        {"ResetGalleryButton", [](Fixture& f) { return f.gallery->state().isEmpty(); }},
-        {"ResetAll", [](Fixture&) { return history_size("alice") == 0 && history_size("cathryn") == 0; }},
+        {"ResetGlobalsButton", [](Fixture& f) { return f.chat_app->persistent_data().isEmpty(); },
+         "The settings were reset"},
+        {"ResetGalleryButton", [](Fixture& f) { return f.gallery->state().isEmpty(); }, "The gallery was emptied"},
+        {"ResetAll", [](Fixture&) { return history_size("alice") == 0 && history_size("cathryn") == 0; },
+         "Every chat was started over"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -223,8 +240,11 @@ TEST(ResetScene, EachDataResetAsksFirst) {
         ASSERT_TRUE(f.answer_popup("ButtonNo"));
         EXPECT_FALSE(c.cleared(f));
         scene->findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(f.popup("ResetConfirmPopup")->findChild<QPushButton*>("ButtonYes")->property("role"), "danger");
+        EXPECT_EQ(f.toast(), QString()) << "nothing said before the reset";
         ASSERT_TRUE(f.answer_popup("ButtonYes"));
         EXPECT_TRUE(c.cleared(f));
+        EXPECT_EQ(f.toast(), c.toast);
     }
 }
 
@@ -277,6 +297,8 @@ TEST(ResetScene, ABackupLoadedBackGoesToTheStartScreenWithTheChats) {
     EXPECT_EQ(f.requests.last().kind, Kind::LoadBackup);
     EXPECT_EQ(f.requests.last().proposed_name, "ZEL-Phone-backup-20250101-1200.zelbckp");
     EXPECT_TRUE(f.log.contains("INFO: load backup - file selected: " + f.answer));
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));  // it replaces the present progress
+    f.wait_until_idle();
     EXPECT_TRUE(f.log.contains("INFO: backup loaded, going back to start screen"));
     EXPECT_EQ(history_size("cathryn"), 1);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -303,6 +325,8 @@ TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
         const auto before = backup_test::snapshot(f.user.root());
         scene->findChild<QPushButton*>("LoadBackupButton")->click();
         f.wait_for_dialog();
+        ASSERT_TRUE(f.answer_popup("ButtonYes"));
+        f.wait_until_idle();
         QWidget* popup = f.popup("MessagePopup");
         ASSERT_NE(popup, nullptr);
         EXPECT_TRUE(popup->findChild<QLabel*>("PopupText")->text().startsWith(c.reason));
@@ -351,7 +375,15 @@ TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_EQ(history_size("alice"), 5);
     EXPECT_TRUE(f.log.contains("INFO: SAF file picker Mime type: application/pdf"));
+    // Declined at the question: nothing restored, the copy still removed.
+    const QString declined = f.downloads.filePath("declined.zelbckp");
+    ASSERT_TRUE(QFile::copy(backup, declined));
+    emit picker.document_picked(declined, "application/octet-stream");
+    ASSERT_TRUE(f.answer_popup("ButtonNo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(declined); }));
+    EXPECT_EQ(history_size("alice"), 5);
     emit picker.document_picked(backup, "application/octet-stream");
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
     f.wait_until_idle();
     EXPECT_FALSE(QFile::exists(backup));
     EXPECT_EQ(history_size("alice"), 2);
@@ -474,4 +506,225 @@ TEST(ResetScene, NoPlaceThatListsChatsTakesThePreviewsForAChat) {
             EXPECT_TRUE(QDir(f.user.path("damaged")).isEmpty());
         }
     }
+}
+
+// The creator and group chats read as the other screens name them, in
+// English too, from the packaged catalogues.
+TEST(ResetScene, CreatorAndGroupChatsHaveTheirShownNames) {
+    Fixture f;
+    write_chat("rosedrop-sienna", 1);
+    write_chat("group_polly's_lamp_chat", 1);
+    platform::TranslationServer& server = platform::TranslationServer::instance();
+    const auto before = server.translations();
+    const QString previous = server.locale();
+    util_locale::load_translation_files("en", server);
+    server.set_locale("en");
+    const QStringList texts = f.button_texts(f.open());
+    server.clear();
+    for (const auto& catalogue : before)
+        server.add_translation(catalogue);
+    server.set_locale(previous);
+    EXPECT_EQ(texts, (QStringList{"reset Sienna", "reset Polly's Lamp Chat", "reset Cathryn", "reset Alice"}));
+}
+
+namespace {
+
+// The phone's own picker, shown for real in a shown window, so focus and
+// keys behave as for a player.
+struct PickerFixture : Fixture {
+    PickerFixture() {
+        ui::backup_dialogs::set_answerer({});
+        platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] {
+            auto* start = new platform::Screen;
+            start->setObjectName("StartStandIn");
+            return start;
+        });
+        tree.resize(platform::SceneTree::DEFAULT_SIZE);
+        tree.show();
+        tree.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&tree));
+    }
+    ~PickerFixture() { BackupPicker::set_folder_answerer({}); }
+    BackupPicker* picker() const {
+        for (BackupPicker* candidate : tree.findChildren<BackupPicker*>())
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+    }
+    QString backup(const QString& name) {
+        const QString path = downloads.filePath(name);
+        EXPECT_TRUE(BackupManager().create_backup_zip(path).ok());
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST(BackupPicker, WritesABackupUnderTheTypedNameWithTheKeyboardAlone) {
+    PickerFixture f;
+    f.backup("ZEL-Phone-backup-20240101-1200.zelbckp");
+    ResetScene* scene = f.open();
+    scene->findChild<QPushButton*>("CreateBackupButton")->click();
+    QCoreApplication::processEvents();
+    BackupPicker* picker = f.picker();
+    ASSERT_NE(picker, nullptr);
+    // Over the phone's screen, no wider than it.
+    EXPECT_EQ(picker->parentWidget(), f.tree.viewport());
+    EXPECT_EQ(picker->geometry(), f.tree.viewport()->rect());
+    EXPECT_TRUE(f.log.contains("INFO: browsing backups (create) in downloads directory: " + f.downloads.path()));
+    ASSERT_EQ(picker->list()->count(), 1);
+    EXPECT_TRUE(picker->list()->item(0)->text().startsWith("ZEL-Phone-backup-20240101-1200.zelbckp\n"));
+    EXPECT_TRUE(BackupManager::backup_name_pattern().match(picker->name_field()->text()).hasMatch());
+
+    // Tab goes round the picker's controls only, the name field first.
+    EXPECT_EQ(QApplication::focusWidget(), picker->name_field());
+    QList<QWidget*> visited;
+    for (int i = 0; i < 5; ++i) {
+        f.key(Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited, (QList<QWidget*>{picker->folder_button(), picker->cancel_button(), picker->accept_button(),
+                                        picker->list(), picker->name_field()}));
+    f.key(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->list());
+    f.key(Qt::Key_Tab);
+
+    f.key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(picker->name_field(), "before the trip");
+    f.key(Qt::Key_Return);
+    const QString written = f.downloads.filePath("before the trip.zelbckp");
+    f.wait_until_idle();
+    EXPECT_EQ(f.picker(), nullptr);
+    EXPECT_TRUE(f.log.contains("INFO: create backup - file selected: " + written));
+    EXPECT_TRUE(backup_test::entry_names(written).contains(MESSENGER + "chat_alice"));
+    EXPECT_EQ(f.toast(), "Backup written\nbefore the trip.zelbckp");
+    EXPECT_EQ(core::user_settings::backup_folder(), f.downloads.path());
+}
+
+TEST(BackupPicker, LoadsTheNewestBackupOnlyOnceThePlayerConfirms) {
+    PickerFixture f;
+    f.backup("ZEL-Phone-backup-20240101-1200.zelbckp");
+    f.backup("ZEL-Phone-backup-20250101-1200.zelbckp");  // alice with 2 messages
+    write_chat("alice", 5);
+    ResetScene* scene = f.open();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "declined");
+        scene->findChild<QPushButton*>("LoadBackupButton")->click();
+        QCoreApplication::processEvents();
+        BackupPicker* picker = f.picker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_FALSE(picker->name_field()->isVisibleTo(picker));
+        ASSERT_EQ(picker->list()->count(), 2);
+        EXPECT_EQ(picker->list()->currentRow(), 0);
+        EXPECT_TRUE(picker->list()->item(0)->text().startsWith("ZEL-Phone-backup-20250101-1200.zelbckp\n"));
+        EXPECT_EQ(QApplication::focusWidget(), picker->list());
+        // Back from the list to the action, and Space presses it.
+        f.key(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), picker->accept_button());
+        f.key(Qt::Key_Space);
+        QCoreApplication::processEvents();
+        const QString chosen = f.downloads.filePath("ZEL-Phone-backup-20250101-1200.zelbckp");
+        EXPECT_TRUE(f.log.contains("INFO: load backup - file selected: " + chosen));
+        QWidget* question = f.popup("ResetConfirmPopup");
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->findChild<QLabel*>("PopupText")->text().contains("replaces your current progress"));
+        EXPECT_EQ(history_size("alice"), 5) << "nothing restored before the answer";
+        ASSERT_TRUE(f.answer_popup(confirm ? "ButtonYes" : "ButtonNo"));
+        f.wait_until_idle();
+        EXPECT_EQ(history_size("alice"), confirm ? 2 : 5);
+    }
+    EXPECT_TRUE(f.log.contains("INFO: backup loaded, going back to start screen"));
+    EXPECT_EQ(f.toast(), "Backup loaded");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return f.tree.current_screen() && f.tree.current_screen()->objectName() == "StartStandIn"; }));
+    EXPECT_EQ(f.toast(), "Backup loaded") << "said over the next screen";
+}
+
+TEST(BackupPicker, CancelWritesAndLoadsNothing) {
+    struct Case {
+        const char* button;
+        const char* how;
+    };
+    const Case cases[] = {
+        {"CreateBackupButton", "escape"},
+        {"CreateBackupButton", "cancel"},
+        {"LoadBackupButton", "escape"},
+        {"LoadBackupButton", "backdrop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.how);
+        PickerFixture f;
+        f.backup("ZEL-Phone-backup-20250101-1200.zelbckp");
+        write_chat("alice", 5);
+        ResetScene* scene = f.open();
+        const auto before = backup_test::snapshot(f.downloads.path());
+        scene->findChild<QPushButton*>(c.button)->click();
+        QCoreApplication::processEvents();
+        BackupPicker* picker = f.picker();
+        ASSERT_NE(picker, nullptr);
+        if (QLatin1String(c.how) == "escape")
+            f.key(Qt::Key_Escape);
+        else if (QLatin1String(c.how) == "cancel")
+            picker->cancel_button()->click();
+        else
+            QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, 4));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.picker(), nullptr);
+        EXPECT_EQ(f.popup("ResetConfirmPopup"), nullptr);
+        f.wait_until_idle();
+        EXPECT_FALSE(f.log.contains("file selected"));
+        EXPECT_EQ(backup_test::snapshot(f.downloads.path()), before);
+        EXPECT_EQ(history_size("alice"), 5);
+        EXPECT_EQ(f.toast(), QString());
+    }
+}
+
+// Another folder through the system's folder dialog (answered here); writing
+// over a listed backup asks first; the folder is used again next time.
+TEST(BackupPicker, AnotherFolderIsListedAskedBeforeReplacingAndRemembered) {
+    PickerFixture f;
+    QTemporaryDir other;
+    const QString existing = other.filePath("ZEL-Phone-backup-20200101-0000.zelbckp");
+    backup_test::write_bytes(existing, "an older backup");
+    BackupPicker::set_folder_answerer([&](const QString& current) {
+        EXPECT_EQ(current, f.downloads.path());
+        return other.path();
+    });
+    ResetScene* scene = f.open();
+    scene->findChild<QPushButton*>("CreateBackupButton")->click();
+    QCoreApplication::processEvents();
+    BackupPicker* picker = f.picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->list()->count(), 0);
+    picker->folder_button()->setFocus();
+    f.key(Qt::Key_Return);
+    ASSERT_EQ(picker->list()->count(), 1);
+    EXPECT_EQ(picker->model().folder(), other.path());
+
+    picker->list()->setCurrentRow(0);
+    EXPECT_EQ(picker->name_field()->text(), "ZEL-Phone-backup-20200101-0000.zelbckp");
+    picker->accept_button()->click();
+    ASSERT_NE(f.popup("ResetConfirmPopup"), nullptr);
+    ASSERT_TRUE(f.answer_popup("ButtonNo"));
+    EXPECT_EQ(f.picker(), picker) << "still choosing";
+    f.wait_until_idle();
+    EXPECT_EQ(backup_test::read_bytes(existing), "an older backup");
+    picker->accept_button()->click();
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    f.wait_until_idle();
+    EXPECT_TRUE(backup_test::entry_names(existing).contains(MESSENGER + "chat_alice"));
+    EXPECT_EQ(core::user_settings::backup_folder(), other.path());
+
+    f.log.clear();
+    scene->findChild<QPushButton*>("LoadBackupButton")->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.picker(), nullptr);
+    EXPECT_EQ(f.picker()->model().folder(), other.path());
+    EXPECT_EQ(f.picker()->list()->currentRow(), 0);
+    EXPECT_TRUE(f.log.contains("INFO: browsing backups (load) in downloads directory: " + other.path()));
 }

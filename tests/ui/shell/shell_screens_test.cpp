@@ -117,7 +117,7 @@ TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
     ASSERT_EQ(tree.current_screen(), start);
 
     const QStringList out = log.texts(Stream::Out);
-    ASSERT_EQ(out.size(), 13) << out.join("\n").toStdString();
+    ASSERT_EQ(out.size(), 14) << out.join("\n").toStdString();
     EXPECT_TRUE(out[0].startsWith("INFO: ") && out[0].contains(" (UTC")) << out[0].toStdString();
     EXPECT_TRUE(out[1].startsWith("INFO: running on ") && out[1].endsWith("-bit"));
     EXPECT_TRUE(out[2].startsWith("INFO: OS version: "));
@@ -128,7 +128,11 @@ TEST(StartZelPhone, StartUpLogsInOrderAndTheSliderOpensOnlyAtItsEnd) {
     EXPECT_EQ(out[7], "INFO: save version OK");
     EXPECT_TRUE(out[8].startsWith("INFO: running with locale "));
     EXPECT_EQ(out[9], "INFO: cleared loaded translations");
-    EXPECT_TRUE(out[10].startsWith("INFO: loaded locale en in ")) << "the player's language";
+    // English too has a packaged catalogue: the chats' names on the reset screen.
+    EXPECT_EQ(out[10],
+              "INFO: language selector loaded file (filename match): "
+              "asset://assets/localization_export/en/characters_en.po");
+    EXPECT_TRUE(out[11].startsWith("INFO: loaded locale en in ")) << "the player's language";
     EXPECT_EQ(out[out.size() - 2], "INFO: start-up done");
     EXPECT_EQ(out.last(), "");
     EXPECT_TRUE(world.global.global_exists(phone_background_image::GLOBAL_KEY));
