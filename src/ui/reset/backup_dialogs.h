@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/save/backup_manager.h"
+#include "ui/reset/backup_request.h"
 
 class QWidget;
 class Services;
@@ -16,14 +17,6 @@ class Services;
 // a toast; a restore asks first, since it replaces the present progress. A
 // restore that fails says why in a popup and leaves the save as it was.
 namespace ui::backup_dialogs {
-
-enum class Kind { CreateBackup, LoadBackup, ExportLogs };
-
-struct Request {
-    Kind kind;
-    QString directory;
-    QString proposed_name;
-};
 
 // Headless runs (tests) answer here instead of showing the picker: the
 // answer is the chosen full path, or empty for cancel. Empty: the picker.

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "ui/reset/backup_dialogs.h"
+#include "ui/reset/backup_request.h"
 #include "ui/reset/backup_picker_model.h"
 
 class QLabel;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "core/save/backup_manager.h"
+
 namespace ui::backup_picker {
 
 namespace {

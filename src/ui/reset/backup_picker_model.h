@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "ui/reset/backup_dialogs.h"
+#include "ui/reset/backup_request.h"
 
 // What the phone's backup picker shows and answers, without a widget: the
 // archives of one folder newest first, which one is selected and the name

@@ -534,7 +534,7 @@ namespace {
 struct PickerFixture : Fixture {
     PickerFixture() {
         ui::backup_dialogs::set_answerer({});
-        platform::SceneTree::register_screen(ui::scene_paths::START_ZEL_PHONE, [] {
+        navigator->add_route(ui::scene_paths::START_ZEL_PHONE, [](const std::any&) {
             auto* start = new platform::Screen;
             start->setObjectName("StartStandIn");
             return start;
