@@ -111,23 +111,34 @@ void BubblePicture::resizeEvent(QResizeEvent* event) {
 
 void BubblePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath rounded;
     const double radius = CORNER_RADIUS * ui::theme::scale();
-    rounded.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.setClipPath(rounded);
     if (_picture.isNull()) {
-        painter.fillRect(rect(), ui::theme::color(QStringLiteral("picture_placeholder"), QColor(0x2a, 0x2e, 0x37)));
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(rounded, ui::theme::color(QStringLiteral("picture_placeholder"), QColor(0x2a, 0x2e, 0x37)));
         return;
     }
     const qreal ratio = devicePixelRatioF();
     const QSize target = (QSizeF(size()) * ratio).toSize();
-    if (_scaled.isNull() || _scaled.size() != target) {
-        // Fill the frame and crop the overflow, centred.
+    if (_scaled.isNull() || _scaled.size() != target || _scaled_radius != radius) {
+        // Scaled, cropped and rounded once for this size, in the format the
+        // window blends without converting: drawn through a rounded clip at
+        // every frame, the picture was converted again on Qt's pooled threads
+        // each time a scroll moved it.
         const QImage filled = _picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        _scaled = filled.copy((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
-                              target.width(), target.height());
+        const QImage cropped = filled.copy((filled.width() - target.width()) / 2,
+                                           (filled.height() - target.height()) / 2, target.width(), target.height());
+        _scaled = QImage(target, QImage::Format_ARGB32_Premultiplied);
+        _scaled.fill(Qt::transparent);
+        QPainter rounding(&_scaled);
+        rounding.setRenderHint(QPainter::Antialiasing);
+        rounding.setPen(Qt::NoPen);
+        rounding.setBrush(QBrush(cropped));
+        rounding.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), radius * ratio, radius * ratio);
+        rounding.end();
         _scaled.setDevicePixelRatio(ratio);
+        _scaled_radius = radius;
     }
     painter.drawImage(QPoint(0, 0), _scaled);
 }

@@ -31,7 +31,9 @@ protected:
 private:
     void _apply_metrics();
     QImage _picture;
-    // Scaled copy for the current size, so a scroll does not rescale.
-    mutable QImage _scaled;
+    // The picture as drawn at the current size, corners and all, so a scroll
+    // only copies it.
+    QImage _scaled;
+    double _scaled_radius = 0;
     QLabel* _play_symbol = nullptr;
 };
