@@ -21,8 +21,15 @@
 
 namespace {
 
-constexpr int CHATS = 20;
-constexpr int HISTORY_ENTRIES = 20000;
+// ZEL_BENCH_CHATS sets how many chats the phone holds, for the figures of a
+// phone with many; ZEL_BENCH_HISTORY_ENTRIES how long each chat is, to show
+// the screen never reads a chat.
+int from_environment(const char* name, int fallback) {
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+const int CHATS = from_environment("ZEL_BENCH_CHATS", 20);
+const int HISTORY_ENTRIES = from_environment("ZEL_BENCH_HISTORY_ENTRIES", 20000);
 
 // A save with CHATS unlocked chats of HISTORY_ENTRIES history entries each,
 // every one with its profile picture and its last message, half of them new.
@@ -66,7 +73,7 @@ private:
 };
 
 // From the tap on the home screen's icon to the list laid out and painted.
-void BM_OpenContactsScreenOf20ChatsOf20000Entries(benchmark::State& state) {
+void open_contacts_screen(benchmark::State& state) {
     static Setup setup;
     platform::log::Capture quiet;
     GalleryGlobal gallery{{}, 0};
@@ -82,10 +89,13 @@ void BM_OpenContactsScreenOf20ChatsOf20000Entries(benchmark::State& state) {
             state.SkipWithError("not every chat is listed");
     }
 }
-BENCHMARK(BM_OpenContactsScreenOf20ChatsOf20000Entries)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::run<QApplication>(argc, argv);
+    return bench::run<QApplication>(argc, argv, [](QApplication&) {
+        // Named by its sizes, so figures of different runs are never mixed up.
+        const std::string name =
+            QStringLiteral("BM_OpenContactsScreenOf%1ChatsOf%2Entries").arg(CHATS).arg(HISTORY_ENTRIES).toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), open_contacts_screen)->Unit(benchmark::kMillisecond);
+    });
 }
