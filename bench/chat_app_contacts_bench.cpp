@@ -85,8 +85,9 @@ void open_contacts_screen(benchmark::State& state) {
         screen.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(screen.grab());
-        if (screen.items().size() < CHATS)
+        if (screen.row_count() < CHATS)
             state.SkipWithError("not every chat is listed");
+        state.counters["rows_built"] = static_cast<double>(screen.items().size());
     }
 }
 }  // namespace
