@@ -1,6 +1,7 @@
 #include "ui/lazy_row_list.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -16,10 +17,17 @@ constexpr int UNSHOWN_VIEW_HEIGHT = 960;
 
 }  // namespace
 
-LazyRowList::LazyRowList(QScrollArea* area, QWidget* parent) : QWidget(parent), _area(area) {
+LazyRowList::LazyRowList(QScrollArea* area, QWidget* parent)
+    : QWidget(parent), _area(area), _viewport(area->viewport()) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(_area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRowList::_fill_view);
-    _area->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
+}
+
+LazyRowList::~LazyRowList() {
+    // The factory may reach into an owner that is already half gone; nothing
+    // is built while the rows are taken down.
+    _make = {};
 }
 
 void LazyRowList::set_rows(int count, int row_height, RowFactory make) {
@@ -29,10 +37,11 @@ void LazyRowList::set_rows(int count, int row_height, RowFactory make) {
     _make = std::move(make);
     updateGeometry();
     _fill_view();
+    row(this->count() - 1);
 }
 
 QWidget* LazyRowList::row(int index) {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count() || !_make)
         return nullptr;
     if (QWidget* built = _rows[index])
         return built;
@@ -98,7 +107,7 @@ void LazyRowList::_fill_view() {
     const int height = _row_pixels();
     if (_rows.isEmpty() || height <= 0)
         return;
-    QWidget* viewport = _area->viewport();
+    QWidget* viewport = _viewport;
     int top = 0;
     int view = theme::px(UNSHOWN_VIEW_HEIGHT);
     if (viewport->isAncestorOf(this)) {
@@ -114,16 +123,22 @@ void LazyRowList::_fill_view() {
 }
 
 bool LazyRowList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _area->viewport()) {
+    if (watched == _viewport) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
             _fill_view();
         return false;
     }
     if (event->type() == QEvent::FocusIn) {
-        const int index = index_of(qobject_cast<QWidget*>(watched));
+        auto* focused = qobject_cast<QWidget*>(watched);
+        const int index = index_of(focused);
         if (index >= 0) {
             row(index - 1);
             row(index + 1);
+            // The scroll area follows Tab between its own rows, but not a
+            // focus that comes from outside it (Shift+Tab wrapping round).
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                _area->ensureWidgetVisible(focused);
         }
     }
     return false;

@@ -18,7 +18,9 @@ namespace ui {
 // Rows, once built, stay until the column goes; they keep the order of their
 // indexes in the focus chain, whatever order they were built in. A row that
 // takes the focus has its neighbours built, so Tab and Shift+Tab walk the
-// whole list and the scroll area brings each focused row into view.
+// whole list, and a row reached by Tab is scrolled into view. The last row is
+// built with the first view, so Shift+Tab from above the list wraps to it as
+// it would with every row built.
 //
 // The column must sit inside `area`'s widget (directly or deeper) for it to
 // know what is visible; until the area shows, a phone screen's height is taken
@@ -32,6 +34,7 @@ public:
     using RowFactory = std::function<QWidget*(int index, QWidget* parent)>;
 
     LazyRowList(QScrollArea* area, QWidget* parent);
+    ~LazyRowList() override;
 
     // Replaces every row: `count` rows of `row_height` pixels of the 540 x 960
     // layout (scaled with the phone), made by `make`. The rows in view are
@@ -60,6 +63,7 @@ private:
     void _fill_view();
 
     QScrollArea* _area;
+    QWidget* _viewport;
     int _row_height = 0;
     RowFactory _make;
     QList<QWidget*> _rows;

@@ -399,11 +399,29 @@ TEST(ChatAppContacts, RowsBelowTheViewAreMadeAsTheyComeIn) {
         return scroll->viewport()->rect().contains(shown);
     };
     ASSERT_GT(bar->maximum(), 60 * contacts_character_item::HEIGHT - 960);
-    bar->setValue(bar->maximum());
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    const auto focused = [] { return qobject_cast<contacts_character_item*>(QApplication::focusWidget()); };
+    const auto focused_name = [&] { return focused() ? focused()->display_name().toStdString() : std::string(); };
+
+    // A screen reader may put the focus on the last row, far below the view;
+    // Shift+Tab goes on to the row above it.
     contacts_character_item* last = screen.items().value(screen.items().size() - 1);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->display_name(), "Mabel");
-    EXPECT_TRUE(in_view(last));
+    last->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(last, Qt::Key_Backtab);
+    EXPECT_EQ(focused_name(), "Amber");
+    // Shift+Tab from the back control wraps round to the last row, into view.
+    bar->setValue(0);
+    auto* exit = screen.findChild<QPushButton*>("ExitButton");
+    exit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(exit, Qt::Key_Backtab);
+    ASSERT_EQ(focused_name(), "Mabel");
+    EXPECT_TRUE(in_view(focused()));
+
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
     EXPECT_GT(screen.items().size(), first_built);
     EXPECT_LT(screen.items().size(), screen.row_count()) << "the rows scrolled past are never made";
     const QList<contacts_character_item*> made = screen.items();
@@ -415,19 +433,12 @@ TEST(ChatAppContacts, RowsBelowTheViewAreMadeAsTheyComeIn) {
     EXPECT_EQ((*friend59)->preview_text(), "Bye");
 
     bar->setValue(0);
-    screen.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
-    screen.findChild<QPushButton*>("ExitButton")->setFocus(Qt::TabFocusReason);
+    exit->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < screen.row_count(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        auto* focused = qobject_cast<contacts_character_item*>(QApplication::focusWidget());
-        ASSERT_NE(focused, nullptr) << "Tab " << i + 1;
-        ASSERT_EQ(focused->display_name().toStdString(), expected[i].toStdString()) << "Tab " << i + 1;
-        ASSERT_TRUE(in_view(focused)) << "Tab " << i + 1;
+        ASSERT_EQ(focused_name(), expected[i].toStdString()) << "Tab " << i + 1;
+        ASSERT_TRUE(in_view(focused())) << "Tab " << i + 1;
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(qobject_cast<contacts_character_item*>(QApplication::focusWidget())->display_name().toStdString(),
-              expected[expected.size() - 2].toStdString());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(opener.opened, QStringList{"amber asset://assets/dialogue/amber_chapter_1.dialogue"});
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(opener.opened, QStringList{"mabel asset://assets/dialogue/mabel_chapter_1.dialogue"});
 }
