@@ -107,10 +107,6 @@ int chat_app_contacts::row_count() const {
     return _rows->count();
 }
 
-contacts_character_item* chat_app_contacts::item(int index) {
-    return static_cast<contacts_character_item*>(_rows->row(index));
-}
-
 void chat_app_contacts::_retranslate() {
     using platform::tr_ctx;
     _title->setText(tr_ctx("Chats", "contacts"));

@@ -39,8 +39,6 @@ public:
     // rows below the view are made as they scroll in.
     int row_count() const;
     QList<contacts_character_item*> items() const;
-    // The row at `index` of the list, made now if it was not; null outside it.
-    contacts_character_item* item(int index);
 
     bool go_back() override;
 
