@@ -6,8 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "bench_main.h"
 #include "core/chat_app/chat_activity.h"
@@ -21,8 +28,15 @@
 
 namespace {
 
-constexpr int CHATS = 20;
-constexpr int HISTORY_ENTRIES = 20000;
+// ZEL_BENCH_CHATS sets how many chats the phone holds, for the figures of a
+// phone with many; ZEL_BENCH_HISTORY_ENTRIES how long each chat is, to show
+// the screen never reads a chat.
+int from_environment(const char* name, int fallback) {
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+const int CHATS = from_environment("ZEL_BENCH_CHATS", 20);
+const int HISTORY_ENTRIES = from_environment("ZEL_BENCH_HISTORY_ENTRIES", 20000);
 
 // A save with CHATS unlocked chats of HISTORY_ENTRIES history entries each,
 // every one with its profile picture and its last message, half of them new.
@@ -65,9 +79,15 @@ private:
     QTemporaryDir _assets;
 };
 
+// Made once for every benchmark of the program, as it takes a while.
+const Setup& the_save() {
+    static const Setup setup;
+    return setup;
+}
+
 // From the tap on the home screen's icon to the list laid out and painted.
-void BM_OpenContactsScreenOf20ChatsOf20000Entries(benchmark::State& state) {
-    static Setup setup;
+void open_contacts_screen(benchmark::State& state) {
+    the_save();
     platform::log::Capture quiet;
     GalleryGlobal gallery{{}, 0};
     ChatAppGlobal global{&gallery};
@@ -78,14 +98,60 @@ void BM_OpenContactsScreenOf20ChatsOf20000Entries(benchmark::State& state) {
         screen.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(screen.grab());
-        if (screen.items().size() < CHATS)
+        if (screen.row_count() < CHATS)
             state.SkipWithError("not every chat is listed");
+        state.counters["rows_built"] = static_cast<double>(screen.items().size());
     }
 }
-BENCHMARK(BM_OpenContactsScreenOf20ChatsOf20000Entries)->Unit(benchmark::kMillisecond);
 
+// A fling from the top of the list to its end, a view's height at a time:
+// each step brings the rows that come into view and paints the screen, as a
+// frame does. The worst step is what the player could feel.
+void scroll_contacts_screen(benchmark::State& state) {
+    the_save();
+    platform::log::Capture quiet;
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    Services services{global, gallery};
+    std::vector<double> steps;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<chat_app_contacts>(services);
+        screen->resize(540, 960);
+        screen->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(screen->grab());
+        QScrollBar* bar = screen->findChild<QScrollArea*>(QStringLiteral("ContactsScroll"))->verticalScrollBar();
+        state.ResumeTiming();
+        while (bar->value() < bar->maximum()) {
+            QElapsedTimer step;
+            step.start();
+            bar->setValue(bar->value() + bar->pageStep());
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(screen->grab());
+            steps.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
+        }
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    if (steps.empty())
+        return;
+    std::sort(steps.begin(), steps.end());
+    state.counters["step_p50_ms"] = steps[steps.size() / 2];
+    state.counters["step_p99_ms"] = bench::p99(steps);
+    state.counters["step_max_ms"] = steps.back();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::run<QApplication>(argc, argv);
+    return bench::run<QApplication>(argc, argv, [](QApplication&) {
+        // Named by its sizes, so figures of different runs are never mixed up.
+        const std::string name =
+            QStringLiteral("BM_OpenContactsScreenOf%1ChatsOf%2Entries").arg(CHATS).arg(HISTORY_ENTRIES).toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), open_contacts_screen)->Unit(benchmark::kMillisecond);
+        const std::string scroll =
+            QStringLiteral("BM_ScrollContactsScreenOf%1ChatsOf%2Entries").arg(CHATS).arg(HISTORY_ENTRIES).toStdString();
+        benchmark::RegisterBenchmark(scroll.c_str(), scroll_contacts_screen)->Unit(benchmark::kMillisecond);
+    });
 }

@@ -16,6 +16,7 @@
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
 #include "ui/chat_app/contacts_character_item.h"
+#include "ui/lazy_row_list.h"
 #include "ui/scene_paths.h"
 #include "ui/theme.h"
 
@@ -49,10 +50,12 @@ chat_app_contacts::chat_app_contacts(Services& services, QWidget* parent)
     _title = frame.title;
     frame.scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows, not the frame around them
     using ui::theme::px;
-    _list_layout = new QVBoxLayout(frame.list);
-    _list_layout->setContentsMargins(0, px(4), 0, px(12));
-    _list_layout->setSpacing(0);
-    _list_layout->addStretch(1);
+    auto* list_layout = new QVBoxLayout(frame.list);
+    list_layout->setContentsMargins(0, px(4), 0, px(12));
+    list_layout->setSpacing(0);
+    _rows = new ui::LazyRowList(frame.scroll, frame.list);
+    list_layout->addWidget(_rows);
+    list_layout->addStretch(1);
     frame.scroll->setWidget(frame.list);
 
     _build_list();
@@ -60,15 +63,33 @@ chat_app_contacts::chat_app_contacts(Services& services, QWidget* parent)
 }
 
 void chat_app_contacts::_build_list() {
-    const QHash<QString, core::chat_activity::Summary> summaries = core::chat_activity::load_all();
-    for (const QJsonObject& character : listed_characters(_services.chat_app_global.chats_helper.state())) {
-        auto* item = new contacts_character_item(this);
-        item->initialize(character);
-        item->set_summary(summaries.value(character.value(QStringLiteral("name")).toString()));
-        connect(item, &contacts_character_item::pressed, this, &chat_app_contacts::_on_character_pressed);
-        _list_layout->insertWidget(_list_layout->count() - 1, item);
-        _items.append(item);
-    }
+    // What the rows show comes from the contact list and the previews file
+    // alone, never from a chat's own file, and only the rows that scroll into
+    // view are made, so a phone with many long chats opens this screen as fast
+    // as one with a few.
+    _summaries = core::chat_activity::load_all();
+    _listed = listed_characters(_services.chat_app_global.chats_helper.state());
+    _rows->set_rows(static_cast<int>(_listed.size()), contacts_character_item::HEIGHT,
+                    [this](int index, QWidget* parent) -> QWidget* {
+                        const QJsonObject& character = _listed[index];
+                        auto* item = new contacts_character_item(parent);
+                        item->initialize(character);
+                        item->set_summary(_summaries.value(character.value(QStringLiteral("name")).toString()));
+                        connect(item, &contacts_character_item::pressed, this,
+                                &chat_app_contacts::_on_character_pressed);
+                        return item;
+                    });
+}
+
+QList<contacts_character_item*> chat_app_contacts::items() const {
+    QList<contacts_character_item*> built;
+    for (QWidget* row : _rows->built_rows())
+        built.append(static_cast<contacts_character_item*>(row));
+    return built;
+}
+
+int chat_app_contacts::row_count() const {
+    return _rows->count();
 }
 
 void chat_app_contacts::_retranslate() {

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
 
+#include "core/chat_app/chat_activity.h"
 #include "platform/screen.h"
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class Services;
 class contacts_character_item;
+namespace ui {
+class LazyRowList;
+}
 
 // The messenger's first screen: one row per character the player may talk
 // to, the one touched last on top. Tapping a row opens its conversation.
@@ -25,7 +29,10 @@ public:
     // The entries of `contacts` this screen lists, in their order.
     static QList<QJsonObject> listed_characters(const QList<QJsonObject>& contacts);
 
-    QList<contacts_character_item*> items() const { return _items; }
+    // How many rows the list has, and the rows made so far in list order:
+    // rows below the view are made as they scroll in.
+    int row_count() const;
+    QList<contacts_character_item*> items() const;
 
     bool go_back() override;
 
@@ -40,8 +47,10 @@ private:
     void _retranslate();
 
     Services& _services;
-    QVBoxLayout* _list_layout;
+    ui::LazyRowList* _rows;
     QLabel* _title;
     QPushButton* _exit;
-    QList<contacts_character_item*> _items;
+    // The list as it stood when the screen opened; rows made later show it too.
+    QList<QJsonObject> _listed;
+    QHash<QString, core::chat_activity::Summary> _summaries;
 };

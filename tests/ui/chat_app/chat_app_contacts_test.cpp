@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -10,12 +12,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <any>
 #include <functional>
 
 #include "core/chat_app/chat_activity.h"
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_global.h"
+#include "core/chat_app/util_dialogue.h"
 #include "core/settings/user_settings.h"
 #include "core/gallery/gallery_global.h"
 #include "platform/po_catalogue.h"
@@ -375,4 +379,84 @@ TEST(ChatAppContacts, ARowsPreviewFollowsTheLanguage) {
     server.remove_translation(french);
     EXPECT_TRUE(followed) << rachel->preview_text().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return rachel->preview_text() == "Coffee or tea?"; }));
+}
+
+// A phone with many chats: the list is as long as all its rows from the start,
+// but only the rows near the view are made; scrolling makes the others as
+// they come in, and Tab walks every row in list order, whatever order they
+// were made in, bringing each into view.
+TEST(ChatAppContacts, RowsBelowTheViewAreMadeAsTheyComeIn) {
+    test::TempUserData user;
+    QJsonArray saved;
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("friend%1").arg(i);
+        saved.append(QJsonObject{{"name", name},
+                                 {"state", "unlocked"},
+                                 {"dialogue", "asset://assets/dialogue/tutorial.dialogue"},
+                                 {"image", "asset://assets/images/Developer_Profile.png"}});
+        expected << util_dialogue::chat_to_character_name(name);
+    }
+    user.write("virtualphone/messenger/contacts_list", QJsonDocument(saved).toJson(QJsonDocument::Compact));
+    expected << FRESH_RELEASE;  // the roster's own entries, appended by the load
+    core::chat_activity::note_left("friend59", core::chat_activity::LastMessage{"Bye", "Bye", "Friend"}, true);
+    OpenerRecorder opener;
+    test::ScreenServices messenger;
+    chat_app_contacts screen(messenger.services);
+    screen.resize(540, 960);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ASSERT_EQ(screen.row_count(), expected.size());
+    const qsizetype first_built = screen.items().size();
+    EXPECT_LT(first_built, 30) << "only the rows near the view are made at once";
+
+    auto* scroll = screen.findChild<QScrollArea*>("ContactsScroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const auto in_view = [&](const QWidget* row) {
+        const QRect shown(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    ASSERT_GT(bar->maximum(), 60 * contacts_character_item::HEIGHT - 960);
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    const auto focused = [] { return qobject_cast<contacts_character_item*>(QApplication::focusWidget()); };
+    const auto focused_name = [&] { return focused() ? focused()->display_name().toStdString() : std::string(); };
+
+    // A screen reader may put the focus on the last row, far below the view;
+    // Shift+Tab goes on to the row above it.
+    contacts_character_item* last = screen.items().value(screen.items().size() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->display_name(), "Mabel");
+    last->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(last, Qt::Key_Backtab);
+    EXPECT_EQ(focused_name(), "Amber");
+    // Shift+Tab from the back control wraps round to the last row, into view.
+    bar->setValue(0);
+    auto* exit = screen.findChild<QPushButton*>("ExitButton");
+    exit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(exit, Qt::Key_Backtab);
+    ASSERT_EQ(focused_name(), "Mabel");
+    EXPECT_TRUE(in_view(focused()));
+
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    EXPECT_GT(screen.items().size(), first_built);
+    EXPECT_LT(screen.items().size(), screen.row_count()) << "the rows scrolled past are never made";
+    const QList<contacts_character_item*> made = screen.items();
+    const auto friend59 = std::find_if(made.begin(), made.end(), [](const contacts_character_item* row) {
+        return row->display_name() == "Friend 59";
+    });
+    ASSERT_NE(friend59, made.end());
+    EXPECT_TRUE((*friend59)->has_badge()) << "a row made late shows its preview too";
+    EXPECT_EQ((*friend59)->preview_text(), "Bye");
+
+    bar->setValue(0);
+    exit->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < screen.row_count(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(focused_name(), expected[i].toStdString()) << "Tab " << i + 1;
+        ASSERT_TRUE(in_view(focused())) << "Tab " << i + 1;
+    }
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(opener.opened, QStringList{"mabel asset://assets/dialogue/mabel_chapter_1.dialogue"});
 }
