@@ -400,8 +400,8 @@ TEST(ChatAppContacts, RowsBelowTheViewAreMadeAsTheyComeIn) {
     user.write("virtualphone/messenger/contacts_list", QJsonDocument(saved).toJson(QJsonDocument::Compact));
     expected << FRESH_RELEASE;  // the roster's own entries, appended by the load
     core::chat_activity::note_left("friend59", core::chat_activity::LastMessage{"Bye", "Bye", "Friend"}, true);
-    OpenerRecorder opener;
     test::ScreenServices messenger;
+    OpenerRecorder opener(messenger.services);
     chat_app_contacts screen(messenger.services);
     screen.resize(540, 960);
     screen.show();
