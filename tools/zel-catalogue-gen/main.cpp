@@ -48,8 +48,10 @@ int main(int argc, char* argv[]) {
     }
 
     const version_config::Revision revision = version_config::read_revision(parser.value(source_dir));
-    UnlockableImagesCounter counter(parser.value(asset_root), ChatAppConstants::get_character_list(),
-                                    parser.value(catalogue_out));
+    UnlockableImagesCounter counter(
+        parser.value(asset_root),
+        core::roster::names(ChatAppConstants::roster_file(parser.value(asset_root)).characters),
+        parser.value(catalogue_out));
     const QString version = version_config::get_version(revision, base, counter);
     if (revision.commit_count && *revision.commit_count < base)
         platform::log::out(QStringLiteral("WARNING: commit count %1 is below the version base %2; patch number 0")

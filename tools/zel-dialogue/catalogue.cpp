@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/chat_app/chat_app_constants.h"
@@ -28,7 +29,13 @@ int catalogue(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "zel-dialogue catalogue: no assets/dialogue folder under " << asset_root << '\n';
         return EXIT_USAGE;
     }
-    UnlockableImagesCounter counter(asset_root, ChatAppConstants::get_character_list(), {});
+    UnlockableImagesCounter counter(
+        asset_root,
+        core::roster::names((QFileInfo::exists(QDir(asset_root).filePath(core::roster::RELATIVE_PATH))
+                                 ? ChatAppConstants::roster_file(asset_root)
+                                 : ChatAppConstants::roster_file())
+                                .characters),
+        {});
     UnlockableImagesCounter::Catalogue result;
     {
         // Folders the scan could not open are worth telling the writer, on

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -6,6 +8,7 @@
 #include <QJsonObject>
 
 #include "core/chat_app/chapter_check.h"
+#include "core/chat_app/roster.h"
 #include "core/chat_app/command_table.h"
 #include "dialogue/media_text.h"
 #include "dialogue/parser.h"
@@ -64,14 +67,14 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
         out.append({script.file(), line, column, Severity::Warning, QString::fromLatin1(code), message});
     };
     auto check_marker = [&](int line, int column, const QString& chat, const QString& marker) {
-        if (!StoryIndex::in_roster(chat))
+        if (!story.has_chat(chat))
             warn(line, column, "unknown-chat", QStringLiteral("there is no chat %1 in the roster").arg(chat));
         else if (!story.registers(chat, marker))
             warn(line, column, "unknown-marker",
                  QStringLiteral("no script of %1 registers the marker %2").arg(chat, marker));
     };
     auto check_chat = [&](int line, int column, const QString& chat) {
-        if (!StoryIndex::in_roster(chat))
+        if (!story.has_chat(chat))
             warn(line, column, "unknown-chat", QStringLiteral("there is no chat %1 in the roster").arg(chat));
     };
     for (const dialogue::Node& n : script.nodes()) {
@@ -98,7 +101,7 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
                 warn(call.line, call.column, "unwritten-global",
                      QStringLiteral("no script writes the global %1").arg(call.text(0)));
         } else if (name == u"read_chat" && !call.text(0).isEmpty() && !call.text(1).isEmpty()) {
-            if (!StoryIndex::in_roster(call.text(0)))
+            if (!story.has_chat(call.text(0)))
                 check_chat(call.line, call.column, call.text(0));
             else if (!story.writes_variable(call.text(0), call.text(1)))
                 warn(call.line, call.column, "unwritten-variable",
@@ -124,6 +127,18 @@ QStringList scripts_under(const QString& asset_root) {
         files.append(it.next());
     files.sort();
     return files;
+}
+
+// The roster's problems as the game would log them, placed in the roster file.
+dialogue::Diagnostics roster_diagnostics(const core::roster::Roster& roster) {
+    dialogue::Diagnostics found;
+    for (const core::roster::Problem& p : roster.problems) {
+        const QString message = p.row > 0 ? QStringLiteral("row %1: %2").arg(p.row).arg(p.reason) : p.reason;
+        found.append({p.file, std::max(p.line, 1), 1,
+                      p.level == core::roster::Problem::Level::Error ? Severity::Error : Severity::Warning, p.code,
+                      message});
+    }
+    return found;
 }
 
 QJsonObject to_json(const dialogue::Diagnostic& d) {
@@ -184,6 +199,14 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     // root every script under it.
     const bool across_chats = files.size() > 1 || !asset_root.isEmpty();
     StoryIndex story;
+    // The story's own roster, read as the game reads it; its problems come
+    // first. A folder of scripts without one is checked against the game's.
+    dialogue::Diagnostics roster_found;
+    if (!asset_root.isEmpty() && QFileInfo::exists(QDir(asset_root).filePath(core::roster::RELATIVE_PATH))) {
+        const core::roster::Roster roster = core::roster::read(asset_root);
+        roster_found = roster_diagnostics(roster);
+        story.use_roster(roster.characters);
+    }
     if (across_chats) {
         QSet<QString> added;
         for (qsizetype i = 0; i < files.size(); ++i) {
@@ -211,6 +234,13 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     // Explicit keys are shared by every script of a catalogue: one key with two
     // texts would give one of them the other's translation.
     QHash<QString, QPair<QString, QString>> keyed;  // key -> text, where
+    for (const dialogue::Diagnostic& d : roster_found) {
+        if (json)
+            all.append(to_json(d));
+        else
+            out << d.to_string() << '\n';
+    }
+    errors = dialogue::has_errors(roster_found);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& file = files[i];
         const dialogue::DialogueScript& script = *scripts[i];

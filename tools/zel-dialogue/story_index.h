@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "core/chat_app/character.h"
 #include "dialogue/dialogue_script.h"
 
 namespace dialogue_tool {
@@ -38,10 +41,16 @@ class StoryIndex {
 public:
     // Scripts without an asset path take part in the globals only.
     void add(const QString& asset_path, const dialogue::ScriptPtr& script);
+    // The roster whose chats the story's scripts belong to; without one, the
+    // roster of the game's asset root.
+    void use_roster(QList<Character> roster) { _roster = std::move(roster); }
     // Call once every script has been added.
     void link();
 
+    // Whether the game's asset root has a chat of that name.
     static bool in_roster(const QString& chat);
+    // Whether this story's roster has a chat of that name.
+    bool has_chat(const QString& chat) const;
     QStringList chats_of(const QString& asset_path) const;
     bool registers(const QString& chat, const QString& marker) const;
     bool writes_variable(const QString& chat, const QString& name) const;
@@ -56,6 +65,7 @@ private:
     QHash<QString, QSet<QString>> _chat_scripts;  // chat -> asset paths
     QHash<QString, QStringList> _chats_of;
     QSet<QString> _globals;
+    std::optional<QList<Character>> _roster;
 };
 
 }  // namespace dialogue_tool
