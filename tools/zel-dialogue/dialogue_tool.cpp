@@ -29,6 +29,8 @@ const QList<Subcommand>& subcommands() {
         {"voice-script", "[--lang L] [--asset-root DIR] OUT_DIR [FILE...]",
          "write one CSV per speaker for voice recording: id, chapter, context, text, translation, file", voice_script},
         {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
+        {"roster-pot", "ROSTER [-o OUT]", "write a translation template of the roster's texts (creator descriptions)",
+         roster_pot},
     };
     return list;
 }

@@ -37,6 +37,7 @@ int play(const QStringList& args, QTextStream& out, QTextStream& err);
 int pot(const QStringList& args, QTextStream& out, QTextStream& err);
 int tag(const QStringList& args, QTextStream& out, QTextStream& err);
 int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
+int roster_pot(const QStringList& args, QTextStream& out, QTextStream& err);
 int graph(const QStringList& args, QTextStream& out, QTextStream& err);
 int coverage(const QStringList& args, QTextStream& out, QTextStream& err);
 
