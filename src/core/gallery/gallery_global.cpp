@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/unlockable_images_constant.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -31,7 +32,20 @@ std::optional<QString> filepath_of(const QJsonObject& record) {
 }  // namespace
 
 GalleryGlobal::GalleryGlobal()
-    : GalleryGlobal(UnlockableImagesConstant::PATH_TO_CHAR, UnlockableImagesConstant::UNLOCKABLE_TOTAL) {}
+    : GalleryGlobal(UnlockableImagesConstant::PATH_TO_CHAR, UnlockableImagesConstant::UNLOCKABLE_TOTAL) {
+    QStringList counted;
+    for (const auto& [character, count] : UnlockableImagesConstant::UNLOCKABLE_PER_CHAR)
+        counted.append(character);
+    QStringList uncounted;
+    for (const QString& character : ChatAppConstants::get_character_list())
+        if (!counted.contains(character))
+            uncounted.append(character);
+    if (!uncounted.isEmpty())
+        _catalogue_problem = QStringLiteral(
+                                 "the unlockable-media catalogue does not know %1 of the story in %2 "
+                                 "(rebuild the game with this story's scripts: the build scans them)")
+                                 .arg(uncounted.join(QStringLiteral(", ")), platform::paths::asset_root());
+}
 
 GalleryGlobal::GalleryGlobal(CatalogueMap path_to_char, int unlockable_total)
     : _path_to_char(std::move(path_to_char)), _unlockable_total(unlockable_total) {}
@@ -132,6 +146,11 @@ void GalleryGlobal::reset() {
 }
 
 void GalleryGlobal::_remove_legacy_images() {
+    if (!_catalogue_problem.isEmpty()) {
+        platform::log::err(QStringLiteral("ERROR: ") + _catalogue_problem +
+                           QStringLiteral("; the gallery keeps every picture it holds"));
+        return;
+    }
     if (_path_to_char.isEmpty() || _path_to_char.size() < _unlockable_total) {
         platform::log::out(
             QStringLiteral("ERROR: img_chars size is %1 in save file conversion! aborting!").arg(_path_to_char.size()));

@@ -23,7 +23,10 @@ public:
     static inline const QString FILE_NAME = QStringLiteral("unlocked_photos");
 
     // The catalogue defaults to the one compiled into the game; tests and the
-    // save conversion may hand in another.
+    // save conversion may hand in another. The compiled one is trusted only
+    // for a story whose roster it was made for: with a story folder that adds
+    // characters it would take their pictures for legacy ones, so the
+    // clean-up is left out and says why.
     GalleryGlobal();
     GalleryGlobal(CatalogueMap path_to_char, int unlockable_total);
 
@@ -61,6 +64,8 @@ private:
 
     Records _state;
     CatalogueMap _path_to_char;
+    // Why the catalogue cannot be trusted for this story; empty when it can.
+    QString _catalogue_problem;
     int _unlockable_total = 0;
     // filepath -> number of records holding it; rebuilt after outside edits.
     mutable QHash<QString, int> _path_index;
