@@ -28,7 +28,10 @@ const QList<Subcommand>& subcommands() {
          "count the lines, responses and words per chapter, per speaker and in all", stats},
         {"voice-script", "[--lang L] [--asset-root DIR] OUT_DIR [FILE...]",
          "write one CSV per speaker for voice recording: id, chapter, context, text, translation, file", voice_script},
-        {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
+        {"catalogue", "[--asset-root DIR] [--write]",
+         "print the media the scripts unlock and whose they are; --write also writes the catalogue the game reads "
+         "(assets/config/unlockable_media.json)",
+         catalogue},
         {"roster-pot", "ROSTER [-o OUT]", "write a translation template of the roster's texts (creator descriptions)",
          roster_pot},
     };

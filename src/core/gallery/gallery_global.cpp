@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/chat_app/chat_app_constants.h"
-#include "core/gallery/unlockable_images_constant.h"
+#include "core/gallery/unlockable_media.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/json.h"
@@ -32,19 +31,8 @@ std::optional<QString> filepath_of(const QJsonObject& record) {
 }  // namespace
 
 GalleryGlobal::GalleryGlobal()
-    : GalleryGlobal(UnlockableImagesConstant::PATH_TO_CHAR, UnlockableImagesConstant::UNLOCKABLE_TOTAL) {
-    QStringList counted;
-    for (const auto& [character, count] : UnlockableImagesConstant::UNLOCKABLE_PER_CHAR)
-        counted.append(character);
-    QStringList uncounted;
-    for (const QString& character : ChatAppConstants::get_character_list())
-        if (!counted.contains(character))
-            uncounted.append(character);
-    if (!uncounted.isEmpty())
-        _catalogue_problem = QStringLiteral(
-                                 "the unlockable-media catalogue does not know %1 of the story in %2 "
-                                 "(rebuild the game with this story's scripts: the build scans them)")
-                                 .arg(uncounted.join(QStringLiteral(", ")), platform::paths::asset_root());
+    : GalleryGlobal(core::unlockable_media::current().path_to_char, core::unlockable_media::current().total) {
+    _catalogue_problem = core::unlockable_media::current().problem;
 }
 
 GalleryGlobal::GalleryGlobal(CatalogueMap path_to_char, int unlockable_total)
@@ -148,7 +136,7 @@ void GalleryGlobal::reset() {
 void GalleryGlobal::_remove_legacy_images() {
     if (!_catalogue_problem.isEmpty()) {
         platform::log::err(QStringLiteral("ERROR: ") + _catalogue_problem +
-                           QStringLiteral("; the gallery keeps every picture it holds"));
+                           QStringLiteral(" (until then the gallery keeps every picture it holds)"));
         return;
     }
     if (_path_to_char.isEmpty() || _path_to_char.size() < _unlockable_total) {

@@ -22,11 +22,10 @@ public:
     static inline const QString SAVE_DIR = QStringLiteral("virtualphone/gallery/");
     static inline const QString FILE_NAME = QStringLiteral("unlocked_photos");
 
-    // The catalogue defaults to the one compiled into the game; tests and the
-    // save conversion may hand in another. The compiled one is trusted only
-    // for a story whose roster it was made for: with a story folder that adds
-    // characters it would take their pictures for legacy ones, so the
-    // clean-up is left out and says why.
+    // The catalogue defaults to the asset root's catalogue file; tests and the
+    // save conversion may hand in another. A file that is missing or older
+    // than the scripts would take a new script's pictures for legacy ones, so
+    // the clean-up is then left out and says why.
     GalleryGlobal();
     GalleryGlobal(CatalogueMap path_to_char, int unlockable_total);
 

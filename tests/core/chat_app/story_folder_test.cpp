@@ -8,6 +8,7 @@
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/gallery_global.h"
+#include "core/gallery/unlockable_media.h"
 #include "core/rosedrop/rosedrop_rules.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -77,8 +78,8 @@ TEST(StoryFolder, ANewCharacterIsListedKeptInAnOldSaveAndItsPicturesStayOverARes
     EXPECT_EQ(contacts.state().last().value("name").toString(), "wren");
     EXPECT_TRUE(contacts.is_character_unlocked("wren"));
 
-    // The compiled catalogue knows no wren: the clean-up must not take her
-    // picture for a legacy one, neither now nor at the next start.
+    // Until the writer runs the catalogue command the clean-up must not take
+    // her picture for a legacy one, neither now nor at the next start.
     {
         GalleryGlobal gallery;
         gallery.start();
@@ -87,13 +88,34 @@ TEST(StoryFolder, ANewCharacterIsListedKeptInAnOldSaveAndItsPicturesStayOverARes
     log.clear();
     GalleryGlobal restarted;
     restarted.start();
-    EXPECT_TRUE(
-        log.contains("ERROR: the unlockable-media catalogue does not know wren of the story in " + story.root()));
+    EXPECT_TRUE(log.contains("ERROR: the unlockable-media catalogue " + story.root() +
+                             "/assets/config/unlockable_media.json is older than the scripts or the roster; run: "
+                             "zel-dialogue catalogue --write --asset-root " +
+                             story.root()))
+        << log.texts().join("\n").toStdString();
     EXPECT_FALSE(log.contains("deleting image"));
-    bool kept = false;
-    for (const auto& [character, records] : restarted.get_media_by_character())
-        kept = kept || (character == "wren" && records.size() == 1);
-    EXPECT_TRUE(kept);
+    const auto wren_media = [](GalleryGlobal& gallery) {
+        for (const auto& [character, records] : gallery.get_media_by_character())
+            if (character == "wren")
+                return records.size();
+        return qsizetype(0);
+    };
+    EXPECT_EQ(wren_media(restarted), 1);
+
+    // Once written, the catalogue is trusted, counts her picture, and the
+    // clean-up keeps it while it still removes what no script names.
+    story.write(core::unlockable_media::RELATIVE_PATH, core::unlockable_media::scan_text(story.root()));
+    const core::unlockable_media::Catalogue catalogue = core::unlockable_media::read(story.root());
+    ASSERT_TRUE(catalogue.trusted) << catalogue.problem.toStdString();
+    EXPECT_EQ(catalogue.per_char.last(), std::make_pair(QString("wren"), 1));
+    restarted.unlock_image("asset://assets/images/gone.jpg", "tutorial");
+    log.clear();
+    GalleryGlobal cleaned(catalogue.path_to_char, catalogue.total);
+    cleaned.start();
+    EXPECT_EQ(wren_media(cleaned), 1);
+    EXPECT_TRUE(
+        log.contains("INFO: deleting image asset://assets/images/gone.jpg from gallery: unknown (legacy) image!"))
+        << log.texts().join("\n").toStdString();
 }
 
 TEST(StoryFolder, ANewCreatorGetsItsCardAndIsListedByTheCreatorAppOnceUnlocked) {
