@@ -8,8 +8,9 @@ namespace dialogue_tool {
 
 const QList<Subcommand>& subcommands() {
     static const QList<Subcommand> list{
-        {"lint", "[FILE...] [--asset-root DIR] [--format=gcc|json]",
-         "report every error and warning as file:line:col (or as JSON); with --asset-root alone, every script under it",
+        {"lint", "[FILE...] [--asset-root DIR] [--format=gcc|json] [--verbose]",
+         "report every error and warning as file:line:col (or as JSON); the story is the folder holding assets/ above "
+         "the first file unless --asset-root names one; with --asset-root alone, every script under it",
          lint},
         {"play",
          "[FILE] [--choose 2,1,3] [--from SECTION] [--user-data-dir DIR --chat NAME] [--asset-root DIR] "

@@ -141,6 +141,17 @@ dialogue::Diagnostics roster_diagnostics(const core::roster::Roster& roster) {
     return found;
 }
 
+// The nearest folder above `file` that holds assets/, empty when none does.
+QString story_root_above(const QString& file) {
+    QDir dir = QFileInfo(file).absoluteDir();
+    while (true) {
+        if (QFileInfo(dir.filePath(QStringLiteral("assets"))).isDir())
+            return dir.path();
+        if (!dir.cdUp())
+            return {};
+    }
+}
+
 QJsonObject to_json(const dialogue::Diagnostic& d) {
     return {{"file", d.file},     {"line", d.line},
             {"column", d.column}, {"severity", d.severity == Severity::Error ? "error" : "warning"},
@@ -153,8 +164,11 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files;
     QString asset_root;
     bool json = false;
+    bool verbose = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--asset-root") {
+        if (args[i] == u"--verbose") {
+            verbose = true;
+        } else if (args[i] == u"--asset-root") {
             if (i + 1 >= args.size()) {
                 err << "zel-dialogue lint: --asset-root needs a directory\n";
                 return EXIT_USAGE;
@@ -183,6 +197,25 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (files.isEmpty()) {
         err << "zel-dialogue lint: no script given\n";
         return EXIT_USAGE;
+    }
+    // Anything else read as a script gives a syntax error a line; one line says it.
+    for (const QString& file : files) {
+        if (!file.endsWith(QStringLiteral(".dialogue"))) {
+            err << "zel-dialogue lint: " << file << " is not a dialogue script (.dialogue)\n";
+            return EXIT_USAGE;
+        }
+    }
+    // A script inside a story folder is linted with the rest of its story.
+    if (asset_root.isEmpty()) {
+        asset_root = story_root_above(files.first());
+        if (verbose)
+            err << "zel-dialogue lint: "
+                << (asset_root.isEmpty()
+                        ? QStringLiteral("no asset root above %1; only the files given are checked").arg(files.first())
+                        : QStringLiteral("asset root %1, found above %2").arg(asset_root, files.first()))
+                << '\n';
+    } else if (verbose) {
+        err << "zel-dialogue lint: asset root " << asset_root << " (--asset-root)\n";
     }
     dialogue::ParseOptions options;
     options.commands = &core::command_table::game_commands();
