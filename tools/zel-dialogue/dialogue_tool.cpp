@@ -33,6 +33,11 @@ const QList<Subcommand>& subcommands() {
          "print the media the scripts unlock and whose they are; --write also writes the catalogue the game reads "
          "(assets/config/unlockable_media.json)",
          catalogue},
+        {"new-character", "NAME [--asset-root DIR] [--plays DIR]",
+         "add a character to a story folder: roster row, first chapter, portrait, golden plays; prints what is left",
+         new_character},
+        {"new-creator", "NAME [--asset-root DIR] [--plays DIR]",
+         "add a creator (rosedrop-NAME) the same way, with the creator app's banners and descriptions", new_creator},
         {"roster-pot", "ROSTER [-o OUT]", "write a translation template of the roster's texts (creator descriptions)",
          roster_pot},
     };

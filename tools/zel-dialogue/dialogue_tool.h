@@ -38,6 +38,8 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err);
 int tag(const QStringList& args, QTextStream& out, QTextStream& err);
 int catalogue(const QStringList& args, QTextStream& out, QTextStream& err);
 int roster_pot(const QStringList& args, QTextStream& out, QTextStream& err);
+int new_character(const QStringList& args, QTextStream& out, QTextStream& err);
+int new_creator(const QStringList& args, QTextStream& out, QTextStream& err);
 int graph(const QStringList& args, QTextStream& out, QTextStream& err);
 int coverage(const QStringList& args, QTextStream& out, QTextStream& err);
 
