@@ -207,6 +207,12 @@ Roster parse(const QByteArray& text, const QString& file, const QString& asset_r
         names.insert(c.name);
         roster.characters.append(std::move(c));
     }
+    // Nobody to talk to is an empty phone, not a story.
+    if (roster.characters.isEmpty()) {
+        roster.readable = false;
+        roster.problems.append({Problem::Level::Error, file, 0, 0, QStringLiteral("roster-unreadable"),
+                                QStringLiteral("no row of the roster can run")});
+    }
     return roster;
 }
 

@@ -15,8 +15,9 @@
 //
 // A bad row costs that row only: it is reported (file, row, line, reason) and
 // left out, the rest of the story runs. A file that cannot be read or is no
-// array of rows leaves no roster at all (`readable` false): the game then
-// refuses the story rather than show an empty phone, and touches no save.
+// array of rows, or has no row that can run, leaves no roster at all
+// (`readable` false): the game then refuses the story rather than show an
+// empty phone, and touches no save.
 namespace core::roster {
 
 // Where the roster lives below the asset root.

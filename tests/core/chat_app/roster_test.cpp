@@ -114,6 +114,7 @@ TEST(Roster, AFileThatCannotBeReadLeavesNoRosterAndNamesTheFile) {
         {"no file", nullptr, "there is no roster file"},
         {"not JSON", "[{\"name\": ", "not JSON"},
         {"an object", "{\"name\": \"tutorial\"}", "not a list of rows"},
+        {"no row that can run", "[{\"name\": \"Tutorial\"}]", "no row of the roster can run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,11 +125,12 @@ TEST(Roster, AFileThatCannotBeReadLeavesNoRosterAndNamesTheFile) {
         const core::roster::Roster roster = core::roster::read(root.path());
         EXPECT_FALSE(roster.readable);
         EXPECT_TRUE(roster.characters.isEmpty());
-        ASSERT_EQ(roster.problems.size(), 1);
-        EXPECT_EQ(roster.problems.first().file, file);
-        EXPECT_TRUE(roster.problems.first().log_line().startsWith("ERROR: roster " + file + ": "));
-        EXPECT_TRUE(roster.problems.first().reason.contains(c.reason_part))
-            << roster.problems.first().reason.toStdString();
+        // The file's own problem comes last, after any of its rows'.
+        ASSERT_FALSE(roster.problems.isEmpty());
+        const Problem& whole = roster.problems.last();
+        EXPECT_EQ(whole.file, file);
+        EXPECT_TRUE(whole.log_line().startsWith("ERROR: roster " + file + ": ")) << whole.log_line().toStdString();
+        EXPECT_TRUE(whole.reason.contains(c.reason_part)) << whole.reason.toStdString();
     }
 }
 
