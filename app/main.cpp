@@ -1,3 +1,4 @@
+#include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/http_getter.h"
 #include "core/save/backup_manager.h"
@@ -47,6 +48,9 @@
 
 namespace {
 
+// The story folder given has no roster the game can read.
+constexpr int STORY_UNREADABLE_EXIT_CODE = 4;
+
 // --open: go straight on from the start screen, for screenshots and checks.
 void open_after_start(platform::SceneTree& window, Services& services, const QString& what) {
     QTimer::singleShot(200, &window, [&window, &services, what] {
@@ -85,7 +89,7 @@ private:
 // screen and quits when the player leaves, having written nothing. Its log
 // goes to the terminal only: the log file and its older runs are the running
 // game's.
-int run_already_running(bool quit_after_first_frame, const QImage& icon) {
+int run_notice(bool quit_after_first_frame, const QImage& icon, AlreadyRunningScreen::Notice notice) {
     SettingsApp::apply_text_size();
     const AlreadyRunningScreen::Choices choices = AlreadyRunningScreen::read_choices();
     util_locale::check_and_load_current_locale(choices.locale);
@@ -97,10 +101,11 @@ int run_already_running(bool quit_after_first_frame, const QImage& icon) {
     ThemeScaler scaler(&window);
     ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
     platform::close_window_on_termination_signals(&window);
-    window.show_with(new AlreadyRunningScreen(choices.wallpaper, window.viewport()));
+    window.show_with(new AlreadyRunningScreen(choices.wallpaper, window.viewport(), notice));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     QApplication::exec();
-    return SaveLock::IN_USE_EXIT_CODE;
+    return notice == AlreadyRunningScreen::Notice::AlreadyRunning ? SaveLock::IN_USE_EXIT_CODE
+                                                                  : STORY_UNREADABLE_EXIT_CODE;
 }
 
 }  // namespace
@@ -186,7 +191,7 @@ int main(int argc, char* argv[]) {
         platform::log::err(QStringLiteral("ERROR: ZEL Phone is already running with this save (") +
                            platform::paths::user_data_root() + QStringLiteral(", held by ") +
                            save_lock.describe_holder() + QStringLiteral("); not starting a second game on it"));
-        return run_already_running(parser.isSet(first_frame), window_icon.get());
+        return run_notice(parser.isSet(first_frame), window_icon.get(), AlreadyRunningScreen::Notice::AlreadyRunning);
     }
     if (!platform::log::open_file(platform::paths::user_data_root()))
         platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
@@ -197,6 +202,15 @@ int main(int argc, char* argv[]) {
     if (save_lock.state() == SaveLock::State::Unguarded)
         platform::log::err(QStringLiteral("WARNING: couldn't lock the save folder (") + save_lock.problem() +
                            QStringLiteral("); nothing keeps a second game off it"));
+    // A story whose roster cannot be read would start an empty phone and could
+    // rewrite the contact list with nobody in it: refuse it before the save is read.
+    if (!ChatAppConstants::roster_file().readable) {
+        const int refused =
+            run_notice(parser.isSet(first_frame), window_icon.get(), AlreadyRunningScreen::Notice::StoryUnreadable);
+        platform::log::close_file();
+        save_lock.release();
+        return refused;
+    }
     // What a killed write left behind is no save file; clear it before anything reads the folders.
     platform::save_files::remove_stale_temp_files();
     // Nor is half a restore or half an archive: the save is whole again before

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,6 +45,10 @@ class Setup {
 public:
     Setup() {
         platform::paths::set_user_data_root(_user.path());
+        // The game's roster, as in the packaged content.
+        const QString packaged_roster = platform::paths::asset_root() + "/assets/config/roster.json";
+        QDir(_assets.path()).mkpath("assets/config");
+        QFile::copy(packaged_roster, _assets.path() + "/assets/config/roster.json");
         platform::paths::set_asset_root(_assets.path());
         QDir(_assets.path()).mkpath("assets/images");
         QJsonArray contacts;

@@ -41,7 +41,7 @@ struct Setup {
         platform::paths::set_user_data_root(user_data.path());
         QDir root(assets.path());
         for (const char* folder :
-             {"assets/sprites", "assets/theme", "assets/images/icons", "assets/images/wallpapers"}) {
+             {"assets/sprites", "assets/theme", "assets/images/icons", "assets/images/wallpapers", "assets/config"}) {
             root.mkpath(folder);
             const QDir from(packaged + "/" + folder);
             for (const QString& name : from.entryList(QDir::Files))

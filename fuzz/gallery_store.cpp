@@ -9,17 +9,13 @@
 #include <cstdlib>
 
 #include "core/gallery/gallery_global.h"
-#include "core/gallery/unlockable_images_constant.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
-// The game compiles the generated catalogue in; the fuzzer brings a small one.
-const int UnlockableImagesConstant::UNLOCKABLE_TOTAL = 3;
-const QList<std::pair<QString, int>> UnlockableImagesConstant::UNLOCKABLE_PER_CHAR = {{"rachel", 2}, {"amber", 1}};
-const QList<std::pair<QString, QString>> UnlockableImagesConstant::PATH_TO_CHAR = {
-    {"asset://assets/images/a.jpg", "rachel"},
-    {"asset://assets/images/b.jpg", "rachel"},
-    {"asset://assets/audio/c.mp3", "amber"}};
+// The game reads the story's catalogue; the fuzzer brings a small one.
+const GalleryGlobal::CatalogueMap CATALOGUE = {{"asset://assets/images/a.jpg", "rachel"},
+                                               {"asset://assets/images/b.jpg", "rachel"},
+                                               {"asset://assets/audio/c.mp3", "amber"}};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int argc = 1;
@@ -38,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
 
-    GalleryGlobal gallery;
+    GalleryGlobal gallery(CATALOGUE, static_cast<int>(CATALOGUE.size()));
     gallery.start();
     gallery.get_media_by_character();
     gallery.unlock_image("asset://assets/images/a.jpg", "rachel");
     if (!gallery.is_image_unlocked("asset://assets/images/a.jpg"))
         std::abort();
     // The next start reads what this one wrote.
-    GalleryGlobal again;
+    GalleryGlobal again(CATALOGUE, static_cast<int>(CATALOGUE.size()));
     again.start();
     again.get_media_as_list();
     return 0;

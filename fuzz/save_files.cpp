@@ -12,17 +12,13 @@
 #include "core/chat_app/chat_app_chats_helper.h"
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
-#include "core/gallery/unlockable_images_constant.h"
 #include "core/rosedrop/creator_profile_data.h"
 #include "core/store/kv_store.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 
-// The game compiles the generated catalogue in; the fuzzer brings a small one.
-const int UnlockableImagesConstant::UNLOCKABLE_TOTAL = 1;
-const QList<std::pair<QString, int>> UnlockableImagesConstant::UNLOCKABLE_PER_CHAR = {{"rachel", 1}};
-const QList<std::pair<QString, QString>> UnlockableImagesConstant::PATH_TO_CHAR = {
-    {"asset://assets/images/a.jpg", "rachel"}};
+// The game reads the story's catalogue; the fuzzer brings a small one.
+const GalleryGlobal::CatalogueMap CATALOGUE = {{"asset://assets/images/a.jpg", "rachel"}};
 
 namespace {
 
@@ -98,7 +94,7 @@ void gallery(const uint8_t* data, size_t size) {
     put("virtualphone/gallery/unlocked_photos", data, size);
     GalleryGlobal::Records records;
     {
-        GalleryGlobal loaded;
+        GalleryGlobal loaded(CATALOGUE, static_cast<int>(CATALOGUE.size()));
         loaded.start();
         loaded.get_media_by_character();
         loaded.unlock_image("asset://assets/images/a.jpg", "rachel");
@@ -106,7 +102,7 @@ void gallery(const uint8_t* data, size_t size) {
     }
     // a.jpg is in the catalogue, so the next start's clean-up keeps it and
     // must find nothing else to change.
-    GalleryGlobal again;
+    GalleryGlobal again(CATALOGUE, static_cast<int>(CATALOGUE.size()));
     again.start();
     same_or_abort(again.state() == records);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the translation template of the whole game, content-src/localization/zel-phone.pot:
 # the texts of the C++ screens (marked with platform::tr_ctx, or a widget's tr), the
-# character names (characters.pot, kept by hand next to the roster) and the lines of
-# the dialogue scripts (zel-dialogue pot).
+# character names (characters.pot, kept by hand next to the roster), the creators'
+# descriptions of the roster (zel-dialogue roster-pot) and the lines of the dialogue
+# scripts (zel-dialogue pot).
 #
 #   scripts/update-pot.sh [--merge] [--build DIR] [--out DIR] [--content DIR]
 #
@@ -76,6 +77,15 @@ else
   build_tool zel-dialogue "$dialogue_tool"
   (cd "$content_parent" && "$dialogue_tool" pot "${scripts[@]}" -o "$tmp/dialogue.pot")
   parts+=("$tmp/dialogue.pot")
+fi
+
+# The roster's texts (the creators' descriptions), named from the content
+# folder's parent like the scripts.
+if [ -f "$content/assets/config/roster.json" ]; then
+  dialogue_tool="$build/tools/zel-dialogue/zel-dialogue"
+  build_tool zel-dialogue "$dialogue_tool"
+  (cd "$content_parent" && "$dialogue_tool" roster-pot "$content_name/assets/config/roster.json" -o "$tmp/roster.pot")
+  parts+=("$tmp/roster.pot")
 fi
 
 # A text both in a screen and in a script keeps one entry, with both references.

@@ -62,6 +62,10 @@ TempAssetRoot::TempAssetRoot(Contents contents) : _previous(platform::paths::ass
         for (const QString& name : sprites.entryList(QDir::Files))
             QFile::copy(sprites.filePath(name), path(QStringLiteral("assets/sprites/") + name));
     }
+    // A few scripts of a test play against the game's own roster.
+    const QString roster = QStringLiteral("/assets/config/roster.json");
+    QDir().mkpath(_root + QStringLiteral("/assets/config"));
+    QFile::copy(_previous + roster, _root + roster);
     platform::paths::set_asset_root(_root);
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "dialogue/parser.h"
+#include "platform/paths.h"
 #include "tool_runner.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     EXPECT_TRUE(lines[3].startsWith(warn + ":5:4: warning unknown-command:"));
     EXPECT_TRUE(lines[4].startsWith(warn + ":7:1: warning response-ends:"));
 
-    const QString keys = write("keys.dialogue", "A: Hello [key=k]\nA: Hello [key=k]\nA: Bye [key=k]\n");
+    const QString keys = write("keys.dialogue", "Rachel: Hello [key=k]\nRachel: Hello [key=k]\nRachel: Bye [key=k]\n");
     o = run_tool({"lint", keys});
     EXPECT_EQ(o.out, keys + ":3:1: warning dup-key: the key k already stands for another text at " + keys + ":1\n");
 
@@ -71,9 +72,12 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
                                 "Rachel: Video-No-Unlock: asset://assets/video/v.ogv\n");
     o = run_tool({"lint", cased});
     EXPECT_EQ(o.code, 0);
+    // The folder holding assets/ is the file's story, so its media are looked up there.
     EXPECT_EQ(o.out, cased + ":1:1: warning media-case: write the media prefix IMG: in lower case: img:\n" + cased +
                          ":3:1: warning media-case: write the media prefix Video-No-Unlock: in lower case: "
-                         "video-no-unlock:\n");
+                         "video-no-unlock:\n" +
+                         cased +
+                         ":3:1: warning missing-media: no file asset://assets/video/v.ogv under the asset root\n");
 
     const QString bad = write("bad.dialogue", "Rachel: hi\nif read(\"x\")\n    Rachel: no colon\n");
     o = run_tool({"lint", warn, bad});
@@ -126,7 +130,11 @@ TEST_F(DialogueTool, LintChecksNamesAcrossChatsAndChapterJumps) {
          1,
          {"3 unknown-marker", "4 unknown-chat", "7 unwritten-global", "9 unwritten-variable", "9 unknown-chat",
           "12 unknown-chat", "13 unknown-chat", "15 missing-chapter", "16 missing-chapter"}},
-        {"one file alone: only what the file itself shows", {"lint", rachel}, 1, {"16 missing-chapter"}},
+        {"one file alone is linted with the story folder above it",
+         {"lint", rachel},
+         1,
+         {"3 unknown-marker", "4 unknown-chat", "7 unwritten-global", "9 unwritten-variable", "9 unknown-chat",
+          "12 unknown-chat", "13 unknown-chat", "15 missing-chapter", "16 missing-chapter"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +148,15 @@ TEST_F(DialogueTool, LintChecksNamesAcrossChatsAndChapterJumps) {
         << o.out.toStdString();
     EXPECT_TRUE(o.out.contains(rachel +
                                ":3:1: warning unknown-marker: no script of cathryn registers the marker met_at_caffe"));
+    // Outside any story folder only what the file itself shows is checked.
+    QTemporaryDir lone;
+    const QString alone = lone.filePath("rachel_chapter_1.dialogue");
+    ASSERT_TRUE(QFile::copy(rachel, alone));
+    EXPECT_EQ(findings(run_tool({"lint", alone}).out), QStringList{"16 missing-chapter"});
+    // --verbose says which root was used and how it was found.
+    EXPECT_TRUE(run_tool({"lint", rachel, "--verbose"})
+                    .err.contains("zel-dialogue lint: asset root " + dir.path() + ", found above " + rachel));
+    EXPECT_TRUE(run_tool({"lint", alone, "--verbose"}).err.contains("no asset root above " + alone));
     // The asset root alone lints every script under it.
     const Outcome all = run_tool({"lint", "--asset-root", dir.path()});
     EXPECT_EQ(all.code, 1);
@@ -173,6 +190,8 @@ TEST_F(DialogueTool, BadUsageGivesOneLineAndExitTwo) {
         {"frobnicate"},
         {"lint"},
         {"lint", dir.filePath("absent.dialogue")},
+        // A catalogue is no script: one line, not a syntax error per line.
+        {"lint", platform::paths::asset_root() + "/assets/localization_export/zel-phone_fr.po"},
         {"lint", "--asset-root"},
         {"play", "--choose", "x", "f"},
         {"play", "--set", "novalue", "f"},

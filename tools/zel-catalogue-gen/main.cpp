@@ -2,10 +2,14 @@
 // before the game is compiled. Run by the build, not by people.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/unlockable_images_counter.h"
+#include "core/gallery/unlockable_media.h"
 #include "core/version_config.h"
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 
 int main(int argc, char* argv[]) {
@@ -48,8 +52,10 @@ int main(int argc, char* argv[]) {
     }
 
     const version_config::Revision revision = version_config::read_revision(parser.value(source_dir));
-    UnlockableImagesCounter counter(parser.value(asset_root), ChatAppConstants::get_character_list(),
-                                    parser.value(catalogue_out));
+    UnlockableImagesCounter counter(
+        parser.value(asset_root),
+        core::roster::names(ChatAppConstants::roster_file(parser.value(asset_root)).characters),
+        parser.value(catalogue_out));
     const QString version = version_config::get_version(revision, base, counter);
     if (revision.commit_count && *revision.commit_count < base)
         platform::log::out(QStringLiteral("WARNING: commit count %1 is below the version base %2; patch number 0")
@@ -60,6 +66,22 @@ int main(int argc, char* argv[]) {
     if (!version_config::write_version_unit(parser.value(version_out), version, &error)) {
         platform::log::err(QStringLiteral("Failed to save version as script. Error: ") + error);
         return 1;
+    }
+    // The packaged content's own catalogue, which the game reads at start:
+    // rewritten only when the scripts changed it, so a build leaves a clean
+    // checkout clean.
+    const QString content_catalogue =
+        QDir(parser.value(asset_root)).filePath(QLatin1String(core::unlockable_media::RELATIVE_PATH));
+    const QByteArray text = core::unlockable_media::scan_text(parser.value(asset_root));
+    QFile current(content_catalogue);
+    if (!current.open(QIODevice::ReadOnly) || current.readAll() != text) {
+        current.close();
+        if (!platform::write_file_atomic(content_catalogue, text, &error)) {
+            platform::log::err(QStringLiteral("zel-catalogue-gen: cannot write ") + content_catalogue +
+                               QStringLiteral(": ") + error);
+            return 1;
+        }
+        platform::log::out(QStringLiteral("INFO: wrote ") + content_catalogue);
     }
     return counter.last_write_failed() ? 1 : 0;
 }

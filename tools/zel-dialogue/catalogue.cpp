@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/unlockable_images_counter.h"
+#include "core/gallery/unlockable_media.h"
+#include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "zel-dialogue/dialogue_tool.h"
@@ -10,8 +13,11 @@ namespace dialogue_tool {
 
 int catalogue(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString asset_root;
+    bool write = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--asset-root") {
+        if (args[i] == u"--write") {
+            write = true;
+        } else if (args[i] == u"--asset-root") {
             if (i + 1 >= args.size()) {
                 err << "zel-dialogue catalogue: --asset-root needs a directory\n";
                 return EXIT_USAGE;
@@ -28,7 +34,13 @@ int catalogue(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "zel-dialogue catalogue: no assets/dialogue folder under " << asset_root << '\n';
         return EXIT_USAGE;
     }
-    UnlockableImagesCounter counter(asset_root, ChatAppConstants::get_character_list(), {});
+    UnlockableImagesCounter counter(
+        asset_root,
+        core::roster::names((QFileInfo::exists(QDir(asset_root).filePath(core::roster::RELATIVE_PATH))
+                                 ? ChatAppConstants::roster_file(asset_root)
+                                 : ChatAppConstants::roster_file())
+                                .characters),
+        {});
     UnlockableImagesCounter::Catalogue result;
     {
         // Folders the scan could not open are worth telling the writer, on
@@ -39,6 +51,19 @@ int catalogue(const QStringList& args, QTextStream& out, QTextStream& err) {
             err << line << '\n';
     }
     out << UnlockableImagesCounter::describe(result);
+    if (!write)
+        return 0;
+    // What the game reads at start, with the digest that tells it the file
+    // was made from these very scripts.
+    const QString file = QDir(asset_root).filePath(core::unlockable_media::RELATIVE_PATH);
+    QString problem;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!platform::write_file_atomic(
+            file, core::unlockable_media::file_text(result, core::unlockable_media::digest(asset_root)), &problem)) {
+        err << "zel-dialogue catalogue: cannot write " << file << ": " << problem << '\n';
+        return EXIT_USAGE;
+    }
+    out << "wrote " << file << '\n';
     return 0;
 }
 

@@ -8,8 +8,9 @@ namespace dialogue_tool {
 
 const QList<Subcommand>& subcommands() {
     static const QList<Subcommand> list{
-        {"lint", "[FILE...] [--asset-root DIR] [--format=gcc|json]",
-         "report every error and warning as file:line:col (or as JSON); with --asset-root alone, every script under it",
+        {"lint", "[FILE...] [--asset-root DIR] [--format=gcc|json] [--verbose]",
+         "report every error and warning as file:line:col (or as JSON); the story is the folder holding assets/ above "
+         "the first file unless --asset-root names one; with --asset-root alone, every script under it",
          lint},
         {"play",
          "[FILE] [--choose 2,1,3] [--from SECTION] [--user-data-dir DIR --chat NAME] [--asset-root DIR] "
@@ -28,8 +29,18 @@ const QList<Subcommand>& subcommands() {
          "count the lines, responses and words per chapter, per speaker and in all", stats},
         {"voice-script", "[--lang L] [--asset-root DIR] OUT_DIR [FILE...]",
          "write one CSV per speaker for voice recording: id, chapter, context, text, translation, file", voice_script},
-        {"catalogue", "[--asset-root DIR]", "print the media the scripts unlock and whose they are", catalogue},
+        {"catalogue", "[--asset-root DIR] [--write]",
+         "print the media the scripts unlock and whose they are; --write also writes the catalogue the game reads "
+         "(assets/config/unlockable_media.json)",
+         catalogue},
         {"lsp", "[--stdio]", "run the language server for editors on standard input and output", language_server},
+        {"new-character", "NAME [--asset-root DIR] [--plays DIR]",
+         "add a character to a story folder: roster row, first chapter, portrait, golden plays; prints what is left",
+         new_character},
+        {"new-creator", "NAME [--asset-root DIR] [--plays DIR]",
+         "add a creator (rosedrop-NAME) the same way, with the creator app's banners and descriptions", new_creator},
+        {"roster-pot", "ROSTER [-o OUT]", "write a translation template of the roster's texts (creator descriptions)",
+         roster_pot},
     };
     return list;
 }

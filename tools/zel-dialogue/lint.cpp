@@ -5,8 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 #include "core/chat_app/chapter_check.h"
 #include "core/chat_app/command_table.h"
+#include "core/chat_app/roster.h"
 #include "core/chat_app/util_dialogue.h"
 #include "dialogue/media_text.h"
 #include "dialogue/parser.h"
@@ -70,7 +73,7 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
         out.append({script.file(), line, column, Severity::Warning, QString::fromLatin1(code), message});
     };
     auto check_marker = [&](int line, int column, const QString& chat, const QString& marker) {
-        if (!StoryIndex::in_roster(chat))
+        if (!story.has_chat(chat))
             warn(line, column, "unknown-chat",
                  QStringLiteral("there is no chat %1 in the roster%2")
                      .arg(chat, dialogue::did_you_mean(chat.toLower(), story.chats())));
@@ -80,7 +83,7 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
                      .arg(chat, marker, dialogue::did_you_mean(marker, story.markers_of(chat))));
     };
     auto check_chat = [&](int line, int column, const QString& chat) {
-        if (!StoryIndex::in_roster(chat))
+        if (!story.has_chat(chat))
             warn(line, column, "unknown-chat",
                  QStringLiteral("there is no chat %1 in the roster%2")
                      .arg(chat, dialogue::did_you_mean(chat.toLower(), story.chats())));
@@ -109,7 +112,7 @@ void check_across_chats(const dialogue::DialogueScript& script, const StoryIndex
                 warn(call.line, call.column, "unwritten-global",
                      QStringLiteral("no script writes the global %1").arg(call.text(0)));
         } else if (name == u"read_chat" && !call.text(0).isEmpty() && !call.text(1).isEmpty()) {
-            if (!StoryIndex::in_roster(call.text(0)))
+            if (!story.has_chat(call.text(0)))
                 check_chat(call.line, call.column, call.text(0));
             else if (!story.writes_variable(call.text(0), call.text(1)))
                 warn(call.line, call.column, "unwritten-variable",
@@ -256,6 +259,29 @@ QStringList scripts_under(const QString& asset_root) {
     return files;
 }
 
+// The roster's problems as the game would log them, placed in the roster file.
+dialogue::Diagnostics roster_diagnostics(const core::roster::Roster& roster) {
+    dialogue::Diagnostics found;
+    for (const core::roster::Problem& p : roster.problems) {
+        const QString message = p.row > 0 ? QStringLiteral("row %1: %2").arg(p.row).arg(p.reason) : p.reason;
+        found.append({p.file, std::max(p.line, 1), 1,
+                      p.level == core::roster::Problem::Level::Error ? Severity::Error : Severity::Warning, p.code,
+                      message});
+    }
+    return found;
+}
+
+// The nearest folder above `file` that holds assets/, empty when none does.
+QString story_root_above(const QString& file) {
+    QDir dir = QFileInfo(file).absoluteDir();
+    while (true) {
+        if (QFileInfo(dir.filePath(QStringLiteral("assets"))).isDir())
+            return dir.path();
+        if (!dir.cdUp())
+            return {};
+    }
+}
+
 QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, const LintOptions& lint_options) {
     const QString& asset_root = lint_options.asset_root;
     dialogue::ParseOptions options;
@@ -266,6 +292,10 @@ QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, cons
         scripts.append(dialogue::parse_script_utf8(source.bytes, source.file, options));
     const bool across_chats = lint_options.across_chats;
     StoryIndex story;
+    // The story's own roster, read as the game reads it; a folder of scripts
+    // without one is checked against the game's.
+    if (!asset_root.isEmpty() && QFileInfo::exists(QDir(asset_root).filePath(core::roster::RELATIVE_PATH)))
+        story.use_roster(core::roster::read(asset_root).characters);
     const QStringList story_files = asset_root.isEmpty() ? QStringList() : scripts_under(asset_root);
     QStringList chapters;
     for (const QString& file : story_files)
@@ -336,8 +366,11 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList files;
     QString asset_root;
     bool json = false;
+    bool verbose = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--asset-root") {
+        if (args[i] == u"--verbose") {
+            verbose = true;
+        } else if (args[i] == u"--asset-root") {
             if (i + 1 >= args.size()) {
                 err << "zel-dialogue lint: --asset-root needs a directory\n";
                 return EXIT_USAGE;
@@ -367,6 +400,25 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "zel-dialogue lint: no script given\n";
         return EXIT_USAGE;
     }
+    // Anything else read as a script gives a syntax error a line; one line says it.
+    for (const QString& file : files) {
+        if (!file.endsWith(QStringLiteral(".dialogue"))) {
+            err << "zel-dialogue lint: " << file << " is not a dialogue script (.dialogue)\n";
+            return EXIT_USAGE;
+        }
+    }
+    // A script inside a story folder is linted with the rest of its story.
+    if (asset_root.isEmpty()) {
+        asset_root = story_root_above(files.first());
+        if (verbose)
+            err << "zel-dialogue lint: "
+                << (asset_root.isEmpty()
+                        ? QStringLiteral("no asset root above %1; only the files given are checked").arg(files.first())
+                        : QStringLiteral("asset root %1, found above %2").arg(asset_root, files.first()))
+                << '\n';
+    } else if (verbose) {
+        err << "zel-dialogue lint: asset root " << asset_root << " (--asset-root)\n";
+    }
     QList<LintSource> sources;
     for (const QString& file : files) {
         LintSource source{file, {}};
@@ -381,9 +433,14 @@ int lint(const QStringList& args, QTextStream& out, QTextStream& err) {
     // root every script under it.
     options.across_chats = files.size() > 1 || !asset_root.isEmpty();
 
-    bool errors = false;
+    // The roster's problems come first, placed in the roster file.
+    dialogue::Diagnostics roster_found;
+    if (!asset_root.isEmpty() && QFileInfo::exists(QDir(asset_root).filePath(core::roster::RELATIVE_PATH)))
+        roster_found = roster_diagnostics(core::roster::read(asset_root));
+    bool errors = dialogue::has_errors(roster_found);
     QJsonArray all;
-    for (const dialogue::Diagnostics& found : lint_sources(sources, options)) {
+    for (const dialogue::Diagnostics& found :
+         QList<dialogue::Diagnostics>{roster_found} + lint_sources(sources, options)) {
         for (const dialogue::Diagnostic& d : found) {
             if (json)
                 all.append(to_json(d));

@@ -1,5 +1,7 @@
 #include "zel-dialogue/story_index.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QJsonArray>
 
@@ -82,9 +84,9 @@ void StoryIndex::add(const QString& asset_path, const dialogue::ScriptPtr& scrip
 }
 
 void StoryIndex::link() {
-    for (const QJsonObject& row : ChatAppConstants::characters()) {
-        const QString chat = row.value("name").toString();
-        QStringList todo{row.value("dialogue").toString()};
+    for (const Character& row : _roster ? *_roster : ChatAppConstants::roster()) {
+        const QString& chat = row.name;
+        QStringList todo{row.dialogue};
         QSet<QString>& mine = _chat_scripts[chat];
         while (!todo.isEmpty()) {
             const QString path = todo.takeLast();
@@ -98,11 +100,21 @@ void StoryIndex::link() {
     }
 }
 
+namespace {
+
+bool holds(const QList<Character>& roster, const QString& chat) {
+    const QString name = chat.toLower();
+    return std::any_of(roster.cbegin(), roster.cend(), [&](const Character& row) { return row.name == name; });
+}
+
+}  // namespace
+
 bool StoryIndex::in_roster(const QString& chat) {
-    for (const QJsonObject& row : ChatAppConstants::characters())
-        if (row.value("name").toString() == chat.toLower())
-            return true;
-    return false;
+    return holds(ChatAppConstants::roster(), chat);
+}
+
+bool StoryIndex::has_chat(const QString& chat) const {
+    return holds(_roster ? *_roster : ChatAppConstants::roster(), chat);
 }
 
 QStringList StoryIndex::chats_of(const QString& asset_path) const {

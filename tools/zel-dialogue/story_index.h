@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "core/chat_app/character.h"
 #include "dialogue/dialogue_script.h"
 
 namespace dialogue_tool {
@@ -38,10 +41,16 @@ class StoryIndex {
 public:
     // Scripts without an asset path take part in the globals only.
     void add(const QString& asset_path, const dialogue::ScriptPtr& script);
+    // The roster whose chats the story's scripts belong to; without one, the
+    // roster of the game's asset root.
+    void use_roster(QList<Character> roster) { _roster = std::move(roster); }
     // Call once every script has been added.
     void link();
 
+    // Whether the game's asset root has a chat of that name.
     static bool in_roster(const QString& chat);
+    // Whether this story's roster has a chat of that name.
+    bool has_chat(const QString& chat) const;
     QStringList chats_of(const QString& asset_path) const;
     bool registers(const QString& chat, const QString& marker) const;
     bool writes_variable(const QString& chat, const QString& name) const;
@@ -70,6 +79,7 @@ private:
     QSet<QString> _globals, _global_reads;
     QHash<QString, QSet<QString>> _read_from_outside;  // chat -> variables read with read_chat
     QHash<QString, int> _variable_writers, _global_writers;
+    std::optional<QList<Character>> _roster;
 };
 
 }  // namespace dialogue_tool

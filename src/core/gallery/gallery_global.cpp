@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/gallery/unlockable_images_constant.h"
+#include "core/gallery/unlockable_media.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/json.h"
@@ -31,7 +31,9 @@ std::optional<QString> filepath_of(const QJsonObject& record) {
 }  // namespace
 
 GalleryGlobal::GalleryGlobal()
-    : GalleryGlobal(UnlockableImagesConstant::PATH_TO_CHAR, UnlockableImagesConstant::UNLOCKABLE_TOTAL) {}
+    : GalleryGlobal(core::unlockable_media::current().path_to_char, core::unlockable_media::current().total) {
+    _catalogue_problem = core::unlockable_media::current().problem;
+}
 
 GalleryGlobal::GalleryGlobal(CatalogueMap path_to_char, int unlockable_total)
     : _path_to_char(std::move(path_to_char)), _unlockable_total(unlockable_total) {}
@@ -132,6 +134,11 @@ void GalleryGlobal::reset() {
 }
 
 void GalleryGlobal::_remove_legacy_images() {
+    if (!_catalogue_problem.isEmpty()) {
+        platform::log::err(QStringLiteral("ERROR: ") + _catalogue_problem +
+                           QStringLiteral(" (until then the gallery keeps every picture it holds)"));
+        return;
+    }
     if (_path_to_char.isEmpty() || _path_to_char.size() < _unlockable_total) {
         platform::log::out(
             QStringLiteral("ERROR: img_chars size is %1 in save file conversion! aborting!").arg(_path_to_char.size()));

@@ -23,8 +23,10 @@ public:
     static inline const QString SAVE_DIR = core::save_layout::GALLERY_DIR;
     static inline const QString FILE_NAME = core::save_layout::UNLOCKED_PHOTOS;
 
-    // The catalogue defaults to the one compiled into the game; tests and the
-    // save conversion may hand in another.
+    // The catalogue defaults to the asset root's catalogue file; tests and the
+    // save conversion may hand in another. A file that is missing or older
+    // than the scripts would take a new script's pictures for legacy ones, so
+    // the clean-up is then left out and says why.
     GalleryGlobal();
     GalleryGlobal(CatalogueMap path_to_char, int unlockable_total);
 
@@ -62,6 +64,8 @@ private:
 
     Records _state;
     CatalogueMap _path_to_char;
+    // Why the catalogue cannot be trusted for this story; empty when it can.
+    QString _catalogue_problem;
     int _unlockable_total = 0;
     // filepath -> number of records holding it; rebuilt after outside edits.
     mutable QHash<QString, int> _path_index;

@@ -43,6 +43,8 @@ public:
 
     // The scan without writing anything (the writers' tool prints it).
     Catalogue scan() const;
+    // The scripts the scan reads, in the order it reads them.
+    QStringList script_files() const { return _read_dialogue_file_paths(); }
 
     static QString character_id_from_file_name(const QString& file_name);
     // The text of the catalogue unit, C++ source of our own.

@@ -11,7 +11,7 @@
 #include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/gallery_global.h"
 #include "core/gallery/gallery_sections.h"
-#include "core/gallery/unlockable_images_constant.h"
+#include "core/gallery/unlockable_media.h"
 #include "core/services.h"
 #include "platform/log.h"
 #include "platform/translation_server.h"
@@ -64,7 +64,7 @@ void Gallery::_build() {
     const int all = static_cast<int>(gallery.get_media_as_list().size());
     const core::gallery_sections::Layout layout =
         core::gallery_sections::build(gallery.get_media_by_character(), ChatAppConstants::get_character_list(false),
-                                      UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+                                      core::unlockable_media::current().per_char);
     _unlocked_count = all;
     current_image_list = layout.current_image_list;
     if (layout.empty) {
@@ -112,7 +112,7 @@ void Gallery::_retranslate() {
     _back->setText(QStringLiteral("‹ ") + tr_ctx("Home", "contacts"));
     QString title = tr_ctx("Gallery (%d/%d)");
     title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(_unlocked_count));
-    title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    title.replace(title.indexOf(QStringLiteral("%d")), 2, QString::number(core::unlockable_media::current().total));
     _title->setText(title);
     _no_images->setText(
         tr_ctx("No pictures yet.\nPictures, voice messages and videos from your chats appear here.", "gallery"));

@@ -8,7 +8,7 @@
 #include "core/chat_app/util_dialogue.h"
 #include "core/gallery/gallery_global.h"
 #include "core/gallery/gallery_sections.h"
-#include "core/gallery/unlockable_images_constant.h"
+#include "core/gallery/unlockable_media.h"
 #include "platform/translation_server.h"
 #include "ui/gallery/gallery_item.h"
 #include "ui/gallery/image_grid.h"
@@ -103,7 +103,7 @@ void gallery_character_images::update_section_title() {
     else
         shown = tr_ctx(util_dialogue::chat_to_character_name(character_name), QStringLiteral("characters"));
     const int unlockable =
-        core::gallery_sections::unlockable_for(character_name, UnlockableImagesConstant::UNLOCKABLE_PER_CHAR);
+        core::gallery_sections::unlockable_for(character_name, core::unlockable_media::current().per_char);
     _title = core::gallery_sections::section_title(shown, unlocked_count, unlockable);
     _name->setText(shown);
     _counts->setText(QStringLiteral("%1/%2").arg(unlocked_count).arg(unlockable));

@@ -80,7 +80,8 @@ AlreadyRunningScreen::Choices AlreadyRunningScreen::read_choices() {
     return choices;
 }
 
-AlreadyRunningScreen::AlreadyRunningScreen(const QString& wallpaper, QWidget* parent) : platform::Screen(parent) {
+AlreadyRunningScreen::AlreadyRunningScreen(const QString& wallpaper, QWidget* parent, Notice notice)
+    : platform::Screen(parent), _notice(notice) {
     setObjectName(QStringLiteral("AlreadyRunning"));
     _background = new phone_background_image(wallpaper, this);
     _content = new QWidget(this);
@@ -162,8 +163,16 @@ void AlreadyRunningScreen::_show_time() {
 void AlreadyRunningScreen::_retranslate() {
     using platform::tr_ctx;
     _show_time();
-    _title->setText(tr_ctx("ZEL Phone is already running with this save", "start"));
-    _body->setText(tr_ctx("Switch to the game that is already open, or close it and start again.", "start"));
+    if (_notice == Notice::StoryUnreadable) {
+        _title->setText(tr_ctx("This story cannot be read", "start"));
+        _body->setText(
+            tr_ctx("Its list of characters is missing or damaged. Your save has not been touched; the "
+                   "game's log names the file.",
+                   "start"));
+    } else {
+        _title->setText(tr_ctx("ZEL Phone is already running with this save", "start"));
+        _body->setText(tr_ctx("Switch to the game that is already open, or close it and start again.", "start"));
+    }
     _leave->setText(tr_ctx("Close"));
 }
 

@@ -29,7 +29,13 @@ public:
     };
     static Choices read_choices();
 
-    explicit AlreadyRunningScreen(const QString& wallpaper, QWidget* parent = nullptr);
+    // What the notice is about: another game on the save, or a story folder
+    // whose roster cannot be read (the game would show an empty phone and
+    // must not touch the save on its account).
+    enum class Notice { AlreadyRunning, StoryUnreadable };
+
+    explicit AlreadyRunningScreen(const QString& wallpaper, QWidget* parent = nullptr,
+                                  Notice notice = Notice::AlreadyRunning);
 
     bool go_back() override;
 
@@ -53,4 +59,5 @@ private:
     QLabel* _body;
     QPushButton* _leave;
     ScaledStyles _sizes;
+    Notice _notice;
 };

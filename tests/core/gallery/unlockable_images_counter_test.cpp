@@ -9,15 +9,20 @@
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
+#include <functional>
+
 #include <sys/stat.h>
 #endif
 
 #include "core/chat_app/chat_app_dm_rules.h"
+#include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/unlockable_images_counter.h"
+#include "core/gallery/unlockable_media.h"
 #include "dialogue/parser.h"
 #include "core/version_config.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "support/test_support.h"
 
 using Pairs = QList<std::pair<QString, QString>>;
@@ -289,4 +294,53 @@ TEST(VersionConfig, EveryCommitGivesANewVersion) {
     EXPECT_TRUE(versions[0].startsWith("0.29.0 [")) << versions[0].toStdString();
     EXPECT_TRUE(versions[1].startsWith("0.29.1 [")) << versions[1].toStdString();
     EXPECT_NE(versions[0].section(' ', 1), versions[1].section(' ', 1));
+}
+
+// The packaged catalogue is the one the game reads at start: a script changed
+// without running the catalogue command (or building) fails here first.
+TEST(UnlockableMediaFile, ThePackagedCatalogueIsFreshAndTrusted) {
+    const QString root = platform::paths::asset_root();
+    QFile file(QDir(root).filePath(core::unlockable_media::RELATIVE_PATH));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    EXPECT_EQ(file.readAll(), core::unlockable_media::scan_text(root))
+        << "stale: run zel-dialogue catalogue --write --asset-root content";
+    const core::unlockable_media::Catalogue catalogue = core::unlockable_media::read(root);
+    EXPECT_TRUE(catalogue.trusted) << catalogue.problem.toStdString();
+    EXPECT_EQ(catalogue.total, catalogue.path_to_char.size());
+    EXPECT_EQ(catalogue.per_char.size(), ChatAppConstants::get_character_list().size());
+}
+
+TEST(UnlockableMediaFile, AMissingDamagedOrStaleCatalogueIsNotTrustedAndNamesTheCommand) {
+    QTemporaryDir root;
+    test::write_file(root.filePath("assets/dialogue/tutorial.dialogue"),
+                     "Tutorial: img: asset://assets/images/a.jpg\n");
+    const QString file = root.filePath("assets/config/unlockable_media.json");
+    const QString command = "run: zel-dialogue catalogue --write --asset-root " + root.path();
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* problem_part;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "there is no unlockable-media catalogue"},
+        {"damaged", [&] { test::write_file(file, "{\"total\": "); }, "cannot be read"},
+        {"stale",
+         [&] {
+             test::write_file(file, core::unlockable_media::scan_text(root.path()));
+             test::write_file(root.filePath("assets/dialogue/tutorial_chapter_2.dialogue"),
+                              "Tutorial: img: asset://assets/images/b.jpg\n");
+         },
+         "is older than the scripts or the roster"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const core::unlockable_media::Catalogue catalogue = core::unlockable_media::read(root.path());
+        EXPECT_FALSE(catalogue.trusted);
+        EXPECT_TRUE(catalogue.problem.contains(c.problem_part)) << catalogue.problem.toStdString();
+        EXPECT_TRUE(catalogue.problem.endsWith(command)) << catalogue.problem.toStdString();
+    }
+    test::write_file(file, core::unlockable_media::scan_text(root.path()));
+    EXPECT_TRUE(core::unlockable_media::read(root.path()).trusted);
+    EXPECT_EQ(core::unlockable_media::read(root.path()).total, 2);
 }

@@ -18,7 +18,7 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
 #include "core/services.h"
-#include "core/gallery/unlockable_images_constant.h"
+#include "core/gallery/unlockable_media.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
@@ -33,7 +33,7 @@ using platform::log::Stream;
 namespace {
 
 int per_char(const QString& character) {
-    for (const auto& [name, count] : UnlockableImagesConstant::UNLOCKABLE_PER_CHAR)
+    for (const auto& [name, count] : core::unlockable_media::current().per_char)
         if (name == character)
             return count;
     return -1;
@@ -107,7 +107,7 @@ TEST_F(GalleryTest, NothingUnlockedShowsOnlyTheEmptyLabel) {
     Gallery& gallery = open();
     EXPECT_TRUE(gallery.no_images_label()->isVisible());
     EXPECT_TRUE(gallery.sections().isEmpty());
-    EXPECT_EQ(gallery.title_label()->text(), QString("Gallery (0/%1)").arg(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    EXPECT_EQ(gallery.title_label()->text(), QString("Gallery (0/%1)").arg(core::unlockable_media::current().total));
 }
 
 TEST_F(GalleryTest, SectionsComeByNewestMediaThenWhatIsLeftFolded) {
@@ -117,7 +117,7 @@ TEST_F(GalleryTest, SectionsComeByNewestMediaThenWhatIsLeftFolded) {
     unlock(picture("s.jpg"), "stranger", 1);
     Gallery& gallery = open();
     EXPECT_FALSE(gallery.no_images_label()->isVisible());
-    EXPECT_EQ(gallery.title_label()->text(), QString("Gallery (4/%1)").arg(UnlockableImagesConstant::UNLOCKABLE_TOTAL));
+    EXPECT_EQ(gallery.title_label()->text(), QString("Gallery (4/%1)").arg(core::unlockable_media::current().total));
 
     const QStringList expected = {
         QString("Rachel 1/%1").arg(per_char("rachel")),
