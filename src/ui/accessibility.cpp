@@ -1,7 +1,11 @@
 #include "ui/accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QPainter>
 #include <QWidget>
+
+#include "ui/theme.h"
 
 namespace ui::accessibility {
 namespace {
@@ -18,7 +22,66 @@ QAccessibleInterface* describe(const QString&, QObject* object) {
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 
+// Follows its control's focus and size; takes no taps and says nothing.
+class FocusRing : public QWidget {
+public:
+    FocusRing(QWidget* control, int radius) : QWidget(control), _radius(radius) {
+        setObjectName(QStringLiteral("FocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* control = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+            case QEvent::FocusIn:
+                setGeometry(control->rect());
+                show();
+                raise();
+                break;
+            case QEvent::FocusOut:
+                hide();
+                break;
+            case QEvent::Resize:
+                setGeometry(control->rect());
+                break;
+            case QEvent::ChildAdded:
+                // A menu built later would cover the ring.
+                if (isVisible())
+                    raise();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double pen = ui::theme::px(3);
+        const double radius = ui::theme::px(_radius);
+        p.setPen(QPen(ui::theme::color(QStringLiteral("accent"), QColor(0x3b, 0x82, 0xf6)), pen));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), radius, radius);
+    }
+
+private:
+    int _radius;
+};
+
 }  // namespace
+
+void add_focus_ring(QWidget* widget, int radius) {
+    new FocusRing(widget, radius);
+}
+
+bool is_press_key(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Select;
+}
 
 void install() {
     static const bool installed = [] {

@@ -16,4 +16,13 @@ void install();
 // Marks `widget` as having `role`.
 void set_role(QWidget* widget, QAccessible::Role role);
 
+// Rings `widget` while it has the keyboard focus, drawn over its children
+// (a card's picture would hide a frame of its own); `radius` in the phone's
+// units. For painted controls that Tab reaches and a tap does not focus.
+void add_focus_ring(QWidget* widget, int radius = 0);
+
+// True for the keys that press a focused control: Return, Enter, Space and
+// the remote's Select.
+bool is_press_key(int key);
+
 }  // namespace ui::accessibility

@@ -7,7 +7,8 @@ class QPainter;
 // An app's button as the home screen shows it: a rounded face with a soft
 // shadow under it, shaded while pressed, ringed while it has keyboard focus,
 // an optional count of unread messages at its corner, and its name
-// underneath. What the face shows is the kind of app's own.
+// underneath. What the face shows is the kind of app's own. Return, Enter
+// and Space press it.
 class AppIcon : public QAbstractButton {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The ring shows for focus that came from the keyboard, not from a tap.

@@ -181,9 +181,11 @@ void ChatAppDM::_build_ui() {
     _retranslate();
 
     // Keys belong to the screen's input actions, not to whichever button was
-    // clicked last (Space would press it again).
+    // clicked last (Space would press it again). The popups' buttons answer
+    // the keys while a popup asks.
     for (QPushButton* button : findChildren<QPushButton*>())
-        button->setFocusPolicy(Qt::NoFocus);
+        if (!_reset_popup->isAncestorOf(button) && !_jump_popup->isAncestorOf(button))
+            button->setFocusPolicy(Qt::NoFocus);
 }
 
 void ChatAppDM::on_screen_entered() {
@@ -525,6 +527,11 @@ void ChatAppDM::open_chat(const QString& chat_name) {
 bool ChatAppDM::trigger_action(Action action) {
     switch (action) {
         case Action::ADVANCE:
+            // At the end the one control is the restart, which asks first.
+            if (_choices_state == dm_choices::RESET) {
+                _on_jump_back_button_long_press();
+                return true;
+            }
             if (_choices_state != dm_choices::ADVANCE)
                 return false;
             _on_reply_pressed(0);
@@ -582,13 +589,11 @@ QList<ChatAppDM::Action> actions_for(const QKeyEvent* event) {
 }  // namespace
 
 void ChatAppDM::keyPressEvent(QKeyEvent* event) {
-    // A popup holds the keys as it holds taps: Escape is its Cancel, and
-    // nothing reaches the chat beneath while it asks.
-    for (QWidget* popup : {static_cast<QWidget*>(_reset_popup), static_cast<QWidget*>(_jump_popup)}) {
+    // A popup holds the keys as it holds taps: Return answers it, Escape is
+    // its Cancel, and nothing reaches the chat beneath while it asks.
+    for (ConfirmPopup* popup : {static_cast<ConfirmPopup*>(_reset_popup), static_cast<ConfirmPopup*>(_jump_popup)}) {
         if (popup && popup->isVisible()) {
-            if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-                popup->hide();
-            event->accept();
+            popup->handle_key(event);
             return;
         }
     }

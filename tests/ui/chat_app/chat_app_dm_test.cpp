@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -285,6 +286,85 @@ TEST_F(ChatAppDMTest, AnOpenPopupHoldsTheKeysAndEscapeCancelsIt) {
     QTest::keyClick(dm.get(), Qt::Key_1);
     settle();
     EXPECT_EQ(state(), ADVANCE);
+}
+
+// Both popups answer the keyboard as they answer taps, the keys going where
+// a real keyboard sends them: the popup takes the focus onto its Yes, Tab
+// and the arrows move it, and the chat has the keys again once it closes.
+TEST_F(ChatAppDMTest, ThePopupsAnswerTheKeyboard) {
+    using Keys = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const struct {
+        const char* name;
+        bool jump;  // else the reset popup
+        Keys keys;
+        bool confirmed;
+    } cases[] = {
+        {"Return starts over", false, {{Qt::Key_Return, none}}, true},
+        {"Enter starts over", false, {{Qt::Key_Enter, none}}, true},
+        {"Space starts over", false, {{Qt::Key_Space, none}}, true},
+        {"Escape cancels", false, {{Qt::Key_Escape, none}}, false},
+        {"Tab to Cancel, Return", false, {{Qt::Key_Tab, none}, {Qt::Key_Return, none}}, false},
+        {"Left to Cancel, Space", false, {{Qt::Key_Left, none}, {Qt::Key_Space, none}}, false},
+        {"Tab twice comes back to Yes",
+         false,
+         {{Qt::Key_Tab, none}, {Qt::Key_Tab, none}, {Qt::Key_Return, none}},
+         true},
+        {"Shift+Tab to Cancel", false, {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return, none}}, false},
+        {"Return jumps back", true, {{Qt::Key_Return, none}}, true},
+        {"Space jumps back", true, {{Qt::Key_Space, none}}, true},
+        {"Escape keeps the chat", true, {{Qt::Key_Escape, none}}, false},
+        {"Right to Cancel, Return", true, {{Qt::Key_Right, none}, {Qt::Key_Return, none}}, false},
+    };
+    const QString script = write_script("coffee", COFFEE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dm)
+            dm->on_screen_exited();
+        dm.reset();
+        platform::save_files::wait_for_background_writes();
+        QFile::remove(user.path("virtualphone/messenger/chat_rachel"));  // each case from the first line
+        open("rachel", script);
+        reply(1);
+        reply(0);
+        ASSERT_EQ(state(), RESET);
+        QApplication::setActiveWindow(dm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dm.get()));
+        dm->setFocus();
+        const int played = history_size();
+        ConfirmPopup* popup = nullptr;
+        if (c.jump) {
+            popup = dm->jump_popup();
+            dm->jump_popup()->show_popup(
+                static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(4))->history_index, dm.get());
+        } else {
+            popup = dm->reset_popup_widget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->button_yes()->hasFocus());
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        settle();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(history_size() < played, c.confirmed) << history_size() << " of " << played;
+        EXPECT_EQ(QApplication::focusWidget(), dm.get()) << "the chat's keys are lost";
+    }
+}
+
+// The end's "Restart conversation" control takes Space or Return like the
+// continue control it replaces, and asks first.
+TEST_F(ChatAppDMTest, AtTheEndAKeyAsksToStartOver) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    reply(0);
+    ASSERT_EQ(state(), RESET);
+    QTest::keyClick(dm.get(), Qt::Key_Space);
+    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
+    QTest::keyClick(dm.get(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
 }
 
 TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
@@ -594,6 +674,7 @@ TEST_F(ChatAppDMTest, APackagedStoryPlaysThroughInFrenchAndJapanese) {
         dm->on_screen_exited();
         EXPECT_TRUE(global.chat_has_marker("cathryn", "stall_ready")) << "the second chapter was played";
         dm.reset();
+        platform::save_files::wait_for_background_writes();
         QFile::remove(user.path("virtualphone/messenger/chat_cathryn"));
     }
     server.clear();
