@@ -116,7 +116,7 @@ class Session:
         os.environ["DISPLAY"] = self.env["DISPLAY"]
 
     def write_save(self):
-        """A fresh player who picked English and has one picture in the gallery."""
+        """A new player who picked English, has one picture in the gallery and one unread chat."""
         messenger = os.path.join(self.folder, "save", "virtualphone", "messenger")
         gallery = os.path.join(self.folder, "save", "virtualphone", "gallery")
         os.makedirs(messenger)
@@ -125,6 +125,10 @@ class Session:
             json.dump({"version": "17"}, f)
         with open(os.path.join(messenger, "persistent_data"), "w") as f:
             json.dump({"user_locale": "en", "user_background_img_path": None}, f)
+        # Rachel wrote something the player has not read yet.
+        with open(os.path.join(messenger, "previews"), "w") as f:
+            json.dump({"rachel": {"last_key": "See you at the cafe!", "last_text": "See you at the cafe!",
+                                  "last_speaker": "Rachel", "new": True}}, f)
         with open(os.path.join(gallery, "unlocked_photos"), "w") as f:
             json.dump([{"filepath": "asset://assets/images/chat/cathryn_latte.jpg", "character": "cathryn",
                         "timestamp": 1.0, "type": 0}], f)
@@ -287,10 +291,10 @@ def run(session):
     tree = nodes(find_game())
     icons = [n["name"] for n in tree if n["role"] in BUTTON]
     log("home buttons: %s" % icons)
-    for name in ("Messenger", "Gallery", "rosedrop", "Settings", "Reset", "Credits", "Exit", "Language"):
-        check(any(i == name or i.startswith(name + ",") for i in icons), "home icon %r has a name and a role" % name)
+    for name in ("Messenger, 1 new", "Gallery", "rosedrop", "Settings", "Reset", "Credits", "Exit", "Language"):
+        check(name in icons, "home icon %r has a name and a role" % name)
     focused = [n["name"] for n in tree if n["focused"]]
-    check(any(f.startswith("Messenger") for f in focused), "the messenger has the focus at start: %s" % focused)
+    check(focused == ["Messenger, 1 new"], "the messenger has the focus at start: %s" % focused)
     del home
 
     # Return opens the messenger; Tab from the back control reaches the first row.
@@ -298,7 +302,9 @@ def run(session):
     rows = wait_for("the contact rows", named(BUTTON, lambda n: ":" in n["name"] or n["name"] == "Tutorial"))
     for row in rows:
         log("contact row: %s %r %r" % (row["role"], row["name"], row["description"]))
-    check(any(r["name"].startswith("Tutorial") for r in rows), "the tutorial's row reads its name")
+    check(any(r["name"] == "Tutorial" for r in rows), "the tutorial's row reads its name")
+    check(any(r["name"] == "Rachel, new: See you at the cafe!" for r in rows),
+          "Rachel's row reads her name, that something is new, and her last message")
 
     session.key("Tab", "Tab")
     wait_for("a focused contact row", lambda tree: [n for n in tree if n["focused"] and n["name"].startswith("Tutorial")])
@@ -330,7 +336,9 @@ def run(session):
 
     # Back home, then the gallery's picture in the viewer.
     session.key("Escape")
-    wait_for("the contacts again", named(BUTTON, lambda n: n["name"].startswith("Tutorial")))
+    row = wait_for("the contacts again", named(BUTTON, lambda n: n["name"].startswith("Tutorial")))[0]
+    log("contact row: %s %r" % (row["role"], row["name"]))
+    check(chosen in row["name"], "the tutorial's row reads the last message, %r: %r" % (chosen, row["name"]))
     session.key("Escape")
     wait_for("the home screen again", named(BUTTON, lambda n: n["name"] == "Gallery"))
     session.key("Tab", "Return")
