@@ -25,28 +25,35 @@ QAccessibleInterface* describe(const QString&, QObject* object) {
 // Follows its control's focus and size; takes no taps and says nothing.
 class FocusRing : public QWidget {
 public:
-    FocusRing(QWidget* control, int radius) : QWidget(control), _radius(radius) {
+    FocusRing(QWidget* control, int radius, QWidget* around)
+        : QWidget(around ? around : control), _control(control), _radius(radius) {
         setObjectName(QStringLiteral("FocusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         hide();
         control->installEventFilter(this);
+        if (parentWidget() != control)
+            parentWidget()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* control = static_cast<QWidget*>(watched);
+        const bool from_control = watched == _control;
         switch (event->type()) {
             case QEvent::FocusIn:
-                setGeometry(control->rect());
-                show();
-                raise();
+                if (from_control) {
+                    setGeometry(parentWidget()->rect());
+                    show();
+                    raise();
+                }
                 break;
             case QEvent::FocusOut:
-                hide();
+                if (from_control)
+                    hide();
                 break;
             case QEvent::Resize:
-                setGeometry(control->rect());
+                if (watched == parentWidget())
+                    setGeometry(parentWidget()->rect());
                 break;
             case QEvent::ChildAdded:
                 // A menu built later would cover the ring.
@@ -70,13 +77,14 @@ protected:
     }
 
 private:
+    QWidget* _control;
     int _radius;
 };
 
 }  // namespace
 
-void add_focus_ring(QWidget* widget, int radius) {
-    new FocusRing(widget, radius);
+void add_focus_ring(QWidget* widget, int radius, QWidget* around) {
+    new FocusRing(widget, radius, around);
 }
 
 bool is_press_key(int key) {

@@ -19,7 +19,8 @@ void set_role(QWidget* widget, QAccessible::Role role);
 // Rings `widget` while it has the keyboard focus, drawn over its children
 // (a card's picture would hide a frame of its own); `radius` in the phone's
 // units. For painted controls that Tab reaches and a tap does not focus.
-void add_focus_ring(QWidget* widget, int radius = 0);
+// `around`, a part of `widget`, is what the ring goes round, if not all of it.
+void add_focus_ring(QWidget* widget, int radius = 0, QWidget* around = nullptr);
 
 // True for the keys that press a focused control: Return, Enter, Space and
 // the remote's Select.

@@ -6,7 +6,8 @@ the AT-SPI registry of its own, then reads the game's accessibility tree the
 way an assistive technology does (pyatspi over the bus) while the keyboard
 alone (xdotool) drives the phone: the lock screen, the home icons, the
 contact list, a chat's bubbles and reply buttons, a reply pressed with a key,
-and the media viewer opened from the gallery.
+a message reached with Tab and its jump-back question, and the media viewer
+opened from the gallery.
 
 Usage: screen_reader_test.py GAME CONTENT_DIR
 
@@ -334,11 +335,26 @@ def run(session):
              lambda tree: [n for n in tree if n["role"] == "label" and n["name"].endswith(chosen)]
              and not [n for n in tree if n["role"] in BUTTON and n["name"] == chosen])
 
+    # Tab reaches the messages themselves (a tap on one asks to jump back to it).
+    session.key("Tab")
+    wait_for("a message with the focus", lambda tree: [n for n in tree if n["focused"] and n["role"] == "label"
+                                                       and n["name"].startswith("Tutorial: ")])
+    session.key("Return")
+    wait_for("the jump-back question", lambda tree: [n for n in tree if n["role"] == "dialog"
+                                                     and n["name"] == "Jump back to this message?"])
+    wait_for("its focused answer", lambda tree: [n for n in tree if n["focused"] and n["name"] == "Jump back"
+                                                 and n["role"] in BUTTON])
+    session.key("Escape")
+    wait_for("the question gone", lambda tree: not [n for n in tree if n["role"] == "dialog"])
+    session.key("Escape")  # from the message back to the chat
+
     # Back home, then the gallery's picture in the viewer.
     session.key("Escape")
     row = wait_for("the contacts again", named(BUTTON, lambda n: n["name"].startswith("Tutorial")))[0]
     log("contact row: %s %r" % (row["role"], row["name"]))
-    check(chosen in row["name"], "the tutorial's row reads the last message, %r: %r" % (chosen, row["name"]))
+    # The chat may have gone on after the reply: whichever line came last, the row says it.
+    check(row["name"].startswith("Tutorial") and ": " in row["name"] and len(row["name"].split(": ", 1)[1]) > 0,
+          "the tutorial's row reads its last message: %r" % row["name"])
     session.key("Escape")
     wait_for("the home screen again", named(BUTTON, lambda n: n["name"] == "Gallery"))
     session.key("Tab", "Return")

@@ -1,5 +1,6 @@
 #include "ui/chat_app/chat_app_dm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -588,6 +589,50 @@ QList<ChatAppDM::Action> actions_for(const QKeyEvent* event) {
 
 }  // namespace
 
+bool ChatAppDM::focusNextPrevChild(bool next) {
+    for (ConfirmPopup* popup : {static_cast<ConfirmPopup*>(_reset_popup), static_cast<ConfirmPopup*>(_jump_popup)})
+        if (popup && popup->isVisible())
+            return true;  // the popup keeps Tab within its card
+    QList<msg_bubble_generic*> shown;
+    for (int p = 0; p < _scroll->bubble_count(); ++p) {
+        auto* bubble = qobject_cast<msg_bubble_generic*>(_scroll->bubble_at(p));
+        if (bubble && bubble->isVisible() && bubble->tappable())
+            shown.append(bubble);
+    }
+    const QWidget* focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (shown[i] == focused || shown[i]->isAncestorOf(focused))
+            at = i;
+    if (at < 0 && focused && focused != this && isAncestorOf(focused)) {
+        // The focused message went away (scrolled out, rolled back): the chat has the keys.
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    msg_bubble_generic* target = nullptr;
+    if (at >= 0) {
+        const qsizetype step = next ? 1 : -1;
+        if (at + step >= 0 && at + step < shown.size())
+            target = shown[at + step];
+    } else {
+        // From the chat: the first (or last) message in view.
+        const QRect view(_scroll->viewport()->mapTo(this, QPoint(0, 0)), _scroll->viewport()->size());
+        QList<msg_bubble_generic*> in_view;
+        for (msg_bubble_generic* bubble : shown)
+            if (view.intersects(QRect(bubble->mapTo(this, QPoint(0, 0)), bubble->size())))
+                in_view.append(bubble);
+        if (!in_view.isEmpty())
+            target = next ? in_view.first() : in_view.last();
+    }
+    if (!target) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    _scroll->ensureWidgetVisible(target, 0, 0);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ChatAppDM::keyPressEvent(QKeyEvent* event) {
     // A popup holds the keys as it holds taps: Return answers it, Escape is
     // its Cancel, and nothing reaches the chat beneath while it asks.
@@ -596,6 +641,13 @@ void ChatAppDM::keyPressEvent(QKeyEvent* event) {
             popup->handle_key(event);
             return;
         }
+    }
+    // From a focused message, Escape comes back to the chat rather than leaving it.
+    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && QApplication::focusWidget() != this &&
+        isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
     }
     // A held key takes its action once: a held Backspace must not eat the
     // whole chat choice by choice.

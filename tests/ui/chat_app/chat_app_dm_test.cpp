@@ -42,6 +42,7 @@
 #include "ui/chat_app/msg_bubble_generic.h"
 #include "ui/chat_app/notification_popup.h"
 #include "ui/chat_app/reset_popup.h"
+#include "ui/gallery/media_viewer.h"
 
 namespace {
 
@@ -365,6 +366,58 @@ TEST_F(ChatAppDMTest, AtTheEndAKeyAsksToStartOver) {
     settle();
     EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
     EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+}
+
+// A message is tapped from the keyboard too: Tab reaches the messages on
+// screen, Return asks to jump back to a text or opens a picture, Escape gives
+// the keys back to the chat, and the chat's own keys still work meanwhile.
+TEST_F(ChatAppDMTest, TabReachesTheMessagesAndReturnTapsThem) {
+    open("rachel", write_script("coffee", COFFEE));
+    QApplication::setActiveWindow(dm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dm.get()));
+    dm->setFocus();
+    auto bubble = [&](int position) {
+        return static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(position));
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(bubble(0)->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(bubble(1)->hasFocus());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(dm->jump_popup()->isVisible());
+    EXPECT_EQ(dm->jump_popup()->marked_bubble(), bubble(1));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(dm->jump_popup()->isVisible());
+    EXPECT_TRUE(bubble(1)->hasFocus()) << "the popup gives the focus back to the message it asked about";
+
+    key(Qt::Key_1);  // the chat's keys pass a focused message by
+    settle();
+    EXPECT_EQ(state(), ADVANCE);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), dm.get());
+    EXPECT_TRUE(dm->isVisible()) << "Escape on a message left the chat";
+
+    // Past the last message in view, the chat has the keys again.
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    msg_bubble_generic* last = bubble(dm->scroll_container()->bubble_count() - 1);
+    EXPECT_TRUE(last->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dm.get());
+
+    reply(0);
+    ASSERT_EQ(state(), RESET);
+    msg_bubble_generic* picture = nullptr;
+    for (int p = 0; p < dm->scroll_container()->bubble_count(); ++p)
+        if (bubble(p)->img_path == "asset://assets/images/cup.png")
+            picture = bubble(p);
+    ASSERT_NE(picture, nullptr);
+    picture->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(dm->findChild<MediaViewer*>("MediaViewer")->isVisible());
 }
 
 TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
