@@ -329,6 +329,14 @@ def run(session):
               "the header's %r control has a name and a role" % name)
 
     # The keyboard alone answers: the first reply's key, then the tree again.
+    # Shift+Tab reaches the answers (a reader says the focused one); Escape
+    # gives the keys back to the chat, where the answer's number presses it.
+    session.key("shift+Tab")
+    wait_for("a reply with the focus", lambda tree: [n for n in tree if n["focused"] and n["role"] in BUTTON
+                                                     and n["name"] == reply_names[-1]])
+    session.key("Escape")
+    wait_for("the chat with the keys again", lambda tree: not [n for n in tree if n["focused"]
+                                                               and n["name"] in reply_names])
     chosen = reply_names[0]
     session.key("1" if len(replies) > 1 else "space")
     wait_for("the player's bubble %r after the key" % chosen,

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <array>
 
 #include "core/chat_app/chat_app_dm_rules.h"
@@ -593,42 +595,61 @@ bool ChatAppDM::focusNextPrevChild(bool next) {
     for (ConfirmPopup* popup : {static_cast<ConfirmPopup*>(_reset_popup), static_cast<ConfirmPopup*>(_jump_popup)})
         if (popup && popup->isVisible())
             return true;  // the popup keeps Tab within its card
-    QList<msg_bubble_generic*> shown;
+    // The messages in the list's order, then the panel's controls as they stand.
+    QList<QWidget*> stops;
     for (int p = 0; p < _scroll->bubble_count(); ++p) {
         auto* bubble = qobject_cast<msg_bubble_generic*>(_scroll->bubble_at(p));
         if (bubble && bubble->isVisible() && bubble->tappable())
-            shown.append(bubble);
+            stops.append(bubble);
     }
+    const qsizetype bubbles = stops.size();
+    QList<QAbstractButton*> controls;
+    for (QAbstractButton* button : _choices->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled())
+            controls.append(button);
+    std::sort(controls.begin(), controls.end(), [this](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->mapTo(this, QPoint(0, 0));
+        const QPoint pb = b->mapTo(this, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    for (QAbstractButton* button : controls)
+        stops.append(button);
+
     const QWidget* focused = QApplication::focusWidget();
     qsizetype at = -1;
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        if (shown[i] == focused || shown[i]->isAncestorOf(focused))
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (stops[i] == focused || stops[i]->isAncestorOf(focused))
             at = i;
     if (at < 0 && focused && focused != this && isAncestorOf(focused)) {
-        // The focused message went away (scrolled out, rolled back): the chat has the keys.
+        // The focused stop went away (scrolled out, rolled back, answered): the chat has the keys.
         setFocus(Qt::OtherFocusReason);
         return true;
     }
-    msg_bubble_generic* target = nullptr;
+    QWidget* target = nullptr;
     if (at >= 0) {
         const qsizetype step = next ? 1 : -1;
-        if (at + step >= 0 && at + step < shown.size())
-            target = shown[at + step];
+        if (at + step >= 0 && at + step < stops.size())
+            target = stops[at + step];
+    } else if (!next && !controls.isEmpty()) {
+        target = controls.last();  // Shift+Tab from the chat: the answers first
     } else {
         // From the chat: the first (or last) message in view.
         const QRect view(_scroll->viewport()->mapTo(this, QPoint(0, 0)), _scroll->viewport()->size());
-        QList<msg_bubble_generic*> in_view;
-        for (msg_bubble_generic* bubble : shown)
-            if (view.intersects(QRect(bubble->mapTo(this, QPoint(0, 0)), bubble->size())))
-                in_view.append(bubble);
+        QList<QWidget*> in_view;
+        for (qsizetype i = 0; i < bubbles; ++i)
+            if (view.intersects(QRect(stops[i]->mapTo(this, QPoint(0, 0)), stops[i]->size())))
+                in_view.append(stops[i]);
         if (!in_view.isEmpty())
             target = next ? in_view.first() : in_view.last();
+        else if (!controls.isEmpty())
+            target = controls.first();
     }
     if (!target) {
         setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
-    _scroll->ensureWidgetVisible(target, 0, 0);
+    if (qobject_cast<msg_bubble_generic*>(target))
+        _scroll->ensureWidgetVisible(target, 0, 0);
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
@@ -641,6 +662,15 @@ void ChatAppDM::keyPressEvent(QKeyEvent* event) {
             popup->handle_key(event);
             return;
         }
+    }
+    // A control reached with Tab takes Return as it takes Space.
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        button && isAncestorOf(button) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            button->click();
+        event->accept();
+        return;
     }
     // From a focused message, Escape comes back to the chat rather than leaving it.
     if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && QApplication::focusWidget() != this &&

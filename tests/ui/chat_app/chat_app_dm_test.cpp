@@ -369,8 +369,9 @@ TEST_F(ChatAppDMTest, AtTheEndAKeyAsksToStartOver) {
 }
 
 // A message is tapped from the keyboard too: Tab reaches the messages on
-// screen, Return asks to jump back to a text or opens a picture, Escape gives
-// the keys back to the chat, and the chat's own keys still work meanwhile.
+// screen and the answers under them, Return asks to jump back to a text,
+// opens a picture or presses an answer, Escape gives the keys back to the
+// chat, and the chat's own keys still work meanwhile.
 TEST_F(ChatAppDMTest, TabReachesTheMessagesAndReturnTapsThem) {
     open("rachel", write_script("coffee", COFFEE));
     QApplication::setActiveWindow(dm.get());
@@ -401,15 +402,24 @@ TEST_F(ChatAppDMTest, TabReachesTheMessagesAndReturnTapsThem) {
     EXPECT_EQ(QApplication::focusWidget(), dm.get());
     EXPECT_TRUE(dm->isVisible()) << "Escape on a message left the chat";
 
-    // Past the last message in view, the chat has the keys again.
+    // Shift+Tab from the chat reaches the answers first, then the messages;
+    // past the answers the chat has the keys again.
+    QPushButton* go_on = dm->choices()->shown_button(0);
+    ASSERT_NE(go_on, nullptr);
     key(Qt::Key_Backtab, Qt::ShiftModifier);
-    msg_bubble_generic* last = bubble(dm->scroll_container()->bubble_count() - 1);
-    EXPECT_TRUE(last->hasFocus());
+    EXPECT_TRUE(go_on->hasFocus());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(bubble(dm->scroll_container()->bubble_count() - 1)->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(go_on->hasFocus());
     key(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), dm.get());
-
-    reply(0);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Return);  // a focused answer is pressed
+    settle();
     ASSERT_EQ(state(), RESET);
+    EXPECT_EQ(QApplication::focusWidget(), dm.get()) << "the answered control took the keys away";
+
     msg_bubble_generic* picture = nullptr;
     for (int p = 0; p < dm->scroll_container()->bubble_count(); ++p)
         if (bubble(p)->img_path == "asset://assets/images/cup.png")
