@@ -9,7 +9,9 @@ contact list, a chat's bubbles and reply buttons, a reply pressed with a key,
 a message reached with Tab and its jump-back question, and the media viewer
 opened from the gallery.
 
-Usage: screen_reader_test.py GAME CONTENT_DIR
+Usage: screen_reader_test.py [--slow] GAME CONTENT_DIR
+
+--slow triples every wait, for a game built with the sanitizers.
 
 Every element is waited for with a timeout and the whole run stays well
 under a minute. Nothing is skipped: a missing display, bus or registry is a
@@ -25,8 +27,9 @@ import sys
 import tempfile
 import time
 
-STEP_TIMEOUT = 8.0  # seconds one element may take to show in the tree
-TOTAL_TIMEOUT = 50.0
+SLOW = 3.0 if "--slow" in sys.argv[1:] else 1.0
+STEP_TIMEOUT = 8.0 * SLOW  # seconds one element may take to show in the tree
+TOTAL_TIMEOUT = 50.0 * SLOW
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 started = time.monotonic()
@@ -247,7 +250,7 @@ def tab_to(session, what, wanted, steps=12):
             return
         before = focused_name()
         session.key("Tab")
-        deadline = time.monotonic() + 1.0
+        deadline = time.monotonic() + SLOW
         while focused_name() == before and time.monotonic() < deadline:
             time.sleep(0.05)
     fail("Tab never reached %s (the focus is on %r)" % (what, focused_name()))
@@ -263,9 +266,10 @@ BUTTON = ("push button", "button", "toggle button")
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: screen_reader_test.py GAME CONTENT_DIR")
-    session = Session(sys.argv[1], sys.argv[2])
+    arguments = [a for a in sys.argv[1:] if a != "--slow"]
+    if len(arguments) != 2:
+        fail("usage: screen_reader_test.py [--slow] GAME CONTENT_DIR")
+    session = Session(arguments[0], arguments[1])
     try:
         session.start_display()
         session.start_bus()
@@ -314,7 +318,7 @@ def run(session):
                                                           and n["name"] and n["name"] not in ("Tutorial",)]
                        and [n for n in tree if n["name"] == "Back to the contacts"])
     replies = wait_for("a reply button", named(BUTTON, lambda n: n["name"] not in (
-        "Back to the contacts", "Jump back", "Skip") and not n["name"].startswith("Tutorial")), timeout=15)
+        "Back to the contacts", "Jump back", "Skip") and not n["name"].startswith("Tutorial")), timeout=15 * SLOW)
     tree = nodes(find_game())
     for n in tree:
         if n["role"] not in ("filler", "panel", "frame", "scroll pane", "viewport", "scroll bar", "application"):
