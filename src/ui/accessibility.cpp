@@ -1,8 +1,12 @@
 #include "ui/accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 #include "ui/theme.h"
@@ -21,6 +25,29 @@ QAccessibleInterface* describe(const QString&, QObject* object) {
         return nullptr;
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
+
+// Return and Enter on a focused button press it. A push button that takes
+// Return itself (a popup's, or a dialog's default) is left to do so.
+class ReturnPresses : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled())
+            return false;
+        if (const auto* push = qobject_cast<QPushButton*>(button); push && (push->autoDefault() || push->isDefault()))
+            return false;
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
 
 // Follows its control's focus and size; takes no taps and says nothing.
 class FocusRing : public QWidget {
@@ -94,6 +121,11 @@ bool is_press_key(int key) {
 void install() {
     static const bool installed = [] {
         QAccessible::installFactory(describe);
+        if (qApp) {
+            auto* presses = new ReturnPresses;
+            presses->setParent(qApp);
+            qApp->installEventFilter(presses);
+        }
         return true;
     }();
     (void)installed;

@@ -11,7 +11,10 @@ class QWidget;
 // "text" rather than nothing.
 namespace ui::accessibility {
 
-// Installs the factory that gives such widgets their role; once per run.
+// Installs the factory that gives such widgets their role, and makes Return
+// and Enter press whichever button has the keyboard focus, as Space does
+// (Qt leaves Return to a dialog's default button); once per run. set_role
+// calls it, so every screen with a painted widget of ours has it.
 void install();
 // Marks `widget` as having `role`.
 void set_role(QWidget* widget, QAccessible::Role role);

@@ -47,13 +47,6 @@ void AppIcon::keyPressEvent(QKeyEvent* event) {
         _keyboard_focus = true;
         update();
     }
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            click();
-        event->accept();
-        return;
-    }
     QAbstractButton::keyPressEvent(event);
 }
 

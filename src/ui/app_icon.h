@@ -7,8 +7,7 @@ class QPainter;
 // An app's button as the home screen shows it: a rounded face with a soft
 // shadow under it, shaded while pressed, ringed while it has keyboard focus,
 // an optional count of unread messages at its corner, and its name
-// underneath. What the face shows is the kind of app's own. Return, Enter
-// and Space press it.
+// underneath. What the face shows is the kind of app's own.
 class AppIcon : public QAbstractButton {
     Q_OBJECT
 

@@ -118,6 +118,22 @@ Reached home_icon(World& world) {
     return {std::unique_ptr<QWidget>(home), gallery, [presses] { return *presses == 1; }};
 }
 
+// A plain push button, as most screens' return controls are: Return presses
+// it as Space does.
+Reached back_button(World& world) {
+    world.screens.global.unlock_character("rosedrop-juniper");
+    auto* home = new RosedropHome(world.services);
+    home->resize(540, 960);
+    auto* back = home->findChild<QPushButton*>("BackButton");
+    auto presses = std::make_shared<int>(0);
+    if (back) {
+        // Heard here: the real one would switch screens.
+        QObject::disconnect(back, &QPushButton::clicked, nullptr, nullptr);
+        QObject::connect(back, &QPushButton::clicked, back, [presses] { ++*presses; });
+    }
+    return {std::unique_ptr<QWidget>(home), back, [presses] { return *presses == 1; }};
+}
+
 }  // namespace
 
 TEST(Keyboard, TabReachesEveryTappedControlAndAKeyPressesIt) {
@@ -125,10 +141,8 @@ TEST(Keyboard, TabReachesEveryTappedControlAndAKeyPressesIt) {
         const char* control;
         Reached (*make)(World&);
     } controls[] = {
-        {"gallery tile", gallery_tile},
-        {"creator card", creator_card},
-        {"language", language},
-        {"home icon", home_icon},
+        {"gallery tile", gallery_tile}, {"creator card", creator_card},  {"language", language},
+        {"home icon", home_icon},       {"return control", back_button},
     };
     for (const auto& row : controls) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {

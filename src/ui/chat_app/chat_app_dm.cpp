@@ -663,15 +663,6 @@ void ChatAppDM::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    // A control reached with Tab takes Return as it takes Space.
-    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        button && isAncestorOf(button) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        if (!event->isAutoRepeat())
-            button->click();
-        event->accept();
-        return;
-    }
     // From a focused message, Escape comes back to the chat rather than leaving it.
     if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && QApplication::focusWidget() != this &&
         isAncestorOf(QApplication::focusWidget())) {
