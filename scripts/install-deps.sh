@@ -26,6 +26,9 @@ PACKAGES=(
   # the crash-and-fault loop (tests/soak) plays the real game on a virtual display;
   # the media playback test starts an Xvfb of its own
   xvfb xdotool
+  # the screen reader's test reads the real game's accessibility tree over a
+  # D-Bus session of its own with the AT-SPI registry (tests/a11y)
+  dbus at-spi2-core python3-pyatspi
   # the kill tests of zel-save (and the soak loop's restore lane) have strace
   # stop the tool at the n-th call of a system call
   strace

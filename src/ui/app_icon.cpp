@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -37,6 +38,16 @@ void AppIcon::focusInEvent(QFocusEvent* event) {
 void AppIcon::focusOutEvent(QFocusEvent* event) {
     _keyboard_focus = false;
     QAbstractButton::focusOutEvent(event);
+}
+
+void AppIcon::keyPressEvent(QKeyEvent* event) {
+    // Focus given without a key (the home screen's own at its start) shows
+    // its ring once the keyboard is used.
+    if (!_keyboard_focus) {
+        _keyboard_focus = true;
+        update();
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void AppIcon::changeEvent(QEvent* event) {

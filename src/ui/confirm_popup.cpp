@@ -1,7 +1,9 @@
 #include "ui/confirm_popup.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 
+#include "ui/accessibility.h"
 #include "ui/overlay.h"
 #include "ui/theme.h"
 
@@ -38,10 +41,9 @@ ConfirmPopup::ConfirmPopup(QWidget* host, const QString& object_name) : QWidget(
     _yes = new QPushButton(_card);
     _yes->setObjectName(QStringLiteral("ButtonYes"));
     _yes->setProperty("role", QStringLiteral("primary"));
-    for (QPushButton* button : {_no, _yes}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
-    }
+    for (QPushButton* button : {_no, _yes})
+        _setup_button(button);
+    ui::accessibility::set_role(this, QAccessible::Dialog);
 
     _buttons = new QHBoxLayout;
     _buttons->addWidget(_no, 1);
@@ -69,6 +71,8 @@ ConfirmPopup::ConfirmPopup(QWidget* host, const QString& object_name) : QWidget(
 void ConfirmPopup::set_texts(const QString& title, const QString& body, const QString& no, const QString& yes) {
     _title->setText(title);
     _body->setText(body);
+    setAccessibleName(title);
+    setAccessibleDescription(body);
     _no->setText(no);
     _yes->setText(yes);
     _fit_card();
@@ -78,8 +82,7 @@ QPushButton* ConfirmPopup::add_middle_button(const QString& object_name) {
     auto* button = new QPushButton(_card);
     button->setObjectName(object_name);
     button->setProperty("role", QStringLiteral("secondary"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    _setup_button(button);
     button->setMinimumHeight(ui::theme::px(44));
     _buttons->insertWidget(1, button, 1);
     // Three choices do not fit side by side on a phone: stacked, Yes on top.
@@ -88,9 +91,114 @@ QPushButton* ConfirmPopup::add_middle_button(const QString& object_name) {
     return button;
 }
 
+void ConfirmPopup::_setup_button(QPushButton* button) {
+    button->setCursor(Qt::PointingHandCursor);
+    // A tap does not move the focus (the screen under it keeps its keys);
+    // Tab and the popup's own showing do.
+    button->setFocusPolicy(Qt::TabFocus);
+    // Return presses the focused button, as in a dialog.
+    button->setAutoDefault(true);
+}
+
 void ConfirmPopup::show_over_host() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!isAncestorOf(focused))
+        _focus_before = focused;
     ui::overlay::show_over(this, _host, true);
     _fit_card();
+    const QList<QPushButton*> shown = _shown_buttons();
+    if (!shown.isEmpty())
+        (shown.contains(_yes) ? _yes : shown.first())->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QPushButton*> ConfirmPopup::_shown_buttons() const {
+    QList<QPushButton*> shown;
+    for (int i = 0; i < _buttons->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(_buttons->itemAt(i)->widget()); button && !button->isHidden())
+            shown.append(button);
+    // Stacked, the first of the layout stands at the bottom.
+    if (_buttons->direction() == QBoxLayout::BottomToTop)
+        std::reverse(shown.begin(), shown.end());
+    return shown;
+}
+
+QPushButton* ConfirmPopup::_focused_button() const {
+    for (QPushButton* button : _shown_buttons())
+        if (button->hasFocus())
+            return button;
+    return nullptr;
+}
+
+void ConfirmPopup::_move_focus(int step) {
+    const QList<QPushButton*> shown = _shown_buttons();
+    if (shown.isEmpty())
+        return;
+    const qsizetype at = shown.indexOf(_focused_button());
+    const qsizetype count = shown.size();
+    const qsizetype next = at < 0 ? 0 : ((at + step) % count + count) % count;
+    shown[next]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool ConfirmPopup::focusNextPrevChild(bool next) {
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
+    // Tab cycles through the card: the screen under the backdrop takes nothing.
+    _move_focus(next ? 1 : -1);
+    return true;
+}
+
+void ConfirmPopup::handle_key(QKeyEvent* event) {
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Back:
+            hide();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Select: {
+            // Without a focused button, Return means what it means on showing: Yes.
+            QPushButton* button = _focused_button();
+            if (!button)
+                button = _shown_buttons().contains(_yes) ? _yes : _shown_buttons().value(0);
+            if (button)
+                button->click();
+            break;
+        }
+        case Qt::Key_Tab:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            _move_focus(1);
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            _move_focus(-1);
+            break;
+        default:
+            break;
+    }
+}
+
+void ConfirmPopup::keyPressEvent(QKeyEvent* event) {
+    handle_key(event);
+}
+
+void ConfirmPopup::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Back to the screen's keys; the focus would otherwise fall to whatever
+    // Qt picks next, or nowhere.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused))
+        return;
+    if (_focus_before && _focus_before->isVisible())
+        _focus_before->setFocus(Qt::OtherFocusReason);
+    else if (_host && _host->isVisible())
+        _host->setFocus(Qt::OtherFocusReason);
+    _focus_before = nullptr;
 }
 
 void ConfirmPopup::_apply_metrics() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -11,11 +12,23 @@ class QPushButton;
 // text, "ButtonNo" and "ButtonYes". No, or a tap on the backdrop, closes it
 // without change; nothing under it takes a tap while it is up. What Yes does
 // is the owner's business.
+//
+// The keyboard answers it as a tap would: shown, it takes the focus onto Yes
+// (the player asked the question with a key, Return answers it); Tab and the
+// arrows move between its buttons and never leave the card; Return, Enter or
+// Space press the focused one; Escape (or Android's back key) is No. Hidden,
+// it hands the focus back to where it was, so the screen's keys work again.
+// Screen readers hear it as a dialog named by its title.
 class ConfirmPopup : public QWidget {
     Q_OBJECT
 public:
     QPushButton* button_yes() const { return _yes; }
     QPushButton* button_no() const { return _no; }
+
+    // For a host that hears a key while the popup is up (its focus was not
+    // on the popup): does with it what the popup does, and takes every key,
+    // so nothing reaches what is under the card.
+    void handle_key(QKeyEvent* event);
 
 protected:
     // Covers `host` and follows its size; created hidden.
@@ -35,10 +48,18 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void _apply_metrics();
     void _fit_card();
+    void _setup_button(QPushButton* button);
+    // The card's shown buttons, in the order Tab visits them.
+    QList<QPushButton*> _shown_buttons() const;
+    QPushButton* _focused_button() const;
+    void _move_focus(int step);
 
     QPointer<QWidget> _host;
     QWidget* _card = nullptr;
@@ -47,4 +68,5 @@ private:
     QBoxLayout* _buttons = nullptr;
     QPushButton* _yes = nullptr;
     QPushButton* _no = nullptr;
+    QPointer<QWidget> _focus_before;
 };

@@ -1,5 +1,6 @@
 #include "ui/chat_app/chat_app_dm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <array>
 
@@ -180,9 +183,11 @@ void ChatAppDM::_build_ui() {
     _retranslate();
 
     // Keys belong to the screen's input actions, not to whichever button was
-    // clicked last (Space would press it again).
+    // clicked last (Space would press it again). The popups' buttons answer
+    // the keys while a popup asks.
     for (QPushButton* button : findChildren<QPushButton*>())
-        button->setFocusPolicy(Qt::NoFocus);
+        if (!_reset_popup->isAncestorOf(button) && !_jump_popup->isAncestorOf(button))
+            button->setFocusPolicy(Qt::NoFocus);
 }
 
 void ChatAppDM::on_screen_entered() {
@@ -518,6 +523,11 @@ void ChatAppDM::open_chat(const QString& chat_name) {
 bool ChatAppDM::trigger_action(Action action) {
     switch (action) {
         case Action::ADVANCE:
+            // At the end the one control is the restart, which asks first.
+            if (_choices_state == dm_choices::RESET) {
+                _on_jump_back_button_long_press();
+                return true;
+            }
             if (_choices_state != dm_choices::ADVANCE)
                 return false;
             _on_reply_pressed(0);
@@ -574,16 +584,84 @@ QList<ChatAppDM::Action> actions_for(const QKeyEvent* event) {
 
 }  // namespace
 
+bool ChatAppDM::focusNextPrevChild(bool next) {
+    for (ConfirmPopup* popup : {static_cast<ConfirmPopup*>(_reset_popup), static_cast<ConfirmPopup*>(_jump_popup)})
+        if (popup && popup->isVisible())
+            return true;  // the popup keeps Tab within its card
+    // The messages in the list's order, then the panel's controls as they stand.
+    QList<QWidget*> stops;
+    for (int p = 0; p < _scroll->bubble_count(); ++p) {
+        auto* bubble = qobject_cast<msg_bubble_generic*>(_scroll->bubble_at(p));
+        if (bubble && bubble->isVisible() && bubble->tappable())
+            stops.append(bubble);
+    }
+    const qsizetype bubbles = stops.size();
+    QList<QAbstractButton*> controls;
+    for (QAbstractButton* button : _choices->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled())
+            controls.append(button);
+    std::sort(controls.begin(), controls.end(), [this](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->mapTo(this, QPoint(0, 0));
+        const QPoint pb = b->mapTo(this, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    for (QAbstractButton* button : controls)
+        stops.append(button);
+
+    const QWidget* focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (stops[i] == focused || stops[i]->isAncestorOf(focused))
+            at = i;
+    if (at < 0 && focused && focused != this && isAncestorOf(focused)) {
+        // The focused stop went away (scrolled out, rolled back, answered): the chat has the keys.
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    QWidget* target = nullptr;
+    if (at >= 0) {
+        const qsizetype step = next ? 1 : -1;
+        if (at + step >= 0 && at + step < stops.size())
+            target = stops[at + step];
+    } else if (!next && !controls.isEmpty()) {
+        target = controls.last();  // Shift+Tab from the chat: the answers first
+    } else {
+        // From the chat: the first (or last) message in view.
+        const QRect view(_scroll->viewport()->mapTo(this, QPoint(0, 0)), _scroll->viewport()->size());
+        QList<QWidget*> in_view;
+        for (qsizetype i = 0; i < bubbles; ++i)
+            if (view.intersects(QRect(stops[i]->mapTo(this, QPoint(0, 0)), stops[i]->size())))
+                in_view.append(stops[i]);
+        if (!in_view.isEmpty())
+            target = next ? in_view.first() : in_view.last();
+        else if (!controls.isEmpty())
+            target = controls.first();
+    }
+    if (!target) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (qobject_cast<msg_bubble_generic*>(target))
+        _scroll->ensureWidgetVisible(target, 0, 0);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ChatAppDM::keyPressEvent(QKeyEvent* event) {
-    // A popup holds the keys as it holds taps: Escape is its Cancel, and
-    // nothing reaches the chat beneath while it asks.
-    for (QWidget* popup : {static_cast<QWidget*>(_reset_popup), static_cast<QWidget*>(_jump_popup)}) {
+    // A popup holds the keys as it holds taps: Return answers it, Escape is
+    // its Cancel, and nothing reaches the chat beneath while it asks.
+    for (ConfirmPopup* popup : {static_cast<ConfirmPopup*>(_reset_popup), static_cast<ConfirmPopup*>(_jump_popup)}) {
         if (popup && popup->isVisible()) {
-            if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back)
-                popup->hide();
-            event->accept();
+            popup->handle_key(event);
             return;
         }
+    }
+    // From a focused message, Escape comes back to the chat rather than leaving it.
+    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && QApplication::focusWidget() != this &&
+        isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
     }
     // A held key takes its action once: a held Backspace must not eat the
     // whole chat choice by choice.

@@ -166,6 +166,11 @@ protected:
     virtual void _on_leave_pressed();
 
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab goes through the messages on screen, top to bottom, then the
+    // answers under them; Shift+Tab the other way, answers first; past
+    // either end the chat has the keys again. A focused message takes Return
+    // or Space as a tap, a focused answer as a press; Escape gives the keys back.
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
     // The heading; the creator app's conversation names its creator its own way.
     virtual QString _character_display_name() const;

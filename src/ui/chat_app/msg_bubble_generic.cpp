@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStyle>
@@ -155,6 +156,7 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     ui::accessibility::set_role(this, QAccessible::StaticText);
 
     _frame = new QFrame(this);
+    ui::accessibility::add_focus_ring(this, 20, _frame);
     _frame->setObjectName(QStringLiteral("Bubble"));
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     auto* parts = new QVBoxLayout(_frame);
@@ -473,13 +475,36 @@ void msg_bubble_generic::mouseReleaseEvent(QMouseEvent* event) {
     if (!tap)
         return;
     if (!img_path.isEmpty() && button == Qt::LeftButton) {
-        if (!video_path.isEmpty())
-            emit video_triggered(video_path);
-        else
-            emit image_triggered(img_path);
+        activate();
         return;
     }
     emit jump_back_triggered(history_index);
+}
+
+bool msg_bubble_generic::tappable() const {
+    return !(_voice && _voice->isVisible());
+}
+
+void msg_bubble_generic::activate() {
+    if (!tappable())
+        return;
+    if (!video_path.isEmpty())
+        emit video_triggered(video_path);
+    else if (!img_path.isEmpty())
+        emit image_triggered(img_path);
+    else
+        emit jump_back_triggered(history_index);
+}
+
+void msg_bubble_generic::keyPressEvent(QKeyEvent* event) {
+    // The other keys are the chat's (a reply's number, skip, jump back).
+    if (ui::accessibility::is_press_key(event->key()) && event->modifiers() == Qt::NoModifier && tappable()) {
+        if (!event->isAutoRepeat())
+            activate();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void msg_bubble_generic::mouseMoveEvent(QMouseEvent* event) {

@@ -76,6 +76,14 @@ public:
     // The rounded frame that carries the parts (the rest of the row is margin).
     QFrame* frame() const { return _frame; }
 
+    // Whether a tap on the bubble does something (a voice message's own bar
+    // takes its taps).
+    bool tappable() const;
+    // What a tap does: the picture or video in the viewer, else the jump-back
+    // question. Return, Enter or Space do it to a bubble with the focus (the
+    // conversation screen hands the focus round its bubbles with Tab).
+    void activate();
+
 signals:
     void jump_back_triggered(int history_index);
     void image_triggered(const QString& img_path);
@@ -85,6 +93,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

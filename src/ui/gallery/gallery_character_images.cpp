@@ -57,6 +57,7 @@ gallery_character_images::gallery_character_images(Services& services, QWidget* 
     column->addWidget(_header);
 
     _grid = new ImageGrid(this);
+    _grid->set_tab_start(_header);
     column->addWidget(_grid);
 }
 
@@ -107,6 +108,8 @@ void gallery_character_images::update_section_title() {
     _title = core::gallery_sections::section_title(shown, unlocked_count, unlockable);
     _name->setText(shown);
     _counts->setText(QStringLiteral("%1/%2").arg(unlocked_count).arg(unlockable));
+    // The header's face is its labels; a screen reader needs them said.
+    _header->setAccessibleName(shown + QStringLiteral(", ") + _counts->text());
     _fold_icon = folded() ? ICON_FOLDED : ICON_UNFOLDED;
     _chevron->setPixmap(chevron(_fold_icon, ui::theme::px(18)));
     _header->setProperty("empty", unlocked_count == 0);

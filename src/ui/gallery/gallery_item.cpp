@@ -1,8 +1,10 @@
 #include "ui/gallery/gallery_item.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
+#include "ui/accessibility.h"
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/media_loading.h"
 #include "ui/theme.h"
@@ -66,6 +69,10 @@ GalleryItem::GalleryItem(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches a tile, a tap does not focus it: the ring is the keyboard's.
+    setFocusPolicy(Qt::TabFocus);
+    ui::accessibility::set_role(this, QAccessible::Button);
+    ui::accessibility::add_focus_ring(this);
     _long_press_timer.setObjectName(QStringLiteral("LongPressTimer"));
     _long_press_timer.setSingleShot(true);
     connect(&_long_press_timer, &QTimer::timeout, this, &GalleryItem::_on_long_press_timeout);
@@ -248,6 +255,49 @@ void GalleryItem::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+void GalleryItem::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool menu_key = key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (ui::accessibility::is_press_key(key) && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            // As a tap: an open menu closes, else the tile opens.
+            if (menu_open())
+                hide_long_press_buttons();
+            else
+                emit short_pressed(this);
+        }
+        event->accept();
+    } else if (menu_key && long_press_enabled) {
+        if (!event->isAutoRepeat())
+            _raise_long_press();
+        event->accept();
+    } else if ((key == Qt::Key_Escape || key == Qt::Key_Back) && menu_open()) {
+        // Keys of the menu's buttons come here too: Escape leaves the menu,
+        // not the screen.
+        hide_long_press_buttons();
+        setFocus(Qt::TabFocusReason);
+        event->accept();
+    } else {
+        QFrame::keyPressEvent(event);
+    }
+}
+
+QString GalleryItem::kind_name() const {
+    return platform::tr_ctx("Picture", "chat");
+}
+
+void GalleryItem::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        setAccessibleName(kind_name());
+    QFrame::changeEvent(event);
+}
+
+void GalleryItem::showEvent(QShowEvent* event) {
+    // Named here, not in the constructor: the kind is the subclass's.
+    setAccessibleName(kind_name());
+    QFrame::showEvent(event);
+}
+
 void GalleryItem::_on_long_press_timeout() {
     if (!long_press_enabled || !_press_position)
         return;
@@ -314,6 +364,13 @@ void GalleryItemImg::_build_menu() {
     _save_button->setObjectName(QStringLiteral("SaveToDeviceButton"));
     connect(_save_button, &QPushButton::clicked, this, &GalleryItemImg::_on_save_pressed);
     column->addWidget(_save_button);
+    // Tab goes from the tile into its menu, and Return presses what it reached.
+    QWidget::setTabOrder(this, _background_button);
+    QWidget::setTabOrder(_background_button, _save_button);
+    for (QPushButton* button : {_background_button, _save_button}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true);
+    }
     _save_note = new QLabel(_menu);
     _save_note->setObjectName(QStringLiteral("SaveNote"));
     _save_note->setAlignment(Qt::AlignCenter);
@@ -345,6 +402,9 @@ void GalleryItemImg::on_long_press() {
     _menu->setGeometry(rect());
     _menu->show();
     _menu->raise();
+    // Opened from the keyboard, the menu's first choice takes the keys.
+    if (hasFocus())
+        _background_button->setFocus(Qt::TabFocusReason);
 }
 
 bool GalleryItemImg::menu_open() const {
@@ -352,8 +412,12 @@ bool GalleryItemImg::menu_open() const {
 }
 
 void GalleryItemImg::hide_long_press_buttons() {
-    if (_menu)
-        _menu->hide();
+    if (!_menu)
+        return;
+    const bool had_focus = _menu->isAncestorOf(QApplication::focusWidget());
+    _menu->hide();
+    if (had_focus)
+        setFocus(Qt::TabFocusReason);
 }
 
 void GalleryItemImg::_on_background_pressed() {
@@ -422,6 +486,14 @@ void GalleryItemAudio::paint_badges(QPainter& painter, const QRect& area) const 
         const double h = area.height() * (0.1 + 0.25 * std::abs(std::sin(i * 1.7)));
         painter.drawLine(QPointF(x, area.center().y() - h / 2), QPointF(x, area.center().y() + h / 2));
     }
+}
+
+QString GalleryItemAudio::kind_name() const {
+    return platform::tr_ctx("Voice message", "chat");
+}
+
+QString GalleryItemVideo::kind_name() const {
+    return platform::tr_ctx("Video", "chat");
 }
 
 QString GalleryItemVideo::picture_path() const {

@@ -19,6 +19,9 @@ class Services;
 // read. A tap raises short_pressed; holding it 0.2 s, or any right-button
 // press or release, raises long_pressed; a drag of press_radius or more
 // (scrolling the grid) cancels the press and closes an open menu.
+// From the keyboard, Tab reaches it (a ring shows), Return or Space is the tap
+// and the menu key (or Shift+F10) the long press; Escape closes the menu.
+// A screen reader hears a button named by what the tile holds.
 class GalleryItem : public QFrame {
     Q_OBJECT
 
@@ -64,6 +67,8 @@ protected:
     virtual QImage finish_picture(const QImage& square) const { return square; }
     // Drawn over the picture: badges.
     virtual void paint_badges(QPainter&, const QRect&) const {}
+    // What a screen reader calls the tile, in the current language.
+    virtual QString kind_name() const;
     virtual void on_long_press() {}
     void rebuild_shown();
 
@@ -72,6 +77,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _on_long_press_timeout();
@@ -145,6 +153,7 @@ public:
 protected:
     QString picture_path() const override { return THUMBNAIL; }
     void paint_badges(QPainter& painter, const QRect& area) const override;
+    QString kind_name() const override;
 };
 
 // A video: its thumbnail with a play badge.
@@ -156,4 +165,5 @@ public:
 protected:
     QString picture_path() const override;
     void paint_badges(QPainter& painter, const QRect& area) const override;
+    QString kind_name() const override;
 };

@@ -78,6 +78,16 @@ void ImageGrid::_make(int index) {
     tile->setParent(this);
     tile->setGeometry(tile_rect(index));
     _slots[index] = tile;
+    // Made late, a tile would come last in Tab's order, after every other
+    // section: it goes after the tile before it, or the grid's start.
+    QWidget* before = _tab_start;
+    for (int i = index - 1; i >= 0; --i)
+        if (_slots[i]) {
+            before = _slots[i];
+            break;
+        }
+    if (before)
+        QWidget::setTabOrder(before, tile);
     if (isVisible())
         tile->show();
 }

@@ -27,6 +27,8 @@ public:
     void add_tiles_later(int count, TileMaker make);
     // Makes every tile not made yet whose square meets `area` (grid coordinates).
     void create_tiles_in(const QRect& area);
+    // The control Tab visits just before the first tile (a section's header).
+    void set_tab_start(QWidget* control) { _tab_start = control; }
 
     int tile_count() const { return static_cast<int>(_slots.size()); }
     // The tiles made so far, in grid order.
@@ -53,4 +55,5 @@ private:
     TileMaker _maker;
     int _first_later = -1;
     QRect _pending;
+    QWidget* _tab_start = nullptr;
 };

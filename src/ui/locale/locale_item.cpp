@@ -15,6 +15,8 @@ locale_item::locale_item(QWidget* parent) : QWidget(parent) {
     _button->setObjectName(QStringLiteral("LocaleButton"));
     _button->setCursor(Qt::PointingHandCursor);
     _button->setMinimumHeight(ui::theme::px(48));
+    // Return picks the focused language, as Space does.
+    _button->setAutoDefault(true);
     column->addWidget(_button);
     connect(_button, &QPushButton::clicked, this, [this] { emit locale_pressed(locale); });
 }

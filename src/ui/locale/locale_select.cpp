@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,6 +98,7 @@ locale_select* locale_select::open(Services& services, QWidget* fallback_host) {
         return open_instance();
     auto* picker = new locale_select(services);
     open_instance() = picker;
+    picker->_focus_before = QApplication::focusWidget();
     if (platform::SceneTree* tree = platform::SceneTree::instance()) {
         tree->add_overlay(picker, true);
     } else if (fallback_host) {
@@ -131,6 +133,8 @@ void locale_select::_close() {
     if (platform::SceneTree* tree = platform::SceneTree::instance())
         tree->remove_overlay(this);
     hide();
+    if (_focus_before && _focus_before->isVisible())
+        _focus_before->setFocus(Qt::OtherFocusReason);
     emit closed();
     deleteLater();
 }

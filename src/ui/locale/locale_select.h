@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -46,4 +47,6 @@ private:
     QLabel* _title;
     QPushButton* _back;
     QList<locale_item*> _items;
+    // Where the keyboard was when the picker opened; it goes back there.
+    QPointer<QWidget> _focus_before;
 };

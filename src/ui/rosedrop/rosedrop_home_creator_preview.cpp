@@ -1,6 +1,7 @@
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
@@ -8,12 +9,15 @@
 
 #include "core/chat_app/util_dialogue.h"
 #include "platform/translation_server.h"
+#include "ui/accessibility.h"
 #include "ui/rosedrop/rosedrop_banner.h"
 #include "ui/theme.h"
 
 rosedrop_home_creator_preview::rosedrop_home_creator_preview(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("CreatorPreview"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    ui::accessibility::set_role(this, QAccessible::Button);
     auto* column = new QVBoxLayout(this);
     using ui::theme::px;
     column->setContentsMargins(0, 0, 0, px(14));
@@ -36,6 +40,7 @@ rosedrop_home_creator_preview::rosedrop_home_creator_preview(QWidget* parent) : 
     }
     for (QWidget* child : {static_cast<QWidget*>(_banner)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui::accessibility::add_focus_ring(this, 18);
 }
 
 void rosedrop_home_creator_preview::initialize(const QJsonObject& record) {
@@ -54,6 +59,18 @@ void rosedrop_home_creator_preview::_retranslate() {
     _banner->set_initial(_name->text());
     if (character.contains(QStringLiteral("rd_discovery_description")))
         _description->setText(tr_ctx(character.value(QStringLiteral("rd_discovery_description")).toString()));
+    setAccessibleName(_description->text().isEmpty() ? _name->text()
+                                                     : _name->text() + QStringLiteral(": ") + _description->text());
+}
+
+void rosedrop_home_creator_preview::keyPressEvent(QKeyEvent* event) {
+    if (ui::accessibility::is_press_key(event->key()) && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            emit pressed(character);
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void rosedrop_home_creator_preview::changeEvent(QEvent* event) {

@@ -11,7 +11,9 @@ class RosedropBanner;
 
 // A creator's card on the creator app's home: banner, picture, name and a
 // line about them. A press that ends within 10 pixels of where it began opens
-// the profile; a longer move is a scroll and opens nothing.
+// the profile; a longer move is a scroll and opens nothing. Tab reaches it
+// (a ring shows) and Return or Space opens the profile; a screen reader hears
+// a button named by the creator and the line about them.
 class rosedrop_home_creator_preview : public QFrame {
     Q_OBJECT
 
@@ -35,6 +37,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

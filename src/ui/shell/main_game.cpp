@@ -181,6 +181,13 @@ void main_game::_retranslate() {
     _show_date();
 }
 
+void main_game::on_screen_entered() {
+    // Unless something over the screen (the language picker) already took it.
+    const QWidget* focused = window()->focusWidget();
+    if (!_icons.isEmpty() && (!focused || focused == this || !focused->isVisible()))
+        _icons.first()->setFocus(Qt::OtherFocusReason);
+}
+
 void main_game::_show_date() {
     _date->setText(ui::locale_date::weekday_and_day(platform::clock::now_local().date()));
 }

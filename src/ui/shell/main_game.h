@@ -33,6 +33,10 @@ public:
     // The note an inactive creator app shows when tapped; null before.
     QLabel* toast() const { return _toast; }
 
+    // The messenger takes the keyboard focus, so Return opens it and Tab
+    // goes on from there without a first press to find the icons.
+    void on_screen_entered() override;
+
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

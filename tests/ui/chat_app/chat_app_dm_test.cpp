@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include "ui/chat_app/notification_popup.h"
 #include "ui/chat_app/reset_popup.h"
 #include "../ui_test_helpers.h"
+#include "ui/gallery/media_viewer.h"
 
 namespace {
 
@@ -286,6 +288,147 @@ TEST_F(ChatAppDMTest, AnOpenPopupHoldsTheKeysAndEscapeCancelsIt) {
     QTest::keyClick(dm.get(), Qt::Key_1);
     settle();
     EXPECT_EQ(state(), ADVANCE);
+}
+
+// Both popups answer the keyboard as they answer taps, the keys going where
+// a real keyboard sends them: the popup takes the focus onto its Yes, Tab
+// and the arrows move it, and the chat has the keys again once it closes.
+TEST_F(ChatAppDMTest, ThePopupsAnswerTheKeyboard) {
+    using Keys = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const struct {
+        const char* name;
+        bool jump;  // else the reset popup
+        Keys keys;
+        bool confirmed;
+    } cases[] = {
+        {"Return starts over", false, {{Qt::Key_Return, none}}, true},
+        {"Enter starts over", false, {{Qt::Key_Enter, none}}, true},
+        {"Space starts over", false, {{Qt::Key_Space, none}}, true},
+        {"Escape cancels", false, {{Qt::Key_Escape, none}}, false},
+        {"Tab to Cancel, Return", false, {{Qt::Key_Tab, none}, {Qt::Key_Return, none}}, false},
+        {"Left to Cancel, Space", false, {{Qt::Key_Left, none}, {Qt::Key_Space, none}}, false},
+        {"Tab twice comes back to Yes",
+         false,
+         {{Qt::Key_Tab, none}, {Qt::Key_Tab, none}, {Qt::Key_Return, none}},
+         true},
+        {"Shift+Tab to Cancel", false, {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return, none}}, false},
+        {"Return jumps back", true, {{Qt::Key_Return, none}}, true},
+        {"Space jumps back", true, {{Qt::Key_Space, none}}, true},
+        {"Escape keeps the chat", true, {{Qt::Key_Escape, none}}, false},
+        {"Right to Cancel, Return", true, {{Qt::Key_Right, none}, {Qt::Key_Return, none}}, false},
+    };
+    const QString script = write_script("coffee", COFFEE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dm)
+            dm->on_screen_exited();
+        dm.reset();
+        platform::save_files::wait_for_background_writes();
+        QFile::remove(user.path("virtualphone/messenger/chat_rachel"));  // each case from the first line
+        open("rachel", script);
+        reply(1);
+        reply(0);
+        ASSERT_EQ(state(), RESET);
+        QApplication::setActiveWindow(dm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dm.get()));
+        dm->setFocus();
+        const int played = history_size();
+        ConfirmPopup* popup = nullptr;
+        if (c.jump) {
+            popup = dm->jump_popup();
+            dm->jump_popup()->show_popup(
+                static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(4))->history_index, dm.get());
+        } else {
+            popup = dm->reset_popup_widget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->button_yes()->hasFocus());
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        settle();
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(history_size() < played, c.confirmed) << history_size() << " of " << played;
+        EXPECT_EQ(QApplication::focusWidget(), dm.get()) << "the chat's keys are lost";
+    }
+}
+
+// The end's "Restart conversation" control takes Space or Return like the
+// continue control it replaces, and asks first.
+TEST_F(ChatAppDMTest, AtTheEndAKeyAsksToStartOver) {
+    open("rachel", write_script("coffee", COFFEE));
+    reply(1);
+    reply(0);
+    ASSERT_EQ(state(), RESET);
+    QTest::keyClick(dm.get(), Qt::Key_Space);
+    ASSERT_TRUE(dm->reset_popup_widget()->isVisible());
+    QTest::keyClick(dm.get(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dm->reset_popup_widget()->isVisible());
+    EXPECT_EQ(bubbles(), QStringList({"Hi there!", "Good to see you again.", "Coffee or tea?"}));
+}
+
+// A message is tapped from the keyboard too: Tab reaches the messages on
+// screen and the answers under them, Return asks to jump back to a text,
+// opens a picture or presses an answer, Escape gives the keys back to the
+// chat, and the chat's own keys still work meanwhile.
+TEST_F(ChatAppDMTest, TabReachesTheMessagesAndReturnTapsThem) {
+    open("rachel", write_script("coffee", COFFEE));
+    QApplication::setActiveWindow(dm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dm.get()));
+    dm->setFocus();
+    auto bubble = [&](int position) {
+        return static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(position));
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(bubble(0)->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(bubble(1)->hasFocus());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(dm->jump_popup()->isVisible());
+    EXPECT_EQ(dm->jump_popup()->marked_bubble(), bubble(1));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(dm->jump_popup()->isVisible());
+    EXPECT_TRUE(bubble(1)->hasFocus()) << "the popup gives the focus back to the message it asked about";
+
+    key(Qt::Key_1);  // the chat's keys pass a focused message by
+    settle();
+    EXPECT_EQ(state(), ADVANCE);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), dm.get());
+    EXPECT_TRUE(dm->isVisible()) << "Escape on a message left the chat";
+
+    // Shift+Tab from the chat reaches the answers first, then the messages;
+    // past the answers the chat has the keys again.
+    QPushButton* go_on = dm->choices()->shown_button(0);
+    ASSERT_NE(go_on, nullptr);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(go_on->hasFocus());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(bubble(dm->scroll_container()->bubble_count() - 1)->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(go_on->hasFocus());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dm.get());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Return);  // a focused answer is pressed
+    settle();
+    ASSERT_EQ(state(), RESET);
+    EXPECT_EQ(QApplication::focusWidget(), dm.get()) << "the answered control took the keys away";
+
+    msg_bubble_generic* picture = nullptr;
+    for (int p = 0; p < dm->scroll_container()->bubble_count(); ++p)
+        if (bubble(p)->img_path == "asset://assets/images/cup.png")
+            picture = bubble(p);
+    ASSERT_NE(picture, nullptr);
+    picture->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(dm->findChild<MediaViewer*>("MediaViewer")->isVisible());
 }
 
 TEST_F(ChatAppDMTest, TheChatIsSavedWhenTheScreenGoesOrTheGameIsPaused) {
@@ -596,6 +739,7 @@ TEST_F(ChatAppDMTest, APackagedStoryPlaysThroughInFrenchAndJapanese) {
         dm->on_screen_exited();
         EXPECT_TRUE(global.chat_has_marker("cathryn", "stall_ready")) << "the second chapter was played";
         dm.reset();
+        platform::save_files::wait_for_background_writes();
         QFile::remove(user.path("virtualphone/messenger/chat_cathryn"));
     }
     server.clear();
