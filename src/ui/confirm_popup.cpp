@@ -108,7 +108,7 @@ void ConfirmPopup::show_over_host() {
     _fit_card();
     const QList<QPushButton*> shown = _shown_buttons();
     if (!shown.isEmpty())
-        (shown.contains(_yes) ? _yes : shown.first())->setFocus(Qt::OtherFocusReason);
+        (!_start_on_no && shown.contains(_yes) ? _yes : shown.first())->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QPushButton*> ConfirmPopup::_shown_buttons() const {

@@ -14,7 +14,8 @@ class QPushButton;
 // is the owner's business.
 //
 // The keyboard answers it as a tap would: shown, it takes the focus onto Yes
-// (the player asked the question with a key, Return answers it); Tab and the
+// (the player asked the question with a key, Return answers it), or onto No
+// for a question whose Yes clears saved data (see start_on_no); Tab and the
 // arrows move between its buttons and never leave the card; Return, Enter or
 // Space press the focused one; Escape (or Android's back key) is No. Hidden,
 // it hands the focus back to where it was, so the screen's keys work again.
@@ -41,6 +42,9 @@ protected:
     // A third choice between No and Yes, styled like No; its text is the
     // owner's to set in retranslate().
     QPushButton* add_middle_button(const QString& object_name);
+    // Shown, the focus starts on No: a Return pressed out of habit then
+    // changes nothing, and Yes is a Tab away.
+    void start_on_no() { _start_on_no = true; }
     void show_over_host();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,4 +73,5 @@ private:
     QPushButton* _yes = nullptr;
     QPushButton* _no = nullptr;
     QPointer<QWidget> _focus_before;
+    bool _start_on_no = false;
 };

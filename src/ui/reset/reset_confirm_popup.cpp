@@ -8,6 +8,7 @@ ResetConfirmPopup::ResetConfirmPopup(QWidget* host, std::function<Texts()> texts
     : ConfirmPopup(host, QStringLiteral("ResetConfirmPopup")), _texts(std::move(texts)) {
     // Every answer of this popup clears or replaces saved data.
     button_yes()->setProperty("role", QStringLiteral("danger"));
+    start_on_no();
     connect(button_yes(), &QPushButton::clicked, this, [this] {
         hide();
         emit confirmed();

@@ -237,6 +237,10 @@ TEST(ResetScene, EachDataResetAsksFirst) {
         Fixture f;
         ResetScene* scene = f.open();
         scene->findChild<QPushButton*>(c.button)->click();
+        // A Return pressed out of habit keeps the data: the keys start on No.
+        QWidget* asked = f.popup("ResetConfirmPopup");
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->focusWidget(), asked->findChild<QPushButton*>("ButtonNo"));
         ASSERT_TRUE(f.answer_popup("ButtonNo"));
         EXPECT_FALSE(c.cleared(f));
         scene->findChild<QPushButton*>(c.button)->click();
