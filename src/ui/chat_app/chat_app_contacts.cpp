@@ -60,8 +60,9 @@ chat_app_contacts::chat_app_contacts(Services& services, QWidget* parent)
 }
 
 void chat_app_contacts::_build_list() {
-    const QHash<QString, core::chat_activity::Summary> summaries = core::chat_activity::load_all();
-    for (const QJsonObject& character : listed_characters(_services.chat_app_global.chats_helper.state())) {
+    const QList<QJsonObject> listed = listed_characters(_services.chat_app_global.chats_helper.state());
+    const QHash<QString, core::chat_activity::Summary> summaries = core::chat_activity::shown_summaries(listed);
+    for (const QJsonObject& character : listed) {
         auto* item = new contacts_character_item(this);
         item->initialize(character);
         item->set_summary(summaries.value(character.value(QStringLiteral("name")).toString()));
