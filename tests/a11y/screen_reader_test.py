@@ -296,18 +296,19 @@ def run(session):
     tree = nodes(find_game())
     icons = [n["name"] for n in tree if n["role"] in BUTTON]
     log("home buttons: %s" % icons)
-    for name in ("Messenger, 1 new", "Gallery", "rosedrop", "Settings", "Reset", "Credits", "Exit", "Language"):
+    for name in ("Messenger, 8 new", "Gallery", "rosedrop", "Settings", "Reset", "Credits", "Exit", "Language"):
         check(name in icons, "home icon %r has a name and a role" % name)
     focused = [n["name"] for n in tree if n["focused"]]
-    check(focused == ["Messenger, 1 new"], "the messenger has the focus at start: %s" % focused)
+    check(focused == ["Messenger, 8 new"], "the messenger has the focus at start: %s" % focused)
     del home
 
     # Return opens the messenger; Tab from the back control reaches the first row.
     session.key("Return")
-    rows = wait_for("the contact rows", named(BUTTON, lambda n: ":" in n["name"] or n["name"] == "Tutorial"))
+    rows = wait_for("the contact rows", named(BUTTON, lambda n: ":" in n["name"] or n["name"].startswith("Tutorial")))
     for row in rows:
         log("contact row: %s %r %r" % (row["role"], row["name"], row["description"]))
-    check(any(r["name"] == "Tutorial" for r in rows), "the tutorial's row reads its name")
+    # Never opened, the tutorial holds lines the player has not seen.
+    check(any(r["name"] == "Tutorial, new" for r in rows), "the tutorial's row reads its name and that it is new")
     check(any(r["name"] == "Rachel, new: See you at the cafe!" for r in rows),
           "Rachel's row reads her name, that something is new, and her last message")
 

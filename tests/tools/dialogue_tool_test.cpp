@@ -85,6 +85,44 @@ TEST_F(DialogueTool, LintReportsEveryFindingAndFailsOnlyOnErrors) {
     EXPECT_TRUE(o.out.contains(bad + ":2:13: error missing-colon: a condition ends with ':'")) << o.out.toStdString();
 }
 
+// A banner that names a contact is one the player taps to answer: without a
+// target nothing opens.
+TEST_F(DialogueTool, LintWarnsAboutABannerThatNamesAContactAndLeadsNowhere) {
+    const struct {
+        const char* what;
+        const char* call;
+        QString message;  // empty: no finding
+    } cases[] = {
+        {"a shown name, no target", R"(show_notification("Anna sent you a message"))",
+         R"(this notification names Anna but has no target, so tapping it opens nothing: give it "chatapp:anna" as )"
+         "its third argument"},
+        {"the longest name wins, and an empty target is none",
+         R"(show_notification("Rachel's Bull sent you a message", "asset://x.png", " "))",
+         R"(this notification names Rachel's Bull but has no target, so tapping it opens nothing: give it )"
+         R"("chatapp:rachel's_bull" as its third argument)"},
+        {"a roster name in a text built from parts, not the chat a read_chat asks",
+         R"(show_notification("knock in dev_unlock_test: " + read_chat("alice", "knock")))",
+         R"(this notification names dev_unlock_test but has no target, so tapping it opens nothing: give it )"
+         R"("chatapp:dev_unlock_test" as its third argument)"},
+        {"a creator leads to the creator app", R"(show_notification("Odette posted a new picture"))",
+         "this notification names Odette but has no target, so tapping it opens nothing: give it the creator "
+         "app's screen that shows Odette as its third argument"},
+        {"with a target", R"(show_notification("Anna sent you a message", "", "chatapp:anna"))", {}},
+        {"a target worked out while playing", R"(show_notification("Anna is here", "", read("where")))", {}},
+        {"no contact named: a part of a word, another letter case, a read_chat's chat",
+         R"(show_notification("Annabel and amber skies " + read_chat("alice", "x")))",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = write("banner.dialogue", QByteArray("A: Hi.\ndo ") + c.call + "\n");
+        const Outcome o = run_tool({"lint", file});
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.out,
+                  c.message.isEmpty() ? QString() : file + ":2:4: warning notification-target: " + c.message + "\n");
+    }
+}
+
 // What one script says about another chat is checked against the rest of the
 // story: the roster, the chats' scripts and what they register and write.
 TEST_F(DialogueTool, LintChecksNamesAcrossChatsAndChapterJumps) {

@@ -12,6 +12,7 @@
 #include "core/chat_app/util_dialogue.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
+#include "ui/scene_paths.h"
 #include "zel-dialogue/dialogue_tool.h"
 
 // The scripts and media that ship with the game, checked as they stand in the
@@ -69,6 +70,21 @@ QString chat_text(const QString& chat) {
     return text;
 }
 
+// A screen's path, which a banner may open, as opposed to a file.
+bool is_route(const QString& path) {
+    namespace paths = ui::scene_paths;
+    return QStringList{paths::MAIN_GAME,
+                       paths::CHAT_APP_CONTACTS,
+                       paths::GALLERY,
+                       paths::ROSEDROP_HOME,
+                       paths::ROSEDROP_CREATOR_PROFILE,
+                       paths::ROSEDROP_DM,
+                       paths::RESET,
+                       paths::SETTINGS,
+                       paths::CREDITS}
+        .contains(path);
+}
+
 }  // namespace
 
 TEST(PackagedScripts, LintWithoutErrorsOrWarnings) {
@@ -122,6 +138,8 @@ TEST(PackagedScripts, EveryNamedAssetIsPackaged) {
         const QString name = QFileInfo(script).fileName();
         for (auto m = asset_literal.globalMatch(text); m.hasNext();) {
             const QString path = m.next().captured(1);
+            if (is_route(path))
+                continue;  // a banner that opens a screen
             EXPECT_TRUE(QFileInfo::exists(in_content(path))) << name.toStdString() << " names " << path.toStdString();
         }
         for (auto m = video_line.globalMatch(text); m.hasNext();) {
@@ -187,4 +205,30 @@ TEST(PackagedScripts, ReferencesToOtherChatsNameWhatThoseChatsHave) {
                 << name << ": " << chat.toStdString() << " is no creator-app chat";
         }
     }
+}
+
+// Every banner of the story leads where it points, and calls the contact what
+// the contact list calls it: the player looks there for the chat it announced.
+TEST(PackagedScripts, EveryBannerLeadsToTheContactItNames) {
+    static const QRegularExpression banner(R"re(show_notification\("([^"]*)"(?:,\s*"([^"]*)")?(?:,\s*"([^"]*)")?\))re");
+    int banners = 0;
+    for (const QString& script : packaged_scripts()) {
+        const std::string name = QFileInfo(script).fileName().toStdString();
+        for (auto m = banner.globalMatch(test::read_text(script)); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            const QString text = match.captured(1), target = match.captured(3).trimmed();
+            SCOPED_TRACE(name + ": " + text.toStdString());
+            ++banners;
+            ASSERT_FALSE(target.isEmpty()) << "a tap on it opens nothing";
+            if (!target.startsWith("chatapp:")) {
+                EXPECT_TRUE(is_route(target)) << "no screen " << target.toStdString();
+                continue;
+            }
+            const QString chat = target.mid(8).trimmed();
+            ASSERT_TRUE(roster_row(chat)) << "no roster chat " << chat.toStdString();
+            EXPECT_TRUE(text.contains(util_dialogue::chat_to_character_name(chat)))
+                << "the contact list shows it as " << util_dialogue::chat_to_character_name(chat).toStdString();
+        }
+    }
+    EXPECT_GT(banners, 0);
 }

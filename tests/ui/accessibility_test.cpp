@@ -59,7 +59,7 @@ QStringList tab_order(QWidget* screen) {
 TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
     test::TempUserData user;
     test::ScreenServices services;
-    core::chat_activity::mark_new("rachel");
+    // On a fresh phone every listed chat (eight) still holds its first line.
     {
         main_game home(services.services);
         home.resize(540, 960);
@@ -68,7 +68,7 @@ TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
         const QList<Node> nodes = walk(&home);
         const QStringList buttons = names_with_role(nodes, {QAccessible::Button, QAccessible::PushButton});
         for (const char* name :
-             {"Messenger, 1 new", "Gallery", "rosedrop", "Settings", "Reset", "Credits", "Exit", "Language"})
+             {"Messenger, 8 new", "Gallery", "rosedrop", "Settings", "Reset", "Credits", "Exit", "Language"})
             EXPECT_TRUE(buttons.contains(QString::fromUtf8(name)))
                 << name << " in " << buttons.join(" | ").toStdString();
         for (const QString& name : buttons)
@@ -78,7 +78,7 @@ TEST(Accessibility, TheHomeScreenReadsItsAppsInOrder) {
         const QStringList order = tab_order(&home);
         ASSERT_GE(order.size(), 8);
         EXPECT_EQ(order.first(), "Settings");
-        EXPECT_EQ(order.mid(order.size() - 3), (QStringList{"Messenger, 1 new", "Gallery", "rosedrop"}));
+        EXPECT_EQ(order.mid(order.size() - 3), (QStringList{"Messenger, 8 new", "Gallery", "rosedrop"}));
     }
 }
 
@@ -102,9 +102,9 @@ TEST(Accessibility, TheContactsScreenReadsEachRow) {
     EXPECT_TRUE(buttons.contains("Home"));
     EXPECT_TRUE(buttons.contains("Rachel, new: See you at the cafe!")) << buttons.join(" | ").toStdString();
     EXPECT_TRUE(buttons.contains("Naomi: Voice message"));
-    EXPECT_TRUE(buttons.contains("Tutorial"));
+    EXPECT_TRUE(buttons.contains("Tutorial, new")) << "never opened, its first line is still to read";
     const QStringList order = tab_order(&screen);
     ASSERT_GE(order.size(), 9);
     EXPECT_EQ(order.first(), "Home");
-    EXPECT_EQ(order[1], "Tutorial");
+    EXPECT_EQ(order[1], "Tutorial, new");
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <span>
 
 #include "core/chat_app/chapter_check.h"
 #include "core/chat_app/command_table.h"
@@ -232,6 +233,82 @@ void check_speakers(const dialogue::DialogueScript& script, const QStringList& c
     }
 }
 
+// The texts a notification shows as it is written: its literals, outside the
+// calls whose answers join them (a read_chat's chat name is no shown word).
+void shown_literals(const dialogue::DialogueScript& script, int index, QStringList& out) {
+    const dialogue::Expr& e = script.exprs()[static_cast<size_t>(index)];
+    if (e.kind == dialogue::Expr::Kind::Literal) {
+        if (const QJsonValue v = script.literal(e); v.isString())
+            out.append(v.toString());
+        return;
+    }
+    if (e.kind == dialogue::Expr::Kind::Call)
+        return;
+    for (int child : script.children(e))
+        shown_literals(script, child, out);
+}
+
+// Whether `name` stands in `text` as a word of its own, in the letter case
+// written: "Polly" in "Polly's Lamp Chat", not "Anna" in "Annabel".
+bool names_word(const QString& text, const QString& name) {
+    const auto word_char = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        const qsizetype end = at + name.size();
+        if ((at == 0 || !word_char(text[at - 1])) && (end == text.size() || !word_char(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// A banner that names a contact but leads nowhere: the player taps it to
+// answer and nothing opens. Names count as the contact list shows them
+// (Rachel's Bull), or as the roster writes them where that is no plain word
+// ("rachel's_bull", but not "amber", which a banner may mean as a colour); the
+// longest one found is the chat the banner announces.
+void check_notification_targets(const dialogue::DialogueScript& script, const StoryIndex& story,
+                                dialogue::Diagnostics& out) {
+    struct Named {
+        QString chat, shown;
+    };
+    QList<Named> roster;
+    for (const QString& chat : story.roster_names())
+        roster.append({chat, util_dialogue::is_rosedrop_chat(chat) ? util_dialogue::rosedrop_chat_to_char_name(chat)
+                                                                   : util_dialogue::chat_to_character_name(chat)});
+    for (int i = 0; i < static_cast<int>(script.exprs().size()); ++i) {
+        const dialogue::Expr& e = script.exprs()[static_cast<size_t>(i)];
+        if (e.kind != dialogue::Expr::Kind::Call || script.name(e) != u"show_notification" || e.count == 0)
+            continue;
+        const std::span<const int> args = script.children(e);
+        if (args.size() >= 3) {
+            const dialogue::Expr& target = script.exprs()[static_cast<size_t>(args[2])];
+            // A target worked out while playing may lead anywhere.
+            if (target.kind != dialogue::Expr::Kind::Literal || !script.literal(target).toString().trimmed().isEmpty())
+                continue;
+        }
+        QStringList texts;
+        shown_literals(script, args[0], texts);
+        const Named* found = nullptr;
+        QString found_as;
+        for (const QString& text : std::as_const(texts))
+            for (const Named& named : roster)
+                for (const QString& name : {named.shown, named.chat})
+                    if (name.size() > found_as.size() && names_word(text, name) &&
+                        (name == named.shown || name != named.shown.toLower())) {
+                        found = &named;
+                        found_as = name;
+                    }
+        if (!found)
+            continue;
+        const QString fix = util_dialogue::is_rosedrop_chat(found->chat)
+                                ? QStringLiteral("the creator app's screen that shows %1").arg(found->shown)
+                                : QStringLiteral("\"chatapp:%1\"").arg(found->chat);
+        out.append({script.file(), e.line, e.column, Severity::Warning, QStringLiteral("notification-target"),
+                    QStringLiteral("this notification names %1 but has no target, so tapping it opens nothing: "
+                                   "give it %2 as its third argument")
+                        .arg(found_as, fix)});
+    }
+}
+
 dialogue::ScriptPtr read_story_script(const QString& file) {
     QByteArray bytes;
     QString ignored;
@@ -330,6 +407,7 @@ QList<dialogue::Diagnostics> lint_sources(const QList<LintSource>& sources, cons
         dialogue::Diagnostics found = script.diagnostics();
         check_media(script, asset_root, found);
         check_jumps(script, asset_root, chapters, found);
+        check_notification_targets(script, story, found);
         if (across_chats) {
             check_across_chats(script, story, found);
             const QStringList chats = story.chats_of(asset_path_of(file, asset_root));

@@ -117,6 +117,13 @@ bool StoryIndex::has_chat(const QString& chat) const {
     return holds(_roster ? *_roster : ChatAppConstants::roster(), chat);
 }
 
+QStringList StoryIndex::roster_names() const {
+    QStringList names;
+    for (const Character& character : _roster ? *_roster : ChatAppConstants::roster())
+        names.append(character.name);
+    return names;
+}
+
 QStringList StoryIndex::chats_of(const QString& asset_path) const {
     return _chats_of.value(asset_path);
 }

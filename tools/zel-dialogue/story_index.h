@@ -51,6 +51,8 @@ public:
     static bool in_roster(const QString& chat);
     // Whether this story's roster has a chat of that name.
     bool has_chat(const QString& chat) const;
+    // The chats of the story's roster (the game's, without one of its own).
+    QStringList roster_names() const;
     QStringList chats_of(const QString& asset_path) const;
     bool registers(const QString& chat, const QString& marker) const;
     bool writes_variable(const QString& chat, const QString& name) const;

@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <filesystem>
 #include <functional>
 
+#include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_files.h"
 #include "core/store/kv_store.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -19,6 +22,7 @@ const QString LAST_KEY = QStringLiteral("last_key");
 const QString LAST_TEXT = QStringLiteral("last_text");
 const QString LAST_SPEAKER = QStringLiteral("last_speaker");
 const QString HAS_NEW = QStringLiteral("new");
+const QString WAITS_FOR = QStringLiteral("waits_for");
 
 void update(const QString& chat_name, const std::function<void(QJsonObject&)>& change) {
     if (chat_name.isEmpty())
@@ -59,23 +63,37 @@ QHash<QString, Summary> load_all() {
         summary.last_text = entry.value(LAST_TEXT).toString();
         summary.last_speaker = entry.value(LAST_SPEAKER).toString();
         summary.has_new = entry.value(HAS_NEW).toBool(false);
+        summary.waits_for = entry.value(WAITS_FOR).toString();
         summaries.insert(it.key(), summary);
     }
     return summaries;
 }
 
 void mark_new(const QString& chat_name) {
-    update(chat_name, [](QJsonObject& entry) { entry.insert(HAS_NEW, true); });
+    // A chat unlocked again or named again while the story is replayed holds
+    // what the player already read.
+    update(chat_name, [](QJsonObject& entry) {
+        if (!entry.contains(HAS_NEW))
+            entry.insert(HAS_NEW, true);
+    });
 }
 
 void mark_opened(const QString& chat_name) {
-    update(chat_name, [](QJsonObject& entry) { entry.insert(HAS_NEW, false); });
+    update(chat_name, [](QJsonObject& entry) {
+        entry.insert(HAS_NEW, false);
+        entry.remove(WAITS_FOR);
+    });
 }
 
-void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen) {
+void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen,
+               const QString& waits_for) {
     update(chat_name, [&](QJsonObject& entry) {
         set_last(entry, last);
         entry.insert(HAS_NEW, next_unseen);
+        if (waits_for.isEmpty())
+            entry.remove(WAITS_FOR);
+        else
+            entry.insert(WAITS_FOR, waits_for);
     });
 }
 
@@ -137,6 +155,47 @@ bool move_legacy_file() {
     platform::log::out(QStringLiteral("INFO: moved the chat previews from ") + LEGACY_FILE_NAME +
                        QStringLiteral(" to ") + FILE_NAME);
     return true;
+}
+
+bool has_unseen_lines(const Summary* entry, bool saved, const MarkerLookup& registered) {
+    if (!entry)
+        return !saved;
+    if (!entry->has_new)
+        return false;
+    const qsizetype dot = entry->waits_for.indexOf(u'.');
+    if (dot <= 0)
+        return true;
+    return registered && registered(entry->waits_for.left(dot), entry->waits_for.mid(dot + 1));
+}
+
+QHash<QString, Summary> shown_summaries(const QList<QJsonObject>& listed) {
+    const QHash<QString, Summary> all = load_all();
+    const QStringList saved_list = chat_files::saved_chats();
+    const QSet<QString> saved(saved_list.cbegin(), saved_list.cend());
+    // Each chat's markers read once, however many chats wait for it.
+    QHash<QString, QSet<QString>> markers;
+    const MarkerLookup registered = [&markers](const QString& chat_name, const QString& marker) {
+        const QString chat = chat_name.toLower();
+        auto found = markers.find(chat);
+        if (found == markers.end()) {
+            ChatData data;
+            data.chat_name = chat;
+            data.load_from_file();
+            found = markers.insert(
+                chat, QSet<QString>(data.history_markers_state.keyBegin(), data.history_markers_state.keyEnd()));
+        }
+        return found->contains(marker);
+    };
+    QHash<QString, Summary> shown;
+    for (const QJsonObject& character : listed) {
+        const QString name = character.value(QStringLiteral("name")).toString();
+        const auto found = all.constFind(name);
+        const Summary* entry = found == all.constEnd() ? nullptr : &*found;
+        Summary summary = entry ? *entry : Summary();
+        summary.has_new = has_unseen_lines(entry, saved.contains(name), registered);
+        shown.insert(name, summary);
+    }
+    return shown;
 }
 
 int count_new(const QList<QJsonObject>& listed, const QHash<QString, Summary>& summaries) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include "core/save/save_layout.h"
 
@@ -21,6 +22,8 @@
 //   "last_speaker" its speaker as the script names it ("Rachel", "Player",
 //                  "system")
 //   "new"          whether the chat has something the player has not seen
+//   "waits_for"    "CHAT.MARKER" when that line waits for another chat's
+//                  marker (absent otherwise, and in files of older builds)
 // The contact list keeps who is listed, in which order and with which
 // picture; together the two files draw the screen without any chat file.
 //
@@ -48,19 +51,24 @@ struct Summary {
     QString last_text;
     QString last_speaker;
     bool has_new = false;
+    // The marker ("CHAT.MARKER") the chat's next line waits for; empty when
+    // it waits for nothing.
+    QString waits_for = QString();
 };
 
 // Every chat's summary, by chat name; one read of the file.
 QHash<QString, Summary> load_all();
 
-// The chat has something new for the player.
+// The chat has something new for the player (it was unlocked, a banner named
+// it), unless the player has been in it: then what it showed them decides.
 void mark_new(const QString& chat_name);
 // The player opened the chat: whatever was new is seen now.
 void mark_opened(const QString& chat_name);
 // The player leaves the chat: what it ends with (none when its history holds
-// no message), and whether the line that comes next is one the player has not
-// seen yet.
-void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen);
+// no message), whether the line that comes next is one the player has not
+// seen yet, and the marker ("CHAT.MARKER") that line waits for, if any.
+void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen,
+               const QString& waits_for = QString());
 // The chat's history changed away from the conversation screen (another
 // chat's script rolled it back): its last message follows, its badge stays.
 void note_history(const QString& chat_name, const std::optional<LastMessage>& last);
@@ -78,6 +86,26 @@ bool is_previews_file(const QString& relative);
 // that is not a previews file is a chat and stays. When both exist the newer
 // one is kept. Answers whether anything moved.
 bool move_legacy_file();
+
+// Whether the player has a line to read in a chat: the one rule behind the
+// contacts screen's dots and the messenger's count on the home screen.
+// `entry` is the chat's summary, null when it has none; `saved` whether the
+// chat has a save file; `registered` answers whether a chat has registered a
+// marker by now.
+//  - No entry: a chat never opened (no file) has its first line to read; one
+//    with a file was started over, which keeps what it showed, or played by a
+//    build that kept no entries, and has none.
+//  - Otherwise its "new", as the chat was left; a line that waits for another
+//    chat's marker is to read only once that marker is there, which may come
+//    about in another chat long after this one was left.
+using MarkerLookup = std::function<bool(const QString& chat_name, const QString& marker)>;
+bool has_unseen_lines(const Summary* entry, bool saved, const MarkerLookup& registered);
+
+// The summaries of `listed` (contact list entries) as the screens show them:
+// one per listed chat, each with `has_new` as has_unseen_lines decides it from
+// the files as they are now (the previews, the chats' save files and their
+// markers).
+QHash<QString, Summary> shown_summaries(const QList<QJsonObject>& listed);
 
 // How many of `listed` (contact list entries) have something new.
 int count_new(const QList<QJsonObject>& listed, const QHash<QString, Summary>& summaries);

@@ -637,20 +637,23 @@ void ConversationController::save() {
     _chat_data->save_in_background();
     // What the contacts screen shows of the chat: its last message, and a
     // badge when the line that comes next is one the player has not seen.
-    bool blocked = false;
+    // A line held back for another chat's marker is kept with that marker:
+    // it becomes one to read when the marker comes, wherever the player is.
+    QString waits_for;
     if (dialogue_line) {
-        if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until"))))
-            blocked = !_global->chat_has_marker(block->chat_name, block->marker);
+        if (const auto block = rules::parse_block_until(dialogue_line->tag_value(QStringLiteral("block-until")));
+            block && !_global->chat_has_marker(block->chat_name, block->marker))
+            waits_for = block->chat_name.toLower() + u'.' + block->marker;
     }
     const bool ended = _end_reached_at && *_end_reached_at == _place();
     // Answers are the player's to give: a chat waiting at its choices has
     // nothing the player has not read.
     const bool waits_for_reply = dialogue_line && !dialogue_line->responses.isEmpty();
-    const bool next_unseen = _resumed && !_read_only && !ended && !blocked && !waits_for_reply && !_step_is_seen();
+    const bool next_unseen = _resumed && !_read_only && !ended && !waits_for_reply && !_step_is_seen();
     core::chat_activity::note_left(
         _chat_data->chat_name,
         core::chat_preview::last_message(_chat_data->history, [this](const QString& path) { return _script(path); }),
-        next_unseen);
+        next_unseen, waits_for);
 }
 
 void ConversationController::show_notification(const QString& text, const QString& icon_path,

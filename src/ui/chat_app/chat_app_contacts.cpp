@@ -67,8 +67,8 @@ void chat_app_contacts::_build_list() {
     // alone, never from a chat's own file, and only the rows that scroll into
     // view are made, so a phone with many long chats opens this screen as fast
     // as one with a few.
-    _summaries = core::chat_activity::load_all();
     _listed = listed_characters(_services.chat_app_global.chats_helper.state());
+    _summaries = core::chat_activity::shown_summaries(_listed);
     _rows->set_rows(static_cast<int>(_listed.size()), contacts_character_item::HEIGHT,
                     [this](int index, QWidget* parent) -> QWidget* {
                         const QJsonObject& character = _listed[index];

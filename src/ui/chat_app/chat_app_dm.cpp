@@ -176,6 +176,7 @@ void ChatAppDM::_build_ui() {
     _notification_popup = new notification_popup(this);
     _notification_popup->setObjectName(QStringLiteral("NotificationPopup"));
     connect_notification_targets(_notification_popup, this, this);
+    _notification_popup->keep_below(header);
     _media_viewer = new MediaViewer(this);
     _media_viewer->setObjectName(QStringLiteral("MediaViewer"));
 

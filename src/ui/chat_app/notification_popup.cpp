@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QRegion>
 
 namespace {
 
@@ -131,12 +132,53 @@ void notification_popup::changeEvent(QEvent* event) {
         _apply_metrics();
 }
 
+void notification_popup::keep_below(QWidget* anchor) {
+    _anchor = anchor;
+    if (anchor)
+        anchor->installEventFilter(this);
+    _clip_to_below_anchor();
+}
+
+// The edge the banner hangs from, in its parent's coordinates: the anchor's
+// bottom, or the parent's top without one.
+int notification_popup::_top() const {
+    if (!_anchor || !parentWidget() || _anchor->window() != window())
+        return 0;
+    return parentWidget()->mapFromGlobal(_anchor->mapToGlobal(QPoint(0, _anchor->height()))).y();
+}
+
 QPoint notification_popup::_shown_position() const {
-    return {ui::theme::px(MARGIN), ui::theme::px(MARGIN)};
+    return {ui::theme::px(MARGIN), _top() + ui::theme::px(MARGIN)};
 }
 
 QPoint notification_popup::_hidden_position() const {
-    return {ui::theme::px(MARGIN), -height() - ui::theme::px(MARGIN)};
+    return {ui::theme::px(MARGIN), _top() - height() - ui::theme::px(MARGIN)};
+}
+
+// Sliding in and out it passes behind the anchor: what lies above the edge
+// is neither drawn nor takes a press, which goes to the header's button.
+void notification_popup::_clip_to_below_anchor() {
+    if (!_anchor) {
+        clearMask();
+        return;
+    }
+    const int hidden_rows = std::clamp(_top() - y(), 0, height());
+    if (hidden_rows == 0)
+        clearMask();
+    else if (hidden_rows == height())
+        setMask(QRegion(-1, -1, 1, 1));  // an empty mask would show it all
+    else
+        setMask(QRegion(0, hidden_rows, width(), height() - hidden_rows));
+}
+
+void notification_popup::moveEvent(QMoveEvent* event) {
+    QFrame::moveEvent(event);
+    _clip_to_below_anchor();
+}
+
+void notification_popup::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    _clip_to_below_anchor();
 }
 
 void notification_popup::_place() {
@@ -151,6 +193,10 @@ void notification_popup::_place() {
 bool notification_popup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         _place();
+    // The header grows with a larger text size: a shown banner moves with it.
+    if (watched == _anchor && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible() &&
+        _slide_in->state() != QAbstractAnimation::Running && _slide_out->state() != QAbstractAnimation::Running)
+        move(_shown_position());
     return QFrame::eventFilter(watched, event);
 }
 

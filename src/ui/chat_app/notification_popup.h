@@ -27,6 +27,11 @@ public:
     void show_notification(const QString& text, const QString& icon_path = QString(),
                            const QString& new_scene_target = QString());
 
+    // Shows the banner under `anchor`'s bottom edge instead of at the top of
+    // the host, and never over `anchor`, also while it slides: the
+    // conversation's header keeps its buttons in sight and in reach.
+    void keep_below(QWidget* anchor);
+
     QString scene_target;
 
     QLabel* label() const { return _label; }
@@ -45,6 +50,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -54,8 +61,11 @@ private:
     void _apply_metrics();
     QPoint _shown_position() const;
     QPoint _hidden_position() const;
+    int _top() const;
+    void _clip_to_below_anchor();
 
     QPointer<QWidget> _host;
+    QPointer<QWidget> _anchor;
     std::optional<QPointF> _press_position;
     QLabel* _label = nullptr;
     QLabel* _icon = nullptr;

@@ -156,9 +156,10 @@ main_game::main_game(Services& services, QWidget* parent) : platform::Screen(par
         order << _icons[i];
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
-    // The messenger's count: chats with something new since the player left them.
-    _icons.first()->set_badge(core::chat_activity::count_new(chat_app_contacts::listed_characters(contacts),
-                                                             core::chat_activity::load_all()));
+    // The messenger's count: the chats with a line the player has not seen,
+    // by the same rule as the contacts screen's dots.
+    const QList<QJsonObject> listed = chat_app_contacts::listed_characters(contacts);
+    _icons.first()->set_badge(core::chat_activity::count_new(listed, core::chat_activity::shown_summaries(listed)));
     _retranslate();
 }
 

@@ -77,6 +77,85 @@ TEST(ChatActivity, CountsOnlyTheListedChatsWithSomethingNew) {
     EXPECT_EQ(core::chat_activity::count_new(listed, core::chat_activity::load_all()), 2);
 }
 
+// The one rule behind the dots and the count: a line the player has not seen.
+TEST(ChatActivity, AChatIsNewExactlyWhenItHoldsALineThePlayerHasNotSeen) {
+    using core::chat_activity::Summary;
+    const Summary left_unread{"k", "Hi", "Rachel", true, {}};
+    const Summary read_all{"k", "Pick one", "Rachel", false, {}};
+    const Summary held{"k", "Ask Cathryn", "Rachel", true, "cathryn.met"};
+    const Summary held_and_read{"k", "Ask Cathryn", "Rachel", false, "cathryn.met"};
+    const Summary held_badly{"k", "Ask", "Rachel", true, "nomarker"};
+    const struct {
+        const char* what;
+        const Summary* entry;
+        bool saved;
+        bool marker_there;
+        bool expected;
+    } cases[] = {
+        {"never opened: its first line is to read", nullptr, false, false, true},
+        {"started over, or played before entries were kept: what it showed was read", nullptr, true, false, false},
+        {"left before its next line came", &left_unread, true, false, true},
+        {"waiting at the player's choices, or at its end", &read_all, true, false, false},
+        {"its next line waits for a marker not there yet", &held, true, false, false},
+        {"the marker it waits for came since, in another chat", &held, true, true, true},
+        {"the held line was read already (the chat was replayed)", &held_and_read, true, true, false},
+        {"a wait that names no marker holds nothing back", &held_badly, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList asked;
+        const auto registered = [&](const QString& chat, const QString& marker) {
+            asked << chat + "." + marker;
+            return c.marker_there;
+        };
+        EXPECT_EQ(core::chat_activity::has_unseen_lines(c.entry, c.saved, registered), c.expected);
+        if (c.entry == &held) {
+            EXPECT_EQ(asked, QStringList{"cathryn.met"});
+        }
+    }
+}
+
+// The screens read the rule off the files: a restart sees what the last run
+// left, and a marker registered after a chat was left lets its line through.
+TEST(ChatActivity, TheShownSummariesFollowTheFilesAsTheyAreNow) {
+    test::TempUserData user;
+    using core::chat_activity::LastMessage;
+    auto save_chat = [](const QString& name, const QString& marker = QString()) {
+        ChatData chat;
+        chat.chat_name = name;
+        if (!marker.isEmpty())
+            chat.set_history_marker(marker);
+        ASSERT_TRUE(chat.save_to_file());
+    };
+    save_chat("rachel");
+    save_chat("naomi");
+    save_chat("polly");
+    core::chat_activity::note_left("rachel", LastMessage{"Ask", "Ask Cathryn", "Rachel"}, true, "cathryn.met");
+    core::chat_activity::note_left("naomi", LastMessage{"Pick", "Pick one", "Naomi"}, false);
+    core::chat_activity::forget("polly");  // started over
+    const QList<QJsonObject> listed{QJsonObject{{"name", "rachel"}}, QJsonObject{{"name", "naomi"}},
+                                    QJsonObject{{"name", "polly"}}, QJsonObject{{"name", "amber"}}};
+    auto shown_new = [&] {
+        QStringList names;
+        const auto shown = core::chat_activity::shown_summaries(listed);
+        EXPECT_EQ(shown.size(), listed.size());
+        for (const QJsonObject& character : listed)
+            if (shown.value(character.value("name").toString()).has_new)
+                names << character.value("name").toString();
+        EXPECT_EQ(core::chat_activity::count_new(listed, shown), names.size());
+        return names;
+    };
+    EXPECT_EQ(shown_new(), QStringList{"amber"}) << "only the chat never opened";
+    save_chat("cathryn", "met");
+    EXPECT_EQ(shown_new(), (QStringList{"rachel", "amber"}));
+    EXPECT_EQ(core::chat_activity::shown_summaries(listed).value("rachel").last_text, "Ask Cathryn");
+
+    // Unlocked again or named by a banner again on a replay: what was read stays read.
+    core::chat_activity::mark_new("naomi");
+    core::chat_activity::mark_new("amber");
+    EXPECT_EQ(shown_new(), (QStringList{"rachel", "amber"}));
+}
+
 TEST(ChatActivity, AFileOfTheWrongShapeShowsNothingNew) {
     test::TempUserData user;
     user.write(core::chat_activity::FILE_NAME, R"({"rachel": "new", "naomi": {"new": "yes", "last_text": 4}})");

@@ -652,7 +652,7 @@ TEST_F(ConversationControllerTest, ThePreviewFollowsTheHistoryAndTheLanguage) {
 
 // The badge means a line the player has not read is waiting: a chat that stops
 // at the player's choices has none, at the next start either; one left before
-// its next line came has one.
+// its next line came has one, and so has one whose held line is let through.
 TEST_F(ConversationControllerTest, OnlyAChatWithAnUnreadLineKeepsItsBadge) {
     const QString script = write_script("coffee", COFFEE);
     open("rachel", script);
@@ -664,4 +664,16 @@ TEST_F(ConversationControllerTest, OnlyAChatWithAnUnreadLineKeepsItsBadge) {
     const QHash<QString, core::chat_activity::Summary> read = core::chat_activity::load_all();
     EXPECT_FALSE(read.value("rachel").has_new);
     EXPECT_TRUE(read.value("cathryn").has_new);
+
+    // A line held back for another chat's marker is one to read once the
+    // marker is there, though the player left the chat long before.
+    open("naomi", write_script("held", "Naomi: Ask Polly first. [block-until=polly.asked]\nNaomi: She did!\n"));
+    close();
+    const QList<QJsonObject> naomi{QJsonObject{{"name", "naomi"}}};
+    EXPECT_FALSE(core::chat_activity::shown_summaries(naomi).value("naomi").has_new);
+    ChatData polly;
+    polly.chat_name = "polly";
+    polly.set_history_marker("asked");
+    ASSERT_TRUE(polly.save_to_file());
+    EXPECT_TRUE(core::chat_activity::shown_summaries(naomi).value("naomi").has_new);
 }

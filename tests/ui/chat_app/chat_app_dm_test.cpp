@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -642,6 +643,70 @@ TEST(ChatAppDMScreens, ANotificationOpensAnotherChatAndTheFirstIsSaved) {
     server.remove_translation(catalogue);
     server.set_locale(previous_locale);
     platform::clock::set_time_scale(1.0);
+}
+
+// A banner hangs under the conversation's header, and slides in behind it:
+// while it shows, the header's buttons stay in sight and a tap reaches them.
+TEST(ChatAppDMScreens, ABannerLeavesTheHeadersButtonsInSightAndInReach) {
+    test::TempUserData user;
+    test::TempAssetRoot assets;
+    GalleryGlobal gallery{{}, 0};
+    ChatAppGlobal global{&gallery};
+    Services services{global, gallery};
+    assets.write("assets/dialogue/note.dialogue", "Rachel: Look at this.\n");
+    platform::SceneTree tree;
+    test::GameNavigator navigator(services, tree);
+    tree.resize(360, 640);
+    tree.show();
+    auto* dm = new ChatAppDM(services);
+    dm->initialize("rachel", "asset://assets/dialogue/note.dialogue");
+    tree.change_screen(dm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm->resumed(); }, 3000));
+    notification_popup* banner = dm->notification_popup_widget();
+    QWidget* window = &tree;
+    QPushButton* leave = dm->findChild<QPushButton*>("LeaveButton");
+    ASSERT_NE(leave, nullptr);
+    const QList<QPushButton*> buttons{leave, dm->skip_mode_button(), dm->jump_back_button()};
+
+    auto expect_buttons_free = [&](const char* when, bool in_sight = true) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(banner->isVisible());
+        const QRegion drawn =
+            (banner->mask().isEmpty() ? QRegion(banner->rect()) : banner->mask().intersected(banner->rect()))
+                .translated(banner->mapTo(window, QPoint()));
+        for (QPushButton* button : buttons) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const QRect where(button->mapTo(window, QPoint()), button->size());
+            EXPECT_FALSE(drawn.intersects(where)) << "the banner covers the button";
+            QWidget* hit = window->childAt(where.center());
+            EXPECT_TRUE(hit == button || button->isAncestorOf(hit))
+                << "a tap lands on " << (hit ? hit->objectName().toStdString() : "");
+        }
+        const QRegion on_screen = drawn.intersected(QRect(QPoint(), window->size()));
+        EXPECT_EQ(on_screen.isEmpty(), !in_sight);
+    };
+
+    // Long enough to wrap: a tall banner reaches down the furthest.
+    banner->show_notification(
+        "Polly added you to Polly's Lamp Chat, where Rachel, Amber and Rachel's Bull are already "
+        "voting on the lamp's stripes",
+        "", "chatapp:group_polly's_lamp_chat");
+    banner->slide_in()->pause();
+    banner->slide_in()->setCurrentTime(0);
+    expect_buttons_free("starting to slide in", false);
+    banner->slide_in()->setCurrentTime(banner->slide_in()->duration() / 2);
+    expect_buttons_free("sliding in");
+    banner->slide_in()->setCurrentTime(banner->slide_in()->duration());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return banner->timer()->isActive(); }, 2000));
+    expect_buttons_free("shown");
+
+    // A tap on a header button while the banner shows presses it.
+    const QPoint skip = dm->skip_mode_button()->mapTo(window, dm->skip_mode_button()->rect().center());
+    QWidget* hit = window->childAt(skip);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, skip));
+    EXPECT_TRUE(dm->skip_mode_button()->isChecked());
+    EXPECT_TRUE(banner->isVisible());
 }
 
 // The packaged tutorial plays through to its end, each choice answered with

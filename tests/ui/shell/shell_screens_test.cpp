@@ -515,11 +515,16 @@ TEST(Shell, EscapeGoesBackWhereTheBackControlLeads) {
 TEST(MainGame, TheMessengerIconCountsChatsWithSomethingNew) {
     test::TempUserData user;
     ShellServices world(user);
+    auto badge = [&] { return main_game(world.services).findChild<HomeAppIcon*>("MessengerButton")->badge(); };
+    EXPECT_EQ(badge(), 8) << "on a fresh phone every listed chat holds its first line";
+    // The player has read every chat but Rachel's and Naomi's.
+    for (const QJsonObject& entry : world.chats.state())
+        core::chat_activity::note_left(entry.value("name").toString(), std::nullopt, false);
     world.chats.unlock_character("rosedrop-juniper");
-    core::chat_activity::mark_new("rachel");
-    core::chat_activity::mark_new("naomi");
-    core::chat_activity::mark_new("rosedrop-juniper");  // listed in the creator app, not here
-    core::chat_activity::mark_new("alice");             // still locked
+    core::chat_activity::note_left("rachel", std::nullopt, true);
+    core::chat_activity::note_left("naomi", std::nullopt, true);
+    core::chat_activity::note_left("rosedrop-juniper", std::nullopt, true);  // listed in the creator app, not here
+    core::chat_activity::note_left("alice", std::nullopt, true);             // still locked
     {
         main_game home(world.services);
         auto* messenger = home.findChild<HomeAppIcon*>("MessengerButton");
@@ -528,8 +533,7 @@ TEST(MainGame, TheMessengerIconCountsChatsWithSomethingNew) {
     }
     core::chat_activity::mark_opened("rachel");
     core::chat_activity::mark_opened("naomi");
-    main_game home(world.services);
-    EXPECT_EQ(home.findChild<HomeAppIcon*>("MessengerButton")->badge(), 0);
+    EXPECT_EQ(badge(), 0);
 }
 
 TEST(Credits, ThePackagedCreditsHaveNoPlaceholders) {
