@@ -1,6 +1,7 @@
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/http_getter.h"
+#include "core/save/archives.h"
 #include "core/save/backup_manager.h"
 #include "core/locale/util_locale.h"
 #include "core/save/save_lock.h"
@@ -283,6 +284,7 @@ int main(int argc, char* argv[]) {
         // first clip: a missing one shows before a player misses a clip.
         media_module::location();
         core::http_getter::module_location();  // and the update check's network module
+        core::archives::module_location();     // and the backups' module
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(window_icon.get())));
         if (code == 0)
             code = QApplication::exec();

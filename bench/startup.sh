@@ -19,6 +19,8 @@
 # Needs Xvfb (apt-get install xvfb). Usage: bench/startup.sh [--chat NAME] [runs]
 # ZEL_BENCH_BUILD names another build tree to measure (one without a CMake
 # cache, such as a copy of an older build's programs, is taken as it is).
+# ZEL_BENCH_BASELINE names a second one (taken as it is) whose game's first
+# frame is timed in the same turns, for an old-against-new figure from one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 chat=
@@ -97,6 +99,11 @@ fi
 : >"$data/game_ms"
 : >"$data/minimal_ms"
 : >"$data/unscaled_ms"
+: >"$data/baseline_ms"
+baseline=${ZEL_BENCH_BASELINE:-}
+if [ -n "$baseline" ]; then
+  "$baseline/app/zel-phone" --user-data-dir "$data/baseline" --quit-after-first-frame >/dev/null 2>&1 || true
+fi
 empty_first_shows=0
 run_game() {
   local log
@@ -106,14 +113,30 @@ run_game() {
 }
 run_minimal() { ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$minimal" --size "$game_size" 2>/dev/null | first_frame >>"$data/minimal_ms"; }
 run_unscaled() { ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$minimal" --size 540x960 2>/dev/null | first_frame >>"$data/unscaled_ms"; }
+run_baseline() {
+  [ -z "$baseline" ] && return 0
+  ZEL_LAUNCHED_AT_NS=$(date +%s%N) "$baseline/app/zel-phone" --user-data-dir "$data/baseline" \
+    --quit-after-first-frame 2>/dev/null | first_frame >>"$data/baseline_ms"
+}
 # A program started right after another one's window closed starts slower;
-# in this order each of the three follows each other one equally often.
+# in this order each of the three follows each other one equally often (and
+# the baseline, when there is one, comes at every place in turn).
 for i in $(seq "$runs"); do
-  if ((i % 2)); then run_game; run_minimal; run_unscaled; else run_game; run_unscaled; run_minimal; fi
+  ((i % 4 == 0)) && run_baseline
+  if ((i % 2)); then run_game; run_minimal; ((i % 4 == 1)) && run_baseline; run_unscaled
+  else run_game; ((i % 4 == 2)) && run_baseline; run_unscaled; run_minimal; fi
+  ((i % 4 == 3)) && run_baseline
 done
 game_ms=$(median <"$data/game_ms")
 minimal_ms=$(median <"$data/minimal_ms")
 unscaled_ms=$(median <"$data/unscaled_ms")
+baseline_json=
+if [ -n "$baseline" ]; then
+  baseline_ms=$(median <"$data/baseline_ms")
+  baseline_json="
+  \"baseline_first_frame_ms\": {\"game\": $baseline_ms, \"ratio\": $(ratio "$baseline_ms" "$minimal_ms"),
+                              \"build\": \"$baseline\"},"
+fi
 
 rss_kib() {  # starts a program, waits, prints its resident memory
   "$@" >/dev/null 2>&1 &
@@ -145,7 +168,7 @@ cat <<JSON
                      "window_size": "$game_size",
                      "minimal_window_540x960": $unscaled_ms,
                      "ratio_to_540x960": $(awk -v a="$game_ms" -v b="$unscaled_ms" 'BEGIN {printf "%.2f", a / b}')},
-  "game_runs_first_shown_without_the_start_screen": $empty_first_shows,
+  "game_runs_first_shown_without_the_start_screen": $empty_first_shows,$baseline_json
   "resident_mib": {"game_start_screen": $(awk -v k="$game_rss" 'BEGIN {printf "%.1f", k / 1024}'),
                    "minimal_window": $(awk -v k="$minimal_rss" 'BEGIN {printf "%.1f", k / 1024}')},
   "home_screen_idle_cpu_percent": $idle_pct,

@@ -1,11 +1,11 @@
 # What `cmake --install` puts into a prefix, and the Debian package CPack
 # builds from it: the programs in bin/, the packaged content in
-# share/zel-phone/content (where the game looks next to its binary), the media
-# and network modules in lib/zel-phone, a menu entry and the icon.
+# share/zel-phone/content (where the game looks next to its binary), the media,
+# network and backup modules in lib/zel-phone, a menu entry and the icon.
 include(GNUInstallDirs)
 
 install(TARGETS zel-phone zel-dialogue zel-po RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS zel_media zel_net LIBRARY DESTINATION ${ZEL_MODULE_DIR})
+install(TARGETS zel_media zel_net zel_archive_module LIBRARY DESTINATION ${ZEL_MODULE_DIR})
 # The save tool is built by its own folder; a tree without it still installs.
 if(TARGET zel-save)
   install(TARGETS zel-save RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -7,11 +7,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/save/backup_archive.h"
+#include "archive/backup_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    core::backup_archive::Limits limits;
+    archive::Limits limits;
     // Small bounds make the fuzzer reach the limit checks within its memory.
     limits.max_total_bytes = 8 << 20;
     limits.ratio_floor_bytes = 64 << 10;
@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qint64 streamed = 0;
     qint64 entry_size = 0;
     qint64 entry_seen = 0;
-    core::backup_archive::Sink sink;
-    sink.begin = [&](const core::backup_archive::Entry& entry) {
-        if (!core::backup_archive::unsafe_name_reason(entry.name.toUtf8()).isEmpty())
+    archive::Sink sink;
+    sink.begin = [&](const archive::Entry& entry) {
+        if (!archive::unsafe_name_reason(entry.name.toUtf8()).isEmpty())
             __builtin_trap();  // an unsafe name must never reach the writer
         entry_size = entry.size;
         entry_seen = 0;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     };
     sink.end = [] { return true; };
-    const core::backup_archive::Report report = core::backup_archive::inspect_bytes(bytes, limits, &sink);
+    const archive::Report report = archive::inspect_bytes(bytes, limits, &sink);
     if (!report.ok() && report.detail.isEmpty())
         __builtin_trap();  // a refusal always says why
     return 0;

@@ -29,6 +29,17 @@ foreach(line "Exec=zel-phone" "Icon=zel-phone" "Type=Application")
   endif()
 endforeach()
 
+# The archive libraries come with the backup module, loaded with the first
+# backup: linked into the game they would load, and cost, before its first frame.
+execute_process(COMMAND ldd "${prefix}/bin/zel-phone" RESULT_VARIABLE result OUTPUT_VARIABLE libraries
+                ERROR_VARIABLE libraries)
+if(NOT result EQUAL 0 OR NOT libraries MATCHES "libQt6Core")
+  message(FATAL_ERROR "ldd zel-phone failed (${result}):\n${libraries}")
+endif()
+if(libraries MATCHES "libzip|libcrypto")
+  message(FATAL_ERROR "the game links the archive libraries itself:\n${libraries}")
+endif()
+
 # Starts the installed game to its first frame as a player's desktop would,
 # with none of the build's variables set; `log` gets what it printed.
 function(run_installed_game what)
@@ -59,14 +70,14 @@ run_installed_game("the installed game")
 file(REAL_PATH "${prefix}/share/zel-phone/content" content)
 file(REAL_PATH "${prefix}" real_prefix)
 # The media module loads with the first clip, the network module with the
-# first update check; the installed game must find the installed ones, not the
-# build tree's.
+# first update check, the backup module with the first backup; the installed
+# game must find the installed ones, not the build tree's.
 expect_logged("the installed game" "assets from ${content}" "INFO: save version OK" "INFO: start-up done"
               "INFO: first frame painted" "INFO: media module at ${real_prefix}/"
-              "INFO: network module at ${real_prefix}/")
+              "INFO: network module at ${real_prefix}/" "INFO: backup module at ${real_prefix}/")
 
 # Without its modules the game still starts, and the log says what is missing.
-foreach(name media net)
+foreach(name media net archive)
   file(GLOB_RECURSE module "${prefix}/*/libzel-${name}.so")
   if(NOT module)
     message(FATAL_ERROR "the ${name} module is missing from the install")
@@ -75,4 +86,5 @@ foreach(name media net)
 endforeach()
 run_installed_game("the installed game without its modules")
 expect_logged("the installed game without its modules" "INFO: first frame painted"
-              "ERROR: the media module ${real_prefix}/" "ERROR: the network module ${real_prefix}/")
+              "ERROR: the media module ${real_prefix}/" "ERROR: the network module ${real_prefix}/"
+              "ERROR: the backup module ${real_prefix}/")

@@ -23,6 +23,11 @@ using TestApplication = QCoreApplication;
 #include "platform/save_files.h"
 #endif
 
+#ifdef ZEL_TEST_ARCHIVES
+#include "archive/zip_module.h"
+#include "core/save/archives.h"
+#endif
+
 namespace {
 
 // Qt Test's checks (QCOMPARE, QVERIFY, QTRY_*) only leave the test function
@@ -87,6 +92,11 @@ int main(int argc, char** argv) {
     // Nothing a test saves "to the device" may land in the real downloads folder.
     QTemporaryDir downloads;
     platform::paths::set_downloads_dir(downloads.path());
+#endif
+#ifdef ZEL_TEST_ARCHIVES
+    // Backups write and check archives with the code linked in, as the save
+    // tool does; a test of the module itself sets it aside.
+    core::archives::set(&archive::zip_module());
 #endif
     auto* qt_checks = new QtTestChecks;
     ::testing::UnitTest::GetInstance()->listeners().Append(qt_checks);  // owned by GoogleTest

@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 
+#include "archive/zip_module.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/chat_files.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/archives.h"
 #include "core/save/backup_manager.h"
 #include "core/save/save_check.h"
 #include "core/save/save_lock.h"
@@ -70,6 +72,8 @@ QString describe(const BackupManager::Result& result) {
             return QStringLiteral("the backup is too large: ") + result.detail;
         case BackupManager::Error::WriteFailed:
             return QStringLiteral("couldn't write: ") + result.detail;
+        case BackupManager::Error::Unavailable:
+            return QStringLiteral("backups are not available: ") + result.detail;
     }
     return result.detail;
 }
@@ -265,6 +269,8 @@ QString help_text() {
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    // The tool links the archive code rather than loading the game's module.
+    core::archives::set(&archive::zip_module());
     QString user_data_dir;
     std::optional<qint64> max_bytes;
     QStringList rest;

@@ -5,14 +5,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <openssl/crypto.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <memory>
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/gallery/gallery_global.h"
+#include "core/save/archives.h"
 #include "core/save/save_layout.h"
 #include "core/util/util_filesystem.h"
 #include "core/util/util_misc.h"
@@ -27,10 +25,11 @@ using core::save::FileSteps;
 
 using core::save_layout::SAVE_INFO;
 using core::save_layout::SAVE_TREE;
-// zip's level 6: what a player's own archiver would use; level 9 costs twice
-// the time for a few per cent.
-constexpr zip_uint32_t COMPRESSION_LEVEL = 6;
-constexpr zip_uint32_t REGULAR_FILE_ATTRIBUTES = 0100644u << 16;
+using Writer = platform::archive_api::Writer;
+
+// Without the backup module there is nothing to write or read archives with.
+const BackupManager::Result UNAVAILABLE{BackupManager::Error::Unavailable,
+                                        QStringLiteral("the backup module cannot be loaded")};
 
 QString root_path(const QString& relative) {
     return platform::paths::user_path(relative);
@@ -65,33 +64,6 @@ bool is_complete_archive(const QString& path) {
     constexpr qint64 END_RECORD_REACH = 22 + 0xffff;
     file.seek(std::max<qint64>(0, file.size() - END_RECORD_REACH));
     return file.readAll().contains(QByteArray("PK\x05\x06", 4));
-}
-
-QString zip_error_text(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
-
-bool add_file(zip_t* writer, const QString& entry_name, const QString& file_path) {
-    const QFileInfo info(file_path);
-    zip_source_t* source = info.isFile() ? zip_source_file(writer, QFile::encodeName(file_path).constData(), 0,
-                                                           static_cast<zip_int64_t>(info.size()))
-                                         : zip_source_buffer(writer, nullptr, 0, 0);
-    if (!source)
-        return false;
-    const zip_int64_t index =
-        zip_file_add(writer, entry_name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    const auto at = static_cast<zip_uint64_t>(index);
-    zip_set_file_compression(writer, at, ZIP_CM_DEFLATE, COMPRESSION_LEVEL);
-    zip_file_set_external_attributes(writer, at, 0, ZIP_OPSYS_UNIX, REGULAR_FILE_ATTRIBUTES);
-    return true;
 }
 
 BackupManager::Error error_of(core::backup_archive::Problem problem) {
@@ -147,33 +119,34 @@ BackupManager::BackupManager(ChatAppGlobal* chat_app, GalleryGlobal* gallery)
 BackupManager::Result BackupManager::create_backup_zip(const QString& save_path) {
     platform::save_files::wait_for_background_writes();
     Result failed;
-    zip_t* writer = _open_partial(save_path, &failed);
+    std::unique_ptr<Writer> writer = _open_partial(save_path, &failed);
     if (!writer)
         return failed;
-    if (!add_file(writer, SAVE_INFO, root_path(SAVE_INFO))) {
-        const QString text = QString::fromUtf8(zip_strerror(writer));
-        zip_discard(writer);
-        return {Error::WriteFailed, text};
-    }
-    _add_dir_to_zip(root_path(SAVE_TREE) + QLatin1Char('/'), writer);
+    if (!writer->add_file(SAVE_INFO, root_path(SAVE_INFO)))
+        return {Error::WriteFailed, writer->error()};
+    _add_dir_to_zip(root_path(SAVE_TREE) + QLatin1Char('/'), *writer);
     // The files are read at the commit, one at a time: nothing is held whole.
-    return _commit_partial(writer, save_path);
+    return _commit_partial(*writer, save_path);
 }
 
-zip* BackupManager::_open_partial(const QString& target, Result* failed) {
+std::unique_ptr<Writer> BackupManager::_open_partial(const QString& target, Result* failed) {
+    platform::archive_api::Module* archives = core::archives::get();
+    if (!archives) {
+        *failed = UNAVAILABLE;
+        return nullptr;
+    }
     remove_partial_archives(QFileInfo(target).absolutePath(), *file_steps);
-    int code = 0;
-    zip_t* writer = zip_open(QFile::encodeName(partial_path(target)).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QString error;
+    std::unique_ptr<Writer> writer = archives->create(partial_path(target), &error);
     if (!writer)
-        *failed = {Error::WriteFailed, zip_error_text(code)};
+        *failed = {Error::WriteFailed, error};
     return writer;
 }
 
-BackupManager::Result BackupManager::_commit_partial(zip* writer, const QString& target) {
+BackupManager::Result BackupManager::_commit_partial(Writer& writer, const QString& target) {
     const QString partial = partial_path(target);
-    if (zip_close(writer) != 0) {
-        const QString text = QString::fromUtf8(zip_strerror(writer));
-        zip_discard(writer);
+    if (!writer.close()) {
+        const QString text = writer.error();
         file_steps->remove_file(partial);
         return {Error::WriteFailed, text};
     }
@@ -197,7 +170,7 @@ void BackupManager::remove_partial_archives(const QString& dir, FileSteps& steps
     }
 }
 
-void BackupManager::_add_dir_to_zip(const QString& path, zip* writer) {
+void BackupManager::_add_dir_to_zip(const QString& path, Writer& writer) {
     const QDir dir(path);
     if (!QFileInfo(path).isDir() || !dir.isReadable()) {
         platform::log::out(QStringLiteral("ERROR: dir ") + path +
@@ -219,9 +192,9 @@ void BackupManager::_add_dir_to_zip(const QString& path, zip* writer) {
         if (entry.isDir()) {
             _add_dir_to_zip(path + entry.fileName() + QLatin1Char('/'), writer);
         } else if (entry.isFile()) {
-            if (!add_file(writer, relative + entry.fileName(), path + entry.fileName()))
+            if (!writer.add_file(relative + entry.fileName(), path + entry.fileName()))
                 platform::log::err(QStringLiteral("ERROR: couldn't add ") + path + entry.fileName() +
-                                   QStringLiteral(" to the archive: ") + QString::fromUtf8(zip_strerror(writer)));
+                                   QStringLiteral(" to the archive: ") + writer.error());
         }
     }
 }
@@ -229,7 +202,10 @@ void BackupManager::_add_dir_to_zip(const QString& path, zip* writer) {
 BackupManager::Result BackupManager::check_backup(const QString& zip_path) const {
     if (!zip_path.endsWith(BACKUP_EXTENSION))
         return {Error::BadPath, QStringLiteral("the file name does not end with ") + BACKUP_EXTENSION};
-    const core::backup_archive::Report report = core::backup_archive::inspect_file(zip_path, limits);
+    platform::archive_api::Module* archives = core::archives::get();
+    if (!archives)
+        return UNAVAILABLE;
+    const core::backup_archive::Report report = archives->inspect_file(zip_path, limits, nullptr);
     return {error_of(report.problem), report.detail};
 }
 
@@ -249,10 +225,13 @@ BackupManager::Result BackupManager::restore_files(const QString& zip_path) {
     };
     if (!zip_path.endsWith(BACKUP_EXTENSION))
         return refuse({Error::BadPath, QStringLiteral("the file name does not end with ") + BACKUP_EXTENSION});
+    platform::archive_api::Module* archives = core::archives::get();
+    if (!archives)
+        return refuse(UNAVAILABLE);
     const QString root = QDir(platform::paths::user_data_root()).absolutePath();
     journal::recover(root, *file_steps);
     const QString staging = root + QLatin1Char('/') + STAGING_DIR;
-    Result staged = _stage(zip_path, staging);
+    Result staged = _stage(*archives, zip_path, staging);
     if (!staged.ok()) {
         core::save::remove_tree(*file_steps, staging);
         return refuse(staged);
@@ -265,7 +244,8 @@ BackupManager::Result BackupManager::restore_files(const QString& zip_path) {
     return {};
 }
 
-BackupManager::Result BackupManager::_stage(const QString& zip_path, const QString& staging) {
+BackupManager::Result BackupManager::_stage(platform::archive_api::Module& archives, const QString& zip_path,
+                                            const QString& staging) {
     FileSteps& steps = *file_steps;
     const Result cannot_write{Error::WriteFailed, QStringLiteral("cannot write in ") + staging};
     if (!core::save::remove_tree(steps, staging) || !core::save::make_path(steps, staging))
@@ -285,7 +265,7 @@ BackupManager::Result BackupManager::_stage(const QString& zip_path, const QStri
         target.reset();
         return ok;
     };
-    const core::backup_archive::Report report = core::backup_archive::inspect_file(zip_path, limits, &sink);
+    const core::backup_archive::Report report = archives.inspect_file(zip_path, limits, &sink);
     target.reset();
     if (!report.ok())
         return {error_of(report.problem), report.detail};
@@ -315,7 +295,9 @@ void BackupManager::clean_up_after_interruptions() {
 }
 
 void BackupManager::release_thread_state() {
-    OPENSSL_thread_stop();
+    // A thread that never needed the module does not load it now.
+    if (platform::archive_api::Module* archives = core::archives::loaded())
+        archives->release_thread_state();
 }
 
 void BackupManager::delete_current_save() {
@@ -336,12 +318,12 @@ void BackupManager::reload_globals() {
 BackupManager::Result BackupManager::create_logs_zip(const QString& save_path) {
     platform::save_files::wait_for_background_writes();
     Result failed;
-    zip_t* writer = _open_partial(save_path, &failed);
+    std::unique_ptr<Writer> writer = _open_partial(save_path, &failed);
     if (!writer)
         return failed;
     // Support sees the save as it was when the logs were taken.
     const QString logs = root_path(core::save_layout::LOGS_DIR) + QLatin1Char('/');
     create_backup_zip(logs + QStringLiteral("backup.zelbckp"));
-    _add_dir_to_zip(logs, writer);
-    return _commit_partial(writer, save_path);
+    _add_dir_to_zip(logs, *writer);
+    return _commit_partial(*writer, save_path);
 }

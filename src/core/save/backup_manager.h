@@ -3,13 +3,14 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <memory>
+
 #include "core/save/backup_archive.h"
 #include "core/save/file_steps.h"
 #include "core/save/restore_journal.h"
 
 class ChatAppGlobal;
 class GalleryGlobal;
-struct zip;
 
 // Writes the whole save (save_info and everything under virtualphone/) into
 // one ZIP archive, restores such an archive, and packs the logs for support.
@@ -27,7 +28,8 @@ struct zip;
 // the player chose, and what a killed one left is cleared the next time.
 class BackupManager {
 public:
-    enum class Error { None, BadPath, NotABackup, Damaged, TooLarge, WriteFailed };
+    // Unavailable: the backup module cannot be loaded (see core/save/archives.h).
+    enum class Error { None, BadPath, NotABackup, Damaged, TooLarge, WriteFailed, Unavailable };
     struct Result {
         Error error = Error::None;
         // The archive writer's or reader's message, or what the check found.
@@ -89,9 +91,9 @@ public:
     static void remove_partial_archives(const QString& dir,
                                         core::save::FileSteps& steps = core::save::FileSteps::system());
 
-    // Writing an archive makes libzip draw random temporary names from
-    // OpenSSL, which then keeps state for the calling thread until that thread
-    // ends. A pool thread ends only as the application tears down, racing
+    // Writing an archive makes libzip (in the backup module) draw random
+    // temporary names from OpenSSL, which then keeps state for the calling
+    // thread until that thread ends. A pool thread ends only as the application tears down, racing
     // OpenSSL's own cleanup at exit (a double free, or a leak). Work run on
     // such a thread calls this when it is done, so nothing is left to race.
     static void release_thread_state();
@@ -104,13 +106,14 @@ public:
 private:
     // Adds the files below `path` (a full path ending with "/") to `writer`,
     // named relative to the user data root.
-    void _add_dir_to_zip(const QString& path, zip* writer);
+    void _add_dir_to_zip(const QString& path, platform::archive_api::Writer& writer);
 
-    Result _stage(const QString& zip_path, const QString& staging);
-    // Opens the archive writer on the partial name of `target`.
-    zip* _open_partial(const QString& target, Result* failed);
+    Result _stage(platform::archive_api::Module& archives, const QString& zip_path, const QString& staging);
+    // Opens the archive writer on the partial name of `target`; null (with
+    // `failed` set) when there is none.
+    std::unique_ptr<platform::archive_api::Writer> _open_partial(const QString& target, Result* failed);
     // Closes `writer` and moves the archive to `target` once it is on the disk.
-    Result _commit_partial(zip* writer, const QString& target);
+    Result _commit_partial(platform::archive_api::Writer& writer, const QString& target);
     ChatAppGlobal* _chat_app;
     GalleryGlobal* _gallery;
 };

@@ -71,6 +71,10 @@ void start_loading(const QStringList& font_asset_paths) {
         QHash<QString, QString> families;
         for (const auto& [path, file] : files)
             families.insert(path, register_file(file));
+        // A font registered leaves Qt's list of the system's fonts to be made
+        // again, by the first text laid out: made here, it is ready for the
+        // start screen instead of costing its first frame.
+        QFontDatabase::families();
         return families;
     });
 }

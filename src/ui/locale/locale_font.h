@@ -26,9 +26,10 @@ QString font_family(const QString& font_asset_path);
 
 // Starts loading packaged fonts on a worker thread; font_family() then waits
 // for them instead of loading them itself. Loading one reads and indexes its
-// whole file (the emoji font is 11 MB) and the first one makes Qt list the
-// system's fonts too, which the game's start-up need not wait for while it
-// reads the save and makes its window. A path already loaded is left alone.
+// whole file (the emoji font is 11 MB) and makes Qt list the system's fonts
+// again, which the worker does too: the game's start-up need not wait for
+// either while it reads the save and makes its window. A path already loaded
+// is left alone.
 void start_loading(const QStringList& font_asset_paths);
 
 }  // namespace ui::locale_font

@@ -132,6 +132,8 @@ QString reason_text(BackupManager::Error error) {
             return tr_ctx("This backup is too large to be a save", "reset");
         case BackupManager::Error::WriteFailed:
             return tr_ctx("The save couldn't be written (is the disk full?)", "reset");
+        case BackupManager::Error::Unavailable:
+            return tr_ctx("Backups aren't available: part of the game is missing", "reset");
     }
     return {};
 }

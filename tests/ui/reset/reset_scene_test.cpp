@@ -19,12 +19,15 @@
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
 #include "core/gallery/gallery_global.h"
+#include "archive/zip_module.h"
+#include "core/save/archives.h"
 #include "core/save/backup_manager.h"
 #include "core/save/backup_test_support.h"
 #include "core/save/save_version_checker.h"
 #include "core/services.h"
 #include "platform/document_picker.h"
 #include "platform/log.h"
+#include "platform/module_loader.h"
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
 #include "platform/scene_tree.h"
@@ -339,6 +342,41 @@ TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
         EXPECT_EQ(backup_test::snapshot(f.user.root()), before);
         EXPECT_TRUE(f.log.contains("ERROR: backup "));
     }
+}
+
+// A game installed without its backup module: both buttons say that nothing
+// was done, and the save stays as it was.
+TEST(ResetScene, WithoutTheBackupModuleTheBackupButtonsReportFailure) {
+    Fixture f;
+    ResetScene* scene = f.open();
+    const QString good = f.downloads.filePath("good.zelbckp");
+    ASSERT_TRUE(BackupManager().create_backup_zip(good).ok());
+    platform::ModuleLoader missing("backup", "libzel-none.so", platform::archive_api::ENTRY, "no backups");
+    core::archives::set(nullptr);
+    core::archives::set_loader(&missing);
+    const auto before = backup_test::snapshot(f.user.root(), {"logs"});
+
+    f.answer = f.downloads.filePath("new.zelbckp");
+    scene->findChild<QPushButton*>("CreateBackupButton")->click();
+    f.wait_for_dialog();
+    QWidget* popup = f.popup("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->findChild<QLabel*>("PopupText")->text().startsWith("The backup couldn't be written"));
+    EXPECT_FALSE(QFile::exists(f.answer));
+    popup->hide();
+
+    f.answer = good;
+    scene->findChild<QPushButton*>("LoadBackupButton")->click();
+    f.wait_for_dialog();
+    popup = f.popup("MessagePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->findChild<QLabel*>("PopupText")
+                    ->text()
+                    .startsWith("Backups aren't available: part of the game is missing"));
+    EXPECT_EQ(f.tree.current_screen(), scene);
+    EXPECT_EQ(backup_test::snapshot(f.user.root(), {"logs"}), before);
+    core::archives::set_loader(nullptr);
+    core::archives::set(&archive::zip_module());
 }
 
 TEST(ResetScene, LogExportGoesThroughItsDialog) {

@@ -1,4 +1,4 @@
-#include "core/save/backup_archive.h"
+#include "archive/backup_archive.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 #include "core/save/save_layout.h"
 
-namespace core::backup_archive {
+namespace archive {
 
 namespace {
 
@@ -365,4 +365,4 @@ Report inspect_bytes(const QByteArray& bytes, const Limits& limits, const Sink* 
     return inspect(archive.get(), directory.names, limits, sink);
 }
 
-}  // namespace core::backup_archive
+}  // namespace archive
