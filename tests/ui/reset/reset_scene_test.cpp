@@ -368,6 +368,8 @@ TEST(ResetScene, WithoutTheBackupModuleTheBackupButtonsReportFailure) {
     f.answer = good;
     scene->findChild<QPushButton*>("LoadBackupButton")->click();
     f.wait_for_dialog();
+    ASSERT_TRUE(f.answer_popup("ButtonYes"));
+    f.wait_until_idle();
     popup = f.popup("MessagePopup");
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->findChild<QLabel*>("PopupText")
