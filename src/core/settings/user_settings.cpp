@@ -13,6 +13,7 @@ const QString CHAT_SPEED = QStringLiteral("chat_speed");
 const QString TEXT_SIZE = QStringLiteral("text_size");
 const QString REDUCED_MOTION = QStringLiteral("reduced_motion");
 const QString VOLUME = QStringLiteral("volume");
+const QString SOUNDS = QStringLiteral("sounds");
 
 constexpr std::array<ChatSpeed, 4> SPEEDS{ChatSpeed::SLOW, ChatSpeed::NORMAL, ChatSpeed::FAST, ChatSpeed::INSTANT};
 constexpr std::array<TextSize, 3> SIZES{TextSize::SMALL, TextSize::NORMAL, TextSize::LARGE};
@@ -132,6 +133,14 @@ int volume() {
 
 void set_volume(int percent) {
     write(VOLUME, std::clamp(percent, 0, 100));
+}
+
+bool sounds() {
+    return read(SOUNDS).toBool(true);
+}
+
+void set_sounds(bool on) {
+    write(SOUNDS, on);
 }
 
 }  // namespace core::user_settings

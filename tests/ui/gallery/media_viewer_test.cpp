@@ -23,8 +23,8 @@ protected:
         audio = static_cast<test::FakeClipPlayer*>(viewer.audio_player());
     }
 
-    QSlider* slider() const { return viewer.findChild<QSlider*>(QStringLiteral("AudioSlider")); }
-    QToolButton* button() const { return viewer.findChild<QToolButton*>(QStringLiteral("AudioButton")); }
+    QSlider* slider() const { return viewer.voice_bar()->slider(); }
+    QToolButton* button() const { return viewer.voice_bar()->button(); }
     bool shows_play_icon() const { return button()->icon().cacheKey() == viewer.voice_bar()->audio_play.cacheKey(); }
     bool shows_pause_icon() const { return button()->icon().cacheKey() == viewer.voice_bar()->audio_pause.cacheKey(); }
     bool part_visible(const char* name) const {
@@ -222,9 +222,13 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
     EXPECT_EQ(audio->plays, 0);
     ASSERT_EVENTUALLY(audio->has_source());
     EXPECT_FALSE(audio->is_playing());
-    auto* time = viewer.findChild<QLabel*>(QStringLiteral("AudioTime"));
+    // The viewer's bar shows the time played and the length side by side.
+    auto* time = viewer.voice_bar()->findChild<QLabel*>(QStringLiteral("AudioTime"));
+    auto* elapsed = viewer.voice_bar()->elapsed_label();
     ASSERT_NE(time, nullptr);
+    ASSERT_NE(elapsed, nullptr);
     EXPECT_EQ(time->text(), QStringLiteral("0:08"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("0:00"));
 
     slider()->setValue(50);
     button()->click();
@@ -234,7 +238,8 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
 
     audio->set_position(6.0);
     ASSERT_EVENTUALLY_EQ(slider()->value(), 75);
-    EXPECT_EQ(time->text(), QStringLiteral("0:06"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("0:06"));
+    EXPECT_EQ(time->text(), QStringLiteral("0:08"));
 
     button()->click();
     EXPECT_FALSE(audio->is_playing());
@@ -259,6 +264,7 @@ TEST_F(MediaViewerTest, AudioClipArrivesInTheBackgroundAndPlaysFromTheSlider) {
     EXPECT_EQ(audio->position(), 0.0);
     EXPECT_TRUE(shows_play_icon());
     EXPECT_EQ(time->text(), QStringLiteral("0:08"));
+    EXPECT_EQ(elapsed->text(), QStringLiteral("0:00"));
 }
 
 TEST_F(MediaViewerTest, ALateClipForAnEarlierItemIsDropped) {
