@@ -13,6 +13,7 @@
 #include "core/gallery/gallery_sections.h"
 #include "core/gallery/unlockable_images_constant.h"
 #include "core/services.h"
+#include "core/chat_app/util_dialogue.h"
 #include "platform/log.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
@@ -180,12 +181,22 @@ void Gallery::_release_far_tiles() {
     }
 }
 
+QString Gallery::sender_name(const QString& chat_name) {
+    if (chat_name.isEmpty())
+        return {};
+    using platform::tr_ctx;
+    if (util_dialogue::is_rosedrop_chat(chat_name))
+        return tr_ctx(util_dialogue::rosedrop_chat_to_char_name(chat_name), QStringLiteral("characters"));
+    return tr_ctx(util_dialogue::chat_to_character_name(chat_name), QStringLiteral("characters"));
+}
+
 MediaViewer* Gallery::media_viewer() {
     if (!_viewer) {
         _viewer = new MediaViewer(this);
         _viewer->setObjectName(QStringLiteral("MediaViewer"));
         connect(_viewer, &MediaViewer::next_image_request, this, &Gallery::_on_next_image_request);
         connect(_viewer, &MediaViewer::prev_image_request, this, &Gallery::_on_prev_image_request);
+        _viewer->set_offers_save(true);
     }
     return _viewer;
 }
@@ -206,8 +217,11 @@ void Gallery::open_viewer(const QString& path) {
                                QStringLiteral(" perhaps unknown file extension?"));
             return;
     }
-    media_viewer()->set_position_in_list(core::gallery_sections::position_of(current_image_list, path),
-                                         static_cast<int>(current_image_list.size()));
+    const int place = core::gallery_sections::position_of(current_image_list, path);
+    media_viewer()->set_position_in_list(place, static_cast<int>(current_image_list.size()));
+    if (place >= 1)
+        media_viewer()->set_caption(
+            sender_name(current_image_list[place - 1].value(QStringLiteral("character")).toString()));
 }
 
 void Gallery::_on_tile_short_pressed(GalleryItem* item) {

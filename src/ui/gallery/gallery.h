@@ -39,6 +39,9 @@ public:
     int unlocked_count() const { return _unlocked_count; }
 
     void open_viewer(const QString& path);
+    // The name a gallery record's chat shows as its sender ("Rachel",
+    // "Juniper"); empty for none.
+    static QString sender_name(const QString& chat_name);
 
 protected:
     void changeEvent(QEvent* event) override;

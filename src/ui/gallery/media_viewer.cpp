@@ -223,15 +223,22 @@ void MediaViewer::set_caption(const QString& sender, const std::optional<QDateTi
     if (!sender.isEmpty())
         parts.append(sender);
     if (when && when->isValid()) {
-        const QLocale locale(platform::TranslationServer::instance().locale());
         const QDateTime local = when->toLocalTime();
-        const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-        parts.append(local.date() == QDate::currentDate()
-                         ? time
-                         : locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time);
+        const QString time = time_text(local.time());
+        parts.append(local.date() == QDate::currentDate() ? time
+                                                          : QLocale(platform::TranslationServer::instance().locale())
+                                                                    .toString(local.date(), QLocale::ShortFormat) +
+                                                                QLatin1Char(' ') + time);
     }
     _caption->setText(parts.join(QStringLiteral(" \u00b7 ")));
     _caption->setVisible(!parts.isEmpty() && !(_mode == Mode::VIDEO && !_controls_shown));
+}
+
+QString MediaViewer::time_text(QTime time) {
+    const QLocale locale(platform::TranslationServer::instance().locale());
+    // The neutral locale's short form still has seconds, which no phone shows.
+    return locale.language() == QLocale::C ? time.toString(QStringLiteral("HH:mm"))
+                                           : locale.toString(time, QLocale::ShortFormat);
 }
 
 void MediaViewer::set_offers_save(bool on) {

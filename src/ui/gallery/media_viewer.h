@@ -53,6 +53,8 @@ public:
     // the media until the next show_* call. An empty sender and no time hide
     // the row; without a time only the sender shows.
     void set_caption(const QString& sender, const std::optional<QDateTime>& when = std::nullopt);
+    // A time as the caption shows it, in the player's language ("14:05", "2:05 PM").
+    static QString time_text(QTime time);
     // Whether pictures get a save button (the host's choice; off by default).
     void set_offers_save(bool on);
 

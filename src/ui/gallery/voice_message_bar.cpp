@@ -266,7 +266,12 @@ void VoiceMessageBar::_on_audio_button_pressed() {
     }
     if (!_player->has_source() || !_button->isEnabled())
         return;
-    const double from = _player->length() * _slider->value() / 100.0;
+    // From the slider; where it stands at the player's own place (a pause, a
+    // key's seek), from that place exactly, which the slider's steps would round.
+    const double length = _player->length();
+    const double at = _player->position();
+    const bool slider_at_player = length > 0 && _slider->value() == static_cast<int>(std::lround(at / length * 100.0));
+    const double from = slider_at_player ? at : length * _slider->value() / 100.0;
     _player->set_position(from);
     _player->play();
     if (with_companion) {
