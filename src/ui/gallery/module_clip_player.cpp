@@ -191,3 +191,24 @@ void ModuleClipPlayer::length_known(double seconds) {
 void ModuleClipPlayer::clip_failed() {
     emit failed();
 }
+
+// The factory lives with the player it falls back to, so the interface's
+// header needs nothing of this unit.
+namespace {
+
+ClipPlayer::Factory& factory() {
+    static ClipPlayer::Factory f;
+    return f;
+}
+
+}  // namespace
+
+void ClipPlayer::set_factory(Factory f) {
+    factory() = std::move(f);
+}
+
+ClipPlayer* ClipPlayer::create(QObject* parent) {
+    if (factory())
+        return factory()(parent);
+    return new ModuleClipPlayer(parent);
+}
