@@ -155,7 +155,7 @@ bull_frames() {
   local dir=$1 i x bx lift legs
   mkdir -p "$dir"
   for i in $(seq 0 47); do
-    x=$(( -60 + i * 8 )); bx=$(( x + 95 + (i % 6) ))
+    x=$(( 10 + i * 4 )); bx=$(( x + 95 + (i % 6) ))
     lift=$(( (i % 4) < 2 ? 3 : 0 ))
     if [ $(( i % 2 )) -eq 0 ]; then legs="line $(( x + 12 )),330 $(( x + 6 )),350 line $(( x + 48 )),330 $(( x + 54 )),350"
     else legs="line $(( x + 12 )),330 $(( x + 18 )),350 line $(( x + 48 )),330 $(( x + 42 )),350"; fi

@@ -2,6 +2,7 @@
 
 #include "core/util/util_video_names.h"
 #include "platform/clock.h"
+#include "platform/frame_clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/translation_server.h"
@@ -170,12 +171,37 @@ void MediaViewer::_ensure_video_output() {
     _video_output->setAttribute(Qt::WA_TransparentForMouseEvents);
     _video_output->stackUnder(_video_error);
     _video_player->set_video_output(_video_output);
+    _video_output->hide();
     _layout_video();
+}
+
+void MediaViewer::_reveal_video_when_playing() {
+    disconnect(_reveal_frames);
+    _reveal_frames = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, [this] {
+        if (_mode != Mode::VIDEO || shows_playback_error()) {
+            disconnect(_reveal_frames);
+            return;
+        }
+        // A position past the start means frames are coming: the output
+        // holds a picture of the video from now on.
+        if (_video_player->is_playing() && _video_player->position() > 0) {
+            disconnect(_reveal_frames);
+            if (_video_output)
+                _video_output->show();
+            update();
+        }
+    });
 }
 
 void MediaViewer::show_video(const QString& path) {
     _ensure_video_output();
     _enter_mode(Mode::VIDEO, path);
+    if (const QString thumb = util_video_names::get_thumb_path(path); !thumb.isEmpty())
+        _poster = ui::media_loading::load_picture(thumb);
+    // The thumbnail is the first frame: its shape places the video before
+    // the video says its size, so nothing moves when it starts.
+    if (!_poster.isNull())
+        _on_video_size_changed(_poster.size());
     const QUrl video = ui::media_loading::media_location(path);
     if (video.isEmpty())
         _show_playback_error(QStringLiteral("no such file"));
@@ -191,6 +217,7 @@ void MediaViewer::show_video(const QString& path) {
     if (_audio_player->has_source())
         _audio_player->play();
     _video_bar->sync();
+    _reveal_video_when_playing();
     _open();
 }
 
@@ -305,6 +332,8 @@ void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     _mode = mode;
     _current_media_path = path;
     _picture = QImage();
+    _poster = QImage();
+    disconnect(_reveal_frames);
     _picture_area->setVisible(mode != Mode::VIDEO);
     _video_area->setVisible(mode == Mode::VIDEO);
     _voice_bar->setVisible(mode == Mode::AUDIO);
@@ -318,7 +347,7 @@ void MediaViewer::_enter_mode(Mode mode, const QString& path) {
     _video_error->hide();
     _audio_error->hide();
     if (_video_output)
-        _video_output->show();
+        _video_output->hide();
     update();
 }
 
@@ -370,12 +399,15 @@ void MediaViewer::_on_video_size_changed(QSize size) {
     _layout_video();
 }
 
+QRect MediaViewer::_video_frame_rect() const {
+    return fit(QSize(1000, static_cast<int>(1000 / _video_aspect)), _video_area->rect());
+}
+
 void MediaViewer::_layout_video() {
-    const QRect box = _video_area->rect();
-    const QSize frame(1000, static_cast<int>(1000 / _video_aspect));
     if (_video_output)
-        _video_output->setGeometry(fit(frame, box));
-    _video_error->setGeometry(box);
+        _video_output->setGeometry(_video_frame_rect());
+    _video_error->setGeometry(_video_area->rect());
+    update();
 }
 
 bool MediaViewer::eventFilter(QObject* watched, QEvent* event) {
@@ -462,7 +494,14 @@ void MediaViewer::paintEvent(QPaintEvent*) {
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    if (_mode == Mode::VIDEO || _picture.isNull())
+    if (_mode == Mode::VIDEO) {
+        if (!_poster.isNull() && _video_output && _video_output->isHidden() && !shows_playback_error()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(_video_frame_rect().translated(_video_area->pos()), _poster);
+        }
+        return;
+    }
+    if (_picture.isNull())
         return;
     QRect box = _picture_area->geometry();
     if (_mode == Mode::AUDIO) {

@@ -107,6 +107,11 @@ private:
     VoiceMessageBar* _clip_bar() const;
     void _on_video_size_changed(QSize size);
     void _layout_video();
+    // The video output shows once the video plays: until then it is a window
+    // of its own that holds whatever the screen had there, and the viewer
+    // paints the video's thumbnail in its place.
+    void _reveal_video_when_playing();
+    QRect _video_frame_rect() const;
     void _show_playback_error(const QString& reason);
     void _retranslate();
     void _apply_metrics();
@@ -115,6 +120,9 @@ private:
     QString _current_media_path;
     std::optional<QPoint> _press_position;
     QImage _picture;
+    // The video's thumbnail, shown until the video plays.
+    QImage _poster;
+    QMetaObject::Connection _reveal_frames;
     // Drawn with the first voice message shown.
     QImage _audio_placeholder;
     double _video_aspect = 16.0 / 9.0;

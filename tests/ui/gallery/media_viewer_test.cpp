@@ -325,7 +325,8 @@ TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
     // A failure the player reports: the note, and no second log line here.
     viewer.show_video(assets.write("assets/video/a.ogv"));
     EXPECT_FALSE(viewer.shows_playback_error());
-    EXPECT_TRUE(part_visible("VideoFrame"));
+    video->set_position(0.1);
+    ASSERT_EVENTUALLY(part_visible("VideoFrame"));
     emit video->failed();
     EXPECT_TRUE(part_visible("VideoError"));
 
@@ -399,6 +400,30 @@ TEST_F(MediaViewerTest, VideoControlsDriveTheVideoAndItsTrack) {
     EXPECT_TRUE(audio->is_playing());
     EXPECT_EQ(bar->slider()->value(), 0);
     EXPECT_EQ(bar->button()->accessibleName(), QStringLiteral("Pause"));
+}
+
+// The video output is a window of its own, which shows whatever the screen
+// held there until the first frame comes: it stays hidden until the video
+// plays, and the thumbnail stands in its place, where the video will be.
+TEST_F(MediaViewerTest, TheThumbnailStandsInForTheVideoUntilItPlays) {
+    test::write_picture(assets, "assets/video/a_thumb.png", {90, 160}, Qt::red, Qt::red);
+    const QString clip = assets.write("assets/video/a.ogv");
+    viewer.show_video(clip);
+    EXPECT_NEAR(viewer.video_aspect_ratio(), 9.0 / 16.0, 1e-9) << "placed by the thumbnail's shape";
+    EXPECT_FALSE(part_visible("VideoFrame"));
+    QWidget* area = viewer.findChild<QWidget*>(QStringLiteral("VideoArea"));
+    const QImage shown = viewer.grab().toImage();
+    // Away from the white disc the test picture has left of its middle.
+    const QColor middle = shown.pixelColor(area->geometry().center() + QPoint(60, -150));
+    EXPECT_TRUE(middle.red() > 150 && middle.green() < 60)
+        << "the thumbnail, where the video will be: " << middle.name().toStdString();
+    video->set_position(0.2);
+    ASSERT_EVENTUALLY(part_visible("VideoFrame"));
+    const QRect frame = viewer.findChild<QWidget*>(QStringLiteral("VideoFrame"))->geometry();
+    EXPECT_NEAR(static_cast<double>(frame.width()) / frame.height(), 9.0 / 16.0, 0.01);
+    // The next video starts hidden again.
+    viewer.show_video(assets.write("assets/video/b.ogv"));
+    EXPECT_FALSE(part_visible("VideoFrame"));
 }
 
 TEST_F(MediaViewerTest, ATapOnAVideoShowsOrHidesItsControls) {
