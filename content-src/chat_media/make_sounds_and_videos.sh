@@ -64,6 +64,8 @@ voice dev_voice_no_unlock.mp3 en-us 160 50 \
   "Developer test voice message. This one does not unlock."
 
 # waves_frames DIR: 48 frames (720 x 1280) of a wave rolling in under an evening sky.
+# Each wave's outline starts on its own crest at the left edge: a corner
+# there drawn back along the edge left a light line down the picture.
 waves_frames() {
   local dir=$1 i shift y
   mkdir -p "$dir"
@@ -78,8 +80,8 @@ waves_frames() {
     draw -size 270x240 gradient:'#ffb27a'-'#5a6fb0' -flip \
       \( -size 270x240 gradient:'#3f7fa8'-'#1d3d5e' \) -append \
       -fill '#ffe2a8' -draw "circle 200,212 200,192" \
-      -fill '#2b6a8f' -draw "polygon 0,480 0,300$pts1 270,300 270,480" \
-      -fill 'rgba(255,255,255,0.75)' -draw "polygon 0,480 0,360$pts2 270,360 270,480" \
+      -fill '#2b6a8f' -draw "polygon 0,480$pts1 270,480" \
+      -fill 'rgba(255,255,255,0.75)' -draw "polygon 0,480$pts2 270,480" \
       -fill '#e8d2a6' -draw "polygon 0,480 0,$(( 430 + i / 4 )) 270,$(( 410 + i / 4 )) 270,480" \
       "$dir/$(printf '%03d' "$i").png"
   done

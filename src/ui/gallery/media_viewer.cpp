@@ -395,12 +395,14 @@ void MediaViewer::_request_neighbour(bool next) {
 void MediaViewer::_on_video_size_changed(QSize size) {
     if (size.isEmpty())
         return;
-    _video_aspect = static_cast<double>(size.width()) / size.height();
+    _video_size = size;
     _layout_video();
 }
 
 QRect MediaViewer::_video_frame_rect() const {
-    return fit(QSize(1000, static_cast<int>(1000 / _video_aspect)), _video_area->rect());
+    // From the frame size itself: a shape rounded on the way would give the
+    // output a pixel more than the picture it shows.
+    return fit(_video_size, _video_area->rect());
 }
 
 void MediaViewer::_layout_video() {

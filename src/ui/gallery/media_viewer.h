@@ -66,7 +66,7 @@ public:
     // What the picture area shows (the placeholder in audio mode).
     const QImage& shown_picture() const { return _picture; }
     // Width over height of the video frame.
-    double video_aspect_ratio() const { return _video_aspect; }
+    double video_aspect_ratio() const { return static_cast<double>(_video_size.width()) / _video_size.height(); }
 
     ClipPlayer* video_player() const { return _video_player; }
     ClipPlayer* audio_player() const { return _audio_player; }
@@ -125,7 +125,8 @@ private:
     QMetaObject::Connection _reveal_frames;
     // Drawn with the first voice message shown.
     QImage _audio_placeholder;
-    double _video_aspect = 16.0 / 9.0;
+    // The video's frame size (its shape until it is known: 16:9).
+    QSize _video_size{1600, 900};
     // Tells a late background load of an audio clip from the current one.
     quint64 _audio_load_id = 0;
     // Counts show_* calls, to tell whether the host answered a step.
