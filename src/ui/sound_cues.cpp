@@ -5,13 +5,31 @@
 #include "ui/gallery/clip_player.h"
 #include "ui/media_loading.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
 namespace {
 SoundCues* current = nullptr;
 }
 
-SoundCues::SoundCues(QObject* parent) : QObject(parent) {
+SoundCues::SoundCues(QWidget* window) : QObject(nullptr) {
     if (!current)
         current = this;
+    if (window) {
+        _ready = false;
+        window->installEventFilter(this);
+    }
+}
+
+bool SoundCues::eventFilter(QObject* watched, QEvent* event) {
+    // A window's children paint in its update; either marks the frame.
+    if (!_ready && (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)) {
+        watched->removeEventFilter(this);
+        // Ready once this paint is done and on screen.
+        QTimer::singleShot(0, this, [this] { _ready = true; });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 SoundCues::~SoundCues() {
@@ -37,7 +55,7 @@ QString SoundCues::file_of(Cue cue) {
 }
 
 void SoundCues::play(Cue cue) {
-    if (_silenced || !core::user_settings::sounds() || core::user_settings::volume() <= 0)
+    if (!_ready || _silenced || !core::user_settings::sounds() || core::user_settings::volume() <= 0)
         return;
     ClipPlayer*& player = _players[static_cast<size_t>(cue)];
     if (!player) {

@@ -6,6 +6,7 @@
 #include <array>
 
 class ClipPlayer;
+class QWidget;
 
 // The phone's three short sounds: a message arriving in the open chat, a
 // banner showing, the player's reply being sent. Each plays through a clip
@@ -16,8 +17,8 @@ class ClipPlayer;
 //  - the Settings app's "Sounds" switch off, or the volume at 0: nothing plays,
 //    and no player is made;
 //  - the first sound to play makes the players, which loads the media stack:
-//    never before the first frame, and not at all for a player who never
-//    hears one;
+//    not at all for a player who never hears one, and never before the
+//    window's first frame (a line that arrives before it is not heard);
 //  - a system without a sound output device: one WARNING ("WARNING: no sound
 //    output device; the phone's sounds stay silent") and silence for the rest
 //    of the run, instead of one failure a sound;
@@ -32,7 +33,8 @@ public:
     enum class Cue { MESSAGE, BANNER, SENT };
 
     // The first one made while none lives becomes the one `cue` plays on.
-    explicit SoundCues(QObject* parent = nullptr);
+    // With a `window`, sounds wait for its first frame to be painted.
+    explicit SoundCues(QWidget* window = nullptr);
     ~SoundCues() override;
     SoundCues(const SoundCues&) = delete;
     SoundCues& operator=(const SoundCues&) = delete;
@@ -45,8 +47,12 @@ public:
     // No sound will play again this run.
     bool silenced() const { return _silenced; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::array<ClipPlayer*, 3> _players{};
+    bool _ready = true;
     bool _checked = false;
     bool _silenced = false;
 };

@@ -122,6 +122,21 @@ TEST_F(SoundCuesTest, WithoutASoundDeviceOneWarningAndSilence) {
     EXPECT_EQ(log.texts(), QStringList({"WARNING: no sound output device; the phone's sounds stay silent"}));
 }
 
+// The game's sounds wait for the window's first frame: nothing of the media
+// stack loads before it.
+TEST_F(SoundCuesTest, NothingPlaysOrLoadsBeforeTheWindowsFirstFrame) {
+    QWidget window;
+    window.resize(200, 300);
+    SoundCues game(&window);
+    game.play(Cue::MESSAGE);
+    EXPECT_TRUE(players.made.isEmpty());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    game.play(Cue::MESSAGE);
+    EXPECT_EQ(players.played, QStringList({"message"}));
+}
+
 TEST_F(SoundCuesTest, ASoundThatFailsSilencesTheRest) {
     play(Cue::MESSAGE);
     emit players.made[0]->failed();
