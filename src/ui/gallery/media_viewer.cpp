@@ -76,9 +76,9 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     _close_button->setFocusPolicy(Qt::NoFocus);
     _close_button->setCursor(Qt::PointingHandCursor);
     connect(_close_button, &QToolButton::clicked, this, &MediaViewer::close_viewer);
-    // Beside the close button, where a player looks first: the long press
-    // on a tile that also saves is not something one finds.
-    _save_button = new QToolButton(_top_bar);
+    // Under the picture, in plain words: the long press on a tile that also
+    // saves is not something one finds.
+    _save_button = new QToolButton(this);
     _save_button->setObjectName(QStringLiteral("ViewerSave"));
     _save_button->setFocusPolicy(Qt::NoFocus);
     _save_button->setCursor(Qt::PointingHandCursor);
@@ -87,7 +87,6 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     connect(_save_button, &QToolButton::clicked, this, &MediaViewer::_on_save_pressed);
     auto* top_row = new QHBoxLayout(_top_bar);
     top_row->setContentsMargins(0, 0, 0, 0);
-    top_row->addWidget(_save_button);
     top_row->addStretch(1);
     top_row->addWidget(_close_button);
     _save_note = new QLabel(this);
@@ -129,6 +128,7 @@ MediaViewer::MediaViewer(QWidget* host) : QWidget(host), _host(host) {
     auto* bar_row = _bar_row = new QVBoxLayout;
     bar_row->addWidget(_voice_bar);
     bar_row->addWidget(_video_bar);
+    bar_row->addWidget(_save_button, 0, Qt::AlignHCenter);
     column->addLayout(bar_row);
 
     _audio_player = _voice_bar->player();
@@ -528,7 +528,7 @@ void MediaViewer::_apply_metrics() {
     _bar_row->setContentsMargins(ui::theme::px(32), ui::theme::px(16), ui::theme::px(32), ui::theme::px(64));
     _top_bar->layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(10), ui::theme::px(12), ui::theme::px(6));
     _close_button->setIconSize(QSize(ui::theme::px(40), ui::theme::px(40)));
-    _save_button->setIconSize(QSize(ui::theme::px(32), ui::theme::px(32)));
+    _save_button->setIconSize(QSize(ui::theme::px(28), ui::theme::px(28)));
     _caption->setContentsMargins(ui::theme::px(16), ui::theme::px(8), ui::theme::px(16), 0);
     _top_bar->setFixedHeight(ui::theme::px(60));
 }

@@ -20,8 +20,8 @@ class VoiceMessageBar;
 // host answers with another show_* call.
 //
 // A top bar holds a close button and, for hosts that step through a list, the
-// item's place in it ("3 / 12"); hosts that let the player keep pictures add a
-// save button to it. Below the media a caption names who sent the item, and
+// item's place in it ("3 / 12"); hosts that let the player keep pictures get
+// a save button under them. Below the media a caption names who sent it, and
 // videos and voice messages get one bar of controls: play/pause, the time
 // played, a scrub slider, the length and mute. A tap on a video shows or hides
 // its controls (a tap on a picture or voice message closes, as before).
