@@ -1,5 +1,6 @@
 #include "ui/gallery/gallery.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -7,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/gallery_global.h"
@@ -190,6 +193,16 @@ QString Gallery::sender_name(const QString& chat_name) {
     return tr_ctx(util_dialogue::chat_to_character_name(chat_name), QStringLiteral("characters"));
 }
 
+std::optional<QDateTime> Gallery::arrival_time(const QJsonObject& record) {
+    // An unlock records the moment the item came in the chat, in seconds
+    // since the epoch; a value before 2001 (a hand-made or damaged record)
+    // is no such moment, and shows no time.
+    const double seconds = record.value(QStringLiteral("timestamp")).toDouble();
+    if (!std::isfinite(seconds) || seconds < 1e9)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds));
+}
+
 MediaViewer* Gallery::media_viewer() {
     if (!_viewer) {
         _viewer = new MediaViewer(this);
@@ -219,9 +232,11 @@ void Gallery::open_viewer(const QString& path) {
     }
     const int place = core::gallery_sections::position_of(current_image_list, path);
     media_viewer()->set_position_in_list(place, static_cast<int>(current_image_list.size()));
-    if (place >= 1)
-        media_viewer()->set_caption(
-            sender_name(current_image_list[place - 1].value(QStringLiteral("character")).toString()));
+    if (place >= 1) {
+        const QJsonObject& record = current_image_list[place - 1];
+        media_viewer()->set_caption(sender_name(record.value(QStringLiteral("character")).toString()),
+                                    arrival_time(record));
+    }
 }
 
 void Gallery::_on_tile_short_pressed(GalleryItem* item) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/screen.h"
 
@@ -42,6 +45,8 @@ public:
     // The name a gallery record's chat shows as its sender ("Rachel",
     // "Juniper"); empty for none.
     static QString sender_name(const QString& chat_name);
+    // When a gallery record's item arrived, if the record knows.
+    static std::optional<QDateTime> arrival_time(const QJsonObject& record);
 
 protected:
     void changeEvent(QEvent* event) override;
