@@ -469,26 +469,21 @@ void MediaViewer::keyPressEvent(QKeyEvent* event) {
             _show_controls(true);
         return;
     }
-    if (event->isAutoRepeat()) {
-        QWidget::keyPressEvent(event);
+    // Whatever else is pressed stays with the viewer: the screen behind it
+    // (a chat, where Space continues and digits reply) is covered.
+    event->accept();
+    if (event->isAutoRepeat())
         return;
-    }
     if (bar && (key == Qt::Key_Space || key == Qt::Key_MediaTogglePlayPause)) {
-        event->accept();
         bar->toggle_play();
         return;
     }
     if (bar && key == Qt::Key_M) {
-        event->accept();
         bar->set_muted(!bar->is_muted());
         return;
     }
-    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-        event->accept();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_PageUp || key == Qt::Key_PageDown)
         _request_neighbour(key == Qt::Key_Right || key == Qt::Key_PageDown);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void MediaViewer::paintEvent(QPaintEvent*) {

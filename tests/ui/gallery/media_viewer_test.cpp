@@ -492,6 +492,31 @@ TEST_F(MediaViewerTest, KeysPlaySeekMuteStepAndClose) {
     EXPECT_FALSE(audio->is_playing());
 }
 
+// The viewer covers its screen for the keyboard too: a chat behind it must
+// not take Space or a digit while a picture is open.
+TEST(MediaViewerKeys, KeysStayWithTheOpenViewer) {
+    class Host : public QWidget {
+    public:
+        QList<int> keys;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+    };
+    test::TempAssetRoot assets{test::TempAssetRoot::WithSprites};
+    test::FakePlayers players;
+    Host host;
+    host.resize(540, 960);
+    host.show();
+    MediaViewer viewer(&host);
+    viewer.show_image(test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_M})
+        QTest::keyClick(&viewer, key);
+    EXPECT_TRUE(host.keys.isEmpty());
+    viewer.close_viewer();
+    QTest::keyClick(&viewer, Qt::Key_Space);
+    EXPECT_EQ(host.keys, QList<int>({Qt::Key_Space})) << "a closed viewer keeps nothing";
+}
+
 TEST_F(MediaViewerTest, EveryControlHasAName) {
     viewer.set_offers_save(true);
     viewer.show_image(test::write_picture(assets, "assets/images/a.jpg", {40, 40}, Qt::red, Qt::blue));
