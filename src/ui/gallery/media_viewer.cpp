@@ -206,6 +206,8 @@ void MediaViewer::show_video(const QString& path) {
     if (video.isEmpty())
         _show_playback_error(QStringLiteral("no such file"));
     _video_player->set_source(video);
+    // The last video may have failed and left the button off; this one may play.
+    _video_bar->button()->setEnabled(true);
     _video_player->play();
     _show_controls(true);
     if (const QSize size = _video_player->video_size(); size.isValid() && !size.isEmpty())

@@ -329,6 +329,9 @@ TEST_F(MediaViewerTest, MediaThatCannotPlaySaySoOnce) {
     ASSERT_EVENTUALLY(part_visible("VideoFrame"));
     emit video->failed();
     EXPECT_TRUE(part_visible("VideoError"));
+    EXPECT_FALSE(viewer.video_bar()->button()->isEnabled());
+    viewer.show_video(assets.write("assets/video/a2.ogv"));
+    EXPECT_TRUE(viewer.video_bar()->button()->isEnabled()) << "the next video may play";
 
     viewer.show_audio(assets.write("assets/audio/voice.ogg"));
     EXPECT_FALSE(viewer.shows_playback_error());
