@@ -178,7 +178,7 @@ void MediaViewer::_ensure_video_output() {
 void MediaViewer::_reveal_video_when_playing() {
     disconnect(_reveal_frames);
     _reveal_frames = connect(&platform::FrameClock::instance(), &platform::FrameClock::frame, this, [this] {
-        if (_mode != Mode::VIDEO || shows_playback_error()) {
+        if (_mode != Mode::VIDEO || shows_playback_error() || !isVisible()) {
             disconnect(_reveal_frames);
             return;
         }
@@ -242,6 +242,7 @@ void MediaViewer::show_audio(const QString& path) {
 }
 
 void MediaViewer::close_viewer() {
+    disconnect(_reveal_frames);
     _stop_players();
     set_position_in_list(0, 0);
     hide();
