@@ -27,6 +27,7 @@
 #include "platform/translation_server.h"
 #include "ui/scene_paths.h"
 #include "ui/settings/settings_app.h"
+#include "ui/sound_cues.h"
 #include "platform/termination_signals.h"
 #include "ui/shell/already_running_screen.h"
 #include "ui/shell/game_routes.h"
@@ -250,6 +251,9 @@ int main(int argc, char* argv[]) {
         // Stopped from a terminal, the game closes like its window: the open chat is saved.
         platform::close_window_on_termination_signals(&window);
         SaveFailureNotice notice;
+        // The chats' sounds; they load the media stack only when the first one
+        // plays, after the window's first frame.
+        SoundCues sounds(&window);
         // The chat is opened on a checked save only: skipping the check would
         // leave no save_info, and the next ordinary start would wipe the save.
         bool save_usable = true;

@@ -17,13 +17,15 @@ public:
 
     QWidget* make_video_output(QWidget* owner) override { return new QVideoWidget(owner); }
 
+    bool has_sound_output() override { return QtClipPlayer::backend_available() && QtClipPlayer::has_audio_device(); }
+
 private:
     platform::media_api::Host& _host;
 };
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT platform::media_api::Module* zel_media_module_v1(platform::media_api::Host& host) {
+extern "C" Q_DECL_EXPORT platform::media_api::Module* zel_media_module_v2(platform::media_api::Host& host) {
     // One game, one host: the module is asked once.
     static QtMediaModule module(host);
     return &module;

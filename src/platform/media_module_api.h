@@ -21,7 +21,7 @@ class QWidget;
 // Everything here is used from the GUI thread only.
 namespace platform::media_api {
 
-inline constexpr char ENTRY[] = "zel_media_module_v1";
+inline constexpr char ENTRY[] = "zel_media_module_v2";
 
 // What the game lends the module. It outlives the module.
 class Host {
@@ -90,6 +90,10 @@ public:
     virtual std::unique_ptr<Player> make_player(PlayerEvents& events) = 0;
     // The widget a player shows its video in, a child of `owner`.
     virtual QWidget* make_video_output(QWidget* owner) = 0;
+    // Whether the system has a sound output device at all; asked before the
+    // phone's short sounds play, so a machine without one stays quiet
+    // instead of failing each sound.
+    virtual bool has_sound_output() = 0;
 
 protected:
     ~Module() = default;

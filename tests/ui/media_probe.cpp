@@ -78,7 +78,7 @@ QString probe(MediaViewer& viewer, const QString& item) {
     const QString state = viewer.shows_playback_error() ? QStringLiteral("cant_be_played")
                           : advanced                    ? QStringLiteral("played")
                                                         : QStringLiteral("stalled");
-    QTest::mouseClick(&viewer, Qt::LeftButton, {}, viewer.rect().center());
+    QTest::keyClick(&viewer, Qt::Key_Escape);
     const bool closed = QTest::qWaitFor([&] { return viewer.isHidden(); }, 2000);
     // Whatever the backend still sends about the closed item belongs to it.
     QTest::qWait(100);

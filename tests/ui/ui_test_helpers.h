@@ -109,6 +109,9 @@ public:
     double length() const override { return clip_length; }
     bool is_playing() const override { return playing; }
     QSize video_size() const override { return frame_size; }
+    void set_muted(bool on) override { muted = on; }
+    bool is_muted() const override { return muted; }
+    bool has_sound_output() override { return sound_output; }
 
     void play_to_end() {
         playing = false;
@@ -124,6 +127,8 @@ public:
     int stops = 0;
     QList<double> played_from;
     QSize frame_size;
+    bool muted = false;
+    bool sound_output = true;
 
 private:
     QUrl _source;

@@ -14,6 +14,7 @@ const QString TEXT_SIZE = QStringLiteral("text_size");
 const QString REDUCED_MOTION = QStringLiteral("reduced_motion");
 const QString VOLUME = QStringLiteral("volume");
 const QString BACKUP_FOLDER = QStringLiteral("backup_folder");
+const QString SOUNDS = QStringLiteral("sounds");
 
 constexpr std::array<ChatSpeed, 4> SPEEDS{ChatSpeed::SLOW, ChatSpeed::NORMAL, ChatSpeed::FAST, ChatSpeed::INSTANT};
 constexpr std::array<TextSize, 3> SIZES{TextSize::SMALL, TextSize::NORMAL, TextSize::LARGE};
@@ -142,6 +143,14 @@ QString backup_folder() {
 void set_backup_folder(const QString& folder) {
     if (backup_folder() != folder)
         write(BACKUP_FOLDER, folder);
+}
+
+bool sounds() {
+    return read(SOUNDS).toBool(true);
+}
+
+void set_sounds(bool on) {
+    write(SOUNDS, on);
 }
 
 }  // namespace core::user_settings

@@ -5,9 +5,9 @@
 #include "core/save/save_layout.h"
 
 // The player's settings from the Settings app: how fast chats run, how large
-// their text is, whether the phone animates, and how loud voice messages and
-// videos play. They live in a key-value file of their own,
-// virtualphone/settings under the user data root, and not in the persistent
+// their text is, whether the phone animates, whether it makes its short
+// sounds, and how loud sounds, voice messages and videos play. They live in a
+// key-value file of their own, virtualphone/settings under the user data root, and not in the persistent
 // globals, so resetting the globals keeps them; a backup of virtualphone/
 // takes them along. A missing or damaged value reads as its default.
 namespace core::user_settings {
@@ -34,13 +34,19 @@ double text_size_factor(TextSize size);
 bool reduced_motion();
 void set_reduced_motion(bool on);
 
-// 0 to 100.
+// 0 to 100; sounds, voice messages and videos all play at it.
 int volume();
 void set_volume(int percent);
 
 // The folder the player last wrote or loaded a backup in; empty until then.
 QString backup_folder();
 void set_backup_folder(const QString& folder);
+
+// The phone's short sounds (a message arrives, a banner shows, a reply is
+// sent); on unless the player turned them off. Files written before the
+// switch existed lack the key and so keep the sounds.
+bool sounds();
+void set_sounds(bool on);
 
 // The names the file stores ("slow", "large", ...).
 QString chat_speed_name(ChatSpeed speed);

@@ -38,6 +38,7 @@
 #include "ui/media_loading.h"
 #include "ui/scene_paths.h"
 #include "ui/phone_status_bar.h"
+#include "ui/sound_cues.h"
 #include "ui/theme.h"
 
 namespace rules = core::chat_app_dm_rules;
@@ -267,7 +268,7 @@ void ChatAppDM::load_bubble_from_history_index(int index, bool prepend_instead_o
 void ChatAppDM::add_bubble(const QString& text, const QString& speaker, int history_index, Placement placement) {
     switch (placement) {
         case Placement::LIVE:
-            append_bubble(text, speaker, history_index, true);
+            _sound_for(append_bubble(text, speaker, history_index, true));
             break;
         case Placement::HISTORY_END:
             append_bubble(text, speaker, history_index, false);
@@ -433,6 +434,18 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
         connect(bubble, &msg_bubble_generic::jump_back_triggered, this,
                 [this](int index) { _jump_popup->show_popup(index, this); });
     }
+    if (kind == msg_bubble_generic::CHARACTER && (media.is_image() || media.is_video())) {
+        // Connected after the viewer's own show, which clears the caption.
+        const QString sender = _controller->is_group_chat
+                                   ? platform::tr_ctx(shown_speaker, QStringLiteral("characters"))
+                                   : _character_display_name();
+        const auto name_sender = [viewer = _media_viewer, sender] {
+            if (viewer->isVisible())
+                viewer->set_caption(sender);
+        };
+        connect(bubble, &msg_bubble_generic::image_triggered, _media_viewer, name_sender);
+        connect(bubble, &msg_bubble_generic::video_triggered, _media_viewer, name_sender);
+    }
     return bubble;
 }
 
@@ -510,6 +523,15 @@ void ChatAppDM::show_notification(const QString& text, const QString& icon_path,
     // Scripts write their notifications in English; zel-dialogue pot puts the
     // written-out ones into the template under this context.
     _notification_popup->show_notification(platform::tr_ctx(text, "notifications"), icon_path, scene_target);
+    SoundCues::cue(SoundCues::Cue::BANNER);
+}
+
+void ChatAppDM::_sound_for(const msg_bubble_generic* arrived) {
+    // Only lines that arrive now: a chat rebuilt from its history is silent.
+    if (arrived->get_type() == msg_bubble_generic::PLAYER)
+        SoundCues::cue(SoundCues::Cue::SENT);
+    else if (arrived->get_type() == msg_bubble_generic::CHARACTER)
+        SoundCues::cue(SoundCues::Cue::MESSAGE);
 }
 
 void ChatAppDM::open_chat(const QString& chat_name) {

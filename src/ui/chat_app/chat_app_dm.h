@@ -190,6 +190,8 @@ private:
                                      bool async_loading);
     void _set_profile_picture(const QString& image_path);
     void _apply_header_metrics();
+    // The phone's sound for a line that has just arrived.
+    void _sound_for(const msg_bubble_generic* arrived);
 
     // Text bubbles the windowing unloaded, hidden in the list until the
     // next entry of their kind needs a bubble.

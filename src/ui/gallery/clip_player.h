@@ -34,6 +34,13 @@ public:
     // Playing and not paused.
     virtual bool is_playing() const = 0;
 
+    // Silences the clip without touching the volume setting it follows.
+    virtual void set_muted(bool muted) { (void)muted; }
+    virtual bool is_muted() const { return false; }
+    // Whether sound can be heard at all on this system (a sound output
+    // device exists); may load the media stack.
+    virtual bool has_sound_output() { return true; }
+
     // `output` is a widget made by media_module::make_video_output.
     virtual void set_video_output(QWidget* output) { (void)output; }
     // The video's frame size once known, else an invalid size.

@@ -1,5 +1,6 @@
 #include "ui/gallery/gallery.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -8,11 +9,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "core/chat_app/chat_app_constants.h"
 #include "core/gallery/gallery_global.h"
 #include "core/gallery/gallery_sections.h"
 #include "core/gallery/unlockable_media.h"
 #include "core/services.h"
+#include "core/chat_app/util_dialogue.h"
 #include "platform/log.h"
 #include "platform/translation_server.h"
 #include "ui/app_screen_frame.h"
@@ -180,12 +184,32 @@ void Gallery::_release_far_tiles() {
     }
 }
 
+QString Gallery::sender_name(const QString& chat_name) {
+    if (chat_name.isEmpty())
+        return {};
+    using platform::tr_ctx;
+    if (util_dialogue::is_rosedrop_chat(chat_name))
+        return tr_ctx(util_dialogue::rosedrop_chat_to_char_name(chat_name), QStringLiteral("characters"));
+    return tr_ctx(util_dialogue::chat_to_character_name(chat_name), QStringLiteral("characters"));
+}
+
+std::optional<QDateTime> Gallery::arrival_time(const QJsonObject& record) {
+    // An unlock records the moment the item came in the chat, in seconds
+    // since the epoch; a value before 2001 (a hand-made or damaged record)
+    // is no such moment, and shows no time.
+    const double seconds = record.value(QStringLiteral("timestamp")).toDouble();
+    if (!std::isfinite(seconds) || seconds < 1e9)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds));
+}
+
 MediaViewer* Gallery::media_viewer() {
     if (!_viewer) {
         _viewer = new MediaViewer(this);
         _viewer->setObjectName(QStringLiteral("MediaViewer"));
         connect(_viewer, &MediaViewer::next_image_request, this, &Gallery::_on_next_image_request);
         connect(_viewer, &MediaViewer::prev_image_request, this, &Gallery::_on_prev_image_request);
+        _viewer->set_offers_save(true);
     }
     return _viewer;
 }
@@ -206,8 +230,13 @@ void Gallery::open_viewer(const QString& path) {
                                QStringLiteral(" perhaps unknown file extension?"));
             return;
     }
-    media_viewer()->set_position_in_list(core::gallery_sections::position_of(current_image_list, path),
-                                         static_cast<int>(current_image_list.size()));
+    const int place = core::gallery_sections::position_of(current_image_list, path);
+    media_viewer()->set_position_in_list(place, static_cast<int>(current_image_list.size()));
+    if (place >= 1) {
+        const QJsonObject& record = current_image_list[place - 1];
+        media_viewer()->set_caption(sender_name(record.value(QStringLiteral("character")).toString()),
+                                    arrival_time(record));
+    }
 }
 
 void Gallery::_on_tile_short_pressed(GalleryItem* item) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/screen.h"
 
@@ -39,6 +42,11 @@ public:
     int unlocked_count() const { return _unlocked_count; }
 
     void open_viewer(const QString& path);
+    // The name a gallery record's chat shows as its sender ("Rachel",
+    // "Juniper"); empty for none.
+    static QString sender_name(const QString& chat_name);
+    // When a gallery record's item arrived, if the record knows.
+    static std::optional<QDateTime> arrival_time(const QJsonObject& record);
 
 protected:
     void changeEvent(QEvent* event) override;

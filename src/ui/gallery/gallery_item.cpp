@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/translation_server.h"
 #include "ui/accessibility.h"
+#include "ui/gallery/picture_saving.h"
 #include "ui/gallery/pixelate_effect.h"
 #include "ui/media_loading.h"
 #include "ui/theme.h"
@@ -430,30 +431,16 @@ void GalleryItemImg::_on_background_pressed() {
 }
 
 void GalleryItemImg::_on_save_pressed() {
-    const QImage picture = ui::media_loading::load_picture(item_path());
-    if (picture.isNull()) {
-        platform::log::out(QStringLiteral("Failed to load texture"));
-        return;
+    switch (picture_saving::save_to_downloads(item_path())) {
+        case picture_saving::Result::SAVED:
+            hide_long_press_buttons();
+            break;
+        case picture_saving::Result::FAILED:
+            _show_save_note();
+            break;
+        case picture_saving::Result::NO_PICTURE:
+            break;
     }
-    const QString folder = platform::paths::downloads_dir();
-    const QFileInfo folder_info(folder);
-    if (folder.isEmpty() || !folder_info.isDir() || !folder_info.isWritable()) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the picture: the downloads folder ") + folder +
-                           QStringLiteral(" doesn't exist or can't be written"));
-        _show_save_note();
-        return;
-    }
-    const QString target = util_filesystem::get_unique_path(
-        QDir(folder).filePath(QFileInfo(platform::paths::asset_relative(item_path())).fileName()));
-    // Written aside and moved into place, so a failed write leaves no half picture.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "JPG") || !out.commit()) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the picture to ") + target);
-        _show_save_note();
-        return;
-    }
-    platform::log::out(QStringLiteral("INFO: saved picture to ") + target);
-    hide_long_press_buttons();
 }
 
 void GalleryItemImg::_show_save_note() {

@@ -124,6 +124,16 @@ QSize ModuleClipPlayer::video_size() const {
     return _backend ? _backend->video_size() : QSize();
 }
 
+void ModuleClipPlayer::set_muted(bool muted) {
+    _muted = muted;
+    _apply_volume();
+}
+
+bool ModuleClipPlayer::has_sound_output() {
+    platform::media_api::Module* module = _unavailable ? nullptr : media_module::load(_module);
+    return module && module->has_sound_output();
+}
+
 bool ModuleClipPlayer::_make_backend() {
     if (_backend)
         return true;
@@ -163,7 +173,7 @@ void ModuleClipPlayer::_fail_unavailable() {
 
 void ModuleClipPlayer::_apply_volume() {
     if (_backend)
-        _backend->set_volume(static_cast<float>(core::user_settings::volume()) / 100.0F);
+        _backend->set_volume(_muted ? 0.0F : static_cast<float>(core::user_settings::volume()) / 100.0F);
 }
 
 void ModuleClipPlayer::clip_finished() {

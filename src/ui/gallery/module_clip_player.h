@@ -43,6 +43,9 @@ public:
     bool is_playing() const override;
     void set_video_output(QWidget* output) override;
     QSize video_size() const override;
+    void set_muted(bool muted) override;
+    bool is_muted() const override { return _muted; }
+    bool has_sound_output() override;
 
     // Whether the module's player has been made.
     bool has_backend() const { return _backend != nullptr; }
@@ -68,6 +71,7 @@ private:
     platform::ModuleLoader& _module;
     std::unique_ptr<platform::media_api::Player> _backend;
     bool _unavailable = false;
+    bool _muted = false;
     QUrl _source;
     double _position = 0;
     QPointer<QWidget> _video_output;

@@ -2,6 +2,7 @@
 
 #include "platform/frame_clock.h"
 #include "platform/paths.h"
+#include "platform/translation_server.h"
 #include "ui/gallery/clip_player.h"
 #include "ui/theme.h"
 
@@ -20,6 +21,10 @@
 #include <cmath>
 
 namespace {
+
+QString clock_text(int seconds) {
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
 
 // The icons read once for the whole run, not once a bar: a chat builds a bar
 // for every voice message in view, and each icon reads and parses its SVG.
@@ -44,10 +49,10 @@ QIcon sprite(const QString& name) {
 
 }  // namespace
 
-VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
+VoiceMessageBar::VoiceMessageBar(QWidget* parent, ClipPlayer* player) : QFrame(parent) {
     setObjectName(QStringLiteral("VoiceMsgContainer"));
 
-    _player = ClipPlayer::create(this);
+    _player = player ? player : ClipPlayer::create(this);
     _button = new QToolButton(this);
     _button->setObjectName(QStringLiteral("AudioButton"));
     _button->setCursor(Qt::PointingHandCursor);
@@ -68,6 +73,10 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
 
     connect(_button, &QToolButton::clicked, this, &VoiceMessageBar::_on_audio_button_pressed);
     connect(_slider, &QSlider::sliderPressed, this, &VoiceMessageBar::_on_audio_slider_drag_started);
+    connect(_slider, &QSlider::sliderReleased, this, [this] {
+        if (_elapsed)
+            _seek_to_slider();
+    });
     connect(_player, &ClipPlayer::finished, this, &VoiceMessageBar::_on_clip_finished);
     connect(_player, &ClipPlayer::length_changed, this, [this] { _show_time(); });
     // A clip that cannot be played leaves a button that does nothing, not one
@@ -78,6 +87,91 @@ VoiceMessageBar::VoiceMessageBar(QWidget* parent) : QFrame(parent) {
         _button->setEnabled(false);
     });
     _slider->installEventFilter(this);
+    _retranslate();
+}
+
+void VoiceMessageBar::set_full_controls(bool on) {
+    if (!on || _elapsed)
+        return;
+    _elapsed = new QLabel(this);
+    _elapsed->setObjectName(QStringLiteral("AudioElapsed"));
+    _elapsed->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _mute = new QToolButton(this);
+    _mute->setObjectName(QStringLiteral("AudioMute"));
+    _mute->setCursor(Qt::PointingHandCursor);
+    connect(_mute, &QToolButton::clicked, this, [this] { set_muted(!_muted); });
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(1, _elapsed);
+    row->addWidget(_mute);
+    _apply_metrics();
+    set_muted(_muted);
+    _show_time();
+    _retranslate();
+}
+
+void VoiceMessageBar::set_companion(ClipPlayer* companion) {
+    _companion = companion;
+    if (_companion)
+        _companion->set_muted(_muted);
+}
+
+void VoiceMessageBar::set_muted(bool muted) {
+    _muted = muted;
+    _player->set_muted(muted);
+    if (_companion)
+        _companion->set_muted(muted);
+    if (_mute) {
+        if (isVisible() || !sound_on.isNull()) {
+            ensure_icons();
+            _mute->setIcon(muted ? sound_off : sound_on);
+        }
+        _retranslate();
+    }
+}
+
+void VoiceMessageBar::toggle_play() {
+    _on_audio_button_pressed();
+}
+
+void VoiceMessageBar::seek_by(double seconds) {
+    const double length = _player->length();
+    if (length <= 0 || !_player->has_source())
+        return;
+    const double to = std::clamp(_player->position() + seconds, 0.0, length);
+    _player->set_position(to);
+    if (_companion && _companion->has_source())
+        _companion->set_position(to);
+    _slider->setValue(static_cast<int>(std::lround(to / length * 100.0)));
+    _show_time();
+}
+
+void VoiceMessageBar::_seek_to_slider() {
+    const double length = _player->length();
+    if (length <= 0)
+        return;
+    const double to = length * _slider->value() / 100.0;
+    _player->set_position(to);
+    if (_companion && _companion->has_source())
+        _companion->set_position(to);
+    _show_time();
+}
+
+void VoiceMessageBar::sync() {
+    const bool playing = _player->is_playing();
+    _follow_frames(playing);
+    _show_icon(playing);
+    _show_time();
+}
+
+void VoiceMessageBar::_retranslate() {
+    using platform::tr_ctx;
+    _button->setAccessibleName(_shows_pause ? tr_ctx("Pause", "media") : tr_ctx("Play", "media"));
+    _button->setToolTip(_button->accessibleName());
+    _slider->setAccessibleName(tr_ctx("Position", "media"));
+    if (_mute) {
+        _mute->setAccessibleName(_muted ? tr_ctx("Unmute", "media") : tr_ctx("Mute", "media"));
+        _mute->setToolTip(_mute->accessibleName());
+    }
 }
 
 bool VoiceMessageBar::eventFilter(QObject* watched, QEvent* event) {
@@ -112,17 +206,28 @@ void VoiceMessageBar::_apply_metrics() {
     layout()->setContentsMargins(ui::theme::px(6), ui::theme::px(4), ui::theme::px(10), ui::theme::px(4));
     layout()->setSpacing(ui::theme::px(8));
     _button->setIconSize(QSize(ui::theme::px(_icon_size), ui::theme::px(_icon_size)));
+    if (_mute)
+        _mute->setIconSize(QSize(ui::theme::px(_icon_size * 3 / 4), ui::theme::px(_icon_size * 3 / 4)));
 }
 
 void VoiceMessageBar::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::StyleChange)
         _apply_metrics();
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
 }
 
-// The clip's length while it rests, the time played while it plays.
+// The clip's length while it rests, the time played while it plays; the
+// full form shows both at once.
 void VoiceMessageBar::_show_time() {
     const double length = _player->length();
+    if (_elapsed) {
+        const double played = length > 0 ? std::clamp(_player->position(), 0.0, length) : 0.0;
+        _elapsed->setText(clock_text(static_cast<int>(std::floor(played))));
+        _time->setText(clock_text(static_cast<int>(std::ceil(std::max(0.0, length)))));
+        return;
+    }
     if (length <= 0) {
         _time->clear();
         return;
@@ -130,7 +235,7 @@ void VoiceMessageBar::_show_time() {
     const bool running = _player->is_playing() || _slider->value() > 0;
     const double shown = running ? std::clamp(_player->position(), 0.0, length) : length;
     const int seconds = static_cast<int>(running ? std::floor(shown) : std::ceil(shown));
-    _time->setText(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    _time->setText(clock_text(seconds));
 }
 
 void VoiceMessageBar::set_clip(const QUrl& location) {
@@ -150,16 +255,29 @@ void VoiceMessageBar::reset() {
 }
 
 void VoiceMessageBar::_on_audio_button_pressed() {
+    const bool with_companion = _companion && _companion->has_source();
     if (_player->is_playing()) {
         _player->pause();
+        if (with_companion)
+            _companion->pause();
         _follow_frames(false);
         _show_icon(false);
         return;
     }
-    if (!_player->has_source())
+    if (!_player->has_source() || !_button->isEnabled())
         return;
-    _player->set_position(_player->length() * _slider->value() / 100.0);
+    // From the slider; where it stands at the player's own place (a pause, a
+    // key's seek), from that place exactly, which the slider's steps would round.
+    const double length = _player->length();
+    const double at = _player->position();
+    const bool slider_at_player = length > 0 && _slider->value() == static_cast<int>(std::lround(at / length * 100.0));
+    const double from = slider_at_player ? at : length * _slider->value() / 100.0;
+    _player->set_position(from);
     _player->play();
+    if (with_companion) {
+        _companion->set_position(from);
+        _companion->play();
+    }
     _follow_frames(true);
     _show_icon(true);
 }
@@ -167,11 +285,26 @@ void VoiceMessageBar::_on_audio_button_pressed() {
 void VoiceMessageBar::_on_audio_slider_drag_started() {
     if (_player->is_playing())
         _player->pause();
+    if (_companion && _companion->is_playing())
+        _companion->pause();
     _follow_frames(false);
     _show_icon(false);
 }
 
 void VoiceMessageBar::_on_clip_finished() {
+    if (_looping) {
+        // Both from the start together, so the sound stays with the picture.
+        _player->set_position(0);
+        _player->play();
+        if (_companion && _companion->has_source()) {
+            _companion->set_position(0);
+            _companion->play();
+        }
+        _slider->setValue(0);
+        sync();
+        emit clip_finished();
+        return;
+    }
     _follow_frames(false);
     _show_icon(false);
     _player->set_position(0);
@@ -205,14 +338,21 @@ void VoiceMessageBar::_follow_frames(bool on) {
 }
 
 void VoiceMessageBar::ensure_icons() {
-    if (!audio_play.isNull())
-        return;
-    audio_play = sprite(QStringLiteral("audio_play.svg"));
-    audio_pause = sprite(QStringLiteral("audio_pause.svg"));
+    if (audio_play.isNull()) {
+        audio_play = sprite(QStringLiteral("audio_play.svg"));
+        audio_pause = sprite(QStringLiteral("audio_pause.svg"));
+    }
+    if (_mute && sound_on.isNull()) {
+        sound_on = sprite(QStringLiteral("audio_sound_on.svg"));
+        sound_off = sprite(QStringLiteral("audio_sound_off.svg"));
+    }
 }
 
 void VoiceMessageBar::_show_icon(bool pause) {
-    _shows_pause = pause;
+    if (_shows_pause != pause || _button->accessibleName().isEmpty()) {
+        _shows_pause = pause;
+        _retranslate();
+    }
     // A bar never shown yet (the media viewer's, until its first voice
     // message) reads no SVG: the first one read loads Qt Svg.
     if (audio_play.isNull() && !isVisible())
@@ -225,6 +365,8 @@ void VoiceMessageBar::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (_button->icon().isNull())
         _show_icon(_shows_pause);
+    if (_mute && _mute->icon().isNull())
+        set_muted(_muted);
 }
 
 // The bar takes the presses on its background, so a tap beside the button

@@ -170,6 +170,23 @@ SettingsApp::SettingsApp(Services& services, QWidget* parent) : platform::Screen
     motion->layout()->addWidget(_motion_hint);
     cards->addWidget(motion);
 
+    // Sounds: the same form as reduced motion.
+    QWidget* sounds = _section(QStringLiteral("sounds"), &_sounds_title);
+    auto* sounds_row = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(sounds->layout())->removeWidget(_sounds_title);
+    sounds_row->addWidget(_sounds_title, 1);
+    _sounds = new SettingsSwitch(sounds);
+    _sounds->setObjectName(QStringLiteral("Sounds"));
+    _sounds->setChecked(core::user_settings::sounds());
+    connect(_sounds, &QCheckBox::toggled, this, [](bool on) { core::user_settings::set_sounds(on); });
+    sounds_row->addWidget(_sounds, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout*>(sounds->layout())->insertLayout(0, sounds_row);
+    _sounds_hint = new QLabel(sounds);
+    _sounds_hint->setObjectName(QStringLiteral("SettingsHint"));
+    _sounds_hint->setWordWrap(true);
+    sounds->layout()->addWidget(_sounds_hint);
+    cards->addWidget(sounds);
+
     // Volume
     QWidget* volume = _section(QStringLiteral("volume"), &_volume_title);
     auto* volume_row = new QHBoxLayout;
@@ -245,11 +262,14 @@ void SettingsApp::_retranslate() {
     _motion_title->setText(tr_ctx("Reduce motion", "settings"));
     _motion_hint->setText(tr_ctx("No sliding, pulsing or smooth scrolling.", "settings"));
     _volume_title->setText(tr_ctx("Volume", "settings"));
-    _volume_hint->setText(tr_ctx("Voice messages and videos", "settings"));
+    _sounds_title->setText(tr_ctx("Sounds", "settings"));
+    _sounds_hint->setText(tr_ctx("A soft sound for new messages, banners and sent replies.", "settings"));
+    _volume_hint->setText(tr_ctx("Sounds, voice messages and videos", "settings"));
     _language_title->setText(tr_ctx("Language", "settings"));
     _language_value->setText(util_locale::get_locale_display_name(platform::TranslationServer::instance().locale()) +
                              QStringLiteral("  \u203A"));
     _motion->setAccessibleName(_motion_title->text());
+    _sounds->setAccessibleName(_sounds_title->text());
     _volume->setAccessibleName(_volume_title->text());
     _language->setAccessibleName(_language_title->text());
 }

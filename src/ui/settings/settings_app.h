@@ -52,6 +52,9 @@ private:
     QList<QAbstractButton*> _size_buttons;
     QCheckBox* _motion;
     QLabel* _motion_hint;
+    QLabel* _sounds_title = nullptr;
+    QCheckBox* _sounds = nullptr;
+    QLabel* _sounds_hint = nullptr;
     QSlider* _volume;
     QPushButton* _language;
     ScaledStyles _sizes;

@@ -15,6 +15,7 @@ TEST(UserSettings, DefaultsUntilSetThenKeptInTheirOwnFile) {
     EXPECT_EQ(core::user_settings::text_size(), TextSize::NORMAL);
     EXPECT_FALSE(core::user_settings::reduced_motion());
     EXPECT_EQ(core::user_settings::volume(), 100);
+    EXPECT_TRUE(core::user_settings::sounds());
     EXPECT_FALSE(user.exists(core::user_settings::FILE_NAME));  // reading writes nothing
 
     QSignalSpy changed(&core::user_settings::Notifier::instance(), &core::user_settings::Notifier::changed);
@@ -22,7 +23,9 @@ TEST(UserSettings, DefaultsUntilSetThenKeptInTheirOwnFile) {
     core::user_settings::set_text_size(TextSize::LARGE);
     core::user_settings::set_reduced_motion(true);
     core::user_settings::set_volume(140);
-    EXPECT_EQ(changed.count(), 4);
+    core::user_settings::set_sounds(false);
+    EXPECT_EQ(changed.count(), 5);
+    EXPECT_FALSE(core::user_settings::sounds());
     EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::INSTANT);
     EXPECT_EQ(core::user_settings::text_size(), TextSize::LARGE);
     EXPECT_TRUE(core::user_settings::reduced_motion());
@@ -48,11 +51,13 @@ TEST(UserSettings, ResettingTheGlobalsKeepsThem) {
 TEST(UserSettings, UnknownOrDamagedValuesReadAsDefaults) {
     test::TempUserData user;
     user.write("virtualphone/settings",
-               R"({"chat_speed": "warp", "text_size": 3, "reduced_motion": "yes", "volume": "loud"})");
+               R"({"chat_speed": "warp", "text_size": 3, "reduced_motion": "yes", "volume": "loud",
+                  "sounds": "off"})");
     EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::NORMAL);
     EXPECT_EQ(core::user_settings::text_size(), TextSize::NORMAL);
     EXPECT_FALSE(core::user_settings::reduced_motion());
     EXPECT_EQ(core::user_settings::volume(), 100);
+    EXPECT_TRUE(core::user_settings::sounds());
     user.write("virtualphone/settings", "{ not json");
     EXPECT_EQ(core::user_settings::chat_speed(), ChatSpeed::NORMAL);
     user.write("virtualphone/settings", R"({"volume": -5})");

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -326,12 +327,17 @@ TEST_F(GalleryTest, TheViewerStepsAcrossSectionsWithoutWrapping) {
     tap(tile(newest));
     auto* position = viewer->findChild<QLabel*>("ViewerPosition");
     EXPECT_EQ(position->text(), "1 / 4");
+    // Each item names its sender, and pictures offer to be saved.
+    EXPECT_EQ(viewer->caption()->text(), "Rachel");
+    EXPECT_TRUE(viewer->save_button()->isVisible());
     emit viewer->next_image_request(newest);
     EXPECT_EQ(viewer->mode(), MediaViewer::Mode::VIDEO);
     EXPECT_EQ(viewer->current_media_path(), clip);
     EXPECT_EQ(position->text(), "2 / 4");
+    EXPECT_FALSE(viewer->save_button()->isVisible());
     emit viewer->next_image_request(clip);
     EXPECT_EQ(viewer->current_media_path(), oldest);
+    EXPECT_EQ(viewer->caption()->text(), "Cathryn");
     emit viewer->prev_image_request(newest);
     EXPECT_EQ(viewer->current_media_path(), newest);
     viewer->close_viewer();
@@ -343,6 +349,29 @@ TEST_F(GalleryTest, TheViewerStepsAcrossSectionsWithoutWrapping) {
     EXPECT_TRUE(viewer->isHidden());
     EXPECT_EQ(log.texts(Stream::Err), QStringList{"ERROR: couldn't handle showing media viewer with media path: " +
                                                   png + " perhaps unknown file extension?"});
+}
+
+// The caption's time comes from the unlock's moment, where the record has one.
+TEST(GalleryCaption, TheArrivalTimeIsTheUnlocksMomentOrNone) {
+    struct Case {
+        const char* name;
+        QJsonObject record;
+        std::optional<qint64> seconds;
+    };
+    const Case cases[] = {
+        {"an unlock's moment", {{"timestamp", 1800000000.0}}, 1800000000},
+        {"a small number", {{"timestamp", 4}}, std::nullopt},
+        {"no timestamp", {}, std::nullopt},
+        {"a text", {{"timestamp", "yesterday"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QDateTime> when = Gallery::arrival_time(c.record);
+        ASSERT_EQ(when.has_value(), c.seconds.has_value());
+        if (when) {
+            EXPECT_EQ(when->toSecsSinceEpoch(), *c.seconds);
+        }
+    }
 }
 
 TEST_F(GalleryTest, BadRecordsShowAMissingTileEachWithOneErrorAndStayInTheGallery) {

@@ -46,6 +46,12 @@ TEST(SettingsApp, ShowsTheSavedSettingsAndSavesEachChange) {
     EXPECT_FALSE(screen.findChild<QAbstractButton*>("ChatSpeed2")->isChecked());
     screen.findChild<QCheckBox*>("ReducedMotion")->click();
     EXPECT_TRUE(core::user_settings::reduced_motion());
+    auto* sounds = screen.findChild<QCheckBox*>("Sounds");
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_TRUE(sounds->isChecked());
+    EXPECT_EQ(sounds->accessibleName(), "Sounds");
+    sounds->click();
+    EXPECT_FALSE(core::user_settings::sounds());
     screen.findChild<QSlider*>("Volume")->setValue(75);
     EXPECT_EQ(core::user_settings::volume(), 75);
     EXPECT_EQ(screen.findChild<QLabel*>("VolumeValue")->text(), "75 %");
