@@ -28,7 +28,10 @@ TEST(ChatTimeline, DayDividersAndRunEnds) {
         {"top of the chat", std::nullopt, {"cathryn", JAN_5 + 10 * HOUR}, UTC, true},
         {"same day", Item{"player", JAN_5 + 1 * HOUR}, {"cathryn", JAN_5 + 23 * HOUR}, UTC, false},
         {"past midnight", Item{"cathryn", JAN_5 - 1}, {"cathryn", JAN_5}, UTC, true},
-        {"same UTC day, two Tokyo days", Item{"cathryn", JAN_5 + 14 * HOUR}, {"cathryn", JAN_5 + 16 * HOUR}, TOKYO,
+        {"same UTC day, two Tokyo days",
+         Item{"cathryn", JAN_5 + 14 * HOUR},
+         {"cathryn", JAN_5 + 16 * HOUR},
+         TOKYO,
          true},
         {"first timed after an older file's entries", untimed, {"cathryn", JAN_5}, UTC, true},
         {"an older file's entry", Item{"cathryn", JAN_5}, untimed, UTC, false},
@@ -82,7 +85,8 @@ TEST(ChatTimeline, LabelsFollowTheLocale) {
     EXPECT_EQ(timeline::presence(false, false, now), Presence::LAST_SEEN);
     EXPECT_EQ(timeline::presence(false, false, std::nullopt), Presence::NONE);
     EXPECT_EQ(timeline::presence_label(Presence::LAST_SEEN, now, now + HOUR, en, UTC), "last seen 14:05");
-    EXPECT_EQ(timeline::presence_label(Presence::LAST_SEEN, now, now + 24 * HOUR, en, UTC), "last seen 05/01/2027 14:05");
+    EXPECT_EQ(timeline::presence_label(Presence::LAST_SEEN, now, now + 24 * HOUR, en, UTC),
+              "last seen 05/01/2027 14:05");
     EXPECT_EQ(timeline::presence_label(Presence::TYPING, now, now, en, UTC), "typing...");
     EXPECT_EQ(timeline::presence_label(Presence::NONE, std::nullopt, now, en, UTC), "");
 }
