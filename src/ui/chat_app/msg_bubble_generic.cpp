@@ -168,7 +168,12 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _text->setAlignment(kind == SYSTEM ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     parts->addWidget(_text);
 
-    auto* row = new QHBoxLayout(this);
+    // The day divider and "Seen" go above and below the row, when a bubble
+    // needs them.
+    _column = new QVBoxLayout(this);
+    _column->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    _column->addLayout(row);
     row->setSpacing(0);
     if (kind != CHARACTER)
         row->addStretch(1);
@@ -322,9 +327,72 @@ QLabel* msg_bubble_generic::name_label() const {
     return _name;
 }
 
+void msg_bubble_generic::_caption(QLabel*& label, const QString& text, const char* name, int position) {
+    if (!label) {
+        if (text.isEmpty())
+            return;
+        label = new QLabel(position == 1 ? static_cast<QWidget*>(_frame) : this);
+        label->setObjectName(QLatin1String(name));
+        label->setProperty("kind", QString::fromLatin1(kind_name(_kind)));
+        label->setTextFormat(Qt::PlainText);
+        if (position == 0) {
+            label->setAlignment(Qt::AlignCenter);
+            _column->insertWidget(0, label, 0, Qt::AlignHCenter);
+        } else if (position == 1) {
+            static_cast<QVBoxLayout*>(_frame->layout())->addWidget(label, 0, Qt::AlignRight);
+        } else {
+            _column->addWidget(label, 0, _kind == PLAYER ? Qt::AlignRight : Qt::AlignLeft);
+        }
+    }
+    if (label->text() == text && label->isVisibleTo(this) == !text.isEmpty())
+        return;
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+void msg_bubble_generic::set_day_divider(const QString& day) {
+    _caption(_day, day, "DayDivider", 0);
+}
+
+void msg_bubble_generic::set_time_caption(const QString& time) {
+    _caption(_time, time, "TimeCaption", 1);
+}
+
+void msg_bubble_generic::set_seen_caption(const QString& seen) {
+    _caption(_seen, seen, "SeenCaption", 2);
+}
+
+QString msg_bubble_generic::time_caption() const {
+    return _time && _time->isVisibleTo(this) ? _time->text() : QString();
+}
+
+QString msg_bubble_generic::day_divider() const {
+    return _day && _day->isVisibleTo(this) ? _day->text() : QString();
+}
+
+QString msg_bubble_generic::seen_caption() const {
+    return _seen && _seen->isVisibleTo(this) ? _seen->text() : QString();
+}
+
+void msg_bubble_generic::set_time_skip(bool time_skip) {
+    if (_time_skip == time_skip)
+        return;
+    _time_skip = time_skip;
+    for (QWidget* styled : {static_cast<QWidget*>(_frame), static_cast<QWidget*>(_text)}) {
+        styled->setProperty("time_skip", time_skip);
+        if (!styled->testAttribute(Qt::WA_WState_Polished))
+            continue;
+        styled->style()->unpolish(styled);
+        styled->style()->polish(styled);
+    }
+}
+
 void msg_bubble_generic::clear_for_reuse() {
     ++_reuse_count;
     history_index = -1;
+    set_time_caption(QString());
+    set_day_divider(QString());
+    set_seen_caption(QString());
     _press_position.reset();
     disconnect(this, &msg_bubble_generic::jump_back_triggered, nullptr, nullptr);
     disconnect(this, &msg_bubble_generic::image_triggered, nullptr, nullptr);
