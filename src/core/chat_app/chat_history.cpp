@@ -39,8 +39,15 @@ constexpr std::array<std::string_view, SLOTS> SLOT_NAMES = {"args",          "cu
                                                             "history_index", "key",        "new",           "next_id",
                                                             "old",           "time",       "tr_key",        "type"};
 
+// A long chat's file names a member a few times per entry: the names are
+// looked up from the first one with the same first letter (they are sorted).
 int slot_of(std::string_view name) {
-    for (int s = 0; s < SLOTS; ++s)
+    if (name.empty())
+        return -1;
+    int s = 0;
+    while (s < SLOTS && SLOT_NAMES[static_cast<size_t>(s)][0] < name[0])
+        ++s;
+    for (; s < SLOTS && SLOT_NAMES[static_cast<size_t>(s)][0] == name[0]; ++s)
         if (SLOT_NAMES[static_cast<size_t>(s)] == name)
             return s;
     return -1;

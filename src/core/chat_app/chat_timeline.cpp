@@ -8,17 +8,19 @@ namespace core::chat_timeline {
 
 namespace {
 
-QDateTime at(qint64 time, const QTimeZone& zone) {
-    return QDateTime::fromSecsSinceEpoch(time, zone);
+// The player's own days come from local time, which costs far less than a
+// time zone object (bubbles are decorated as they are built).
+QDateTime at(qint64 time, const QTimeZone* zone) {
+    return zone ? QDateTime::fromSecsSinceEpoch(time, *zone) : QDateTime::fromSecsSinceEpoch(time);
 }
 
-QDate day_of(qint64 time, const QTimeZone& zone) {
+QDate day_of(qint64 time, const QTimeZone* zone) {
     return at(time, zone).date();
 }
 
 }  // namespace
 
-bool divider_before(const std::optional<Item>& before, const Item& item, const QTimeZone& zone) {
+bool divider_before(const std::optional<Item>& before, const Item& item, const QTimeZone* zone) {
     if (!item.time)
         return false;
     if (!before || !before->time)
@@ -26,7 +28,7 @@ bool divider_before(const std::optional<Item>& before, const Item& item, const Q
     return day_of(*before->time, zone) != day_of(*item.time, zone);
 }
 
-bool ends_run(const Item& item, const std::optional<Item>& after, const QTimeZone& zone) {
+bool ends_run(const Item& item, const std::optional<Item>& after, const QTimeZone* zone) {
     if (!item.time || item.time_skip)
         return false;
     if (!after)
@@ -34,7 +36,7 @@ bool ends_run(const Item& item, const std::optional<Item>& after, const QTimeZon
     return after->time_skip || after->sender != item.sender || divider_before(item, *after, zone);
 }
 
-QString day_label(qint64 time, qint64 now, const QLocale& locale, const QTimeZone& zone) {
+QString day_label(qint64 time, qint64 now, const QLocale& locale, const QTimeZone* zone) {
     const QDate day = day_of(time, zone);
     const QDate today = day_of(now, zone);
     if (day == today)
@@ -44,12 +46,12 @@ QString day_label(qint64 time, qint64 now, const QLocale& locale, const QTimeZon
     return locale.toString(day, QLocale::LongFormat);
 }
 
-QString time_label(qint64 time, const QLocale& locale, const QTimeZone& zone) {
+QString time_label(qint64 time, const QLocale& locale, const QTimeZone* zone) {
     return locale.toString(at(time, zone).time(), QLocale::ShortFormat);
 }
 
 QString seen_label(std::optional<qint64> reply_time, std::optional<qint64> seen_time, const QLocale& locale,
-                   const QTimeZone& zone) {
+                   const QTimeZone* zone) {
     if (!seen_time || (reply_time && *reply_time / 60 == *seen_time / 60))
         return platform::tr_ctx("Seen", "chat");
     return platform::tr_ctx("Seen %1", "chat").arg(time_label(*seen_time, locale, zone));
@@ -64,7 +66,7 @@ Presence presence(bool typing, bool lines_coming, std::optional<qint64> last_mes
 }
 
 QString presence_label(Presence presence, std::optional<qint64> last_message_time, qint64 now, const QLocale& locale,
-                       const QTimeZone& zone) {
+                       const QTimeZone* zone) {
     switch (presence) {
         case Presence::TYPING:
             return platform::tr_ctx("typing...", "chat");
@@ -83,8 +85,15 @@ QString presence_label(Presence presence, std::optional<qint64> last_message_tim
 }
 
 QLocale game_locale() {
+    // Asked for every bubble built; the locale changes rarely.
+    static QString made_for;
+    static QLocale locale;
     const QString& name = platform::TranslationServer::instance().locale();
-    return name.isEmpty() ? QLocale() : QLocale(name);
+    if (name != made_for) {
+        made_for = name;
+        locale = name.isEmpty() ? QLocale() : QLocale(name);
+    }
+    return locale;
 }
 
 }  // namespace core::chat_timeline

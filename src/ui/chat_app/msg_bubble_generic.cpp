@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -149,12 +150,49 @@ int natural_width(const QFont& font, const QString& text) {
 
 }  // namespace
 
+// The rounded frame, which draws the time at its end itself: every run of
+// messages shows one, and a label of its own per bubble cost a chat's opening
+// a tenth of its time in styling alone.
+class msg_bubble_generic::Frame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    static constexpr int CAPTION_PX = 11;
+
+    QString caption;
+    QColor caption_color;
+
+    QFont caption_font() const {
+        QFont small = font();
+        small.setPixelSize(ui::theme::px(CAPTION_PX));
+        return small;
+    }
+    // The room the caption takes below the frame's parts, and beside them.
+    int caption_height() const { return caption.isEmpty() ? 0 : QFontMetrics(caption_font()).height(); }
+    int caption_width() const {
+        return caption.isEmpty() ? 0 : QFontMetrics(caption_font()).horizontalAdvance(caption);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (caption.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setFont(caption_font());
+        painter.setPen(caption_color);
+        const int inset = ui::theme::px(10);
+        const QRect area = rect().adjusted(inset, 0, -inset, -ui::theme::px(5));
+        painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, caption);
+    }
+};
+
 msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
     setObjectName(QStringLiteral("MsgBubble"));
     setProperty("kind", QString::fromLatin1(kind_name(kind)));
     ui::accessibility::set_role(this, QAccessible::StaticText);
 
-    _frame = new QFrame(this);
+    _frame = new Frame(this);
     _frame->setObjectName(QStringLiteral("Bubble"));
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
     auto* parts = new QVBoxLayout(_frame);
@@ -188,14 +226,17 @@ void msg_bubble_generic::_apply_metrics() {
     layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(3), ui::theme::px(12), ui::theme::px(3));
     auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
     parts->setSpacing(ui::theme::px(3));
+    const int caption = _frame->caption_height();
     if (_media && _media->isVisibleTo(this)) {
         const int edge = ui::theme::px(4);
         parts->setContentsMargins(edge, _name && _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge,
-                                  edge);
+                                  edge + caption);
     } else {
         parts->setContentsMargins(ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y),
-                                  ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y));
+                                  ui::theme::px(FRAME_PADDING_X),
+                                  caption ? ui::theme::px(4) + caption : ui::theme::px(FRAME_PADDING_Y));
     }
+    _frame->setMinimumWidth(caption ? _frame->caption_width() + 2 * ui::theme::px(10) : 0);
     if (_voice)
         _voice->setFixedWidth(ui::theme::px(VOICE_WIDTH));
 }
@@ -331,15 +372,13 @@ void msg_bubble_generic::_caption(QLabel*& label, const QString& text, const cha
     if (!label) {
         if (text.isEmpty())
             return;
-        label = new QLabel(position == 1 ? static_cast<QWidget*>(_frame) : this);
+        label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
         label->setProperty("kind", QString::fromLatin1(kind_name(_kind)));
         label->setTextFormat(Qt::PlainText);
         if (position == 0) {
             label->setAlignment(Qt::AlignCenter);
             _column->insertWidget(0, label, 0, Qt::AlignHCenter);
-        } else if (position == 1) {
-            static_cast<QVBoxLayout*>(_frame->layout())->addWidget(label, 0, Qt::AlignRight);
         } else {
             _column->addWidget(label, 0, _kind == PLAYER ? Qt::AlignRight : Qt::AlignLeft);
         }
@@ -355,15 +394,25 @@ void msg_bubble_generic::set_day_divider(const QString& day) {
 }
 
 void msg_bubble_generic::set_time_caption(const QString& time) {
-    _caption(_time, time, "TimeCaption", 1);
+    if (_frame->caption == time)
+        return;
+    _frame->caption = time;
+    _frame->caption_color = ui::theme::color(
+        _kind == PLAYER ? QStringLiteral("on_accent") : QStringLiteral("text_muted"), QColor(0x9a, 0xa1, 0xad));
+    _apply_metrics();
+    _frame->update();
 }
 
 void msg_bubble_generic::set_seen_caption(const QString& seen) {
-    _caption(_seen, seen, "SeenCaption", 2);
+    _caption(_seen, seen, "SeenCaption", 1);
+}
+
+QFrame* msg_bubble_generic::frame() const {
+    return _frame;
 }
 
 QString msg_bubble_generic::time_caption() const {
-    return _time && _time->isVisibleTo(this) ? _time->text() : QString();
+    return _frame->caption;
 }
 
 QString msg_bubble_generic::day_divider() const {

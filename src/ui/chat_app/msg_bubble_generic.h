@@ -92,9 +92,8 @@ public:
     BubblePicture* media() const { return _media; }
     VoiceMessageBar* voice_message() const { return _voice; }
     // The rounded frame that carries the parts (the rest of the row is margin).
-    QFrame* frame() const { return _frame; }
+    QFrame* frame() const;
     // Made on first use, like the captions they show.
-    QLabel* time_label() const { return _time; }
     QLabel* day_label() const { return _day; }
     QLabel* seen_label() const { return _seen; }
 
@@ -120,14 +119,14 @@ private:
     void _apply_metrics();
     void _apply_text_scale();
     bool _within_press_radius(const QPointF& position) const;
-    // Shows `text` on the caption `label`, made by `make` the first time a
-    // text is not empty.
+    // Shows `text` on the caption `label`, made the first time a text is not
+    // empty: above the row (position 0) or below it (1).
     void _caption(QLabel*& label, const QString& text, const char* name, int position);
 
+    class Frame;
     Kind _kind;
-    QFrame* _frame = nullptr;
+    Frame* _frame = nullptr;
     mutable QLabel* _name = nullptr;
-    QLabel* _time = nullptr;
     QLabel* _day = nullptr;
     QLabel* _seen = nullptr;
     QVBoxLayout* _column = nullptr;

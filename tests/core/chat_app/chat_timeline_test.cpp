@@ -10,8 +10,10 @@ namespace {
 // 2027-01-05 00:00 UTC; Tokyo is 9 hours ahead.
 constexpr qint64 JAN_5 = 1799107200;
 constexpr qint64 HOUR = 3600;
-const QTimeZone UTC = QTimeZone::utc();
-const QTimeZone TOKYO(QByteArrayLiteral("Asia/Tokyo"));
+const QTimeZone UTC_ZONE = QTimeZone::utc();
+const QTimeZone TOKYO_ZONE(QByteArrayLiteral("Asia/Tokyo"));
+const QTimeZone* const UTC = &UTC_ZONE;
+const QTimeZone* const TOKYO = &TOKYO_ZONE;
 
 }  // namespace
 
@@ -20,7 +22,7 @@ TEST(ChatTimeline, DayDividersAndRunEnds) {
         const char* what;
         std::optional<Item> before;
         Item item;
-        QTimeZone zone;
+        const QTimeZone* zone;
         bool divider;
     };
     const Item untimed{"cathryn", std::nullopt};
