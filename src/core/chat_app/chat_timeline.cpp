@@ -1,6 +1,7 @@
 #include "core/chat_app/chat_timeline.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include "platform/translation_server.h"
 
@@ -15,7 +16,21 @@ QDateTime at(qint64 time, const QTimeZone* zone) {
 }
 
 QDate day_of(qint64 time, const QTimeZone* zone) {
-    return at(time, zone).date();
+    if (zone)
+        return at(time, zone).date();
+    // Each bubble asks for a few days, and every local conversion consults
+    // the system's zone rules anew. Local midnight and every change of the
+    // offset fall on a quarter hour of the epoch, so a quarter hour is one day.
+    static QHash<qint64, QDate> days;
+    const qint64 quarter = time >= 0 ? time / 900 : (time - 899) / 900;
+    const auto found = days.constFind(quarter);
+    if (found != days.constEnd())
+        return *found;
+    if (days.size() >= 4096)
+        days.clear();
+    const QDate day = at(time, zone).date();
+    days.insert(quarter, day);
+    return day;
 }
 
 }  // namespace
@@ -47,7 +62,20 @@ QString day_label(qint64 time, qint64 now, const QLocale& locale, const QTimeZon
 }
 
 QString time_label(qint64 time, const QLocale& locale, const QTimeZone* zone) {
-    return locale.toString(at(time, zone).time(), QLocale::ShortFormat);
+    if (zone)
+        return locale.toString(at(time, zone).time(), QLocale::ShortFormat);
+    // Every run of a chat shows one, and formatting a time by the locale's
+    // pattern costs more than finding the minute's text again.
+    static QHash<std::pair<qint64, QString>, QString> made;
+    std::pair<qint64, QString> key{time / 60, locale.name()};
+    const auto found = made.constFind(key);
+    if (found != made.constEnd())
+        return *found;
+    if (made.size() >= 4096)
+        made.clear();
+    const QString text = locale.toString(at(time, zone).time(), QLocale::ShortFormat);
+    made.insert(std::move(key), text);
+    return text;
 }
 
 QString seen_label(std::optional<qint64> reply_time, std::optional<qint64> seen_time, const QLocale& locale,

@@ -327,6 +327,14 @@ std::optional<timeline::Item> history_item(const ChatHistory& history, int from,
     return std::nullopt;
 }
 
+// No message or choice came after the entry.
+bool is_newest_line(const ChatHistory& history, int index) {
+    for (qsizetype i = index + 1; i < history.size(); ++i)
+        if (is_line_type(history.type(i)))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void ChatAppDM::_decorate(int position) {
@@ -521,7 +529,10 @@ msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString&
     const int position = _scroll->bubble_count() - 1;
     _decorate(position - 1);
     _decorate(position);
-    _update_seen();
+    // Bubbles the windowing brings back while scrolling down stand before the
+    // newest reply's answer: only the newest can change what "Seen" marks.
+    if (scroll || is_newest_line(chat_data()->history, history_index))
+        _update_seen();
     if (scroll) {
         _update_presence();
         _scroll->scroll_to_end();

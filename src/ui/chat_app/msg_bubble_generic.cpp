@@ -161,16 +161,24 @@ public:
 
     QString caption;
     QColor caption_color;
+    // The room the caption takes below the frame's parts, and beside them.
+    int caption_height = 0;
+    int caption_width = 0;
 
     QFont caption_font() const {
         QFont small = font();
         small.setPixelSize(ui::theme::px(CAPTION_PX));
         return small;
     }
-    // The room the caption takes below the frame's parts, and beside them.
-    int caption_height() const { return caption.isEmpty() ? 0 : QFontMetrics(caption_font()).height(); }
-    int caption_width() const {
-        return caption.isEmpty() ? 0 : QFontMetrics(caption_font()).horizontalAdvance(caption);
+    void set_caption(const QString& text) {
+        caption = text;
+        if (text.isEmpty()) {
+            caption_height = caption_width = 0;
+            return;
+        }
+        const QFontMetrics metrics(caption_font());
+        caption_height = metrics.height();
+        caption_width = metrics.horizontalAdvance(text);
     }
 
 protected:
@@ -226,7 +234,7 @@ void msg_bubble_generic::_apply_metrics() {
     layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(3), ui::theme::px(12), ui::theme::px(3));
     auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
     parts->setSpacing(ui::theme::px(3));
-    const int caption = _frame->caption_height();
+    const int caption = _frame->caption_height;
     if (_media && _media->isVisibleTo(this)) {
         const int edge = ui::theme::px(4);
         parts->setContentsMargins(edge, _name && _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge,
@@ -236,7 +244,7 @@ void msg_bubble_generic::_apply_metrics() {
                                   ui::theme::px(FRAME_PADDING_X),
                                   caption ? ui::theme::px(4) + caption : ui::theme::px(FRAME_PADDING_Y));
     }
-    _frame->setMinimumWidth(caption ? _frame->caption_width() + 2 * ui::theme::px(10) : 0);
+    _frame->setMinimumWidth(caption ? _frame->caption_width + 2 * ui::theme::px(10) : 0);
     if (_voice)
         _voice->setFixedWidth(ui::theme::px(VOICE_WIDTH));
 }
@@ -396,7 +404,7 @@ void msg_bubble_generic::set_day_divider(const QString& day) {
 void msg_bubble_generic::set_time_caption(const QString& time) {
     if (_frame->caption == time)
         return;
-    _frame->caption = time;
+    _frame->set_caption(time);
     _frame->caption_color = ui::theme::color(
         _kind == PLAYER ? QStringLiteral("on_accent") : QStringLiteral("text_muted"), QColor(0x9a, 0xa1, 0xad));
     _apply_metrics();
