@@ -1,6 +1,9 @@
 #include "dialogue/script_builder.h"
 #include "dialogue/suggest.h"
 
+#include "dialogue/media_text.h"
+#include "dialogue/records.h"
+
 namespace dialogue {
 
 using namespace parsing;
@@ -246,6 +249,11 @@ void ScriptBuilder::parse_response(int indent, Block& block) {
                                        r.speaker.get(), r.translation_key());
     }
 
+    // The previous statement is the line that asks: a time skip asks nothing.
+    if (!block.empty() && node(block.last).kind == Node::Kind::Line && node(block.last).speaker == TIME_SKIP_SPEAKER)
+        report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("time-skip"),
+               QStringLiteral("a time skip asks nothing: put the question on a line of its own after it"));
+
     int choice = -1;
     if (!block.empty() && node(block.last).kind == Node::Kind::Choice) {
         choice = block.last;
@@ -297,6 +305,7 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
         return;
     }
     n.text = keep_text(text);
+    check_time_skip(l, n.speaker.get(), text.text);
     for (auto& [name, value] : text.tags) {
         if (name == u"key") {
             n.set_key(own(std::move(value)));
@@ -316,6 +325,22 @@ void ScriptBuilder::parse_line(const SrcLine& l, Block& block) {
     if (explicit_id)
         _explicit_ids.emplace_back(i, -1);
     append(block, i);
+}
+
+void ScriptBuilder::check_time_skip(const SrcLine& l, const QString& speaker, QStringView text) {
+    if (speaker == TIME_SKIP_SPEAKER) {
+        if (media_text(text).is_media())
+            report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("time-skip"),
+                   QStringLiteral("a time skip shows words, not a medium: say when the story goes on"));
+        return;
+    }
+    // "Time-skip:", "time skip:", "timeskip:" would show as a character named so.
+    QString folded = speaker.toLower();
+    folded.remove(u' ').remove(u'-').remove(u'_');
+    if (folded == u"timeskip")
+        report(Severity::Warning, l.number, l.offset + 1, QStringLiteral("time-skip"),
+               QStringLiteral("'%1:' is shown as a character's message; a time skip is written 'time-skip:'")
+                   .arg(speaker));
 }
 
 ScriptBuilder::Text ScriptBuilder::split_tags(const SrcLine& l, int from) {

@@ -14,6 +14,11 @@ inline const QString NULL_LINE_ID;
 // and it is not valid for has_line, so a choice that leads here is stale.
 inline const QString END_LINE_ID = QStringLiteral("$end");
 
+// A line said by this speaker is no message but a time skip of the story
+// ("The next day"): the chat shows it as a divider between the messages before
+// and after it. Only this spelling counts; lint points at near misses.
+inline const QString TIME_SKIP_SPEAKER = QStringLiteral("time-skip");
+
 // One player option, its text already translated.
 struct ResponseRecord {
     QString id;
@@ -34,6 +39,7 @@ struct LineRecord {
     QList<ResponseRecord> responses;
     QList<QPair<QString, QString>> tags;
 
+    bool is_time_skip() const { return character == TIME_SKIP_SPEAKER; }
     QString tag_value(const QString& name) const {
         for (const auto& [tag, value] : tags)
             if (tag == name)

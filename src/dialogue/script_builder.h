@@ -210,6 +210,8 @@ private:
     void parse_if(Block& block);
     void parse_response(int indent, Block& block);
     void parse_line(const SrcLine& l, Block& block);
+    // Warns about a time skip that cannot show as one.
+    void check_time_skip(const SrcLine& l, const QString& speaker, QStringView text);
     int add_node(Node node) {
         const int i = static_cast<int>(_script->_nodes.size());
         if (node.kind == Node::Kind::Line) {

@@ -156,6 +156,10 @@ TEST(DialogueScript, WarningsAboutFlowAndCommands) {
         {"unknown command and wrong count", "do wirte(\"a\", 1)\ndo read()\nA: x\n", {"1:unknown-command", "2:arity"}},
         {"too many responses", "A: pick\n- 1\n- 2\n- 3\n- 4\n- 5\n- 6\n- 7\nA: after\n", {"8:many-responses"}},
         {"unknown tag", "A: I love you [heart]\n", {"1:unknown-tag"}},
+        {"time skip", "time-skip: The next day\nA: hi\n", {}},
+        {"time skip that asks", "time-skip: Later\n- Ok\n    A: ok\nA: after\n", {"2:time-skip"}},
+        {"time skip with a picture", "time-skip: img: asset://assets/images/x.jpg\nA: hi\n", {"1:time-skip"}},
+        {"time skip misspelt", "Time skip: The next day\ntimeskip: Later\nA: hi\n", {"1:time-skip", "2:time-skip"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -281,6 +281,30 @@ TEST_F(DialogueTool, PotListsKeysWithReferencesAndSpeakerComments) {
     EXPECT_FALSE(o.out.contains("img:"));
 }
 
+// A time skip is a line of its own kind: lint checks it, pot offers it to the
+// translators as one, play shows it as the chat's divider does.
+TEST_F(DialogueTool, TimeSkipsAreLintedTranslatedAndPlayed) {
+    const QString f = write("c.dialogue",
+                            "A: See you tomorrow\n"
+                            "time-skip: The next day\n"
+                            "A: Morning!\n"
+                            "Time-Skip: Saturday, at the fair\n");
+    const Outcome lint = run_tool({"lint", f});
+    EXPECT_EQ(lint.code, 0);
+    EXPECT_EQ(lint.out.count("time-skip"), 2) << lint.out.toStdString();
+    EXPECT_TRUE(lint.out.contains(f + ":4:1: warning time-skip:")) << lint.out.toStdString();
+
+    const Outcome pot = run_tool({"pot", f});
+    ASSERT_EQ(pot.code, 0) << pot.err.toStdString();
+    EXPECT_TRUE(pot.out.contains(QStringLiteral("#. a time skip\n#: %1:2\nmsgid \"The next day\"\n").arg(f)))
+        << pot.out.toStdString();
+
+    const Outcome play = run_tool({"play", f, "--choose", ""});
+    EXPECT_EQ(play.code, 0) << play.err.toStdString();
+    EXPECT_TRUE(play.out.startsWith("A: See you tomorrow\n-- The next day --\nA: Morning!\n"))
+        << play.out.toStdString();
+}
+
 TEST_F(DialogueTool, TagWritesKeysThatSurviveTextEdits) {
     const QString original = QStringLiteral(
         "# intro\r\n"

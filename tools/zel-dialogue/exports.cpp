@@ -14,6 +14,7 @@
 
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "dialogue/parser.h"
+#include "dialogue/records.h"
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
 #include "zel-dialogue/dialogue_tool.h"
@@ -262,7 +263,7 @@ int voice_script(const QStringList& args, QTextStream& out, QTextStream& err) {
         auto add = [&](const QString& speaker, const QString& text, const QString& key, const QString& id,
                        const QString& context) {
             if (speaker.isEmpty() || speaker.compare(u"system", Qt::CaseInsensitive) == 0 ||
-                dialogue::is_media_text(text))
+                speaker == dialogue::TIME_SKIP_SPEAKER || dialogue::is_media_text(text))
                 return;
             const QString translation = catalogue ? catalogue->lookup(key) : QString();
             const QString suffix = lang.isEmpty() ? QString() : u'.' + lang;

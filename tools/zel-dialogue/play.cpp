@@ -387,7 +387,11 @@ private:
     void show(const dialogue::LineRecord& line) {
         if (line.text.isEmpty())
             return;
-        _out << shown(line.character, _input ? as_bubble(line.text) : line.text) << '\n';
+        // As the chat's divider shows it.
+        if (line.is_time_skip())
+            _out << "-- " << line.text << " --\n";
+        else
+            _out << shown(line.character, _input ? as_bubble(line.text) : line.text) << '\n';
         if (_reached)
             _reached->insert(line.id);
     }

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 
 #include "dialogue/parser.h"
+#include "dialogue/records.h"
 #include "platform/atomic_file.h"
 #include "zel-dialogue/dialogue_tool.h"
 #include "zel-dialogue/texts.h"
@@ -88,10 +89,12 @@ int pot(const QStringList& args, QTextStream& out, QTextStream& err) {
                 entries.append({t.context, t.key, {}, {}});
             }
             Entry& e = entries[at];
-            const QString comment = !t.context.isEmpty() ? QStringLiteral("a notification")
-                                    : t.explicit_key
-                                        ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text)
-                                        : t.speaker;
+            const QString comment =
+                !t.context.isEmpty() ? QStringLiteral("a notification")
+                : t.speaker == dialogue::TIME_SKIP_SPEAKER
+                    ? (t.explicit_key ? QStringLiteral("a time skip: ") + t.text : QStringLiteral("a time skip"))
+                : t.explicit_key ? (t.speaker.isEmpty() ? t.text : t.speaker + QStringLiteral(": ") + t.text)
+                                 : t.speaker;
             if (!comment.isEmpty() && !e.comments.contains(comment))
                 e.comments << comment;
             e.references << QStringLiteral("%1:%2").arg(file).arg(t.line);

@@ -2,6 +2,7 @@
 
 #include "dialogue/dialogue_script.h"
 #include "dialogue/media_text.h"
+#include "dialogue/records.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,9 @@ namespace {}  // namespace
 
 SpeakerKind speaker_kind(const QString& speaker) {
     const QString lower = speaker.toLower();
-    if (lower == u"system")
+    // A time skip is the story's notice, recorded as the system's: a version
+    // that knows no time skips shows it as a system line.
+    if (lower == u"system" || lower == dialogue::TIME_SKIP_SPEAKER)
         return SpeakerKind::SYSTEM;
     if (lower == u"player")
         return SpeakerKind::PLAYER;

@@ -17,8 +17,8 @@ class DialogueScript;
 // and when a screen full of unread messages pauses it.
 namespace core::chat_app_dm_rules {
 
-// "system" and "player" in any letter case; everything else, the empty name
-// included, is a character.
+// "system" (and a time skip's "time-skip") and "player" in any letter case;
+// everything else, the empty name included, is a character.
 SpeakerKind speaker_kind(const QString& speaker);
 
 // Lower case, then every word (split at blanks) with a capital first letter.

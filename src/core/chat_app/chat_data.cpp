@@ -15,6 +15,7 @@
 #include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/rollback_operations.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/dev_build.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -113,6 +114,10 @@ void ChatData::set_seen(const QString& message_id, const QJsonValue& seen_value)
     seen_ids.insert(_create_seen_key(message_id), seen_value);
 }
 
+qint64 ChatData::arrival_time() {
+    return static_cast<qint64>(std::floor(platform::clock::unix_time()));
+}
+
 ChatHistory::Entry ChatData::_entry(HistoryType type) const {
     ChatHistory::Entry entry;
     entry.type = type;
@@ -144,6 +149,7 @@ int ChatData::append_message(HistoryType msg_type, const QString& translation_ke
     ChatHistory::Entry entry = _entry(msg_type);
     entry.text = translation_key;
     entry.file = dialogue_file;
+    entry.time = arrival_time();
     history.append(entry);
     return static_cast<int>(history.size() - 1);
 }
@@ -153,6 +159,7 @@ int ChatData::append_choice(const QString& translation_key) {
     ChatHistory::Entry entry = _entry(CHOICE);
     entry.text = translation_key;
     entry.file = dialogue_file;
+    entry.time = arrival_time();
     history.append(entry);
     return static_cast<int>(history.size() - 1);
 }

@@ -61,6 +61,7 @@ public:
     bool is_seen(const QString& message_id) const;
     void set_seen(const QString& message_id, const QJsonValue& seen_value = SEEN_VALUE);
     void set_data(const QString& key, const QJsonValue& new_value);
+    // Both stamp the entry with the clock's present second (see ChatHistory).
     int append_message(HistoryType msg_type, const QString& translation_key);
     int append_choice(const QString& translation_key);
     void jump_dialogue(const QString& new_dialogue_file);
@@ -92,6 +93,8 @@ public:
     // The HistoryType of an entry as read from a file (7.0 is CHOICE); -1 if
     // it has none.
     static int entry_type(const QJsonObject& entry);
+    // The second a message or choice recorded now arrives at.
+    static qint64 arrival_time();
 
 signals:
     void dialogue_file_changed(const QString& new_filepath);

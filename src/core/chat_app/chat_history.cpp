@@ -29,16 +29,25 @@ enum Slot : int {
     NEW,
     NEXT_ID,
     OLD,
+    TIME,
     TR_KEY,
     TYPE,
     SLOTS,
 };
 
-constexpr std::array<std::string_view, SLOTS> SLOT_NAMES = {
-    "args", "current_id", "dialogue_file", "func", "history_index", "key", "new", "next_id", "old", "tr_key", "type"};
+constexpr std::array<std::string_view, SLOTS> SLOT_NAMES = {"args",          "current_id", "dialogue_file", "func",
+                                                            "history_index", "key",        "new",           "next_id",
+                                                            "old",           "time",       "tr_key",        "type"};
 
+// A long chat's file names a member a few times per entry: the names are
+// looked up from the first one with the same first letter (they are sorted).
 int slot_of(std::string_view name) {
-    for (int s = 0; s < SLOTS; ++s)
+    if (name.empty())
+        return -1;
+    int s = 0;
+    while (s < SLOTS && SLOT_NAMES[static_cast<size_t>(s)][0] < name[0])
+        ++s;
+    for (; s < SLOTS && SLOT_NAMES[static_cast<size_t>(s)][0] == name[0]; ++s)
         if (SLOT_NAMES[static_cast<size_t>(s)] == name)
             return s;
     return -1;
@@ -133,6 +142,14 @@ bool has_shape(const platform::json::Value& value, Need need) {
     return false;
 }
 
+// A time as a record holds it, 0 for none: whole seconds after the epoch
+// that fit 32 bits (until 2106).
+quint32 record_time(double seconds) {
+    if (!(seconds >= 1 && seconds <= double(UINT32_MAX)) || std::floor(seconds) != seconds)
+        return 0;
+    return static_cast<quint32>(seconds);
+}
+
 // Equal revisions must mean equal histories across every copy, so they are
 // drawn from one counter.
 quint64 next_revision() {
@@ -211,6 +228,8 @@ void ChatHistory::append(const Entry& entry) {
         const QByteArray utf8 = entry.file->toUtf8();
         r.file = _add_file(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     }
+    if (entry.time && is_line(entry.type))
+        r.time = record_time(static_cast<double>(*entry.time));
     if (entry.old_value) {
         r.flags |= HAS_OLD;
         _values.append(*entry.old_value);
@@ -298,6 +317,8 @@ QJsonObject ChatHistory::at(qsizetype i) const {
         object.insert(name_of(value_slot(r.type)), _values[_value_index(r, HAS_VALUE)]);
     if (r.flags & HAS_INDEX)
         object.insert(QStringLiteral("history_index"), _values[_value_index(r, HAS_INDEX)]);
+    if (r.time)
+        object.insert(QStringLiteral("time"), static_cast<qint64>(r.time));
     return object;
 }
 
@@ -328,6 +349,7 @@ void ChatHistory::_write_entry(QByteArray& out, qsizetype i) const {
     has[OLD] = has[OLD] || (r.flags & HAS_OLD);
     has[value_slot(r.type)] = has[value_slot(r.type)] || (r.flags & HAS_VALUE);
     has[HISTORY_INDEX] = r.flags & HAS_INDEX;
+    has[TIME] = r.time != 0;
     has[TYPE] = true;
     out.append('{');
     bool first = true;
@@ -343,6 +365,8 @@ void ChatHistory::_write_entry(QByteArray& out, qsizetype i) const {
         out.append("\":");
         if (s == TYPE) {
             out.append(static_cast<char>('0' + r.type));
+        } else if (s == TIME) {
+            out.append(QByteArray::number(r.time));
         } else if (s == CURRENT_ID) {
             platform::json::append_string(out, _view(r.current_id));
         } else if (s == NEXT_ID) {
@@ -444,6 +468,11 @@ std::optional<QString> ChatHistory::read_more(const platform::json::Value& list)
                 r.flags |= HAS_INDEX;
                 _values.append(v->to_qt());
             }
+        }
+        if (is_line(type)) {
+            if (const auto& t = found[TIME]; t && t->is_number())
+                if ((r.time = record_time(t->number())))
+                    found[TIME].reset();
         }
         // Known names that this kind does not use are kept like unknown ones.
         for (int s = 0; s < SLOTS; ++s)

@@ -22,12 +22,17 @@ class Value;
 //
 // Entry kinds are the numbers of ChatData::HistoryType. Which members a kind
 // has:
-//   messages and choices: tr_key, dialogue_file
+//   messages and choices: tr_key, dialogue_file, time (when recorded)
 //   a variable change:    key, old (when the variable existed), new
 //   a chapter jump:       old, new (the script before and after)
 //   a marker:             key, history_index
 //   a rollback action:    func, args
 // and every kind current_id and next_id.
+//
+// `time` is the second (since the Unix epoch) a message or choice arrived.
+// Older files lack it and their entries show no time; a time that is not a
+// whole number of seconds after the epoch that fits 32 bits is kept as the
+// file wrote it but taken for none.
 class ChatHistory {
 public:
     // One entry as the chat records it. `text` is the tr_key, key, func or a
@@ -41,6 +46,8 @@ public:
         std::optional<QJsonValue> old_value;
         QJsonValue value;
         std::optional<double> history_index;
+        // Messages and choices only; see the class comment.
+        std::optional<qint64> time;
     };
 
     ChatHistory() = default;
@@ -72,6 +79,11 @@ public:
     QJsonValue old_value(qsizetype i) const;
     // A change's new value, a rollback action's args.
     QJsonValue value(qsizetype i) const;
+    // When a message or choice arrived, in seconds since the Unix epoch.
+    bool has_time(qsizetype i) const { return _records[i].time != 0; }
+    std::optional<qint64> time(qsizetype i) const {
+        return has_time(i) ? std::optional<qint64>(_records[i].time) : std::nullopt;
+    }
 
     // The entry as the JSON object the file holds, for logs and callers that
     // want every member.
@@ -138,6 +150,8 @@ private:
         // wrote): removing the last entry cuts both back there.
         quint32 text_mark = 0;
         quint32 values = 0;
+        // Seconds since the epoch; 0 when the entry has none.
+        quint32 time = 0;
         Span current_id, next_id, text, file;
     };
 

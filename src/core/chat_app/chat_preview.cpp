@@ -8,6 +8,7 @@
 #include "core/chat_app/chat_history.h"
 #include "core/dialogue_resources.h"
 #include "dialogue/parser.h"
+#include "dialogue/records.h"
 #include "platform/translation_server.h"
 
 namespace core::chat_preview {
@@ -56,6 +57,9 @@ std::optional<chat_activity::LastMessage> last_message(const ChatHistory& histor
             if (said && chat_app_dm_rules::saved_key_matches(*script, history.current_id(i), said->key, saved_key)) {
                 // A response without a speaker is the player's choice only, no bubble.
                 if (type == ChatData::CHOICE && said->speaker.isEmpty())
+                    continue;
+                // A time skip divides the messages; it is none of them.
+                if (said->speaker == dialogue::TIME_SKIP_SPEAKER)
                     continue;
                 return said;
             }

@@ -441,7 +441,7 @@ void ConversationController::_show_typing_for(const LineRecord& line) {
     if (line.text.isEmpty() || core::user_settings::chat_speed_factor() <= 0)
         return;
     const QString speaker = line.character.toLower();
-    if (speaker == u"player" || speaker == u"system")
+    if (speaker == u"player" || speaker == u"system" || line.is_time_skip())
         return;
     _view.show_typing(is_group_chat ? line.character : QString());
 }

@@ -18,10 +18,12 @@
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_timeline.h"
 #include "core/chat_app/live_reload.h"
 #include "core/chat_app/util_dialogue.h"
 #include "core/services.h"
 #include "core/gallery/gallery_global.h"
+#include "dialogue/records.h"
 #include "platform/clock.h"
 #include "platform/dev_build.h"
 #include "platform/save_files.h"
@@ -111,7 +113,14 @@ void ChatAppDM::_build_ui() {
     _header_row = header_row;
     header_row->addWidget(_leave_button);
     header_row->addWidget(_profile_picture);
-    header_row->addWidget(_character_name, 1);
+    _presence = new QLabel(header);
+    _presence->setObjectName(QStringLiteral("Presence"));
+    _presence->hide();
+    auto* names = new QVBoxLayout();
+    names->setSpacing(0);
+    names->addWidget(_character_name);
+    names->addWidget(_presence);
+    header_row->addLayout(names, 1);
     header_row->addWidget(_skip_mode_button);
     header_row->addWidget(_jump_back_button);
 
@@ -207,6 +216,8 @@ void ChatAppDM::_retranslate() {
     _jump_back_button->setToolTip(tr_ctx("Tap: back to your last choice (Backspace). Hold: start the chat over."));
     if (!chat_data()->chat_name.isEmpty())
         _character_name->setText(_character_display_name());
+    _decorate_all();
+    _update_presence();
     _read_only_notice->set_text(
         _read_only_reason == ReadOnly::CHAT_TOO_LARGE
             ? tr_ctx("This chat has grown larger than the game can open. Its saved file is kept exactly as it is "
@@ -282,10 +293,144 @@ void ChatAppDM::add_bubble(const QString& text, const QString& speaker, int hist
 void ChatAppDM::remove_bubbles_from(int history_index) {
     while (_scroll->bubble_count() > 0 && _scroll->history_index_at(_scroll->bubble_count() - 1) >= history_index)
         _scroll->remove_bubble(_scroll->last_bubble());
+    if (_typing_after_reply >= history_index)
+        _typing_after_reply = -1;
+    if (_scroll->bubble_count() > 0)
+        _decorate(_scroll->bubble_count() - 1);
+    _update_seen();
+    _update_presence();
 }
 
 void ChatAppDM::clear_bubbles() {
     _scroll->clear_bubbles();
+    _seen_bubble.clear();
+}
+
+namespace {
+
+namespace timeline = core::chat_timeline;
+
+bool is_line_type(int type) {
+    return (type >= ChatData::MSG_SYSTEM && type <= ChatData::MSG_CHARACTER) || type == ChatData::CHOICE;
+}
+
+timeline::Item item_of(const msg_bubble_generic* bubble, const ChatHistory& history) {
+    const int i = bubble->history_index;
+    return {bubble->sender, i >= 0 && i < history.size() ? history.time(i) : std::nullopt, bubble->is_time_skip()};
+}
+
+// An entry beyond the window's ends, as near as the history alone tells: a
+// choice counts as the player's, a system entry as no time skip.
+std::optional<timeline::Item> history_item(const ChatHistory& history, int from, int step) {
+    for (int i = from; i >= 0 && i < history.size(); i += step) {
+        const int type = history.type(i);
+        if (!is_line_type(type))
+            continue;
+        const QString sender = type == ChatData::MSG_SYSTEM      ? QStringLiteral("system")
+                               : type == ChatData::MSG_CHARACTER ? QString()
+                                                                 : QStringLiteral("player");
+        return timeline::Item{sender, history.time(i), false};
+    }
+    return std::nullopt;
+}
+
+// No message or choice came after the entry.
+bool is_newest_line(const ChatHistory& history, int index) {
+    for (qsizetype i = index + 1; i < history.size(); ++i)
+        if (is_line_type(history.type(i)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void ChatAppDM::_decorate(int position) {
+    if (position < 0 || position >= _scroll->bubble_count())
+        return;
+    const ChatHistory& history = chat_data()->history;
+    auto* bubble = static_cast<msg_bubble_generic*>(_scroll->bubble_at(position));
+    const timeline::Item item = item_of(bubble, history);
+    const std::optional<timeline::Item> before =
+        position > 0
+            ? std::optional(item_of(static_cast<msg_bubble_generic*>(_scroll->bubble_at(position - 1)), history))
+            : history_item(history, bubble->history_index - 1, -1);
+    std::optional<timeline::Item> after;
+    if (position + 1 < _scroll->bubble_count())
+        after = item_of(static_cast<msg_bubble_generic*>(_scroll->bubble_at(position + 1)), history);
+    else
+        after = history_item(history, bubble->history_index + 1, 1);
+    const QLocale locale = timeline::game_locale();
+    const auto now = static_cast<qint64>(platform::clock::unix_time());
+    bubble->set_day_divider(timeline::divider_before(before, item) ? timeline::day_label(*item.time, now, locale)
+                                                                   : QString());
+    bubble->set_time_caption(timeline::ends_run(item, after) ? timeline::time_label(*item.time, locale) : QString());
+}
+
+void ChatAppDM::_decorate_all() {
+    if (!_scroll)
+        return;
+    for (int p = 0; p < _scroll->bubble_count(); ++p)
+        _decorate(p);
+    _seen_bubble.clear();
+    _update_seen();
+}
+
+void ChatAppDM::_update_seen() {
+    const ChatHistory& history = chat_data()->history;
+    msg_bubble_generic* reply = nullptr;
+    std::optional<qint64> seen_at;
+    bool seen = false;
+    // The window must reach the newest message, or its last reply is not the chat's.
+    int last_message = -1;
+    for (qsizetype i = history.size() - 1; i >= 0 && last_message < 0; --i)
+        if (history.type(i) >= ChatData::MSG_SYSTEM && history.type(i) <= ChatData::MSG_CHARACTER)
+            last_message = static_cast<int>(i);
+    const int count = _scroll->bubble_count();
+    if (count > 0 && _scroll->history_index_at(count - 1) >= last_message) {
+        for (int p = count - 1; p >= 0; --p) {
+            auto* bubble = static_cast<msg_bubble_generic*>(_scroll->bubble_at(p));
+            if (bubble->get_type() == msg_bubble_generic::PLAYER) {
+                reply = bubble;
+                break;
+            }
+            if (bubble->get_type() == msg_bubble_generic::CHARACTER) {
+                seen = true;
+                seen_at = bubble->history_index < history.size() ? history.time(bubble->history_index) : std::nullopt;
+            }
+        }
+    }
+    if (reply && !seen && _typing_after_reply == reply->history_index) {
+        seen = true;
+        seen_at = _typing_started_at;
+    }
+    if (_seen_bubble && _seen_bubble != reply)
+        _seen_bubble->set_seen_caption(QString());
+    _seen_bubble = reply;
+    if (!reply)
+        return;
+    const std::optional<qint64> sent =
+        reply->history_index < history.size() ? history.time(reply->history_index) : std::nullopt;
+    reply->set_seen_caption(seen ? timeline::seen_label(sent, seen_at, timeline::game_locale()) : QString());
+}
+
+void ChatAppDM::_update_presence() {
+    if (!_presence)
+        return;
+    std::optional<qint64> last_seen;
+    if (!_controller->is_group_chat) {
+        const ChatHistory& history = chat_data()->history;
+        for (qsizetype i = history.size() - 1; i >= 0; --i)
+            if (history.type(i) == ChatData::MSG_CHARACTER) {
+                last_seen = history.time(i);
+                break;
+            }
+    }
+    const bool coming = !_controller->is_group_chat && _autoadvance_timer->isActive();
+    const timeline::Presence presence = timeline::presence(_typing_shown, coming, last_seen);
+    const QString text = timeline::presence_label(
+        presence, last_seen, static_cast<qint64>(platform::clock::unix_time()), timeline::game_locale());
+    _presence->setText(text);
+    _presence->setVisible(!text.isEmpty());
 }
 
 std::optional<ConversationView::ShownBubble> ChatAppDM::newest_bubble() const {
@@ -302,6 +447,7 @@ void ChatAppDM::scroll_to_end() {
 
 void ChatAppDM::start_autoadvance(double seconds) {
     _autoadvance_timer->start(platform::clock::timer_ms(seconds));
+    _update_presence();
     emit autoadvance_started(seconds);
 }
 
@@ -387,8 +533,17 @@ msg_bubble_generic* ChatAppDM::append_bubble(const QString& text, const QString&
         _hide_typing();  // the line that was being typed has arrived
     msg_bubble_generic* bubble = _make_bubble(text, speaker, history_index, !scroll);
     _scroll->append_bubble(bubble, history_index);
-    if (scroll)
+    const int position = _scroll->bubble_count() - 1;
+    _decorate(position - 1);
+    _decorate(position);
+    // Bubbles the windowing brings back while scrolling down stand before the
+    // newest reply's answer: only the newest can change what "Seen" marks.
+    if (scroll || is_newest_line(chat_data()->history, history_index))
+        _update_seen();
+    if (scroll) {
+        _update_presence();
         _scroll->scroll_to_end();
+    }
     return bubble;
 }
 
@@ -411,11 +566,15 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
     if (!bubble)
         bubble = new msg_bubble_generic(kind, _scroll->bubble_list());
     bubble->history_index = history_index;
+    const bool time_skip = speaker.toLower() == dialogue::TIME_SKIP_SPEAKER;
+    bubble->set_time_skip(time_skip);
+    bubble->sender = kind == msg_bubble_generic::PLAYER   ? QStringLiteral("player")
+                     : kind == msg_bubble_generic::SYSTEM ? QStringLiteral("system")
+                                                          : speaker.toLower();
     // A screen reader names who wrote each message; group chats show it.
     bubble->set_speaker(kind == msg_bubble_generic::CHARACTER && !_controller->is_group_chat ? _character_display_name()
                                                                                              : QString());
-    if (_controller->is_group_chat && !shown_speaker.isEmpty() && shown_speaker != u"System" &&
-        shown_speaker != u"Player")
+    if (_controller->is_group_chat && !shown_speaker.isEmpty() && kind == msg_bubble_generic::CHARACTER)
         bubble->show_character_name(shown_speaker);
 
     if (media.is_image()) {
@@ -453,6 +612,8 @@ msg_bubble_generic* ChatAppDM::prepend_bubble(const QString& text, const QString
     // Bubbles from history load their pictures in the background.
     msg_bubble_generic* bubble = _make_bubble(text, speaker, history_index, true);
     _scroll->prepend_bubble(bubble, history_index);
+    _decorate(0);
+    _decorate(1);
     spawn([](ChatAppDM* self, QPointer<msg_bubble_generic> placed, int reuse_count) -> platform::Task<> {
         co_await platform::wait_seconds(PREPEND_CORRECTION_WAIT);
         if (!placed || placed->reuse_count() != reuse_count)
@@ -481,6 +642,13 @@ const ChatHistory& ChatAppDM::windowed_history() const {
 
 void ChatAppDM::show_typing(const QString& speaker) {
     _hide_typing();
+    // The character read the player's reply, if that is the newest bubble.
+    if (const auto newest = newest_bubble(); newest && newest->is_player) {
+        if (_typing_after_reply != newest->history_index)
+            _typing_started_at = static_cast<qint64>(platform::clock::unix_time());
+        _typing_after_reply = newest->history_index;
+    }
+    _typing_shown = true;
     _choices->hide_waiting_dots();  // the bubble is the sign now, not the panel's dots
     QWidget* viewport = _scroll->viewport();
     const QRect list = _scroll->bubble_list()->geometry();
@@ -492,11 +660,17 @@ void ChatAppDM::show_typing(const QString& speaker) {
     } else {
         _typing->show_typing(speaker);
     }
+    _update_seen();
+    _update_presence();
 }
 
 void ChatAppDM::_hide_typing() {
     _typing->hide();
     _typing_inline->hide();
+    if (_typing_shown) {
+        _typing_shown = false;
+        _update_presence();
+    }
 }
 
 void ChatAppDM::show_blocked_hint() {
@@ -509,6 +683,7 @@ void ChatAppDM::_show_choices(int amount, const QStringList& texts) {
     // Whatever the panel shows next, the typing is over (a wait shows it again).
     _hide_typing();
     _choices_state = amount;
+    _update_presence();
     _choices->show_buttons(amount, texts);
     for (QPushButton* button : _choices->findChildren<QPushButton*>())
         button->setFocusPolicy(Qt::NoFocus);

@@ -138,6 +138,8 @@ public:
     notification_popup* notification_popup_widget() const { return _notification_popup; }
     MediaViewer* media_viewer() const { return _media_viewer; }
     QLabel* character_name_label() const { return _character_name; }
+    // "typing...", "online", "last seen 14:05" under a one-to-one chat's name.
+    QLabel* presence_label() const { return _presence; }
     dialogue::DialogueRuntime& runtime() { return _controller->runtime(); }
     // True once the chat's script has arrived and the conversation went on.
     bool resumed() const { return _controller->resumed(); }
@@ -189,6 +191,13 @@ private:
     msg_bubble_generic* _make_bubble(const QString& text, const QString& speaker, int history_index,
                                      bool async_loading);
     void _set_profile_picture(const QString& image_path);
+    // The time, day divider and "Seen" of the bubble at `position` of the
+    // list, from its neighbours there (or, at the ends of the window, the
+    // history's entries beyond them).
+    void _decorate(int position);
+    void _decorate_all();
+    void _update_seen();
+    void _update_presence();
     void _apply_header_metrics();
     // The phone's sound for a line that has just arrived.
     void _sound_for(const msg_bubble_generic* arrived);
@@ -205,6 +214,12 @@ private:
     bool _following_end = true;
     dm_choices* _choices = nullptr;
     QLabel* _character_name = nullptr;
+    QLabel* _presence = nullptr;
+    bool _typing_shown = false;
+    // The player's reply the character started typing after, and when.
+    int _typing_after_reply = -1;
+    qint64 _typing_started_at = 0;
+    QPointer<msg_bubble_generic> _seen_bubble;
     QLabel* _profile_picture = nullptr;
     QImage _profile_image;
     QHBoxLayout* _header_row = nullptr;

@@ -17,6 +17,7 @@
 #include <QLineF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -150,12 +151,57 @@ int natural_width(const QFont& font, const QString& text) {
 
 }  // namespace
 
+// The rounded frame, which draws the time at its end itself: every run of
+// messages shows one, and a label of its own per bubble cost a chat's opening
+// a tenth of its time in styling alone.
+class msg_bubble_generic::Frame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    static constexpr int CAPTION_PX = 11;
+
+    QString caption;
+    QColor caption_color;
+    // The room the caption takes below the frame's parts, and beside them.
+    int caption_height = 0;
+    int caption_width = 0;
+
+    QFont caption_font() const {
+        QFont small = font();
+        small.setPixelSize(ui::theme::px(CAPTION_PX));
+        return small;
+    }
+    void set_caption(const QString& text) {
+        caption = text;
+        if (text.isEmpty()) {
+            caption_height = caption_width = 0;
+            return;
+        }
+        const QFontMetrics metrics(caption_font());
+        caption_height = metrics.height();
+        caption_width = metrics.horizontalAdvance(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (caption.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setFont(caption_font());
+        painter.setPen(caption_color);
+        const int inset = ui::theme::px(10);
+        const QRect area = rect().adjusted(inset, 0, -inset, -ui::theme::px(5));
+        painter.drawText(area, Qt::AlignRight | Qt::AlignBottom, caption);
+    }
+};
+
 msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
     setObjectName(QStringLiteral("MsgBubble"));
     setProperty("kind", QString::fromLatin1(kind_name(kind)));
     ui::accessibility::set_role(this, QAccessible::StaticText);
 
-    _frame = new QFrame(this);
+    _frame = new Frame(this);
     ui::accessibility::add_focus_ring(this, 20, _frame);
     _frame->setObjectName(QStringLiteral("Bubble"));
     _frame->setProperty("kind", QString::fromLatin1(kind_name(kind)));
@@ -170,7 +216,12 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _text->setAlignment(kind == SYSTEM ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     parts->addWidget(_text);
 
-    auto* row = new QHBoxLayout(this);
+    // The day divider and "Seen" go above and below the row, when a bubble
+    // needs them.
+    _column = new QVBoxLayout(this);
+    _column->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    _column->addLayout(row);
     row->setSpacing(0);
     if (kind != CHARACTER)
         row->addStretch(1);
@@ -185,14 +236,17 @@ void msg_bubble_generic::_apply_metrics() {
     layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(3), ui::theme::px(12), ui::theme::px(3));
     auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
     parts->setSpacing(ui::theme::px(3));
+    const int caption = _frame->caption_height;
     if (_media && _media->isVisibleTo(this)) {
         const int edge = ui::theme::px(4);
         parts->setContentsMargins(edge, _name && _name->isVisibleTo(this) ? ui::theme::px(FRAME_PADDING_Y) : edge, edge,
-                                  edge);
+                                  edge + caption);
     } else {
         parts->setContentsMargins(ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y),
-                                  ui::theme::px(FRAME_PADDING_X), ui::theme::px(FRAME_PADDING_Y));
+                                  ui::theme::px(FRAME_PADDING_X),
+                                  caption ? ui::theme::px(4) + caption : ui::theme::px(FRAME_PADDING_Y));
     }
+    _frame->setMinimumWidth(caption ? _frame->caption_width + 2 * ui::theme::px(10) : 0);
     if (_voice)
         _voice->setFixedWidth(ui::theme::px(VOICE_WIDTH));
 }
@@ -324,9 +378,80 @@ QLabel* msg_bubble_generic::name_label() const {
     return _name;
 }
 
+void msg_bubble_generic::_caption(QLabel*& label, const QString& text, const char* name, int position) {
+    if (!label) {
+        if (text.isEmpty())
+            return;
+        label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setProperty("kind", QString::fromLatin1(kind_name(_kind)));
+        label->setTextFormat(Qt::PlainText);
+        if (position == 0) {
+            label->setAlignment(Qt::AlignCenter);
+            _column->insertWidget(0, label, 0, Qt::AlignHCenter);
+        } else {
+            _column->addWidget(label, 0, _kind == PLAYER ? Qt::AlignRight : Qt::AlignLeft);
+        }
+    }
+    if (label->text() == text && label->isVisibleTo(this) == !text.isEmpty())
+        return;
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+void msg_bubble_generic::set_day_divider(const QString& day) {
+    _caption(_day, day, "DayDivider", 0);
+}
+
+void msg_bubble_generic::set_time_caption(const QString& time) {
+    if (_frame->caption == time)
+        return;
+    _frame->set_caption(time);
+    _frame->caption_color = ui::theme::color(
+        _kind == PLAYER ? QStringLiteral("on_accent") : QStringLiteral("text_muted"), QColor(0x9a, 0xa1, 0xad));
+    _apply_metrics();
+    _frame->update();
+}
+
+void msg_bubble_generic::set_seen_caption(const QString& seen) {
+    _caption(_seen, seen, "SeenCaption", 1);
+}
+
+QFrame* msg_bubble_generic::frame() const {
+    return _frame;
+}
+
+QString msg_bubble_generic::time_caption() const {
+    return _frame->caption;
+}
+
+QString msg_bubble_generic::day_divider() const {
+    return _day && _day->isVisibleTo(this) ? _day->text() : QString();
+}
+
+QString msg_bubble_generic::seen_caption() const {
+    return _seen && _seen->isVisibleTo(this) ? _seen->text() : QString();
+}
+
+void msg_bubble_generic::set_time_skip(bool time_skip) {
+    if (_time_skip == time_skip)
+        return;
+    _time_skip = time_skip;
+    for (QWidget* styled : {static_cast<QWidget*>(_frame), static_cast<QWidget*>(_text)}) {
+        styled->setProperty("time_skip", time_skip);
+        if (!styled->testAttribute(Qt::WA_WState_Polished))
+            continue;
+        styled->style()->unpolish(styled);
+        styled->style()->polish(styled);
+    }
+}
+
 void msg_bubble_generic::clear_for_reuse() {
     ++_reuse_count;
     history_index = -1;
+    set_time_caption(QString());
+    set_day_divider(QString());
+    set_seen_caption(QString());
     _press_position.reset();
     disconnect(this, &msg_bubble_generic::jump_back_triggered, nullptr, nullptr);
     disconnect(this, &msg_bubble_generic::image_triggered, nullptr, nullptr);

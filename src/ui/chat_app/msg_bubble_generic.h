@@ -11,6 +11,7 @@
 
 class BubblePicture;
 class QLabel;
+class QVBoxLayout;
 class VoiceMessageBar;
 
 // One shown message of a conversation: text, a picture or video thumbnail, or
@@ -42,6 +43,20 @@ public:
     // name on the bubble (the player's own are "You" without it).
     void set_speaker(const QString& display_name);
 
+    // What a messenger shows around a message, each part made on first use
+    // (most bubbles need none) and hidden while its text is empty: the small
+    // time at the end of a run of messages, the day divider above the first
+    // message of a day, and "Seen" under the player's last reply.
+    void set_time_caption(const QString& time);
+    void set_day_divider(const QString& day);
+    void set_seen_caption(const QString& seen);
+    // A time skip of the story: a system line drawn as a divider.
+    void set_time_skip(bool time_skip);
+    bool is_time_skip() const { return _time_skip; }
+    QString time_caption() const;
+    QString day_divider() const;
+    QString seen_caption() const;
+
     // A bubble that only ever showed text (no picture, voice message or
     // speaker's name) can be given another line: building and styling a new
     // one costs more than refilling it.
@@ -60,6 +75,9 @@ public:
     static QColor name_color(const QString& name);
 
     int history_index = -1;
+    // Whose run of messages the bubble belongs to: "player", "system", or the
+    // speaking character's name in lower case.
+    QString sender;
     // What kind of content the bubble shows, for the screen reader's words.
     enum class Content { TEXT, PICTURE, VOICE, VIDEO };
     QString img_path;
@@ -74,7 +92,10 @@ public:
     BubblePicture* media() const { return _media; }
     VoiceMessageBar* voice_message() const { return _voice; }
     // The rounded frame that carries the parts (the rest of the row is margin).
-    QFrame* frame() const { return _frame; }
+    QFrame* frame() const;
+    // Made on first use, like the captions they show.
+    QLabel* day_label() const { return _day; }
+    QLabel* seen_label() const { return _seen; }
 
     // Whether a tap on the bubble does something (a voice message's own bar
     // takes its taps).
@@ -107,10 +128,18 @@ private:
     void _apply_metrics();
     void _apply_text_scale();
     bool _within_press_radius(const QPointF& position) const;
+    // Shows `text` on the caption `label`, made the first time a text is not
+    // empty: above the row (position 0) or below it (1).
+    void _caption(QLabel*& label, const QString& text, const char* name, int position);
 
+    class Frame;
     Kind _kind;
-    QFrame* _frame = nullptr;
+    Frame* _frame = nullptr;
     mutable QLabel* _name = nullptr;
+    QLabel* _day = nullptr;
+    QLabel* _seen = nullptr;
+    QVBoxLayout* _column = nullptr;
+    bool _time_skip = false;
     QLabel* _text = nullptr;
     // Media and voice parts are built on first use: most bubbles are text and
     // a long chat holds many of them.

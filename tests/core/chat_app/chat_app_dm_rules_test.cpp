@@ -11,6 +11,8 @@ TEST(ChatAppDMRules, SpeakerKindIgnoresCaseAndDefaultsToCharacter) {
     EXPECT_EQ(speaker_kind("player "), SpeakerKind::CHARACTER);
     EXPECT_EQ(speaker_kind(""), SpeakerKind::CHARACTER);
     EXPECT_EQ(speaker_kind("Cathryn"), SpeakerKind::CHARACTER);
+    // A time skip is recorded as the system's, so that older versions show it as a notice.
+    EXPECT_EQ(speaker_kind("time-skip"), SpeakerKind::SYSTEM);
 }
 
 TEST(ChatAppDMRules, CapitalizeWords) {

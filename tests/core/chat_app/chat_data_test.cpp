@@ -10,6 +10,7 @@
 #include "core/chat_app/chat_data.h"
 #include "core/chat_app/rollback_operations.h"
 #include "core/save/save_check.h"
+#include "platform/clock.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/save_files.h"
@@ -41,6 +42,12 @@ struct Cathryn {
 QJsonObject last(const ChatData& chat) {
     return chat.history.last();
 }
+
+// Holds the clock at `seconds` for one test.
+struct FixedClock {
+    explicit FixedClock(double seconds) { platform::clock::set_fixed(seconds); }
+    ~FixedClock() { platform::clock::use_system(); }
+};
 
 }  // namespace
 
@@ -78,6 +85,7 @@ TEST(ChatData, SeenKeys) {
 }
 
 TEST(ChatData, MessagesRecordIdsAndMarkTheStepBeforeThemSeen) {
+    const FixedClock clock(1767225600);
     ChatData chat;
     chat.chat_name = "cathryn";
     chat.dialogue_file = CATHRYN_1;
@@ -85,18 +93,23 @@ TEST(ChatData, MessagesRecordIdsAndMarkTheStepBeforeThemSeen) {
     chat.next_id = "2";
     EXPECT_EQ(chat.append_message(ChatData::MSG_CHARACTER, "hi"), 0);
     EXPECT_TRUE(chat.seen_ids.isEmpty());  // nothing stood before the first message
-    EXPECT_EQ(last(chat),
-              (QJsonObject{
-                  {"type", 2}, {"tr_key", "hi"}, {"current_id", "1"}, {"next_id", "2"}, {"dialogue_file", CATHRYN_1}}));
+    EXPECT_EQ(last(chat), (QJsonObject{{"type", 2},
+                                       {"tr_key", "hi"},
+                                       {"current_id", "1"},
+                                       {"next_id", "2"},
+                                       {"dialogue_file", CATHRYN_1},
+                                       {"time", 1767225600}}));
 
     chat.current_id = "2";
     chat.next_id = "3";
     EXPECT_EQ(chat.append_choice("yes"), 1);
     EXPECT_TRUE(chat.seen_ids.isEmpty());  // a choice marks nothing
-    EXPECT_EQ(
-        last(chat),
-        (QJsonObject{
-            {"type", 7}, {"tr_key", "yes"}, {"current_id", "2"}, {"next_id", "3"}, {"dialogue_file", CATHRYN_1}}));
+    EXPECT_EQ(last(chat), (QJsonObject{{"type", 7},
+                                       {"tr_key", "yes"},
+                                       {"current_id", "2"},
+                                       {"next_id", "3"},
+                                       {"dialogue_file", CATHRYN_1},
+                                       {"time", 1767225600}}));
 
     chat.current_id = "3";
     chat.next_id = "4";
@@ -333,6 +346,7 @@ TEST(ChatData, ResetKeepsNameAndSeenSteps) {
 
 TEST(ChatData, SaveFileIsCompactSortedJson) {
     test::TempUserData data;
+    const FixedClock clock(1767225600.75);
     Cathryn c;
     ChatData& chat = c.chat;
     chat.set_data("mood", "ok");
@@ -346,11 +360,11 @@ TEST(ChatData, SaveFileIsCompactSortedJson) {
     const QByteArray expected =
         R"({"chat_name":"cathryn","current_id":"2","data_state":{"mood":"ok"},)"
         R"("dialogue_file":"asset://assets/dialogue/cathryn_chapter_1.dialogue","history":[)"
-        R"({"current_id":"1","dialogue_file":"asset://assets/dialogue/cathryn_chapter_1.dialogue","next_id":"2","tr_key":"hello","type":2},)"
+        R"({"current_id":"1","dialogue_file":"asset://assets/dialogue/cathryn_chapter_1.dialogue","next_id":"2","time":1767225600,"tr_key":"hello","type":2},)"
         R"({"current_id":"1","key":"mood","new":"ok","next_id":"2","type":3},)"
         R"({"current_id":"1","history_index":2,"key":"start","next_id":"2","type":5},)"
         R"({"args":["anna"],"current_id":"1","func":"lock_character","next_id":"2","type":6},)"
-        R"({"current_id":"2","dialogue_file":"asset://assets/dialogue/cathryn_chapter_1.dialogue","next_id":"3","tr_key":"Zoë ❤","type":1}],)"
+        R"({"current_id":"2","dialogue_file":"asset://assets/dialogue/cathryn_chapter_1.dialogue","next_id":"3","time":1767225600,"tr_key":"Zoë ❤","type":1}],)"
         R"("history_markers_state":{"start":2},"next_id":"3","seen_ids":{"_chapter_1:2":"Zoë ❤"}})";
     EXPECT_EQ(data.read("virtualphone/messenger/chat_cathryn"), expected);
 }
@@ -636,6 +650,10 @@ TEST(ChatData, UnusualEntriesAreWrittenBackAsQtsWriterWouldWriteThem) {
         R"([{"type":4,"old":"a","new":"b"},{"type":4,"old":"b"},{"type":5,"key":"m"},{"type":5,"key":"m","history_index":2.5}])",
         R"([{"type":6,"func":"f","args":[],"zzz":null,"aaa":true},{"type":1,"tr_key":"\u0001\"\\\/é😀","next_id":""}])",
         R"([{"type":2,"tr_key":"a","tr_key":"b","current_id":"1","current_id":"2"}])",
+        // Times of messages and choices, and times this version takes for none.
+        R"([{"type":2,"tr_key":"a","time":1767225600},{"type":7,"tr_key":"b","time":1767225600.0}])",
+        R"([{"type":2,"tr_key":"a","time":1.5},{"type":1,"tr_key":"b","time":-3},{"type":0,"tr_key":"c","time":"x"}])",
+        R"([{"type":2,"tr_key":"a","time":1e12},{"type":3,"key":"k","new":1,"time":1767225600}])",
         R"([])",
     };
     for (const char* history : histories) {
@@ -653,6 +671,49 @@ TEST(ChatData, UnusualEntriesAreWrittenBackAsQtsWriterWouldWriteThem) {
         ASSERT_TRUE(chat.load_from_file()) << capture.texts().join('\n').toStdString();
         EXPECT_EQ(chat.encoded(), QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact));
     }
+}
+
+// Every message and choice keeps the second it arrived through a save, a load
+// and a rollback; replayed lines get the time they arrive again. Files of
+// earlier versions have no times, and their entries show none.
+TEST(ChatData, EntriesKeepTheTimeTheyArrived) {
+    test::TempUserData data;
+    const FixedClock clock(1767225600);
+    Cathryn c;
+    ChatData& chat = c.chat;
+    platform::clock::set_fixed(1767225660.9);
+    chat.set_data("mood", "ok");
+    c.step("2", "3", ChatData::CHOICE, "pick");
+    platform::clock::advance(86400);
+    c.step("3", "4", ChatData::MSG_CHARACTER, "next day");
+    EXPECT_EQ(chat.history.time(0), 1767225600);
+    EXPECT_EQ(chat.history.time(1), std::nullopt);
+    EXPECT_EQ(chat.history.time(2), 1767225660);
+    EXPECT_EQ(chat.history.time(3), 1767225660 + 86400);
+    EXPECT_EQ(last(chat).value("time"), 1767225660 + 86400);
+    platform::log::Capture capture;
+    ASSERT_TRUE(chat.save_to_file());
+
+    ChatData loaded;
+    loaded.chat_name = "cathryn";
+    ASSERT_TRUE(loaded.load_from_file());
+    EXPECT_EQ(loaded.history, chat.history);
+    loaded.pop_history();
+    platform::clock::advance(3600);
+    loaded.current_id = "3";
+    loaded.next_id = "4";
+    loaded.append_message(ChatData::MSG_CHARACTER, "next day");
+    EXPECT_EQ(loaded.history.time(2), 1767225660);
+    EXPECT_EQ(loaded.history.time(3), 1767225660 + 86400 + 3600);
+
+    data.write("virtualphone/messenger/chat_amber",
+               R"({"chat_name":"amber","current_id":"1","dialogue_file":"f","next_id":"2","data_state":{},)"
+               R"("history":[{"type":2,"tr_key":"t","current_id":"1","next_id":"2","dialogue_file":"f"}]})");
+    ChatData older;
+    older.chat_name = "amber";
+    ASSERT_TRUE(older.load_from_file());
+    EXPECT_FALSE(older.history.has_time(0));
+    EXPECT_FALSE(older.history.at(0).contains("time"));
 }
 
 // Leaving a chat that has not changed since it was read writes nothing, so

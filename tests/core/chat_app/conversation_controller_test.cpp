@@ -177,6 +177,36 @@ TEST_F(ConversationControllerTest, JumpingBackOffersTheLastChoiceAgainOrRestarts
     EXPECT_EQ(history_size(), 3);
 }
 
+// A time skip is kept in the history as the system's entry, so it comes back
+// after a restart and goes with a rollback to before it; nobody types it.
+TEST_F(ConversationControllerTest, ATimeSkipIsAHistoryEntryThatRollsBackWithTheLinesAfterIt) {
+    const QString script = write_script("later",
+                                        "Rachel: See you tomorrow\n"
+                                        "- Player: Bye!\n"
+                                        "time-skip: The next day\n"
+                                        "Rachel: Morning!\n"
+                                        "- Player: Hi\n"
+                                        "Rachel: Coffee?\n");
+    open("rachel", script);
+    reply(1);
+    EXPECT_EQ(view.texts(), QStringList({"See you tomorrow", "Bye!", "The next day", "Morning!"}));
+    ASSERT_EQ(history_size(), 4);
+    const ChatHistory& history = c->chat_data()->history;
+    EXPECT_EQ(history.type(2), ChatData::MSG_SYSTEM);
+    EXPECT_EQ(history.tr_key(2), "The next day");
+    EXPECT_TRUE(history.has_time(2));
+    EXPECT_EQ(view.bubbles[2].speaker, "time-skip");
+    EXPECT_EQ(view.typing, QStringList({QString()})) << "typed: the line after the time skip, not the time skip";
+
+    open("rachel", script);
+    EXPECT_EQ(view.texts(), QStringList({"See you tomorrow", "Bye!", "The next day", "Morning!"}));
+    EXPECT_EQ(view.bubbles[2].speaker, "time-skip");
+    c->jump_back();
+    play();
+    EXPECT_EQ(view.texts(), QStringList({"See you tomorrow"}));
+    EXPECT_EQ(history_size(), 1);
+}
+
 TEST_F(ConversationControllerTest, SkipModeRunsThroughSeenLinesOnly) {
     open("rachel", write_script("coffee", COFFEE));
     reply(1);

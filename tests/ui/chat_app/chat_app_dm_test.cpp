@@ -18,6 +18,7 @@
 
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
+#include "core/chat_app/chat_timeline.h"
 #include "core/chat_app/live_reload.h"
 #include "core/dialogue_resources.h"
 #include "dialogue/dialogue.h"
@@ -203,6 +204,61 @@ TEST_F(ChatAppDMTest, ANewChatPlaysThroughRepliesAndEndsWithTheResetControl) {
     EXPECT_EQ(bubbles().last(), "img asset://assets/images/secret.png");
     EXPECT_EQ(bubbles().count("Hi there!"), 1);
     EXPECT_EQ(state(), RESET);
+}
+
+// Played over two days: each run ends in its time, the days are divided, the
+// time skip is a divider of its own, the reply the character answered says
+// "Seen", and the header follows the character.
+TEST_F(ChatAppDMTest, TimesDaysSeenAndPresenceFollowTheConversation) {
+    namespace timeline = core::chat_timeline;
+    const QString script = write_script("later",
+                                        "Rachel: See you tomorrow\n"
+                                        "- Player: Bye!\n"
+                                        "time-skip: The next day\n"
+                                        "Rachel: Morning!\n"
+                                        "Rachel: Coffee?\n"
+                                        "- Player: Yes\n"
+                                        "Rachel: Here.\n");
+    const qint64 day1 = QDateTime(QDate(2027, 1, 4), QTime(10, 0)).toSecsSinceEpoch();
+    const qint64 day2 = day1 + 86400 + 3600;
+    platform::clock::set_fixed(static_cast<double>(day1));
+    const QLocale locale = timeline::game_locale();
+    const auto bubble = [&](int p) { return static_cast<msg_bubble_generic*>(dm->scroll_container()->bubble_at(p)); };
+
+    open("rachel", script);
+    EXPECT_EQ(bubble(0)->day_divider(), "Today");
+    EXPECT_EQ(bubble(0)->time_caption(), timeline::time_label(day1, locale));
+    EXPECT_EQ(dm->presence_label()->text(), "last seen " + timeline::time_label(day1, locale));
+    reply(1);
+
+    // The next day the same chat shows yesterday's messages as yesterday's.
+    platform::clock::set_fixed(static_cast<double>(day2));
+    open("rachel", script);
+    ASSERT_EQ(bubbles(), QStringList({"See you tomorrow", "Bye!", "The next day", "Morning!", "Coffee?"}));
+    EXPECT_EQ(bubble(0)->day_divider(), "Yesterday");
+    EXPECT_EQ(bubble(0)->time_caption(), timeline::time_label(day1, locale));
+    EXPECT_EQ(bubble(1)->time_caption(), timeline::time_label(day1, locale));
+    EXPECT_EQ(bubble(1)->seen_caption(), "Seen");
+    EXPECT_TRUE(bubble(2)->is_time_skip());
+    EXPECT_EQ(bubble(2)->time_caption(), "");
+    EXPECT_EQ(bubble(2)->day_divider(), "");
+    EXPECT_EQ(bubble(3)->time_caption(), "") << "the run goes on";
+    EXPECT_EQ(bubble(4)->time_caption(), timeline::time_label(day1, locale));
+    EXPECT_EQ(dm->presence_label()->text(), "last seen " + locale.toString(QDate(2027, 1, 4), QLocale::ShortFormat) +
+                                                ' ' + timeline::time_label(day1, locale));
+
+    // Today's reply starts a day; "Seen" moves to it; typing is the header's.
+    reply(1);
+    ASSERT_EQ(bubbles().mid(5), QStringList({"Yes", "Here."}));
+    EXPECT_EQ(bubble(5)->day_divider(), "Today");
+    EXPECT_EQ(bubble(1)->seen_caption(), "");
+    EXPECT_EQ(bubble(5)->seen_caption(), "Seen");
+    dm->show_typing(QString());
+    EXPECT_EQ(dm->presence_label()->text(), "typing...");
+    dm->start_autoadvance(60);
+    dm->stop_autoadvance();
+    EXPECT_EQ(dm->presence_label()->text(), "last seen " + timeline::time_label(day2, locale));
+    platform::clock::use_system();
 }
 
 TEST_F(ChatAppDMTest, ConfirmingTheJumpPopupGoesOnFromTheTappedMessage) {
