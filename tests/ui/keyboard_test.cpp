@@ -22,6 +22,7 @@
 #include "ui/rosedrop/rosedrop_home.h"
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 #include "ui/shell/home_app_icon.h"
+#include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
 #include "ui_test_helpers.h"
 
@@ -195,11 +196,16 @@ TEST(Keyboard, TheMenuKeyOpensAPicturesMenuAndEscapeGoesBackToTheTile) {
 // keeps the focus, and gives it back when it closes.
 TEST(Keyboard, TheHomeScreenStartsWithTheMessengerFocused) {
     World world;
-    int opened = 0;
-    main_game::set_screen_factory(main_game::App::Messenger, [&opened]() -> platform::Screen* {
-        ++opened;
-        return new platform::Screen;
-    });
+    // Counts the messenger's openings and opens nothing.
+    struct Recorder : platform::Navigator {
+        bool open(const QString& route, const std::any&) override {
+            opened += route == ui::scene_paths::CHAT_APP_CONTACTS;
+            return false;
+        }
+        int opened = 0;
+    } recorder;
+    int& opened = recorder.opened;
+    world.services.set_navigator(&recorder);
     {
         platform::SceneTree tree;
         tree.show_with(new main_game(world.services));
@@ -219,5 +225,5 @@ TEST(Keyboard, TheHomeScreenStartsWithTheMessengerFocused) {
         QTest::keyClick(keyboard_target(&tree), Qt::Key_Return);
         EXPECT_EQ(opened, 1);
     }
-    main_game::set_screen_factory(main_game::App::Messenger, {});
+    world.services.set_navigator(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -19,6 +20,7 @@ const QString LAST_KEY = QStringLiteral("last_key");
 const QString LAST_TEXT = QStringLiteral("last_text");
 const QString LAST_SPEAKER = QStringLiteral("last_speaker");
 const QString HAS_NEW = QStringLiteral("new");
+const QString NEW_COUNT = QStringLiteral("new_count");
 
 void update(const QString& chat_name, const std::function<void(QJsonObject&)>& change) {
     if (chat_name.isEmpty())
@@ -59,6 +61,8 @@ QHash<QString, Summary> load_all() {
         summary.last_text = entry.value(LAST_TEXT).toString();
         summary.last_speaker = entry.value(LAST_SPEAKER).toString();
         summary.has_new = entry.value(HAS_NEW).toBool(false);
+        if (summary.has_new && entry.value(NEW_COUNT).isDouble())
+            summary.new_count = std::max(0, entry.value(NEW_COUNT).toInt());
         summaries.insert(it.key(), summary);
     }
     return summaries;
@@ -69,13 +73,21 @@ void mark_new(const QString& chat_name) {
 }
 
 void mark_opened(const QString& chat_name) {
-    update(chat_name, [](QJsonObject& entry) { entry.insert(HAS_NEW, false); });
+    update(chat_name, [](QJsonObject& entry) {
+        entry.insert(HAS_NEW, false);
+        entry.remove(NEW_COUNT);
+    });
 }
 
-void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen) {
+void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen,
+               std::optional<int> waiting) {
     update(chat_name, [&](QJsonObject& entry) {
         set_last(entry, last);
         entry.insert(HAS_NEW, next_unseen);
+        if (next_unseen && waiting && *waiting > 0)
+            entry.insert(NEW_COUNT, *waiting);
+        else
+            entry.remove(NEW_COUNT);
     });
 }
 

@@ -21,6 +21,10 @@
 //   "last_speaker" its speaker as the script names it ("Rachel", "Player",
 //                  "system")
 //   "new"          whether the chat has something the player has not seen
+//   "new_count"    how many lines wait for the player when "new" came from
+//                  leaving the chat early (absent in files of older builds,
+//                  and when the number is not known: an unlock or a
+//                  notification says only that something is there)
 // The contact list keeps who is listed, in which order and with which
 // picture; together the two files draw the screen without any chat file.
 //
@@ -48,6 +52,8 @@ struct Summary {
     QString last_text;
     QString last_speaker;
     bool has_new = false;
+    // The lines waiting, -1 when the entry does not say.
+    int new_count = -1;
 };
 
 // Every chat's summary, by chat name; one read of the file.
@@ -59,8 +65,9 @@ void mark_new(const QString& chat_name);
 void mark_opened(const QString& chat_name);
 // The player leaves the chat: what it ends with (none when its history holds
 // no message), and whether the line that comes next is one the player has not
-// seen yet.
-void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen);
+// seen yet, with how many lines wait when that is known.
+void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen,
+               std::optional<int> waiting = std::nullopt);
 // The chat's history changed away from the conversation screen (another
 // chat's script rolled it back): its last message follows, its badge stays.
 void note_history(const QString& chat_name, const std::optional<LastMessage>& last);
