@@ -18,8 +18,7 @@ QList<LockScreenCard> LockScreenCards::chat_cards(const QList<QJsonObject>& list
         LockScreenCard card;
         card.chat_name = name;
         card.dialogue_path = entry.value(QStringLiteral("dialogue")).toString();
-        card.shown_name =
-            platform::tr_ctx(util_dialogue::chat_to_character_name(name), QStringLiteral("characters"));
+        card.shown_name = platform::tr_ctx(util_dialogue::chat_to_character_name(name), QStringLiteral("characters"));
         card.count = summary->new_count;
         cards.append(card);
     }
@@ -49,6 +48,8 @@ QString LockScreenCards::caption(const LockScreenCard& card) {
 }
 
 QString LockScreenCards::spoken(const LockScreenCard& card) {
+    if (card.kind == LockScreenCard::Kind::MISSED_CALL)
+        return platform::tr_ctx("Missed call from %1", "lock screen").arg(card.shown_name);
     return platform::tr_ctx("%1: %2", "lock screen").arg(card.shown_name, caption(card));
 }
 
