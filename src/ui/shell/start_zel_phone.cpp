@@ -386,6 +386,12 @@ void start_zel_phone::_show_cards() {
             QWidget::setTabOrder(previous, button);
         previous = button;
     }
+    // The first Tab reaches the newest card; the slider and the power button
+    // come after the cards, as the eye reads the screen.
+    if (previous) {
+        QWidget::setTabOrder(previous, _slider);
+        QWidget::setTabOrder(_slider, _exit);
+    }
     _more->setText(core::LockScreenCards::more_text(cards.more()));
     _more->setAccessibleName(_more->text());
     _more->setVisible(cards.more() > 0);

@@ -125,13 +125,15 @@ TEST(LockScreen, TheKeyboardReachesAndOpensEachCard) {
         const QList<QPushButton*> shown = cards(start);
         ASSERT_EQ(shown.size(), 3);
         QList<QWidget*> reached;
-        for (int step = 0; step < 12 && reached.size() < shown.size(); ++step) {
+        int steps = 0;
+        for (; steps < 12 && reached.size() < shown.size(); ++steps) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &tree, Qt::Key_Tab);
             auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
             if (shown.contains(focused) && !reached.contains(focused))
                 reached << focused;
         }
         EXPECT_EQ(reached, QList<QWidget*>(shown.begin(), shown.end()));
+        EXPECT_EQ(steps, shown.size()) << "the first Tab reaches the first card";
         ASSERT_TRUE(shown[2]->hasFocus());
         QTest::keyClick(shown[2], key);
         ASSERT_EQ(opened.routes.size(), 1) << "the chat alone, not the home screen as well";
