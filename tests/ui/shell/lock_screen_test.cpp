@@ -170,3 +170,19 @@ TEST(LockScreen, FourCardsThenTheRestCountedAndNoneOnARefusedSave) {
     EXPECT_TRUE(cards(start).isEmpty());
     EXPECT_TRUE(start->findChild<QWidget*>("LockCards")->isHidden());
 }
+
+// The cards are read after the save check: an older save's previews, still
+// where older builds kept them, are moved first, and the conversion's reset of
+// Naomi's chat leaves her no card.
+TEST(LockScreen, CardsComeFromTheSaveAsTheCheckLeavesIt) {
+    test::TempUserData user;
+    LockScreen world(user, "{}");
+    QFile::remove(platform::paths::user_path(core::chat_activity::FILE_NAME));
+    user.write("save_info", R"({"version": "16"})");
+    user.write(core::chat_activity::LEGACY_FILE_NAME, PREVIEWS);
+    Opened opened(world.services);
+    start_zel_phone start(world.services);
+    start.start_up();
+    EXPECT_EQ(spoken(cards(&start)), QStringList({"Lilith: New messages", "Polly: 2 new messages"}));
+    EXPECT_TRUE(QFile::exists(platform::paths::user_path(core::chat_activity::FILE_NAME)));
+}
