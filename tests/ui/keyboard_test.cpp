@@ -24,6 +24,7 @@
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/home_app_icon.h"
+#include "ui/scene_paths.h"
 #include "ui/shell/main_game.h"
 #include "ui_test_helpers.h"
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -23,6 +24,7 @@ const QString LAST_TEXT = QStringLiteral("last_text");
 const QString LAST_SPEAKER = QStringLiteral("last_speaker");
 const QString HAS_NEW = QStringLiteral("new");
 const QString WAITS_FOR = QStringLiteral("waits_for");
+const QString NEW_COUNT = QStringLiteral("new_count");
 
 void update(const QString& chat_name, const std::function<void(QJsonObject&)>& change) {
     if (chat_name.isEmpty())
@@ -64,6 +66,8 @@ QHash<QString, Summary> load_all() {
         summary.last_speaker = entry.value(LAST_SPEAKER).toString();
         summary.has_new = entry.value(HAS_NEW).toBool(false);
         summary.waits_for = entry.value(WAITS_FOR).toString();
+        if (summary.has_new && entry.value(NEW_COUNT).isDouble())
+            summary.new_count = std::max(0, entry.value(NEW_COUNT).toInt());
         summaries.insert(it.key(), summary);
     }
     return summaries;
@@ -82,11 +86,12 @@ void mark_opened(const QString& chat_name) {
     update(chat_name, [](QJsonObject& entry) {
         entry.insert(HAS_NEW, false);
         entry.remove(WAITS_FOR);
+        entry.remove(NEW_COUNT);
     });
 }
 
 void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen,
-               const QString& waits_for) {
+               const QString& waits_for, std::optional<int> waiting) {
     update(chat_name, [&](QJsonObject& entry) {
         set_last(entry, last);
         entry.insert(HAS_NEW, next_unseen);
@@ -94,6 +99,10 @@ void note_left(const QString& chat_name, const std::optional<LastMessage>& last,
             entry.remove(WAITS_FOR);
         else
             entry.insert(WAITS_FOR, waits_for);
+        if (next_unseen && waiting && *waiting > 0)
+            entry.insert(NEW_COUNT, *waiting);
+        else
+            entry.remove(NEW_COUNT);
     });
 }
 

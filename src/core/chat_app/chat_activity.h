@@ -24,6 +24,10 @@
 //   "new"          whether the chat has something the player has not seen
 //   "waits_for"    "CHAT.MARKER" when that line waits for another chat's
 //                  marker (absent otherwise, and in files of older builds)
+//   "new_count"    how many lines wait for the player when "new" came from
+//                  leaving the chat early (absent in files of older builds,
+//                  and when the number is not known: an unlock or a
+//                  notification says only that something is there)
 // The contact list keeps who is listed, in which order and with which
 // picture; together the two files draw the screen without any chat file.
 //
@@ -54,6 +58,8 @@ struct Summary {
     // The marker ("CHAT.MARKER") the chat's next line waits for; empty when
     // it waits for nothing.
     QString waits_for = QString();
+    // The lines waiting, -1 when the entry does not say.
+    int new_count = -1;
 };
 
 // Every chat's summary, by chat name; one read of the file.
@@ -66,9 +72,10 @@ void mark_new(const QString& chat_name);
 void mark_opened(const QString& chat_name);
 // The player leaves the chat: what it ends with (none when its history holds
 // no message), whether the line that comes next is one the player has not
-// seen yet, and the marker ("CHAT.MARKER") that line waits for, if any.
+// seen yet, the marker ("CHAT.MARKER") that line waits for, if any, and how
+// many lines wait when that is known.
 void note_left(const QString& chat_name, const std::optional<LastMessage>& last, bool next_unseen,
-               const QString& waits_for = QString());
+               const QString& waits_for = QString(), std::optional<int> waiting = std::nullopt);
 // The chat's history changed away from the conversation screen (another
 // chat's script rolled it back): its last message follows, its badge stays.
 void note_history(const QString& chat_name, const std::optional<LastMessage>& last);

@@ -14,6 +14,10 @@
 namespace core::chat_preview {
 namespace {
 
+// Far more lines than a chat sends in one go; past it a loop of lines
+// without a choice is assumed and counting stops.
+constexpr int MAX_WAITING_STEPS = 1000;
+
 using Kind = dialogue::DialogueScript::Place::Kind;
 
 bool is_message_type(int type) {
@@ -72,6 +76,60 @@ std::optional<chat_activity::LastMessage> last_message(const ChatHistory& histor
         return chat_activity::LastMessage{saved_key, QString(), speaker};
     }
     return std::nullopt;
+}
+
+int waiting_lines(const dialogue::DialogueScript& script, const QString& next_id) {
+    using Node = dialogue::Node;
+    int pos = Node::END;
+    if (next_id == dialogue::NULL_LINE_ID) {
+        pos = script.start();
+    } else if (next_id != dialogue::END_LINE_ID) {
+        const std::optional<dialogue::DialogueScript::Place> place = script.place(next_id);
+        if (!place)
+            return 0;
+        switch (place->kind) {
+            case Kind::Line:
+            case Kind::Choice:
+                pos = place->node;
+                break;
+            case Kind::AfterLine:
+                pos = script.after_line(place->node);
+                break;
+            case Kind::Response:
+            case Kind::AfterResponse:
+                pos = script.after_response(place->node, place->response);
+                break;
+        }
+    }
+    const auto& nodes = script.nodes();
+    int count = 0;
+    for (int steps = 0; pos != Node::END && steps < MAX_WAITING_STEPS; ++steps) {
+        const Node& n = nodes[static_cast<size_t>(pos)];
+        switch (n.kind) {
+            case Node::Kind::Line:
+                if (!n.text.isEmpty())
+                    ++count;
+                if (!script.tag_value(pos, QStringLiteral("block-until")).isEmpty())
+                    return count;
+                pos = script.after_line(pos);
+                break;
+            case Node::Kind::Choice:
+                if (!n.responses.empty())
+                    return count;
+                pos = n.next;
+                break;
+            case Node::Kind::Do:
+                pos = n.next;
+                break;
+            case Node::Kind::Goto:
+                pos = n.target_node;
+                break;
+            case Node::Kind::If:
+            case Node::Kind::End:
+                return count;
+        }
+    }
+    return count;
 }
 
 QString shown_text(const chat_activity::Summary& summary) {

@@ -27,6 +27,13 @@ using ScriptSource = std::function<dialogue::ScriptPtr(const QString& path)>;
 // the history holds no such entry.
 std::optional<chat_activity::LastMessage> last_message(const ChatHistory& history, const ScriptSource& scripts);
 
+// How many message lines the player gets from `next_id` on before anything
+// the script decides as it plays: a choice, a condition, a line that waits for
+// another chat, the end. Counted in the script alone, so the number is known
+// when the chat is left without playing a line of it; a chat that goes on past
+// a condition has at least this many. 0 where nothing is certain.
+int waiting_lines(const dialogue::DialogueScript& script, const QString& next_id);
+
 // The preview's text in the current language, as the conversation would show
 // the line: its translation, or its own text when the catalogue has none.
 // Media lines stay as they are; entries of older builds show their text.

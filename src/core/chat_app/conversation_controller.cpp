@@ -650,10 +650,15 @@ void ConversationController::save() {
     // nothing the player has not read.
     const bool waits_for_reply = dialogue_line && !dialogue_line->responses.isEmpty();
     const bool next_unseen = _resumed && !_read_only && !ended && !waits_for_reply && !_step_is_seen();
+    // How many lines wait, for the lock screen's "2 new messages"; a line held
+    // for another chat's marker says only that something is there.
+    std::optional<int> waiting;
+    if (next_unseen && waits_for.isEmpty() && dialogue_resource)
+        waiting = core::chat_preview::waiting_lines(*dialogue_resource, _chat_data->next_id);
     core::chat_activity::note_left(
         _chat_data->chat_name,
         core::chat_preview::last_message(_chat_data->history, [this](const QString& path) { return _script(path); }),
-        next_unseen, waits_for);
+        next_unseen, waits_for, waiting);
 }
 
 void ConversationController::show_notification(const QString& text, const QString& icon_path,

@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+#include "core/chat_app/chat_activity.h"
+#include "core/chat_app/chat_app_global.h"
 #include "core/services.h"
 #include "core/settings/user_settings.h"
 #include "core/version.h"
@@ -24,6 +26,8 @@
 #include "platform/paths.h"
 #include "platform/scene_tree.h"
 #include "platform/translation_server.h"
+#include "ui/accessibility.h"
+#include "ui/chat_app/chat_app_contacts.h"
 #include "ui/reset/backup_dialogs.h"
 #include "ui/scene_paths.h"
 #include "ui/shell/os_name.h"
@@ -81,6 +85,47 @@ void add_spacing(QVBoxLayout* column, int logical, ScaledStyles& sizes) {
     column->addWidget(gap);
 }
 
+// One card of what is waiting: the name over what came, on a frosted tile.
+// A button, so Tab reaches it, Space and Return press it and a screen reader
+// calls it one; it says the card as one line.
+QPushButton* make_card(const core::LockScreenCard& card, QWidget* parent, ScaledStyles& sizes) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("LockCard"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(false);
+    button->setAccessibleName(core::LockScreenCards::spoken(card));
+    sizes.set(button, QStringLiteral("QPushButton { background: rgba(255,255,255,0.20); border: none;"
+                                     " border-radius: 16px; text-align: left; }"
+                                     "QPushButton:pressed { background: rgba(255,255,255,0.12); }"));
+    auto* lines = new QVBoxLayout(button);
+    sizes.on_scale([lines, button] {
+        lines->setContentsMargins(ui::theme::px(16), ui::theme::px(10), ui::theme::px(16), ui::theme::px(10));
+        lines->setSpacing(ui::theme::px(2));
+        button->setMinimumHeight(ui::theme::px(62));
+    });
+    auto* name = new QLabel(card.shown_name, button);
+    name->setObjectName(QStringLiteral("LockCardName"));
+    auto* caption = new QLabel(core::LockScreenCards::caption(card), button);
+    caption->setObjectName(QStringLiteral("LockCardCaption"));
+    for (QLabel* label : {name, caption}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lines->addWidget(label);
+    }
+    sizes.set(name, QStringLiteral("color: white; font-size: 16px; font-weight: bold; background: transparent;"));
+    sizes.set(caption, QStringLiteral("color: rgba(255,255,255,0.88); font-size: 15px; background: transparent;"));
+    if (card.at.isValid()) {
+        auto* at = new QLabel(card.at.toLocalTime().toString(QStringLiteral("HH:mm")), button);
+        at->setObjectName(QStringLiteral("LockCardTime"));
+        at->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sizes.set(at, QStringLiteral("color: rgba(255,255,255,0.7); font-size: 13px; background: transparent;"));
+        lines->addWidget(at);
+    }
+    ui::accessibility::add_focus_ring(button, 16);
+    return button;
+}
+
 }  // namespace
 
 start_zel_phone::start_zel_phone(Services& services, QWidget* parent) : platform::Screen(parent), _services(services) {
@@ -121,6 +166,22 @@ start_zel_phone::start_zel_phone(Services& services, QWidget* parent) : platform
     _sizes.set(_date, QStringLiteral("color: rgba(255,255,255,0.85); font-size: 18px;"));
     column->addWidget(_date);
     add_spacing(column, 40, _sizes);
+
+    // What is waiting: filled once the save has been checked.
+    _cards = new QWidget(_content);
+    _cards->setObjectName(QStringLiteral("LockCards"));
+    auto* cards_column = new QVBoxLayout(_cards);
+    _sizes.on_scale([cards_column] {
+        cards_column->setContentsMargins(ui::theme::px(20), 0, ui::theme::px(20), ui::theme::px(16));
+        cards_column->setSpacing(ui::theme::px(8));
+    });
+    _more = new QLabel(_cards);
+    _more->setObjectName(QStringLiteral("LockCardsMore"));
+    _more->setAlignment(Qt::AlignCenter);
+    _sizes.set(_more, QStringLiteral("color: rgba(255,255,255,0.8); font-size: 14px;"));
+    cards_column->addWidget(_more);
+    _cards->hide();
+    column->addWidget(_cards);
 
     _message = new QLabel(_content);
     _message->setObjectName(QStringLiteral("Message"));
@@ -266,6 +327,7 @@ void start_zel_phone::start_up() {
     ui::user_locale::load(_services.chat_app_global);
     ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
     _retranslate();
+    _show_cards();
 
     if (platform::is_dev_build()) {
         platform::log::dev(QStringLiteral("running dev build"));
@@ -302,9 +364,66 @@ void start_zel_phone::_retranslate() {
     }
 }
 
+void start_zel_phone::_show_cards() {
+    for (QPushButton* old : _cards->findChildren<QPushButton*>(QStringLiteral("LockCard"), Qt::FindDirectChildrenOnly))
+        delete old;
+    // A refused or damaged save is not read for them: the phone stays locked.
+    if (!_started || _refused) {
+        _cards->hide();
+        return;
+    }
+    const core::LockScreenCards cards(core::LockScreenCards::chat_cards(
+        chat_app_contacts::listed_characters(_services.chat_app_global.chats_helper.state()),
+        core::chat_activity::load_all()));
+    auto* cards_column = static_cast<QVBoxLayout*>(_cards->layout());
+    QWidget* previous = nullptr;
+    for (int i = 0; i < cards.shown().size(); ++i) {
+        const core::LockScreenCard card = cards.shown()[i];
+        QPushButton* button = make_card(card, _cards, _sizes);
+        connect(button, &QPushButton::clicked, this, [this, card] { _on_card_pressed(card); });
+        cards_column->insertWidget(i, button);
+        if (previous)
+            QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    // The first Tab reaches the newest card; the slider and the power button
+    // come after the cards, as the eye reads the screen.
+    if (previous) {
+        QWidget::setTabOrder(previous, _slider);
+        QWidget::setTabOrder(_slider, _exit);
+    }
+    _more->setText(core::LockScreenCards::more_text(cards.more()));
+    _more->setAccessibleName(_more->text());
+    _more->setVisible(cards.more() > 0);
+    _cards->setVisible(!cards.isEmpty());
+}
+
+void start_zel_phone::_on_card_pressed(const core::LockScreenCard& card) {
+    if (_refused || _unlocking)
+        return;
+    // The contact list's record decides, as the contacts screen's does.
+    const QJsonObject* entry = _services.chat_app_global.chats_helper.get_character(card.chat_name);
+    if (!entry) {
+        platform::log::err(QStringLiteral("ERROR: couldn't open chat: character doesn't exist: ") + card.chat_name);
+        return;
+    }
+    _unlocking = true;
+    const QString chat_name = entry->value(QStringLiteral("name")).toString();
+    const QString dialogue_path = entry->value(QStringLiteral("dialogue")).toString();
+    // Opened from here as from the chat list: what was new is seen now.
+    core::chat_activity::mark_opened(chat_name);
+    _services.navigator().open(ui::scene_paths::CHAT_APP_DM, ui::scene_paths::Chat{chat_name, dialogue_path});
+#ifdef Q_OS_ANDROID
+    util_misc::_hide_android_navigation();
+#endif
+}
+
 void start_zel_phone::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         _retranslate();
+        if (_started)
+            _show_cards();
+    }
     if (event->type() == QEvent::StyleChange)
         _sizes.reapply();
     platform::Screen::changeEvent(event);
@@ -346,6 +465,7 @@ void start_zel_phone::_on_new_save_pressed() {
     _slider->show();
     _slider_hint->show();
     _retranslate();
+    _show_cards();
 }
 
 void start_zel_phone::keyPressEvent(QKeyEvent* event) {

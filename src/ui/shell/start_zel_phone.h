@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/chat_app/lock_screen_cards.h"
 #include "platform/screen.h"
 #include "ui/shell/scaled_styles.h"
 
@@ -53,6 +54,9 @@ private:
 
     void _retranslate();
     void _show_time();
+    // The cards of what is waiting, from the save as it stands after the check.
+    void _show_cards();
+    void _on_card_pressed(const core::LockScreenCard& card);
 
     Services& _services;
     phone_background_image* _background;
@@ -61,6 +65,8 @@ private:
     QLabel* _date;
     QLabel* _version;
     QLabel* _message;
+    QWidget* _cards;
+    QLabel* _more;
     QLabel* _slider_hint;
     QSlider* _slider;
     QPushButton* _exit;

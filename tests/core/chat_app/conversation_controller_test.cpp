@@ -694,6 +694,8 @@ TEST_F(ConversationControllerTest, OnlyAChatWithAnUnreadLineKeepsItsBadge) {
     const QHash<QString, core::chat_activity::Summary> read = core::chat_activity::load_all();
     EXPECT_FALSE(read.value("rachel").has_new);
     EXPECT_TRUE(read.value("cathryn").has_new);
+    EXPECT_EQ(read.value("cathryn").new_count, 2) << "the lines up to the choice, for the lock screen";
+    EXPECT_EQ(read.value("rachel").new_count, -1);
 
     // A line held back for another chat's marker is one to read once the
     // marker is there, though the player left the chat long before.
