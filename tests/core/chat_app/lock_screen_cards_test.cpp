@@ -184,7 +184,7 @@ TEST(LockScreenCards, TheCountLivesAndDiesWithTheBadge) {
     user.write(core::chat_activity::FILE_NAME,
                R"({"naomi": {"new": true, "last_text": "hi"}, "amber": {"new": false, "new_count": 3}})");
     const core::chat_activity::LastMessage hi{"hi", "hi", "Polly"};
-    core::chat_activity::note_left("polly", hi, true, 2);
+    core::chat_activity::note_left("polly", hi, true, QString(), 2);
     auto all = core::chat_activity::load_all();
     EXPECT_EQ(all.value("polly").new_count, 2);
     EXPECT_EQ(all.value("naomi").new_count, -1) << "an older build's entry";
@@ -194,7 +194,7 @@ TEST(LockScreenCards, TheCountLivesAndDiesWithTheBadge) {
     core::chat_activity::mark_opened("polly");
     core::chat_activity::mark_new("polly");
     EXPECT_EQ(core::chat_activity::load_all().value("polly").new_count, -1) << "the old count is not revived";
-    core::chat_activity::note_left("polly", hi, true, 2);
-    core::chat_activity::note_left("polly", hi, false, 2);
+    core::chat_activity::note_left("polly", hi, true, QString(), 2);
+    core::chat_activity::note_left("polly", hi, false, QString(), 2);
     EXPECT_EQ(core::chat_activity::load_all().value("polly").new_count, -1);
 }
