@@ -202,8 +202,8 @@ void Gallery::open_viewer(const QString& path) {
             media_viewer()->show_audio(path);
             break;
         case core::gallery_sections::ViewerMode::NONE:
-            platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
-                               QStringLiteral(" perhaps unknown file extension?"));
+            platform::log::error(QStringLiteral("couldn't handle showing media viewer with media path: ") + path +
+                                 QStringLiteral(" perhaps unknown file extension?"));
             return;
     }
     media_viewer()->set_position_in_list(core::gallery_sections::position_of(current_image_list, path),

@@ -98,11 +98,11 @@ void GalleryItem::load_picture() {
     const QString media = media_path();
     const QString file = platform::paths::resolve_asset(media);
     if (file.isEmpty()) {
-        _fail(QStringLiteral("ERROR: gallery media refused, not a packaged asset path: ") + media);
+        _fail(QStringLiteral("gallery media refused, not a packaged asset path: ") + media);
         return;
     }
     if (!QFileInfo(file).isFile()) {
-        _fail(QStringLiteral("ERROR: gallery media missing: ") + media);
+        _fail(QStringLiteral("gallery media missing: ") + media);
         return;
     }
     const QString picture = picture_path();
@@ -133,7 +133,7 @@ void GalleryItem::_arrived(quint64 load, const QImage& image) {
     if (load != _load_id)
         return;
     if (image.isNull()) {
-        _fail(QStringLiteral("ERROR: couldn't load the gallery picture ") + picture_path() +
+        _fail(QStringLiteral("couldn't load the gallery picture ") + picture_path() +
               QStringLiteral(" (unreadable, not a picture or too large)"));
         return;
     }
@@ -144,7 +144,7 @@ void GalleryItem::_arrived(quint64 load, const QImage& image) {
 }
 
 void GalleryItem::_fail(const QString& why) {
-    platform::log::err(why);
+    platform::log::error(why);
     _state = PictureState::MISSING;
     _square = QImage();
     _shown = QPixmap();
@@ -432,14 +432,14 @@ void GalleryItemImg::_on_background_pressed() {
 void GalleryItemImg::_on_save_pressed() {
     const QImage picture = ui::media_loading::load_picture(item_path());
     if (picture.isNull()) {
-        platform::log::out(QStringLiteral("Failed to load texture"));
+        platform::log::write(platform::log::Stream::Out, QStringLiteral("Failed to load texture"));
         return;
     }
     const QString folder = platform::paths::downloads_dir();
     const QFileInfo folder_info(folder);
     if (folder.isEmpty() || !folder_info.isDir() || !folder_info.isWritable()) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the picture: the downloads folder ") + folder +
-                           QStringLiteral(" doesn't exist or can't be written"));
+        platform::log::error(QStringLiteral("couldn't save the picture: the downloads folder ") + folder +
+                             QStringLiteral(" doesn't exist or can't be written"));
         _show_save_note();
         return;
     }
@@ -448,11 +448,11 @@ void GalleryItemImg::_on_save_pressed() {
     // Written aside and moved into place, so a failed write leaves no half picture.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "JPG") || !out.commit()) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the picture to ") + target);
+        platform::log::error(QStringLiteral("couldn't save the picture to ") + target);
         _show_save_note();
         return;
     }
-    platform::log::out(QStringLiteral("INFO: saved picture to ") + target);
+    platform::log::info(QStringLiteral("saved picture to ") + target);
     hide_long_press_buttons();
 }
 
