@@ -27,12 +27,16 @@ QString line_text(Level level, const QString& message);
 // The level whose prefix `line` starts with, if any.
 std::optional<Level> level_of(const QString& line);
 
-// The line `message` at `level`, on the level's stream.
+// The line `message` at `level`, on the level's stream. Unlike dev(), a Dev
+// line written here is written in every build.
 void write(Level level, const QString& message);
 // The same on `stream`, for the lines that go against their level's habit.
 void write(Level level, Stream stream, const QString& message);
-// A line exactly as given, with no level of its own: "JSON Parse Error: ...",
-// "Failed to load texture", "Assertion failed: ..." and the tools' output.
+// A line exactly as given: those with no level word ("JSON Parse Error: ...",
+// "Failed to load texture", "Assertion failed: ...", the tools' output) and
+// those put together elsewhere with their prefix already in them (the save
+// files' reports, the media module's lines). A capture still records the
+// level whose words such a line starts with.
 void write(Stream stream, const QString& line);
 
 inline void info(const QString& message) {
