@@ -190,20 +190,19 @@ int main(int argc, char* argv[]) {
     // One game per save, taken before anything of the folder is read or written.
     SaveLock save_lock(platform::paths::user_data_root());
     if (save_lock.acquire() == SaveLock::State::HeldElsewhere) {
-        platform::log::err(QStringLiteral("ERROR: ZEL Phone is already running with this save (") +
-                           platform::paths::user_data_root() + QStringLiteral(", held by ") +
-                           save_lock.describe_holder() + QStringLiteral("); not starting a second game on it"));
+        platform::log::error(QStringLiteral("ZEL Phone is already running with this save (") +
+                             platform::paths::user_data_root() + QStringLiteral(", held by ") +
+                             save_lock.describe_holder() + QStringLiteral("); not starting a second game on it"));
         return run_notice(parser.isSet(first_frame), window_icon.get(), AlreadyRunningScreen::Notice::AlreadyRunning);
     }
     if (!platform::log::open_file(platform::paths::user_data_root()))
-        platform::log::err(QStringLiteral("WARNING: couldn't open the log file under ") +
-                           platform::paths::user_data_root());
+        platform::log::warning(QStringLiteral("couldn't open the log file under ") + platform::paths::user_data_root());
 
-    platform::log::out(QStringLiteral("INFO: ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
-                       QStringLiteral(", assets from ") + platform::paths::asset_root());
+    platform::log::info(QStringLiteral("ZEL Phone starting, user data in ") + platform::paths::user_data_root() +
+                        QStringLiteral(", assets from ") + platform::paths::asset_root());
     if (save_lock.state() == SaveLock::State::Unguarded)
-        platform::log::err(QStringLiteral("WARNING: couldn't lock the save folder (") + save_lock.problem() +
-                           QStringLiteral("); nothing keeps a second game off it"));
+        platform::log::warning(QStringLiteral("couldn't lock the save folder (") + save_lock.problem() +
+                               QStringLiteral("); nothing keeps a second game off it"));
     // A story whose roster cannot be read would start an empty phone and could
     // rewrite the contact list with nobody in it: refuse it before the save is read.
     if (!ChatAppConstants::roster_file().readable) {
@@ -261,8 +260,8 @@ int main(int argc, char* argv[]) {
             const Services::SaveStatus status = services.check_and_convert_save();
             save_usable = status == Services::SaveStatus::OK || status == Services::SaveStatus::CONVERT;
             if (!save_usable)
-                platform::log::err(QStringLiteral("ERROR: the save cannot be used; not opening chat ") +
-                                   parser.value(open_chat).toLower());
+                platform::log::error(QStringLiteral("the save cannot be used; not opening chat ") +
+                                     parser.value(open_chat).toLower());
         }
         if (parser.isSet(open_chat) && save_usable) {
             const QString chat = parser.value(open_chat).toLower();
@@ -275,7 +274,7 @@ int main(int argc, char* argv[]) {
                 conversation->initialize(chat, character->value(QStringLiteral("dialogue")).toString());
                 window.show_with(conversation);
             } else {
-                platform::log::err(QStringLiteral("ERROR: no chat named ") + chat + QStringLiteral(" in the roster"));
+                platform::log::error(QStringLiteral("no chat named ") + chat + QStringLiteral(" in the roster"));
                 code = 2;
             }
         } else {
@@ -300,7 +299,7 @@ int main(int argc, char* argv[]) {
     // A picture still decoding must not run on into the application's teardown.
     platform::ResourceLoader::instance().wait_for_workers();
     started.reset();
-    platform::log::out(QStringLiteral("INFO: ZEL Phone closed"));
+    platform::log::info(QStringLiteral("ZEL Phone closed"));
     platform::log::close_file();
     // Last: the next game may rotate the log only once this one has closed it.
     save_lock.release();

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static bool quiet = [] {
-        dialogue::set_log_sink([](const QString&) {});
+        dialogue::set_log_sink([](dialogue::LogLevel, const QString&) {});
         return true;
     }();
     (void)quiet;

@@ -6,7 +6,10 @@
 namespace core::dialogue_setup {
 
 void install() {
-    dialogue::set_log_sink([](const QString& line) { platform::log::err(line); });
+    dialogue::set_log_sink([](dialogue::LogLevel level, const QString& message) {
+        platform::log::write(
+            level == dialogue::LogLevel::Error ? platform::log::Level::Error : platform::log::Level::Warning, message);
+    });
 }
 
 }  // namespace core::dialogue_setup

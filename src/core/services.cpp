@@ -36,11 +36,11 @@ QString Services::start_new_save() const {
     const QString path = util_filesystem::get_unique_path(QDir(dir).filePath(BackupManager::proposed_backup_name()));
     const BackupManager::Result result = BackupManager(&chat_app_global, &gallery_global).create_backup_zip(path);
     if (!result.ok()) {
-        platform::log::err(QStringLiteral("ERROR: couldn't back up the damaged save to ") + path +
-                           QStringLiteral(": ") + result.detail + QStringLiteral("; nothing was changed"));
+        platform::log::error(QStringLiteral("couldn't back up the damaged save to ") + path + QStringLiteral(": ") +
+                             result.detail + QStringLiteral("; nothing was changed"));
         return {};
     }
-    platform::log::out(QStringLiteral("INFO: damaged save backed up to ") + path);
+    platform::log::info(QStringLiteral("damaged save backed up to ") + path);
     SaveVersionChecker(chat_app_global, gallery_global).start_fresh_save();
     return path;
 }

@@ -10,8 +10,6 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 
-using platform::log::out;
-
 namespace {
 
 constexpr int MAX_VERSION_DIGITS = 9;  // 999999999 still fits an int
@@ -120,12 +118,12 @@ void UpdateCheck::update_check() {
     const qint64 last_check = whole_seconds(save_info.read(LAST_CHECK_TIME));
     const qint64 now = now_seconds();
     if (now - last_check < THROTTLE_SECONDS) {
-        out(QStringLiteral("INFO: Skipping live update check (last checked less than 10 minutes ago)."));
+        platform::log::info(QStringLiteral("Skipping live update check (last checked less than 10 minutes ago)."));
         if (save_info.exists(LAST_CHECK_SEMVER)) {
-            out(QStringLiteral("INFO: using previously saved semver to do update check"));
+            platform::log::info(QStringLiteral("using previously saved semver to do update check"));
             handle_version(stored_text(save_info.read(LAST_CHECK_SEMVER)));
         } else {
-            out(QStringLiteral("INFO: no previously saved semver found to do update check, SKIPPING!"));
+            platform::log::info(QStringLiteral("no previously saved semver found to do update check, SKIPPING!"));
             emit update_check_finished();
         }
         return;
@@ -144,9 +142,9 @@ void UpdateCheck::handle_version(const QString& latest_semver) {
     const QString own_version = _own_version.section(QLatin1Char(' '), 0, 0);
     // Only a plain three-number version may reach the label.
     if (parse_version(latest_semver) && is_version_newer(latest_semver, own_version)) {
-        out(QStringLiteral("INFO: latest available version is greater than current version! (%1 > %2)")
-                .arg(latest_semver, own_version));
-        out(QStringLiteral("      showing update notice"));
+        platform::log::info(QStringLiteral("latest available version is greater than current version! (%1 > %2)")
+                                .arg(latest_semver, own_version));
+        platform::log::write(platform::log::Stream::Out, QStringLiteral("      showing update notice"));
         _show_banner(latest_semver, _banner_link.isEmpty() ? _settings.download_page : _banner_link);
     }
     emit update_check_finished();
@@ -161,7 +159,8 @@ void UpdateCheck::_get(std::unique_ptr<core::HttpRequest>& slot, const QUrl& url
     request.may_follow = [](const QUrl& target) {
         if (core::update_check_settings::is_allowed_url(target))
             return true;
-        out(QStringLiteral("WARNING: update check answer redirects to an address that is not https, not followed"));
+        platform::log::warning_to_stdout(
+            QStringLiteral("update check answer redirects to an address that is not https, not followed"));
         return false;
     };
     slot = _getter->get(request, [this, &slot, handler](const Answer& answer) {
@@ -172,7 +171,7 @@ void UpdateCheck::_get(std::unique_ptr<core::HttpRequest>& slot, const QUrl& url
 
 void UpdateCheck::_on_storefront_answer(const Answer& answer) {
     if (!answer.completed) {
-        out(QStringLiteral("ERROR: Config itch update check request failed"));
+        platform::log::error_to_stdout(QStringLiteral("Config itch update check request failed"));
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
@@ -197,44 +196,48 @@ void UpdateCheck::_report_bad_storefront_answer(const Answer& answer) {
     const QString body = answer.oversized
                              ? QStringLiteral("(more than %1 bytes, not read)").arg(_settings.max_body_bytes)
                              : QString::fromUtf8(answer.body);
-    out(QStringLiteral("WARNING: Error in update check!"));
-    out(QStringLiteral("         result: %1 ; response code: %2").arg(answer.error).arg(answer.status));
-    out(QStringLiteral("         headers: ") + escaped(headers.join(QStringLiteral(", "))));
-    out(QStringLiteral("         body: ") + escaped(body));
+    platform::log::warning_to_stdout(QStringLiteral("Error in update check!"));
+    platform::log::write(
+        platform::log::Stream::Out,
+        QStringLiteral("         result: %1 ; response code: %2").arg(answer.error).arg(answer.status));
+    platform::log::write(platform::log::Stream::Out,
+                         QStringLiteral("         headers: ") + escaped(headers.join(QStringLiteral(", "))));
+    platform::log::write(platform::log::Stream::Out, QStringLiteral("         body: ") + escaped(body));
 }
 
 void UpdateCheck::_on_override_answer(const Answer& answer) {
     if (!answer.completed) {
-        out(QStringLiteral("ERROR: Config page check request failed"));
+        platform::log::error_to_stdout(QStringLiteral("Config page check request failed"));
         return;
     }
     if (answer.oversized) {
-        out(QStringLiteral("WARNING: Config Page check answer is larger than %1 bytes, ignoring it")
-                .arg(_settings.max_body_bytes));
+        platform::log::warning_to_stdout(QStringLiteral("Config Page check answer is larger than %1 bytes, ignoring it")
+                                             .arg(_settings.max_body_bytes));
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
     if (!document.isObject()) {
-        out(QStringLiteral("WARNING: Error Config Page check, JSON is empty!"));
+        platform::log::warning_to_stdout(QStringLiteral("Error Config Page check, JSON is empty!"));
         return;
     }
     const QJsonObject config = document.object();
     if (!config.contains(QStringLiteral("overwrite"))) {
-        out(QStringLiteral("WARNING: Config Page check JSON does not have overwrite key"));
+        platform::log::warning_to_stdout(QStringLiteral("Config Page check JSON does not have overwrite key"));
         return;
     }
     if (!counts_as_true(config.value(QStringLiteral("overwrite")))) {
-        out(QStringLiteral("INFO: config page does not overwrite update check"));
+        platform::log::info(QStringLiteral("config page does not overwrite update check"));
         return;
     }
     if (!config.contains(QStringLiteral("download-url")))
         return;
     const QJsonValue url = config.value(QStringLiteral("download-url"));
     if (!url.isString() || !core::update_check_settings::is_https_link(url.toString())) {
-        out(QStringLiteral("WARNING: Config Page check download-url is not an https link, ignoring it"));
+        platform::log::warning_to_stdout(
+            QStringLiteral("Config Page check download-url is not an https link, ignoring it"));
         return;
     }
-    out(QStringLiteral("INFO: overwriting update check and showing banner!"));
+    platform::log::info(QStringLiteral("overwriting update check and showing banner!"));
     // Cancelled, its answer is never handled, so nothing reaches save_info.
     _storefront.reset();
     _show_banner(QString(), url.toString());

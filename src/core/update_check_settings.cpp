@@ -14,8 +14,6 @@
 namespace core::update_check_settings {
 namespace {
 
-using platform::log::out;
-
 // A loopback address written as a number, as QUrl leaves a host: IPv4 in
 // 127.0.0.0/8, IPv6 ::1 (with or without a zone) or an IPv4-mapped 127 one.
 bool is_numeric_loopback(const QString& host) {
@@ -49,7 +47,8 @@ QJsonObject object_of(const QByteArray& bytes, const QString& what) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        out(QStringLiteral("WARNING: update check settings in ") + what + QStringLiteral(" are not a JSON object"));
+        platform::log::warning_to_stdout(QStringLiteral("update check settings in ") + what +
+                                         QStringLiteral(" are not a JSON object"));
         return {};
     }
     return document.object();
@@ -58,7 +57,7 @@ QJsonObject object_of(const QByteArray& bytes, const QString& what) {
 QByteArray read_or_warn(const QString& path) {
     QByteArray bytes;
     if (!platform::read_file(path, &bytes))
-        out(QStringLiteral("WARNING: couldn't read the update check settings ") + path);
+        platform::log::warning_to_stdout(QStringLiteral("couldn't read the update check settings ") + path);
     return bytes;
 }
 
@@ -141,7 +140,8 @@ UpdateSettings parse(const QByteArray& packaged, const QByteArray& replacing, co
     settings.channel = channel;
     settings.download_page = values.value(QStringLiteral("download_page")).toString();
     if (!settings.download_page.isEmpty() && !is_https_link(settings.download_page)) {
-        out(QStringLiteral("WARNING: update check download_page is not an https link, the banner shows none"));
+        platform::log::warning_to_stdout(
+            QStringLiteral("update check download_page is not an https link, the banner shows none"));
         settings.download_page.clear();
     }
     const QJsonValue timeout = values.value(QStringLiteral("transfer_timeout_seconds"));
@@ -150,13 +150,15 @@ UpdateSettings parse(const QByteArray& packaged, const QByteArray& replacing, co
         if (std::isfinite(seconds) && seconds > 0 && seconds <= 600)
             settings.transfer_timeout = seconds;
         else
-            out(QStringLiteral("WARNING: update check transfer_timeout_seconds must be between 0 and 600, using 10"));
+            platform::log::warning_to_stdout(
+                QStringLiteral("update check transfer_timeout_seconds must be between 0 and 600, using 10"));
     }
 
     settings.usable = true;
     for (const QString* host : {&settings.storefront_host, &settings.override_host}) {
         if (!is_origin(*host)) {
-            out(QStringLiteral("WARNING: update check host \"") + *host +
+            platform::log::warning_to_stdout(
+                QStringLiteral("update check host \"") + *host +
                 QStringLiteral("\" is not an https origin (nor a loopback one); the update check is off"));
             settings.usable = false;
         }

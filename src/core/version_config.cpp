@@ -49,7 +49,7 @@ QString version_string(const Revision& revision, int base_count) {
 QString get_version(const Revision& revision, int base_count, UnlockableImagesCounter& counter) {
     const QString version = version_string(revision, base_count);
     const int total = counter.update_unlockable_media_count();
-    platform::log::out(QStringLiteral("DEV: saved unlockable images count: %1").arg(total));
+    platform::log::write(platform::log::Level::Dev, QStringLiteral("saved unlockable images count: %1").arg(total));
     return version;
 }
 

@@ -128,7 +128,7 @@ struct Walk : std::enable_shared_from_this<Walk> {
         const auto& nodes = s.nodes();
         while (pos != Node::END) {
             if (++steps > DialogueRuntime::MAX_STEPS) {
-                log_error(QStringLiteral("ERROR: %1:%2: no line after %3 steps; does a loop run without lines?")
+                log_error(QStringLiteral("%1:%2: no line after %3 steps; does a loop run without lines?")
                               .arg(s.file())
                               .arg(nodes[pos].line)
                               .arg(DialogueRuntime::MAX_STEPS));
@@ -174,7 +174,7 @@ struct Walk : std::enable_shared_from_this<Walk> {
                 }
                 case Node::Kind::Goto:
                     if (!n.target_found)
-                        log_error(QStringLiteral("ERROR: %1:%2: there is no section %3")
+                        log_error(QStringLiteral("%1:%2: there is no section %3")
                                       .arg(s.file())
                                       .arg(n.line)
                                       .arg(n.target.get()));
@@ -231,7 +231,7 @@ void DialogueRuntime::next_line(const ScriptPtr& script, const QString& id, cons
                 break;
         }
     } else {
-        log_error(QStringLiteral("ERROR: %1: no line has the id %2").arg(script->file(), id));
+        log_error(QStringLiteral("%1: no line has the id %2").arg(script->file(), id));
         walk->pos = Node::END;
     }
     if (!script) {

@@ -27,7 +27,7 @@ QString type_name(const QJsonValue& v) {
 }  // namespace
 
 QJsonValue Evaluator::fail(const Expr& e, const QString& message) {
-    log_error(QStringLiteral("ERROR: %1:%2: %3").arg(_script.file()).arg(e.line).arg(message));
+    log_error(QStringLiteral("%1:%2: %3").arg(_script.file()).arg(e.line).arg(message));
     return QJsonValue();
 }
 

@@ -15,13 +15,17 @@ void set_log_sink(LogSink s) {
     sink() = std::move(s);
 }
 
-void log_error(const QString& line) {
+void log_at(LogLevel level, const QString& message) {
     if (sink()) {
-        sink()(line);
+        sink()(level, message);
         return;
     }
-    std::fputs(line.toUtf8().constData(), stderr);
+    std::fputs(log_line(level, message).toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
+}
+
+QString log_line(LogLevel level, const QString& message) {
+    return (level == LogLevel::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) + message;
 }
 
 }  // namespace dialogue

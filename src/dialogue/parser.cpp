@@ -77,8 +77,7 @@ namespace {
 
 ScriptPtr logged(ScriptPtr script) {
     for (const Diagnostic& d : script->diagnostics())
-        log_error((d.severity == Severity::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) +
-                  d.to_string());
+        log_at(d.severity == Severity::Error ? LogLevel::Error : LogLevel::Warning, d.to_string());
     return script;
 }
 

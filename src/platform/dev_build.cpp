@@ -36,7 +36,7 @@ void dev_assert(bool condition, const QString& text) {
         handler()(text);
         return;
     }
-    log::err(QStringLiteral("Assertion failed: ") + text);
+    log::write(log::Stream::Err, QStringLiteral("Assertion failed: ") + text);
     std::abort();
 }
 

@@ -59,15 +59,14 @@ public:
         // the player's first frame can show.
         if (watched == _window && event->type() == QEvent::Show && !_shown) {
             _shown = true;
-            log::out(QStringLiteral("INFO: first shown with ") + shown_screens());
+            log::info(QStringLiteral("first shown with ") + shown_screens());
         }
         auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
         if (widget && !_seen && (widget == _window || _window->isAncestorOf(widget))) {
             _seen = true;
             // Report once the paint has finished, not before it.
             QTimer::singleShot(0, this, [this] {
-                log::out(
-                    QStringLiteral("INFO: first frame painted after %1 ms").arg(ms_since_process_start(), 0, 'f', 1));
+                log::info(QStringLiteral("first frame painted after %1 ms").arg(ms_since_process_start(), 0, 'f', 1));
                 QCoreApplication::instance()->removeEventFilter(this);
                 if (_quit)
                     QCoreApplication::quit();

@@ -98,7 +98,7 @@ QByteArray FrameStats::to_json() const {
 bool FrameStats::write() const {
     QString error;
     if (!write_file_atomic(_file, to_json(), &error)) {
-        log::err(QStringLiteral("ERROR: couldn't write the frame times to ") + _file + QStringLiteral(": ") + error);
+        log::error(QStringLiteral("couldn't write the frame times to ") + _file + QStringLiteral(": ") + error);
         return false;
     }
     return true;

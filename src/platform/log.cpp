@@ -30,28 +30,72 @@ QString run_file_name(int age) {
 
 }  // namespace
 
-void write(Stream stream, const QString& line) {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
-    const QByteArray bytes = line.toUtf8();
-    if (s.file) {
-        s.file->write(bytes);
-        s.file->write("\n", 1);
-        s.file->flush();
+QLatin1StringView prefix(Level level) {
+    switch (level) {
+        case Level::Info:
+            return QLatin1StringView("INFO: ");
+        case Level::Warning:
+            return QLatin1StringView("WARNING: ");
+        case Level::Error:
+            return QLatin1StringView("ERROR: ");
+        case Level::Dev:
+            return QLatin1StringView("DEV: ");
     }
-    if (s.capture) {
-        s.capture->_lines.append({stream, line});
-        return;
-    }
-    FILE* target = stream == Stream::Out ? stdout : stderr;
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), target);
-    std::fputc('\n', target);
-    std::fflush(target);
+    return {};
 }
 
-void dev(const QString& text) {
+Stream stream_of(Level level) {
+    return level == Level::Info || level == Level::Dev ? Stream::Out : Stream::Err;
+}
+
+QString line_text(Level level, const QString& message) {
+    return QString(prefix(level)) + message;
+}
+
+std::optional<Level> level_of(const QString& line) {
+    for (Level level : {Level::Info, Level::Warning, Level::Error, Level::Dev}) {
+        if (line.startsWith(prefix(level)))
+            return level;
+    }
+    return std::nullopt;
+}
+
+struct Writer {
+    static void write(Stream stream, const QString& line, std::optional<Level> level) {
+        State& s = state();
+        QMutexLocker lock(&s.mutex);
+        const QByteArray bytes = line.toUtf8();
+        if (s.file) {
+            s.file->write(bytes);
+            s.file->write("\n", 1);
+            s.file->flush();
+        }
+        if (s.capture) {
+            s.capture->_lines.append({stream, line, level});
+            return;
+        }
+        FILE* target = stream == Stream::Out ? stdout : stderr;
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), target);
+        std::fputc('\n', target);
+        std::fflush(target);
+    }
+};
+
+void write(Level level, const QString& message) {
+    write(level, stream_of(level), message);
+}
+
+void write(Level level, Stream stream, const QString& message) {
+    Writer::write(stream, line_text(level, message), level);
+}
+
+void write(Stream stream, const QString& line) {
+    Writer::write(stream, line, level_of(line));
+}
+
+void dev(const QString& message) {
     if (platform::is_dev_build())
-        write(Stream::Out, QStringLiteral("DEV: ") + text);
+        write(Level::Dev, message);
 }
 
 bool open_file(const QString& user_data_root) {
@@ -112,6 +156,31 @@ QStringList Capture::texts(Stream stream) const {
             result.append(line.text);
     }
     return result;
+}
+
+QString Line::message() const {
+    return level ? text.mid(prefix(*level).size()) : text;
+}
+
+QStringList Capture::texts(Level level) const {
+    QStringList result;
+    for (const Line& line : _lines) {
+        if (line.level == level)
+            result.append(line.message());
+    }
+    return result;
+}
+
+bool Capture::has(Level level, const QString& message) const {
+    return texts(level).contains(message);
+}
+
+bool Capture::has_fragment(Level level, const QString& fragment) const {
+    for (const QString& message : texts(level)) {
+        if (message.contains(fragment))
+            return true;
+    }
+    return false;
 }
 
 bool Capture::contains(const QString& fragment) const {

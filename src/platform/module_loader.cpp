@@ -22,10 +22,10 @@ const QString& ModuleLoader::location() {
         const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/") +
                                              QStringLiteral(ZEL_MODULE_FROM_BIN) + QStringLiteral("/") + _file_name);
         if (QFileInfo::exists(path)) {
-            log::out(QStringLiteral("INFO: %1 module at %2").arg(_name, path));
+            log::info(QStringLiteral("%1 module at %2").arg(_name, path));
             _location = path;
         } else {
-            log::err(QStringLiteral("ERROR: the %1 module %2 is missing; %3").arg(_name, path, _without_it));
+            log::error(QStringLiteral("the %1 module %2 is missing; %3").arg(_name, path, _without_it));
             _location = QString();
         }
     }
@@ -42,8 +42,7 @@ QFunctionPointer ModuleLoader::entry() {
     QLibrary library(path);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const auto fail = [&](const QString& reason) {
-        log::err(
-            QStringLiteral("ERROR: could not load the %1 module %2 (%3); %4").arg(_name, path, reason, _without_it));
+        log::error(QStringLiteral("could not load the %1 module %2 (%3); %4").arg(_name, path, reason, _without_it));
     };
     if (!library.load()) {
         fail(library.errorString());

@@ -5,7 +5,7 @@
 namespace platform {
 
 bool Navigator::refuse(const QString& route) {
-    log::err(QStringLiteral("ERROR: no screen at ") + route);
+    log::error(QStringLiteral("no screen at ") + route);
     return false;
 }
 

@@ -433,13 +433,13 @@ bool DamagedFile::before_overwrite(const QString& path) {
     QString error;
     const QString copy = keep_damaged_copy(path, &error);
     if (copy.isEmpty()) {
-        log::err(QStringLiteral("ERROR: couldn't keep a copy of the damaged save file ") + path + QStringLiteral(" (") +
-                 error + QStringLiteral("), not replacing it"));
+        log::error(QStringLiteral("couldn't keep a copy of the damaged save file ") + path + QStringLiteral(" (") +
+                   error + QStringLiteral("), not replacing it"));
         emit SaveFailures::instance().write_failed(path, error);
         return false;
     }
-    log::err(QStringLiteral("ERROR: the save file ") + path +
-             QStringLiteral(" could not be loaded; its text is kept in ") + copy);
+    log::error(QStringLiteral("the save file ") + path + QStringLiteral(" could not be loaded; its text is kept in ") +
+               copy);
     _marked = false;
     return true;
 }

@@ -65,7 +65,7 @@ void SoundCues::play(Cue cue) {
     if (!_checked) {
         _checked = true;
         if (!player->has_sound_output()) {
-            platform::log::err(QStringLiteral("WARNING: no sound output device; the phone's sounds stay silent"));
+            platform::log::warning(QStringLiteral("no sound output device; the phone's sounds stay silent"));
             _silenced = true;
             return;
         }
@@ -73,8 +73,8 @@ void SoundCues::play(Cue cue) {
     if (!player->has_source()) {
         const QUrl file = ui::media_loading::media_location(file_of(cue));
         if (file.isEmpty()) {
-            platform::log::err(QStringLiteral("WARNING: the sound ") + file_of(cue) +
-                               QStringLiteral(" is not packaged; the phone's sounds stay silent"));
+            platform::log::warning(QStringLiteral("the sound ") + file_of(cue) +
+                                   QStringLiteral(" is not packaged; the phone's sounds stay silent"));
             _silenced = true;
             return;
         }

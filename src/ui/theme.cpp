@@ -77,17 +77,17 @@ void load() {
                 if (c.isValid())
                     colors().insert(it.key(), c);
                 else
-                    platform::log::err(QStringLiteral("WARNING: theme colour ") + it.key() +
-                                       QStringLiteral(" is not a colour"));
+                    platform::log::warning(QStringLiteral("theme colour ") + it.key() +
+                                           QStringLiteral(" is not a colour"));
             }
         }
     } else {
-        platform::log::err(QStringLiteral("WARNING: theme colours not found, using the built-in ones"));
+        platform::log::warning(QStringLiteral("theme colours not found, using the built-in ones"));
     }
     if (platform::read_file(theme_file(QStringLiteral("phone.qss")), &bytes))
         loaded_sheet() = expand_colors(QString::fromUtf8(bytes));
     else
-        platform::log::err(QStringLiteral("WARNING: theme style sheet not found"));
+        platform::log::warning(QStringLiteral("theme style sheet not found"));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ QString expand_colors(const QString& style_sheet) {
                     ? c.name(QColor::HexRgb)
                     : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
         } else {
-            platform::log::err(QStringLiteral("WARNING: theme style sheet names unknown colour ") + match.captured(0));
+            platform::log::warning(QStringLiteral("theme style sheet names unknown colour ") + match.captured(0));
             expanded += match.captured(0);
         }
         last = match.capturedEnd();

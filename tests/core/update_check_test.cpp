@@ -21,6 +21,7 @@
 #include "support/http_test_server.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
 using platform::log::Stream;
 using test::HttpTestServer;
 using Kind = HttpTestServer::Kind;
@@ -525,7 +526,7 @@ TEST(UpdateCheckOverride, OverrideFirstCancelsTheSlowStorefrontQuery) {
     QCoreApplication::processEvents();
     EXPECT_EQ(run.finished->count(), 1);
     EXPECT_TRUE(run.save_info().isEmpty());
-    EXPECT_FALSE(run.log.contains("ERROR: Config itch"));
+    EXPECT_FALSE(run.log.has_fragment(Level::Error, "Config itch"));
 }
 
 TEST(UpdateCheckOverride, OverrideAfterANewerAnswerReplacesTextAndLink) {
@@ -564,7 +565,7 @@ TEST(UpdateCheckRequests, ChecksThatEndInFlightLeaveNothingBehind) {
     run.server.release(OVERRIDE);
     QCoreApplication::processEvents();
     EXPECT_TRUE(run.save_info().isEmpty());
-    EXPECT_FALSE(run.log.contains("ERROR: Config"));
+    EXPECT_FALSE(run.log.has_fragment(Level::Error, "Config"));
 }
 
 TEST(UpdateCheckOverride, OversizedDocumentIsIgnored) {

@@ -74,7 +74,7 @@ TEST(DialogueExpressions, EvaluateAsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
         QStringList log;
-        set_log_sink([&log](const QString& l) { log << l; });
+        set_log_sink([&log](LogLevel level, const QString& message) { log << log_line(level, message); });
         const ScriptPtr s = parse_script(QStringLiteral("do show(%1)\n").arg(QString::fromUtf8(c.expression)), "e");
         ASSERT_FALSE(s->has_errors()) << s->diagnostics().value(0).to_string().toStdString();
         Probe probe;

@@ -14,7 +14,7 @@ namespace {
 struct LogLines {
     QStringList lines;
     LogLines() {
-        set_log_sink([this](const QString& l) { lines << l; });
+        set_log_sink([this](LogLevel level, const QString& message) { lines << log_line(level, message); });
     }
     ~LogLines() { set_log_sink(nullptr); }
 };

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <optional>
+
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -71,8 +74,8 @@ TEST(Log, FileKeepsTheLastFiveRuns) {
     for (int run = 1; run <= 7; ++run) {
         ASSERT_TRUE(platform::log::open_file(data.root()));
         platform::log::Capture quiet;
-        platform::log::out(QStringLiteral("run %1").arg(run));
-        platform::log::err(QStringLiteral("run %1 error").arg(run));
+        platform::log::write(platform::log::Stream::Out, QStringLiteral("run %1").arg(run));
+        platform::log::write(platform::log::Stream::Err, QStringLiteral("run %1 error").arg(run));
     }
     platform::log::close_file();
     QDir logs(data.path("logs"));
@@ -94,6 +97,59 @@ TEST(Log, DevLinesOnlyInDeveloperBuilds) {
         platform::log::dev("shown");
     }
     EXPECT_EQ(capture.texts(), QStringList({"DEV: shown"}));
+}
+
+// The level decides the words and the stream of a line; the file gets the
+// same words, and the capture can tell the level back from raw lines too.
+TEST(Log, EachLevelHasItsPrefixAndStream) {
+    using platform::log::Level;
+    using platform::log::Stream;
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        Stream stream;
+        QString text;
+        std::optional<Level> level;
+    };
+    const QList<Case> cases = {
+        {"info", [] { platform::log::info("started"); }, Stream::Out, "INFO: started", Level::Info},
+        {"warning", [] { platform::log::warning("odd"); }, Stream::Err, "WARNING: odd", Level::Warning},
+        {"error", [] { platform::log::error("broken"); }, Stream::Err, "ERROR: broken", Level::Error},
+        {"dev", [] { platform::log::dev("inside"); }, Stream::Out, "DEV: inside", Level::Dev},
+        {"warning on stdout", [] { platform::log::warning_to_stdout("odd"); }, Stream::Out, "WARNING: odd",
+         Level::Warning},
+        {"error on stdout", [] { platform::log::error_to_stdout("broken"); }, Stream::Out, "ERROR: broken",
+         Level::Error},
+        {"raw line without a level", [] { platform::log::write(Stream::Out, "Failed to load texture"); }, Stream::Out,
+         "Failed to load texture", std::nullopt},
+        {"raw line with a level word", [] { platform::log::write(Stream::Err, "ERROR: legacy"); }, Stream::Err,
+         "ERROR: legacy", Level::Error},
+        {"level word not at the start", [] { platform::log::write(Stream::Err, "JSON Parse Error: x"); }, Stream::Err,
+         "JSON Parse Error: x", std::nullopt},
+    };
+    test::TempUserData data;
+    test::DevBuild dev(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::log::open_file(data.root()));
+        platform::log::Capture capture;
+        c.write();
+        platform::log::close_file();
+        ASSERT_EQ(capture.lines().size(), 1);
+        const platform::log::Line& line = capture.lines().first();
+        EXPECT_EQ(line.stream, c.stream);
+        EXPECT_EQ(line.text, c.text);
+        EXPECT_EQ(line.level, c.level);
+        EXPECT_EQ(data.read("logs/zel-phone.log"), c.text.toUtf8() + "\n");
+        if (c.level) {
+            EXPECT_EQ(line.message(), c.text.mid(platform::log::prefix(*c.level).size()));
+            EXPECT_TRUE(capture.has(*c.level, line.message()));
+            EXPECT_EQ(platform::log::line_text(*c.level, line.message()), c.text);
+            EXPECT_EQ(platform::log::stream_of(*c.level) == c.stream, !QString(c.name).contains("stdout"));
+        } else {
+            EXPECT_EQ(line.message(), c.text);
+        }
+    }
 }
 
 TEST(DevBuild, AssertStopsOnlyDeveloperBuilds) {

@@ -19,6 +19,8 @@
 #include "platform/waits.h"
 #include "support/eventually.h"
 
+using platform::log::Level;
+
 namespace {
 
 using Events = std::vector<std::string>;
@@ -144,7 +146,7 @@ TEST(SceneTreeTest, ScreensNamedByPath) {
                         [&events](const std::any&) { return new RecordingScreen("home", &events); });
     platform::log::Capture log;
     EXPECT_FALSE(navigator.open(QStringLiteral("asset://scenes/nowhere")));
-    EXPECT_TRUE(log.contains(QStringLiteral("ERROR: no screen at asset://scenes/nowhere")));
+    EXPECT_TRUE(log.has_fragment(Level::Error, QStringLiteral("no screen at asset://scenes/nowhere")));
     EXPECT_TRUE(navigator.open(QStringLiteral("asset://scenes/test_home")));
     EXPECT_EQ(tree.current_screen(), nullptr) << "the switch waits for the end of the frame";
     ASSERT_EVENTUALLY(tree.current_screen() != nullptr);

@@ -39,15 +39,17 @@ int main(int argc, char* argv[]) {
 
     for (const QCommandLineOption* required : {&asset_root, &source_dir, &catalogue_out, &version_out}) {
         if (!parser.isSet(*required)) {
-            platform::log::err(QStringLiteral("zel-catalogue-gen: --") + required->names().constFirst() +
-                               QStringLiteral(" is required"));
+            platform::log::write(platform::log::Stream::Err, QStringLiteral("zel-catalogue-gen: --") +
+                                                                 required->names().constFirst() +
+                                                                 QStringLiteral(" is required"));
             return 2;
         }
     }
     bool base_ok = false;
     const int base = parser.value(base_count).toInt(&base_ok);
     if (!base_ok) {
-        platform::log::err(QStringLiteral("zel-catalogue-gen: --base-count must be a whole number"));
+        platform::log::write(platform::log::Stream::Err,
+                             QStringLiteral("zel-catalogue-gen: --base-count must be a whole number"));
         return 2;
     }
 
@@ -58,13 +60,14 @@ int main(int argc, char* argv[]) {
         parser.value(catalogue_out));
     const QString version = version_config::get_version(revision, base, counter);
     if (revision.commit_count && *revision.commit_count < base)
-        platform::log::out(QStringLiteral("WARNING: commit count %1 is below the version base %2; patch number 0")
-                               .arg(*revision.commit_count)
-                               .arg(base));
+        platform::log::warning_to_stdout(QStringLiteral("commit count %1 is below the version base %2; patch number 0")
+                                             .arg(*revision.commit_count)
+                                             .arg(base));
 
     QString error;
     if (!version_config::write_version_unit(parser.value(version_out), version, &error)) {
-        platform::log::err(QStringLiteral("Failed to save version as script. Error: ") + error);
+        platform::log::write(platform::log::Stream::Err,
+                             QStringLiteral("Failed to save version as script. Error: ") + error);
         return 1;
     }
     // The packaged content's own catalogue, which the game reads at start:
@@ -77,11 +80,11 @@ int main(int argc, char* argv[]) {
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != text) {
         current.close();
         if (!platform::write_file_atomic(content_catalogue, text, &error)) {
-            platform::log::err(QStringLiteral("zel-catalogue-gen: cannot write ") + content_catalogue +
-                               QStringLiteral(": ") + error);
+            platform::log::write(platform::log::Stream::Err, QStringLiteral("zel-catalogue-gen: cannot write ") +
+                                                                 content_catalogue + QStringLiteral(": ") + error);
             return 1;
         }
-        platform::log::out(QStringLiteral("INFO: wrote ") + content_catalogue);
+        platform::log::info(QStringLiteral("wrote ") + content_catalogue);
     }
     return counter.last_write_failed() ? 1 : 0;
 }

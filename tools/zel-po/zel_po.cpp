@@ -27,12 +27,13 @@ constexpr int FAILED = 1;
 constexpr int USAGE = 2;
 
 int usage_error(const QString& message) {
-    platform::log::err(QStringLiteral("zel-po: ") + message + QStringLiteral(" (see zel-po --help)"));
+    platform::log::write(platform::log::Stream::Err,
+                         QStringLiteral("zel-po: ") + message + QStringLiteral(" (see zel-po --help)"));
     return USAGE;
 }
 
 int failure(const QString& message) {
-    platform::log::err(QStringLiteral("zel-po: ") + message);
+    platform::log::write(platform::log::Stream::Err, QStringLiteral("zel-po: ") + message);
     return FAILED;
 }
 
@@ -141,7 +142,7 @@ bool save(const QString& path, const QByteArray& text) {
     QString why;
     if (platform::write_file_atomic(path, text, &why))
         return true;
-    platform::log::err(QStringLiteral("zel-po: cannot write %1: %2").arg(path, why));
+    platform::log::write(platform::log::Stream::Err, QStringLiteral("zel-po: cannot write %1: %2").arg(path, why));
     return false;
 }
 
@@ -191,7 +192,8 @@ int command_fuzzy(const QStringList& arguments) {
             return failure(error);
         const auto entries = messages(catalogue->document);
         const auto fuzzy = std::count_if(entries.begin(), entries.end(), [](const auto* e) { return e->fuzzy; });
-        platform::log::out(QStringLiteral("%1: %2 fuzzy of %3 entries").arg(path).arg(fuzzy).arg(entries.size()));
+        platform::log::write(platform::log::Stream::Out,
+                             QStringLiteral("%1: %2 fuzzy of %3 entries").arg(path).arg(fuzzy).arg(entries.size()));
     }
     return 0;
 }
@@ -238,7 +240,8 @@ int command_set_translation(const QStringList& arguments) {
             QStringLiteral("the entry \"%1\" in %2 has plural forms; edit it by hand").arg(po_escaped(msgid), path));
     if (!save(path, *written))
         return FAILED;
-    platform::log::out(QStringLiteral("%1: translation of \"%2\" set").arg(path, po_escaped(msgid)));
+    platform::log::write(platform::log::Stream::Out,
+                         QStringLiteral("%1: translation of \"%2\" set").arg(path, po_escaped(msgid)));
     return 0;
 }
 
@@ -286,7 +289,8 @@ int command_clean_header(const QStringList& arguments) {
             if (removed > 0 && !save(path, result.join('\n')))
                 return FAILED;
         }
-        platform::log::out(QStringLiteral("%1: %2 unused source-file lines removed").arg(path).arg(removed));
+        platform::log::write(platform::log::Stream::Out,
+                             QStringLiteral("%1: %2 unused source-file lines removed").arg(path).arg(removed));
     }
     return 0;
 }
@@ -380,9 +384,10 @@ int command_stats(const QStringList& arguments) {
                 {QStringLiteral("total"), c.translated + c.untranslated + c.fuzzy},
             });
         }
-        platform::log::out(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("languages"), languages}})
-                                                 .toJson(QJsonDocument::Indented)
-                                                 .trimmed()));
+        platform::log::write(platform::log::Stream::Out,
+                             QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("languages"), languages}})
+                                                   .toJson(QJsonDocument::Indented)
+                                                   .trimmed()));
         return 0;
     }
     const auto row = [](const QString& language, const QStringList& numbers) {
@@ -391,12 +396,14 @@ int command_stats(const QStringList& arguments) {
             line += QLatin1String("  ") + n.rightJustified(12);
         return line;
     };
-    platform::log::out(row(QStringLiteral("language"),
-                           {QStringLiteral("translated"), QStringLiteral("untranslated"), QStringLiteral("fuzzy"),
-                            QStringLiteral("changed"), QStringLiteral("obsolete"), QStringLiteral("total")}));
+    platform::log::write(platform::log::Stream::Out,
+                         row(QStringLiteral("language"),
+                             {QStringLiteral("translated"), QStringLiteral("untranslated"), QStringLiteral("fuzzy"),
+                              QStringLiteral("changed"), QStringLiteral("obsolete"), QStringLiteral("total")}));
     for (auto it = by_language.cbegin(); it != by_language.cend(); ++it) {
         const Counts& c = it.value();
-        platform::log::out(
+        platform::log::write(
+            platform::log::Stream::Out,
             row(it.key(), {QString::number(c.translated), QString::number(c.untranslated), QString::number(c.fuzzy),
                            QString::number(c.changed), QString::number(c.obsolete),
                            QString::number(c.translated + c.untranslated + c.fuzzy)}));
@@ -497,13 +504,15 @@ int command_check(const QStringList& arguments) {
                     problems.append(QStringLiteral("lacks %1").arg(sorted_list(lacks)));
                 if (const QSet<QString> extra = given - wanted; !extra.isEmpty())
                     problems.append(QStringLiteral("has %1, which the English has not").arg(sorted_list(extra)));
-                platform::log::out(where + QStringLiteral("error: the translation of \"%1\" %2")
-                                               .arg(po_escaped(entry->id), problems.join(QStringLiteral(" and "))));
+                platform::log::write(platform::log::Stream::Out,
+                                     where + QStringLiteral("error: the translation of \"%1\" %2")
+                                                 .arg(po_escaped(entry->id), problems.join(QStringLiteral(" and "))));
             }
             for (const Term& term : terms) {
                 if (term.pattern.match(english).hasMatch() && !term.found_in(entry->str)) {
                     ++warnings;
-                    platform::log::out(
+                    platform::log::write(
+                        platform::log::Stream::Out,
                         where + QStringLiteral("warning: the translation of \"%1\" does not say \"%2\" for \"%3\"")
                                     .arg(po_escaped(entry->id), term.translations.join(QStringLiteral("\" or \"")),
                                          term.english));
@@ -511,7 +520,8 @@ int command_check(const QStringList& arguments) {
             }
         }
     }
-    platform::log::out(
+    platform::log::write(
+        platform::log::Stream::Out,
         QStringLiteral("%1 catalogues checked: %2 errors, %3 warnings").arg(paths.size()).arg(errors).arg(warnings));
     return errors > 0 ? FAILED : 0;
 }
@@ -552,7 +562,8 @@ int command_flag_changed(const QStringList& arguments) {
     }
     if (marked > 0 && !save(after->path, text))
         return FAILED;
-    platform::log::out(
+    platform::log::write(
+        platform::log::Stream::Out,
         QStringLiteral("%1: %2 entries whose English changed marked fuzzy").arg(after->path).arg(marked));
     return 0;
 }
@@ -569,7 +580,7 @@ int command_locale(const QStringList& arguments) {
         const QString code = util_gettext::get_locale_from_filename(QFileInfo(file).fileName());
         if (code.isEmpty())
             return failure(QStringLiteral("no locale code at the end of the file name %1").arg(file));
-        platform::log::out(code);
+        platform::log::write(platform::log::Stream::Out, code);
         return 0;
     }
     // Packaged catalogues are named by asset path or by their name under the
@@ -578,7 +589,7 @@ int command_locale(const QStringList& arguments) {
     const QString code = on_disk ? util_gettext::get_locale_from_po_file(file) : util_gettext::get_locale_from_po(file);
     if (code.isEmpty())
         return FAILED;  // the reason is already on the error stream
-    platform::log::out(code);
+    platform::log::write(platform::log::Stream::Out, code);
     return 0;
 }
 
@@ -641,7 +652,7 @@ int run(const QStringList& arguments) {
     while (!rest.isEmpty() && rest.first().startsWith(QLatin1String("-"))) {
         const QString option = rest.takeFirst();
         if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
-            platform::log::out(help_text().chopped(1));
+            platform::log::write(platform::log::Stream::Out, help_text().chopped(1));
             return 0;
         }
         if (option == QLatin1String("--asset-root")) {
@@ -663,7 +674,7 @@ int run(const QStringList& arguments) {
 
     const QString command = rest.takeFirst();
     if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
-        platform::log::out(help_text().chopped(1));
+        platform::log::write(platform::log::Stream::Out, help_text().chopped(1));
         return 0;
     }
     if (command == QLatin1String("fuzzy"))

@@ -150,19 +150,19 @@ bool move_legacy_file() {
     // written last knows the chats as they stand.
     if (target_info.exists() && target_info.lastModified() >= legacy_info.lastModified()) {
         QFile::remove(legacy);
-        platform::log::out(QStringLiteral("INFO: removed the older chat previews in ") + LEGACY_FILE_NAME);
+        platform::log::info(QStringLiteral("removed the older chat previews in ") + LEGACY_FILE_NAME);
         return true;
     }
     std::error_code failed;
     std::filesystem::rename(QFile::encodeName(legacy).toStdString(), QFile::encodeName(target).toStdString(), failed);
     if (failed) {
-        platform::log::err(QStringLiteral("ERROR: couldn't move the chat previews from ") + LEGACY_FILE_NAME +
-                           QStringLiteral(" to ") + FILE_NAME + QStringLiteral(": ") +
-                           QString::fromStdString(failed.message()));
+        platform::log::error(QStringLiteral("couldn't move the chat previews from ") + LEGACY_FILE_NAME +
+                             QStringLiteral(" to ") + FILE_NAME + QStringLiteral(": ") +
+                             QString::fromStdString(failed.message()));
         return false;
     }
-    platform::log::out(QStringLiteral("INFO: moved the chat previews from ") + LEGACY_FILE_NAME +
-                       QStringLiteral(" to ") + FILE_NAME);
+    platform::log::info(QStringLiteral("moved the chat previews from ") + LEGACY_FILE_NAME + QStringLiteral(" to ") +
+                        FILE_NAME);
     return true;
 }
 

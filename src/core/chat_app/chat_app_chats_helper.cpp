@@ -35,7 +35,7 @@ const QJsonObject* roster_row(const QString& name) {
 std::optional<QJsonObject> read_entry(const QJsonValue& value, bool& altered) {
     const QString text = QString::fromUtf8(platform::json::stringify(value));
     if (!value.isObject() || !value.toObject().value("name").isString()) {
-        platform::log::err("ERROR: contacts save file entry " + text + " is not a character record, skipping it");
+        platform::log::error("contacts save file entry " + text + " is not a character record, skipping it");
         altered = true;
         return std::nullopt;
     }
@@ -45,8 +45,8 @@ std::optional<QJsonObject> read_entry(const QJsonValue& value, bool& altered) {
     for (const QString& key : entry.keys()) {
         if (entry.value(key).isString())
             continue;
-        platform::log::err("ERROR: contacts save file entry \"" + name + "\" has a field \"" + key +
-                           "\" that is not text, ignoring it");
+        platform::log::error("contacts save file entry \"" + name + "\" has a field \"" + key +
+                             "\" that is not text, ignoring it");
         altered = true;
         if (row && row->contains(key))
             entry.insert(key, row->value(key));
@@ -89,7 +89,7 @@ const QJsonObject* ChatAppChatsHelper::get_character(const QString& char_name) c
 void ChatAppChatsHelper::update_character(const QString& char_name) {
     const int index = get_char_index(char_name);
     if (index < 0) {
-        platform::log::err(QStringLiteral("ERROR: couldn't update character access: doesn't exist"));
+        platform::log::error(QStringLiteral("couldn't update character access: doesn't exist"));
         platform::dev_assert(false, QStringLiteral("character does not exist"));
         return;
     }
@@ -104,7 +104,7 @@ void ChatAppChatsHelper::set_character_state(const QString& char_name, const QSt
     }
     const int index = get_char_index(char_name);
     if (index < 0) {
-        platform::log::err(QStringLiteral("ERROR: couldn't change character state: character doesn't exist"));
+        platform::log::error(QStringLiteral("couldn't change character state: character doesn't exist"));
         platform::dev_assert(false, QStringLiteral("character does not exist"));
         return;
     }
@@ -120,13 +120,13 @@ void ChatAppChatsHelper::set_character_state(const QString& char_name, const QSt
 
 void ChatAppChatsHelper::lock_character(const QString& char_name) {
     if (platform::is_verbose())
-        platform::log::out("INFO: locking char: " + char_name);
+        platform::log::info("locking char: " + char_name);
     set_character_state(char_name, QStringLiteral("locked"));
 }
 
 void ChatAppChatsHelper::unlock_character(const QString& char_name) {
     if (platform::is_verbose())
-        platform::log::out("INFO: unlocking char: " + char_name);
+        platform::log::info("unlocking char: " + char_name);
     set_character_state(char_name, QStringLiteral("unlocked"));
 }
 
@@ -142,7 +142,7 @@ void ChatAppChatsHelper::reset() {
 
 void ChatAppChatsHelper::save_characters_to_file() {
     if (_state.isEmpty()) {
-        platform::log::out(QStringLiteral("INFO: no chats data to save, skipping."));
+        platform::log::info(QStringLiteral("no chats data to save, skipping."));
         return;
     }
     QJsonArray array;
@@ -152,7 +152,7 @@ void ChatAppChatsHelper::save_characters_to_file() {
         return;
     QString error;
     if (!platform::save_files::write(file_path(), platform::json::stringify(array), &error))
-        platform::log::err("ERROR: couldn't write the contacts list to " + file_path() + ": " + error);
+        platform::log::error("couldn't write the contacts list to " + file_path() + ": " + error);
 }
 
 void ChatAppChatsHelper::load_characters_from_file() {
@@ -193,8 +193,8 @@ void ChatAppChatsHelper::load_characters_from_file() {
             continue;
         }
         _state.append(row);
-        platform::log::out(QStringLiteral("INFO: appended missing character to saved contacts list"));
+        platform::log::info(QStringLiteral("appended missing character to saved contacts list"));
         if (platform::is_verbose())
-            platform::log::out(QString::fromUtf8(platform::json::stringify(row)));
+            platform::log::write(platform::log::Stream::Out, QString::fromUtf8(platform::json::stringify(row)));
     }
 }

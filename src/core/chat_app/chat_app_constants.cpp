@@ -30,7 +30,7 @@ const Loaded& loaded(const QString& asset_root_dir) {
     auto entry = std::make_unique<Loaded>();
     entry->file = core::roster::read(root);
     for (const core::roster::Problem& problem : entry->file.problems)
-        platform::log::err(problem.log_line());
+        platform::log::write(platform::log::Stream::Err, problem.log_line());
     for (const Character& character : entry->file.characters)
         entry->records.append(character.to_record());
     return *by_root.emplace(root, std::move(entry)).first->second;

@@ -120,7 +120,7 @@ void ChatAppGlobal::_run_rollback_operation(const QString& name, const QJsonArra
             QStringLiteral("chat_data handling on_rollback: function %1 expects %2 arguments, got %3! ignoring!")
                 .arg(name, expected->describe())
                 .arg(args.size());
-        platform::log::err(QStringLiteral("ERROR: ") + text);
+        platform::log::error(text);
         platform::dev_assert(false, text);
         return;
     }
@@ -146,8 +146,8 @@ QString ChatAppGlobal::file_path() {
 QJsonValue ChatAppGlobal::read_global(const QString& key) {
     const auto found = _persistent_data.constFind(key);
     if (found == _persistent_data.constEnd()) {
-        platform::log::out(QStringLiteral("INFO: returning null from read_global mutation - key ") + key +
-                           QStringLiteral(" hasn't been set yet."));
+        platform::log::info(QStringLiteral("returning null from read_global mutation - key ") + key +
+                            QStringLiteral(" hasn't been set yet."));
         return QJsonValue();
     }
     return found.value();
@@ -193,8 +193,8 @@ bool ChatAppGlobal::_save_persistent_data() {
         return false;
     QString error;
     if (!platform::save_files::write(file_path(), platform::json::stringify(_persistent_data), &error)) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the persistent data to ") + file_path() +
-                           QStringLiteral(": ") + error);
+        platform::log::error(QStringLiteral("couldn't save the persistent data to ") + file_path() +
+                             QStringLiteral(": ") + error);
         return false;
     }
     return true;
@@ -217,7 +217,7 @@ bool ChatAppGlobal::is_character_unlocked(const QString& character) const {
 
 bool ChatAppGlobal::is_image_unlocked(const QString& filepath) const {
     if (!_gallery) {
-        platform::log::err(QStringLiteral("ERROR: is_image_unlocked asked before the gallery service started"));
+        platform::log::error(QStringLiteral("is_image_unlocked asked before the gallery service started"));
         return false;
     }
     return _gallery->is_image_unlocked(filepath);
@@ -230,8 +230,9 @@ QJsonValue ChatAppGlobal::read_chat(const QString& chat_name, const QString& var
     const auto found = chat.data_state.constFind(var_name);
     if (found != chat.data_state.constEnd())
         return found.value();
-    platform::log::out(QStringLiteral("WARNING: could not load %1 from chat %2 in read_chat mutation. returning null.")
-                           .arg(var_name, chat_name));
+    platform::log::warning_to_stdout(
+        QStringLiteral("could not load %1 from chat %2 in read_chat mutation. returning null.")
+            .arg(var_name, chat_name));
     return QJsonValue();
 }
 
@@ -255,14 +256,14 @@ void ChatAppGlobal::rd_reset_images(const QString& chat_name) {
 }
 
 void ChatAppGlobal::rollback_character_to_marker(const QString& character, const QString& marker) {
-    platform::log::out(QStringLiteral("INFO: rolling back %1 to marker %2").arg(character, marker));
+    platform::log::info(QStringLiteral("rolling back %1 to marker %2").arg(character, marker));
     if (_rollback_nesting >= MAX_ROLLBACK_NESTING) {
         const QString text = QStringLiteral(
                                  "rollback of %1 to marker %2 refused: rollbacks nested %3 deep, the chats' rollback "
                                  "actions probably roll each other back in a cycle")
                                  .arg(character, marker)
                                  .arg(_rollback_nesting);
-        platform::log::err(QStringLiteral("ERROR: ") + text);
+        platform::log::error(text);
         platform::dev_assert(false, text);
         return;
     }
@@ -278,14 +279,13 @@ void ChatAppGlobal::rollback_character_to_marker(const QString& character, const
     // A damaged save is left exactly as it is: rolling back half a chat and
     // writing it out would lose the rest of it.
     if (!loaded && QFileInfo::exists(chat.file_path())) {
-        platform::log::err(QStringLiteral("ERROR: couldn't read the save file of chat ") + character +
-                           QStringLiteral(", not rolling it back"));
+        platform::log::error(QStringLiteral("couldn't read the save file of chat ") + character +
+                             QStringLiteral(", not rolling it back"));
         return;
     }
     const auto found = chat.history_markers_state.constFind(marker);
     if (found == chat.history_markers_state.constEnd()) {
-        platform::log::out(QStringLiteral("INFO: ") + character + QStringLiteral(" does not have history marker ") +
-                           marker);
+        platform::log::info(character + QStringLiteral(" does not have history marker ") + marker);
         return;
     }
     const qsizetype index = std::max(0, found.value());

@@ -166,9 +166,8 @@ int ChatData::append_choice(const QString& translation_key) {
 
 void ChatData::jump_dialogue(const QString& new_dialogue_file) {
     if (_block_jumping) {
-        platform::log::err("WARNING: blocked jumping to " + new_dialogue_file +
-                           " because we had already just jumped to " + dialogue_file +
-                           " and did not encounter new messages yet!");
+        platform::log::warning("blocked jumping to " + new_dialogue_file + " because we had already just jumped to " +
+                               dialogue_file + " and did not encounter new messages yet!");
         return;
     }
     _block_jumping = true;
@@ -184,12 +183,12 @@ void ChatData::jump_dialogue(const QString& new_dialogue_file) {
 
 void ChatData::set_history_marker(const QString& marker_name) {
     if (marker_name.isEmpty()) {
-        platform::log::err(QStringLiteral("ERROR: history marker cannot be empty string!"));
+        platform::log::error(QStringLiteral("history marker cannot be empty string!"));
         platform::dev_assert(false, QStringLiteral("history marker cannot be empty string!"));
         return;
     }
     if (history_markers_state.contains(marker_name)) {
-        platform::log::out("WARNING: history marker \"" + marker_name + "\" already exists!");
+        platform::log::warning_to_stdout("history marker \"" + marker_name + "\" already exists!");
         return;
     }
     const int index = static_cast<int>(history.size());
@@ -201,8 +200,8 @@ void ChatData::set_history_marker(const QString& marker_name) {
 }
 
 void ChatData::add_on_rollback(const QString& func_name, const QJsonArray& args) {
-    platform::log::out("INFO: add_on_rollback: " + func_name +
-                       " args: " + QString::fromUtf8(platform::json::stringify(args)));
+    platform::log::info("add_on_rollback: " + func_name +
+                        " args: " + QString::fromUtf8(platform::json::stringify(args)));
     ChatHistory::Entry entry = _entry(ON_ROLLBACK);
     entry.text = func_name;
     entry.value = args;
@@ -211,7 +210,7 @@ void ChatData::add_on_rollback(const QString& func_name, const QJsonArray& args)
 
 QJsonObject ChatData::pop_history() {
     if (history.isEmpty()) {
-        platform::log::err(QStringLiteral("ERROR: pop_history called on an empty history!"));
+        platform::log::error(QStringLiteral("pop_history called on an empty history!"));
         platform::dev_assert(false, QStringLiteral("pop_history called on an empty history!"));
         return {};
     }
@@ -249,7 +248,7 @@ QJsonObject ChatData::pop_history() {
             if (!RollbackOperations::call(text, args.toArray())) {
                 const QString line =
                     "chat_data handling on_rollback: function " + text + " not found on ChatAppGlobal! ignoring!";
-                platform::log::err("ERROR: " + line);
+                platform::log::error(line);
                 platform::dev_assert(false, line);
             }
             break;
@@ -271,13 +270,13 @@ void ChatData::reset() {
 
 bool ChatData::_may_save() const {
     if (!is_safe_chat_name(chat_name)) {
-        platform::log::err("ERROR: refusing to save chat \"" + chat_name +
-                           "\": a chat name cannot hold a path separator or a control character");
+        platform::log::error("refusing to save chat \"" + chat_name +
+                             "\": a chat name cannot hold a path separator or a control character");
         return false;
     }
     if (_too_large) {
-        platform::log::err("ERROR: not saving chat \"" + chat_name +
-                           "\": its save file is larger than the game opens, and it is kept as it is");
+        platform::log::error("not saving chat \"" + chat_name +
+                             "\": its save file is larger than the game opens, and it is kept as it is");
         return false;
     }
     return _damaged.before_overwrite(file_path());
@@ -373,7 +372,7 @@ bool ChatData::save_to_file() const {
     QString error;
     if (!platform::save_files::write(file_path(), bytes, &error)) {
         _on_disk.reset();
-        platform::log::err("ERROR: couldn't save chat \"" + chat_name + "\" to " + file_path() + ": " + error);
+        platform::log::error("couldn't save chat \"" + chat_name + "\" to " + file_path() + ": " + error);
         return false;
     }
     _remember_on_disk(chat, bytes.size());
@@ -403,7 +402,7 @@ bool ChatData::save_in_background() const {
         QCoreApplication::instance(),
         [path, name, self, chat, size](bool written, const QString& error) {
             if (!written) {
-                platform::log::err("ERROR: couldn't save chat \"" + name + "\" to " + path + ": " + error);
+                platform::log::error("couldn't save chat \"" + name + "\" to " + path + ": " + error);
                 return;
             }
             // Only if the chat has not moved on (or been saved again) since.
@@ -419,8 +418,8 @@ bool ChatData::save_in_background() const {
 
 bool ChatData::load_from_file() {
     if (!is_safe_chat_name(chat_name)) {
-        platform::log::err("ERROR: refusing to load chat \"" + chat_name +
-                           "\": a chat name cannot hold a path separator or a control character");
+        platform::log::error("refusing to load chat \"" + chat_name +
+                             "\": a chat name cannot hold a path separator or a control character");
         return false;
     }
     const QString path = file_path();
@@ -477,14 +476,14 @@ bool ChatData::load_from_file() {
             if (!required)
                 return nullptr;
             whole = false;
-            platform::log::err("ERROR: save file of chat \"" + file_chat + "\" has no \"" + name_of(member) +
-                               "\", keeping the value held");
+            platform::log::error("save file of chat \"" + file_chat + "\" has no \"" + name_of(member) +
+                                 "\", keeping the value held");
             return nullptr;
         }
         if (const std::optional<QString> fault = check(*found)) {
             whole = false;
-            platform::log::err("ERROR: save file of chat \"" + file_chat + "\" has an unusable \"" + name_of(member) +
-                               "\" (" + *fault + "), keeping the value held");
+            platform::log::error("save file of chat \"" + file_chat + "\" has an unusable \"" + name_of(member) +
+                                 "\" (" + *fault + "), keeping the value held");
             return nullptr;
         }
         return &*found;
@@ -499,8 +498,8 @@ bool ChatData::load_from_file() {
     // The chat is the one it was opened as, named by its file; a name inside
     // the file cannot send its history to another chat's file.
     if (const auto& named = members[CHAT_NAME]; named && !(named->is_string() && named->to_string() == chat_name))
-        platform::log::err("WARNING: save file of chat \"" + file_chat + "\" names the chat " +
-                           QString::fromUtf8(platform::json::stringify(named->to_qt())) + ", ignoring that");
+        platform::log::warning("save file of chat \"" + file_chat + "\" names the chat " +
+                               QString::fromUtf8(platform::json::stringify(named->to_qt())) + ", ignoring that");
     if (auto v = take(DIALOGUE_FILE, true, text_member))
         dialogue_file = v->to_string();
     if (auto v = take(CURRENT_ID, true, text_member))

@@ -78,8 +78,8 @@ CommandResult ChatDataCommands::call(const QString& name, const QJsonArray& args
 QJsonValue ChatDataCommands::read(const QString& key) {
     const auto found = _chat_data->data_state.constFind(key);
     if (found == _chat_data->data_state.constEnd()) {
-        platform::log::out(QStringLiteral("INFO: returning null from read mutation - key ") + key +
-                           QStringLiteral(" hasn't been set yet."));
+        platform::log::info(QStringLiteral("returning null from read mutation - key ") + key +
+                            QStringLiteral(" hasn't been set yet."));
         return QJsonValue();
     }
     return found.value();
@@ -103,8 +103,8 @@ void ChatDataCommands::jump_chapter(const QString& filepath) {
     // script; staying put keeps what the player has read and lets the chat end.
     if (const QString problem = core::chapter_check::problem(filepath, platform::paths::asset_root());
         !problem.isEmpty()) {
-        platform::log::err(QStringLiteral("ERROR: jump_chapter in ") + _chat_data->dialogue_file +
-                           QStringLiteral(": ") + problem + QStringLiteral("; the chat stays where it is"));
+        platform::log::error(QStringLiteral("jump_chapter in ") + _chat_data->dialogue_file + QStringLiteral(": ") +
+                             problem + QStringLiteral("; the chat stays where it is"));
         return;
     }
     _chat_data->jump_dialogue(filepath);
@@ -149,7 +149,7 @@ bool ChatDataCommands::on_rollback(const QString& function, const QJsonValue& ar
     const auto allowed = ChatAppGlobal::rollback_operations().constFind(function);
     if (allowed == ChatAppGlobal::rollback_operations().constEnd()) {
         const QString text = QStringLiteral("function ") + function + QStringLiteral(" not allowed for on_rollback!");
-        platform::log::err(QStringLiteral("ERROR: ") + text);
+        platform::log::error(text);
         platform::dev_assert(false, text);
         return false;
     }
@@ -158,7 +158,7 @@ bool ChatDataCommands::on_rollback(const QString& function, const QJsonValue& ar
     if (!args.isArray() || args.toArray().size() != allowed.value()) {
         const QString text =
             QStringLiteral("function %1 expects %2 arguments!").arg(function, QString::number(allowed.value()));
-        platform::log::err(QStringLiteral("ERROR: ") + text);
+        platform::log::error(text);
         platform::dev_assert(false, text);
         return false;
     }

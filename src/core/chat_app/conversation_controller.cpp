@@ -104,10 +104,10 @@ void ConversationController::open(const QString& chat_name, const QString& new_d
         _guard_unreadable(_script(_chat_data->dialogue_file), _chat_data->dialogue_file);
     load_last_bubbles();
 
-    platform::log::out(QStringLiteral("INFO: loaded chat ") + name + QStringLiteral(" in ") +
-                       QString::number(static_cast<double>(elapsed.nsecsElapsed()) / 1e6) + QStringLiteral("ms"));
-    platform::log::out(QStringLiteral("INFO: dialogue file: ") + _chat_data->dialogue_file + QStringLiteral(" ID: ") +
-                       _chat_data->current_id);
+    platform::log::info(QStringLiteral("loaded chat ") + name + QStringLiteral(" in ") +
+                        QString::number(static_cast<double>(elapsed.nsecsElapsed()) / 1e6) + QStringLiteral("ms"));
+    platform::log::info(QStringLiteral("dialogue file: ") + _chat_data->dialogue_file + QStringLiteral(" ID: ") +
+                        _chat_data->current_id);
     _scope.spawn(_load_and_resume());
 }
 
@@ -154,17 +154,18 @@ platform::Task<> ConversationController::_load_and_resume() {
     if (util_dialogue::line_id_valid(_chat_data->current_id, dialogue_resource))
         dialogue_line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
     if (!dialogue_line) {
-        platform::log::out(QStringLiteral("ERROR: dialogue line is null after loading chat! ") +
-                           _chat_data->dialogue_file);
+        platform::log::error_to_stdout(QStringLiteral("dialogue line is null after loading chat! ") +
+                                       _chat_data->dialogue_file);
         if (!_chat_data->history.isEmpty()) {
-            platform::log::out(QStringLiteral("current bad last history item: ") +
-                               entry_text(_chat_data->history.last()));
+            platform::log::write(platform::log::Stream::Out, QStringLiteral("current bad last history item: ") +
+                                                                 entry_text(_chat_data->history.last()));
             _resumed = true;
             roll_back_to_previous_history_index();
             emit chat_resumed();
             co_return;
         }
-        platform::log::out(QStringLiteral("no chat history, going back to start of dialogue file"));
+        platform::log::write(platform::log::Stream::Out,
+                             QStringLiteral("no chat history, going back to start of dialogue file"));
         _chat_data->current_id = dialogue::NULL_LINE_ID;
         _chat_data->next_id = dialogue::NULL_LINE_ID;
         dialogue_line = _runtime.line_at(dialogue_resource, dialogue::NULL_LINE_ID, command_objects);
@@ -209,7 +210,7 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
     if (!is_message_type(type) && type != ChatData::CHOICE)
         return;
     if (!history.has_file(index)) {
-        platform::log::err(QStringLiteral("ERROR: dialogue history item does not contain dialogue_file key!"));
+        platform::log::error(QStringLiteral("dialogue history item does not contain dialogue_file key!"));
         return;
     }
     const QString file = history.file(index);
@@ -234,9 +235,8 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
     if (type == ChatData::CHOICE) {
         const auto response = _runtime.response_at(script, id);
         if (!response) {
-            platform::log::err(
-                QStringLiteral("ERROR: response line not found in load_bubble_from_history_index! index: ") +
-                QString::number(index) + u' ' + entry_text(history.at(index)));
+            platform::log::error(QStringLiteral("response line not found in load_bubble_from_history_index! index: ") +
+                                 QString::number(index) + u' ' + entry_text(history.at(index)));
             fail_and_roll_back();
             return;
         }
@@ -250,8 +250,8 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         if (util_dialogue::line_id_valid(id, script))
             line = _runtime.line_at(script, id, command_objects);
         if (!line) {
-            platform::log::out(
-                QStringLiteral("ERROR: dialogue line not found in load_bubble_from_history_index! index: ") +
+            platform::log::error_to_stdout(
+                QStringLiteral("dialogue line not found in load_bubble_from_history_index! index: ") +
                 QString::number(index) + u' ' + entry_text(history.at(index)));
             fail_and_roll_back();
             return;
@@ -261,8 +261,8 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         key = line->translation_key;
     }
     if (!rules::saved_key_matches(*script, id, key, saved_key)) {
-        platform::log::out(
-            QStringLiteral("ERROR: translation keys don't match! rolling back to previous history index"));
+        platform::log::error_to_stdout(
+            QStringLiteral("translation keys don't match! rolling back to previous history index"));
         fail_and_roll_back();
         return;
     }
@@ -293,9 +293,9 @@ bool ConversationController::_guard_unreadable(const dialogue::ScriptPtr& script
 void ConversationController::_enter_read_only(const dialogue::ScriptPtr& script, const QString& file) {
     if (_read_only)
         return;
-    platform::log::err(QStringLiteral("ERROR: dialogue file ") + file +
-                       QStringLiteral(" could not be read; the chat is shown as saved and not changed: ") +
-                       first_error(script));
+    platform::log::error(QStringLiteral("dialogue file ") + file +
+                         QStringLiteral(" could not be read; the chat is shown as saved and not changed: ") +
+                         first_error(script));
     _enter_read_only(ConversationView::ReadOnly::SCRIPT_UNREADABLE);
 }
 

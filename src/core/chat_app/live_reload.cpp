@@ -33,8 +33,7 @@ void LiveReload::_rewatch() {
 }
 
 void LiveReload::_on_changed(const QString& asset_path) {
-    platform::log::out(QStringLiteral("INFO: live reload: ") + asset_path +
-                       QStringLiteral(" changed; reloading the chat"));
+    platform::log::info(QStringLiteral("live reload: ") + asset_path + QStringLiteral(" changed; reloading the chat"));
     _controller.reload_scripts();
     _rewatch();
     if (_notice)
@@ -42,11 +41,11 @@ void LiveReload::_on_changed(const QString& asset_path) {
 }
 
 void LiveReload::_on_broken(const QString& asset_path, const dialogue::ScriptPtr& script) {
-    platform::log::err(QStringLiteral("ERROR: live reload: ") + asset_path +
-                       QStringLiteral(" has errors; the chat keeps the script it has"));
+    platform::log::error(QStringLiteral("live reload: ") + asset_path +
+                         QStringLiteral(" has errors; the chat keeps the script it has"));
     for (const dialogue::Diagnostic& d : script->diagnostics())
-        platform::log::err(
-            (d.severity == dialogue::Severity::Error ? QStringLiteral("ERROR: ") : QStringLiteral("WARNING: ")) +
+        platform::log::write(
+            d.severity == dialogue::Severity::Error ? platform::log::Level::Error : platform::log::Level::Warning,
             d.to_string());
     for (const dialogue::Diagnostic& d : script->diagnostics()) {
         if (d.severity == dialogue::Severity::Error && _notice) {

@@ -63,8 +63,8 @@ bool is_rosedrop_chat(const QString& chat_name) {
 
 QString rosedrop_chat_to_char_name(const QString& chat_name) {
     if (!is_rosedrop_chat(chat_name)) {
-        platform::log::err(
-            QStringLiteral("ERROR: given chat name in rosedrop_chat_name_to_char_name MUST have the rosedrop prefix!"));
+        platform::log::error(
+            QStringLiteral("given chat name in rosedrop_chat_name_to_char_name MUST have the rosedrop prefix!"));
         return {};
     }
     return display_capitalize(chat_trim_rosedrop_prefix(chat_trim_affixes(chat_name)));

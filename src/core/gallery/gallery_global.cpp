@@ -135,13 +135,13 @@ void GalleryGlobal::reset() {
 
 void GalleryGlobal::_remove_legacy_images() {
     if (!_catalogue_problem.isEmpty()) {
-        platform::log::err(QStringLiteral("ERROR: ") + _catalogue_problem +
-                           QStringLiteral(" (until then the gallery keeps every picture it holds)"));
+        platform::log::error(_catalogue_problem +
+                             QStringLiteral(" (until then the gallery keeps every picture it holds)"));
         return;
     }
     if (_path_to_char.isEmpty() || _path_to_char.size() < _unlockable_total) {
-        platform::log::out(
-            QStringLiteral("ERROR: img_chars size is %1 in save file conversion! aborting!").arg(_path_to_char.size()));
+        platform::log::error_to_stdout(
+            QStringLiteral("img_chars size is %1 in save file conversion! aborting!").arg(_path_to_char.size()));
         return;
     }
     QHash<QString, QString> character_of;
@@ -164,8 +164,8 @@ void GalleryGlobal::_remove_legacy_images() {
         }
     }
     for (const qsizetype index : std::as_const(legacy)) {
-        platform::log::out(QStringLiteral("INFO: deleting image %1 from gallery: unknown (legacy) image!")
-                               .arg(_state[index].value(KEY_FILEPATH).toVariant().toString()));
+        platform::log::info(QStringLiteral("deleting image %1 from gallery: unknown (legacy) image!")
+                                .arg(_state[index].value(KEY_FILEPATH).toVariant().toString()));
     }
     for (auto it = legacy.crbegin(); it != legacy.crend(); ++it)
         _state.removeAt(*it);
@@ -184,8 +184,8 @@ bool GalleryGlobal::_save_state_to_file() {
         return false;
     QString error;
     if (!platform::save_files::write(file_path(), platform::json::stringify(array), &error)) {
-        platform::log::err(QStringLiteral("ERROR: couldn't save the gallery to ") + file_path() + QStringLiteral(": ") +
-                           error);
+        platform::log::error(QStringLiteral("couldn't save the gallery to ") + file_path() + QStringLiteral(": ") +
+                             error);
         return false;
     }
     return true;
@@ -216,8 +216,8 @@ void GalleryGlobal::_load_state_from_file() {
     if (dropped > 0)
         _damaged.mark();
     if (dropped > 0)
-        platform::log::out(
-            QStringLiteral("WARNING: dropped %1 gallery save entries that are not media records").arg(dropped));
+        platform::log::warning_to_stdout(
+            QStringLiteral("dropped %1 gallery save entries that are not media records").arg(dropped));
     _state = std::move(records);
     _index_dirty = true;
 }

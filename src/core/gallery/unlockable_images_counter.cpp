@@ -80,7 +80,8 @@ int UnlockableImagesCounter::update_unlockable_media_count() {
     QString error;
     _write_failed = !_save_counts_to_script(catalogue, &error);
     if (_write_failed)
-        platform::log::err(QStringLiteral("Failed to save version as script. Error: ") + error);
+        platform::log::write(platform::log::Stream::Err,
+                             QStringLiteral("Failed to save version as script. Error: ") + error);
     return catalogue.total;
 }
 
@@ -109,7 +110,7 @@ void UnlockableImagesCounter::_list_directory(const QString& dir_path, QStringLi
     const QFileInfo dir_info(dir_path);
     QDir dir(dir_path);
     if (!dir_info.isDir() || !dir_info.isReadable() || !dir.isReadable()) {
-        platform::log::out(QStringLiteral("ERROR: An error occurred when trying to access the path: ") + dir_path);
+        platform::log::error_to_stdout(QStringLiteral("An error occurred when trying to access the path: ") + dir_path);
         return;
     }
     // A symlinked directory pointing back up would otherwise recurse forever.
@@ -150,8 +151,8 @@ UnlockableImagesCounter::PathMap UnlockableImagesCounter::_get_unique_unlock_med
         const QByteArray bytes = file.readAll();
         const dialogue::ScriptPtr script = dialogue::parse_script_utf8(bytes, file_path);
         if (script->has_errors()) {
-            platform::log::out(QStringLiteral("WARNING: ") + file_path +
-                               QStringLiteral(" has errors; its media are counted line by line"));
+            platform::log::warning_to_stdout(file_path +
+                                             QStringLiteral(" has errors; its media are counted line by line"));
             add_unlocking_media_of_broken_script(QString::fromUtf8(bytes), character, paths);
         } else {
             add_unlocking_media(*script, character, paths);

@@ -38,7 +38,8 @@ void POFile::save_file() const {
         text += QLatin1Char('\n');
     const QString writable = on_disk(file_path);
     if (writable.isEmpty() || !platform::write_file_atomic(writable, text.toUtf8()))
-        platform::log::err(QStringLiteral("Failed to save translations to: ") + file_path);
+        platform::log::write(platform::log::Stream::Err,
+                             QStringLiteral("Failed to save translations to: ") + file_path);
 }
 
 int POFile::get_fuzzy_count() const {

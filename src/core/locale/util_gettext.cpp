@@ -36,7 +36,7 @@ QString quoted_text(const QString& line) {
 QString read_language_header(const QString& readable_path, const QString& shown_path) {
     QFile file(readable_path);
     if (readable_path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        platform::log::err(QStringLiteral("ERROR: Could not open PO file: ") + shown_path);
+        platform::log::error(QStringLiteral("Could not open PO file: ") + shown_path);
         return {};
     }
     QTextStream stream(&file);
@@ -52,7 +52,7 @@ QString read_language_header(const QString& readable_path, const QString& shown_
             value.chop(1);
         return value.trimmed();
     }
-    platform::log::err(QStringLiteral("ERROR: Could not get locale from po file: ") + shown_path);
+    platform::log::error(QStringLiteral("Could not get locale from po file: ") + shown_path);
     return {};
 }
 
@@ -121,10 +121,11 @@ bool is_gettext_installed(const CommandRunner& run) {
         run ? run(QStringLiteral("msginit --version"), output)
             : util_misc::execute_command(QStringLiteral("msginit"), {QStringLiteral("--version")}, &output);
     if (code == 0) {
-        platform::log::out(QStringLiteral("found gettext installation"));
+        platform::log::write(platform::log::Stream::Out, QStringLiteral("found gettext installation"));
         return true;
     }
-    platform::log::out(
+    platform::log::write(
+        platform::log::Stream::Out,
         QStringLiteral("gettext check returned exit code: %1 %2").arg(code).arg(output.join(QLatin1Char(' '))));
     return false;
 }
@@ -202,7 +203,7 @@ QString get_pofile_locale(const QString& po_file_name) {
     const QRegularExpressionMatch match = pattern.match(po_file_name);
     if (match.hasMatch())
         return platform::TranslationServer::language_name(match.captured(1));
-    platform::log::err(QStringLiteral("ERROR: Could not extract language code from PO file name: ") + po_file_name);
+    platform::log::error(QStringLiteral("Could not extract language code from PO file name: ") + po_file_name);
     return QStringLiteral("English");
 }
 

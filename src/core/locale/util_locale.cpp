@@ -102,7 +102,7 @@ private:
             if (!catalogue || catalogue->locale() != _locale)
                 return;
             _server.add_translation(catalogue);
-            platform::log::out(QStringLiteral("INFO: language selector loaded file (internal locale match): ") + shown);
+            platform::log::info(QStringLiteral("language selector loaded file (internal locale match): ") + shown);
             return;
         }
         if (!file.fileName().endsWith(_locale + QStringLiteral(".po")))
@@ -112,11 +112,11 @@ private:
         if (!catalogue) {
             // A packaged catalogue that does not load is a packaging fault,
             // and players of a release build must be able to report it.
-            platform::log::err(QStringLiteral("ERROR: translation file not loaded: ") + error);
+            platform::log::error(QStringLiteral("translation file not loaded: ") + error);
             return;
         }
         _server.add_translation(catalogue);
-        platform::log::out(QStringLiteral("INFO: language selector loaded file (filename match): ") + shown);
+        platform::log::info(QStringLiteral("language selector loaded file (filename match): ") + shown);
     }
 
     const QString _locale;
@@ -154,25 +154,25 @@ void load_translation_files(const QString& locale, platform::TranslationServer& 
     QElapsedTimer timer;
     timer.start();
     server.clear();
-    platform::log::out(QStringLiteral("INFO: cleared loaded translations"));
+    platform::log::info(QStringLiteral("cleared loaded translations"));
 
     const QString custom = custom_translations_path();
     if (can_open(custom)) {
         Scanner(locale, Mode::User, server).scan(custom, QFileInfo(custom).absoluteFilePath());
-        platform::log::out(QStringLiteral("INFO: scanned custom translations directory"));
+        platform::log::info(QStringLiteral("scanned custom translations directory"));
     }
 
     const QString packaged_asset = platform::paths::asset(QLatin1String(LOCALIZATION_EXPORT_DIR));
     const QString packaged = platform::paths::resolve_asset(packaged_asset);
     if (!can_open(packaged)) {
-        platform::log::err(QStringLiteral("ERROR: Failed to access localization directory"));
+        platform::log::error(QStringLiteral("Failed to access localization directory"));
         return;
     }
     Scanner(locale, Mode::Packaged, server).scan(packaged, packaged_asset);
 
     const double milliseconds = static_cast<double>(timer.nsecsElapsed() / 1000) / 1000.0;
-    platform::log::out(QStringLiteral("INFO: loaded locale ") + locale + QStringLiteral(" in ") +
-                       QString::number(milliseconds) + QStringLiteral("ms"));
+    platform::log::info(QStringLiteral("loaded locale ") + locale + QStringLiteral(" in ") +
+                        QString::number(milliseconds) + QStringLiteral("ms"));
 }
 
 QStringList get_available_locales() {
@@ -228,7 +228,7 @@ void apply_picked_locale(const QString& locale, const std::function<void(const Q
 
 void apply_picked_locale(const QString& locale, const std::function<void(const QString&)>& store_user_locale,
                          platform::TranslationServer& server) {
-    platform::log::out(QStringLiteral("INFO: user set locale to ") + locale);
+    platform::log::info(QStringLiteral("user set locale to ") + locale);
     if (store_user_locale)
         store_user_locale(locale);
     load_translation_files(locale, server);

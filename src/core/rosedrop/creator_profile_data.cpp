@@ -17,8 +17,8 @@ QString CreatorProfileData::file_path_for(const QString& chat_name) {
 bool CreatorProfileData::get_fan_status() {
     const QJsonValue value = _store.read(KEY_FAN_STATUS);
     if (!value.isBool()) {
-        platform::log::out(QStringLiteral("WARNING: fan_status of creator profile ") + _chat_name +
-                           QStringLiteral(" is not a boolean, taking false"));
+        platform::log::warning_to_stdout(QStringLiteral("fan_status of creator profile ") + _chat_name +
+                                         QStringLiteral(" is not a boolean, taking false"));
         return false;
     }
     return value.toBool();
@@ -34,8 +34,8 @@ void CreatorProfileData::set_fan_status(bool fan) {
 QStringList CreatorProfileData::_stored_paths() {
     const QJsonValue value = _store.read(KEY_IMAGE_PATHS);
     if (!value.isArray()) {
-        platform::log::out(QStringLiteral("WARNING: image_paths of creator profile ") + _chat_name +
-                           QStringLiteral(" is not a list, taking it as empty"));
+        platform::log::warning_to_stdout(QStringLiteral("image_paths of creator profile ") + _chat_name +
+                                         QStringLiteral(" is not a list, taking it as empty"));
         return {};
     }
     QStringList paths;

@@ -173,8 +173,8 @@ void BackupManager::remove_partial_archives(const QString& dir, FileSteps& steps
 void BackupManager::_add_dir_to_zip(const QString& path, Writer& writer) {
     const QDir dir(path);
     if (!QFileInfo(path).isDir() || !dir.isReadable()) {
-        platform::log::out(QStringLiteral("ERROR: dir ") + path +
-                           QStringLiteral(" is null, aborting adding dir to zip."));
+        platform::log::error_to_stdout(QStringLiteral("dir ") + path +
+                                       QStringLiteral(" is null, aborting adding dir to zip."));
         return;
     }
     const QString root = QDir(platform::paths::user_data_root()).absolutePath() + QLatin1Char('/');
@@ -186,15 +186,15 @@ void BackupManager::_add_dir_to_zip(const QString& path, Writer& writer) {
         // A link could carry files from anywhere on the machine into an
         // archive that players hand to support; a save never holds one.
         if (entry.isSymLink()) {
-            platform::log::err(QStringLiteral("WARNING: not backing up the link ") + path + entry.fileName());
+            platform::log::warning(QStringLiteral("not backing up the link ") + path + entry.fileName());
             continue;
         }
         if (entry.isDir()) {
             _add_dir_to_zip(path + entry.fileName() + QLatin1Char('/'), writer);
         } else if (entry.isFile()) {
             if (!writer.add_file(relative + entry.fileName(), path + entry.fileName()))
-                platform::log::err(QStringLiteral("ERROR: couldn't add ") + path + entry.fileName() +
-                                   QStringLiteral(" to the archive: ") + writer.error());
+                platform::log::error(QStringLiteral("couldn't add ") + path + entry.fileName() +
+                                     QStringLiteral(" to the archive: ") + writer.error());
         }
     }
 }
@@ -219,8 +219,8 @@ BackupManager::Result BackupManager::load_backup_zip(const QString& zip_path) {
 BackupManager::Result BackupManager::restore_files(const QString& zip_path) {
     platform::save_files::wait_for_background_writes();
     const auto refuse = [&zip_path](const Result& result) {
-        platform::log::err(QStringLiteral("ERROR: backup ") + zip_path + QStringLiteral(" not loaded: ") +
-                           result.detail + QStringLiteral("; the save is unchanged"));
+        platform::log::error(QStringLiteral("backup ") + zip_path + QStringLiteral(" not loaded: ") + result.detail +
+                             QStringLiteral("; the save is unchanged"));
         return result;
     };
     if (!zip_path.endsWith(BACKUP_EXTENSION))
@@ -270,16 +270,17 @@ BackupManager::Result BackupManager::_stage(platform::archive_api::Module& archi
     if (!report.ok())
         return {error_of(report.problem), report.detail};
     for (const QString& line : report.skipped)
-        platform::log::err(line);
+        platform::log::write(platform::log::Stream::Err, line);
     for (const QString& directory : report.directories)
-        platform::log::err(
+        platform::log::write(
+            platform::log::Stream::Err,
             QStringLiteral("file content is null when trying to load file %1 from backup!").arg(root_path(directory)));
     // The new save always brings both halves, so the swap replaces both; and
     // it is all on the disk before the swap makes it the save.
     if (!core::save::make_path(steps, staging + QLatin1Char('/') + SAVE_TREE) || !core::save::sync_tree(steps, staging))
         return cannot_write;
-    platform::log::out(QStringLiteral("INFO: backup ") + zip_path +
-                       QStringLiteral(" checked, %1 files staged").arg(report.entries.size()));
+    platform::log::info(QStringLiteral("backup ") + zip_path +
+                        QStringLiteral(" checked, %1 files staged").arg(report.entries.size()));
     return {};
 }
 

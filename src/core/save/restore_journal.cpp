@@ -54,8 +54,8 @@ bool roll_back(const QString& root, FileSteps& steps) {
         const QString current = at(root, name);
         if (steps.exists(kept)) {
             if (!remove_tree(steps, current) || !steps.rename(kept, current)) {
-                platform::log::err(QStringLiteral("ERROR: couldn't put back ") + name +
-                                   QStringLiteral(" after a failed restore; it is kept in ") + previous);
+                platform::log::error(QStringLiteral("couldn't put back ") + name +
+                                     QStringLiteral(" after a failed restore; it is kept in ") + previous);
                 ok = false;
             }
         } else if (!originals.contains(name) && !remove_tree(steps, current)) {
@@ -74,7 +74,7 @@ Recovery recover(const QString& root, FileSteps& steps) {
     const QString trash = at(root, TRASH);
     const QString previous = at(root, PREVIOUS);
     if (steps.exists(trash)) {
-        platform::log::out(QStringLiteral("INFO: finishing the clean-up of an earlier restore"));
+        platform::log::info(QStringLiteral("finishing the clean-up of an earlier restore"));
         result = remove_tree(steps, trash) ? Recovery::Finished : Recovery::Stuck;
     }
     if (result != Recovery::Stuck && steps.exists(previous)) {
@@ -82,14 +82,13 @@ Recovery recover(const QString& root, FileSteps& steps) {
         for (const QString& name : SWAPPED)
             holds_old_save = holds_old_save || steps.exists(at(previous, name));
         if (steps.exists(at(previous, ORIGINALS)) && !steps.exists(at(previous, DONE_OF_EARLIER_VERSIONS))) {
-            platform::log::err(
-                QStringLiteral("WARNING: an earlier restore was cut off; putting the save back as it was"));
+            platform::log::warning(QStringLiteral("an earlier restore was cut off; putting the save back as it was"));
             result = roll_back(root, steps) ? Recovery::RolledBack : Recovery::Stuck;
         } else {
             // Either nothing had moved yet, or the save in place is the
             // restored one and this is what is left of the one it replaced.
             if (holds_old_save)
-                platform::log::out(QStringLiteral("INFO: finishing the clean-up of an earlier restore"));
+                platform::log::info(QStringLiteral("finishing the clean-up of an earlier restore"));
             result = discard_previous(root, steps) ? (holds_old_save ? Recovery::Finished : result) : Recovery::Stuck;
         }
     }

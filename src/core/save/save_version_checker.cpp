@@ -50,7 +50,7 @@ const QList<QPair<QString, QString>>& rachel_renames() {
 }
 
 QString upgrade_line(const QString& what, int from) {
-    return QStringLiteral("INFO: %1 while upgrading from save version %2 to %3").arg(what).arg(from).arg(from + 1);
+    return QStringLiteral("%1 while upgrading from save version %2 to %3").arg(what).arg(from).arg(from + 1);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool SaveVersionChecker::_save_info_damaged() const {
 
 void SaveVersionChecker::start_fresh_save() {
     platform::save_files::wait_for_background_writes();
-    platform::log::out(QStringLiteral("INFO: setting up a new save"));
+    platform::log::info(QStringLiteral("setting up a new save"));
     _reset_save();
     _save_info.write(QStringLiteral("version"), current_version);
 }
@@ -87,17 +87,17 @@ SaveVersionChecker::Status SaveVersionChecker::check() {
     // age; wiping the player's chats on that guess would lose them for good, so
     // the save is refused as an unknown format and left as it is.
     if (_save_info_damaged()) {
-        platform::log::err(QStringLiteral("ERROR: save_info is damaged; leaving the save untouched"));
+        platform::log::error(QStringLiteral("save_info is damaged; leaving the save untouched"));
         return Status::ERROR;
     }
     if (!_save_info.exists(QStringLiteral("version"))) {
-        platform::log::out(QStringLiteral("INFO: no save found; overwriting."));
+        platform::log::info(QStringLiteral("no save found; overwriting."));
         _reset_save();
         _save_info.write(QStringLiteral("version"), current_version);
         return Status::OK;
     }
     const QString version = stored_version();
-    platform::log::out(QStringLiteral("INFO: save version ") + version);
+    platform::log::info(QStringLiteral("save version ") + version);
     bool known = version == current_version;
     for (int v = 1; v <= LAST_STEP; ++v)
         known = known || version == QString::number(v);
@@ -114,8 +114,8 @@ SaveVersionChecker::Status SaveVersionChecker::check() {
 void SaveVersionChecker::convert_save() {
     platform::save_files::wait_for_background_writes();
     const QString version = stored_version();
-    platform::log::out(QStringLiteral("INFO: converting save version ") + version + QStringLiteral(" to version ") +
-                       current_version);
+    platform::log::info(QStringLiteral("converting save version ") + version + QStringLiteral(" to version ") +
+                        current_version);
     bool ok = false;
     const int from = version.toInt(&ok);
     if (ok && from >= 1 && from <= LAST_STEP && version == QString::number(from)) {
@@ -146,7 +146,7 @@ bool SaveVersionChecker::_messenger_dir_is_ours() const {
     const QString real = dir.canonicalFilePath();
     const bool inside = !root.isEmpty() && (real == root || real.startsWith(root + QLatin1Char('/')));
     if (!inside)
-        platform::log::err(QStringLiteral("ERROR: the messenger save folder points outside the save; not touching it"));
+        platform::log::error(QStringLiteral("the messenger save folder points outside the save; not touching it"));
     return inside;
 }
 
@@ -172,8 +172,8 @@ void SaveVersionChecker::_reset_chat(const QString& chat_name, const QString& lo
     platform::save_files::wait_for_background_writes();
     const QFileInfo file(messenger_dir() + QLatin1Char('/') + CHAT_PREFIX + chat_name);
     if (!_messenger_dir_is_ours() || file.isSymLink() || (file.exists() && !file.isFile())) {
-        platform::log::err(QStringLiteral("ERROR: couldn't reset chat ") + chat_name +
-                           QStringLiteral(": its save file is not a plain file"));
+        platform::log::error(QStringLiteral("couldn't reset chat ") + chat_name +
+                             QStringLiteral(": its save file is not a plain file"));
         return;
     }
     ChatData chat;
@@ -182,11 +182,11 @@ void SaveVersionChecker::_reset_chat(const QString& chat_name, const QString& lo
     chat.reset();
     chat.save_to_file();
     core::chat_activity::forget(chat_name);
-    platform::log::out(log_line);
+    platform::log::info(log_line);
 }
 
 void SaveVersionChecker::reset_character_chat(const QString& char_name) {
-    _reset_chat(char_name, QStringLiteral("INFO: reset ") + char_name + QStringLiteral(" while upgrading save"));
+    _reset_chat(char_name, QStringLiteral("reset ") + char_name + QStringLiteral(" while upgrading save"));
 }
 
 void SaveVersionChecker::run_step(int step) {
@@ -249,7 +249,7 @@ void SaveVersionChecker::run_step(int step) {
                 _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, step));
             _chat_app.lock_character(QStringLiteral("alice"));
             contacts.save_characters_to_file();
-            platform::log::out(upgrade_line(QStringLiteral("locked alice"), step));
+            platform::log::info(upgrade_line(QStringLiteral("locked alice"), step));
             if (step == 10) {
                 QJsonObject kept;
                 for (const QString& key : {QStringLiteral("user_background_img_path"), QStringLiteral("user_locale")})
@@ -257,7 +257,7 @@ void SaveVersionChecker::run_step(int step) {
                         kept.insert(key, _chat_app._persistent_data.value(key));
                 _chat_app._persistent_data = kept;
                 _chat_app._save_persistent_data();
-                platform::log::out(upgrade_line(QStringLiteral("cleaned global vars"), 10));
+                platform::log::info(upgrade_line(QStringLiteral("cleaned global vars"), 10));
             }
             break;
         }
@@ -265,10 +265,10 @@ void SaveVersionChecker::run_step(int step) {
             for (const QString& chat : _saved_chats())
                 _reset_chat(chat, upgrade_line(QStringLiteral("reset ") + chat, 11));
             contacts.reset();
-            platform::log::out(upgrade_line(QStringLiteral("reset contacts list"), 11));
+            platform::log::info(upgrade_line(QStringLiteral("reset contacts list"), 11));
             break;
         case 13:
-            platform::log::out(QStringLiteral("INFO: upgrading save to save version 14"));
+            platform::log::info(QStringLiteral("upgrading save to save version 14"));
             reset_character_chat(QStringLiteral("mabel"));
             break;
         case 14:

@@ -150,7 +150,7 @@ QString parser_message(const char* what) {
 }
 
 void log_parse_error(const QString& message, const QByteArray& text, qsizetype offset) {
-    platform::log::out(platform::json::parse_error_line(message, text, offset));
+    platform::log::write(platform::log::Stream::Out, platform::json::parse_error_line(message, text, offset));
 }
 
 // A relative path that stays below the user data root.
@@ -177,9 +177,9 @@ struct KVStore::Document {
 KVStore::KVStore(const QString& file_path)
     : _file_path(file_path), _data(std::make_unique<Document>()), _path_ok(stays_below_root(file_path)) {
     if (!_path_ok) {
-        const QString line = QStringLiteral("ERROR: key-value file path leaves the user data root: ") + file_path;
-        platform::log::err(line);
-        platform::dev_assert(false, line);
+        const QString message = QStringLiteral("key-value file path leaves the user data root: ") + file_path;
+        platform::log::error(message);
+        platform::dev_assert(false, platform::log::line_text(platform::log::Level::Error, message));
     }
     load();
     ++registry()[_file_path];
@@ -252,7 +252,7 @@ void KVStore::load() {
         case platform::save_files::ReadResult::Missing:
             return;
         case platform::save_files::ReadResult::Failed:
-            platform::log::err(QStringLiteral("ERROR: could not read ") + full_path + QStringLiteral(": ") + error);
+            platform::log::error(QStringLiteral("could not read ") + full_path + QStringLiteral(": ") + error);
             _mark_damaged();
             return;
         case platform::save_files::ReadResult::Ok:
@@ -309,7 +309,7 @@ void KVStore::save() {
         error = from_std(failure.what());
     }
     if (!saved && !error.isEmpty())
-        platform::log::err(QStringLiteral("ERROR: could not save ") + full_path + QStringLiteral(": ") + error);
+        platform::log::error(QStringLiteral("could not save ") + full_path + QStringLiteral(": ") + error);
 }
 
 QJsonValue KVStore::read(const QString& key) {

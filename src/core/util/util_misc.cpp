@@ -67,7 +67,7 @@ bool request_android_file_permissions() {
         platform::android::request_permissions(FILE_PERMISSIONS + QStringList{MANAGE_STORAGE_PERMISSION});
     if (!granted)
         return false;
-    platform::log::out(QStringLiteral("INFO: granted android permissions: ") + granted->join(QStringLiteral(", ")));
+    platform::log::info(QStringLiteral("granted android permissions: ") + granted->join(QStringLiteral(", ")));
     for (const QString& permission : FILE_PERMISSIONS) {
         if (!granted->contains(permission))
             return false;

@@ -110,7 +110,7 @@ void chat_app_contacts::_on_character_pressed(const QJsonObject& character) {
     const QString name = character.value(QStringLiteral("name")).toString();
     const QJsonObject* entry = _services.chat_app_global.chats_helper.get_character(name);
     if (!entry) {
-        platform::log::err(QStringLiteral("ERROR: couldn't open chat: character doesn't exist: ") + name);
+        platform::log::error(QStringLiteral("couldn't open chat: character doesn't exist: ") + name);
         return;
     }
     const QString chat_name = entry->value(QStringLiteral("name")).toString();

@@ -223,16 +223,16 @@ void notification_popup::mouseReleaseEvent(QMouseEvent* event) {
 
 void notification_popup::_open_scene_target() {
     if (scene_target.isEmpty()) {
-        platform::log::out(QStringLiteral("INFO: notification pressed, no scene target"));
+        platform::log::info(QStringLiteral("notification pressed, no scene target"));
         return;
     }
-    platform::log::out(QStringLiteral("INFO: notification pressed, scene target: ") + scene_target);
+    platform::log::info(QStringLiteral("notification pressed, scene target: ") + scene_target);
     const bool to_chat = scene_target.startsWith(CHAT_TARGET_PREFIX);
     const QMetaMethod signal = to_chat ? QMetaMethod::fromSignal(&notification_popup::chat_target_pressed)
                                        : QMetaMethod::fromSignal(&notification_popup::scene_target_pressed);
     if (!isSignalConnected(signal)) {
-        platform::log::err(
-            QStringLiteral("ERROR: could not find ChattAppDMs scene (parent), aborting loading of scene target."));
+        platform::log::error(
+            QStringLiteral("could not find ChattAppDMs scene (parent), aborting loading of scene target."));
         return;
     }
     // Either signal replaces the conversation screen, and this popup with it:

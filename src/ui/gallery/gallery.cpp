@@ -226,8 +226,8 @@ void Gallery::open_viewer(const QString& path) {
             media_viewer()->show_audio(path);
             break;
         case core::gallery_sections::ViewerMode::NONE:
-            platform::log::err(QStringLiteral("ERROR: couldn't handle showing media viewer with media path: ") + path +
-                               QStringLiteral(" perhaps unknown file extension?"));
+            platform::log::error(QStringLiteral("couldn't handle showing media viewer with media path: ") + path +
+                                 QStringLiteral(" perhaps unknown file extension?"));
             return;
     }
     const int place = core::gallery_sections::position_of(current_image_list, path);

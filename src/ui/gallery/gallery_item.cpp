@@ -99,11 +99,11 @@ void GalleryItem::load_picture() {
     const QString media = media_path();
     const QString file = platform::paths::resolve_asset(media);
     if (file.isEmpty()) {
-        _fail(QStringLiteral("ERROR: gallery media refused, not a packaged asset path: ") + media);
+        _fail(QStringLiteral("gallery media refused, not a packaged asset path: ") + media);
         return;
     }
     if (!QFileInfo(file).isFile()) {
-        _fail(QStringLiteral("ERROR: gallery media missing: ") + media);
+        _fail(QStringLiteral("gallery media missing: ") + media);
         return;
     }
     const QString picture = picture_path();
@@ -134,7 +134,7 @@ void GalleryItem::_arrived(quint64 load, const QImage& image) {
     if (load != _load_id)
         return;
     if (image.isNull()) {
-        _fail(QStringLiteral("ERROR: couldn't load the gallery picture ") + picture_path() +
+        _fail(QStringLiteral("couldn't load the gallery picture ") + picture_path() +
               QStringLiteral(" (unreadable, not a picture or too large)"));
         return;
     }
@@ -145,7 +145,7 @@ void GalleryItem::_arrived(quint64 load, const QImage& image) {
 }
 
 void GalleryItem::_fail(const QString& why) {
-    platform::log::err(why);
+    platform::log::error(why);
     _state = PictureState::MISSING;
     _square = QImage();
     _shown = QPixmap();

@@ -13,7 +13,7 @@ namespace {
 // All the module may use of the game.
 class GameHost final : public platform::media_api::Host {
 public:
-    void log_error(const QString& line) override { platform::log::err(line); }
+    void log_error(const QString& line) override { platform::log::write(platform::log::Stream::Err, line); }
     int timer_ms(double seconds) const override { return platform::clock::timer_ms(seconds); }
     QString clip_problem(const QString& local_file) const override {
         return core::media_file_check::problem(local_file);

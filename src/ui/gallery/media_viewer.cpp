@@ -316,7 +316,7 @@ void MediaViewer::_show_playback_error(const QString& reason) {
     // A failure the player found was logged by the player; one the viewer
     // finds itself (no file to hand over) is logged here.
     if (!reason.isEmpty())
-        platform::log::err(QStringLiteral("ERROR: could not play %1: %2").arg(_current_media_path, reason));
+        platform::log::error(QStringLiteral("could not play %1: %2").arg(_current_media_path, reason));
     if (_mode == Mode::VIDEO) {
         // The video output may be a native window, drawn over any sibling.
         if (_video_output)

@@ -164,8 +164,8 @@ void ModuleClipPlayer::_fail_unavailable() {
         [this, serial = _clip_serial] {
             if (serial != _clip_serial || _source.isEmpty())
                 return;
-            platform::log::err(QStringLiteral("ERROR: could not play %1: media playback is not available")
-                                   .arg(_source.isLocalFile() ? _source.toLocalFile() : _source.toString()));
+            platform::log::error(QStringLiteral("could not play %1: media playback is not available")
+                                     .arg(_source.isLocalFile() ? _source.toLocalFile() : _source.toString()));
             emit failed();
         },
         Qt::QueuedConnection);

@@ -87,7 +87,7 @@ QString font_family(const QString& font_asset_path) {
     if (known == state.loaded.constEnd())
         known = state.loaded.insert(font_asset_path, register_file(resolved_file(font_asset_path)));
     if (known->isEmpty())
-        platform::log::err(QStringLiteral("WARNING: couldn't load the font ") + font_asset_path);
+        platform::log::warning(QStringLiteral("couldn't load the font ") + font_asset_path);
     return known.value();
 }
 

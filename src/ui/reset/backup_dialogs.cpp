@@ -140,19 +140,19 @@ QString reason_text(BackupManager::Error error) {
 
 void open_create_backup_dialog(QWidget* host, Services& services, std::function<void(bool)> done) {
     const QString dir = start_folder();
-    platform::log::out(QStringLiteral("INFO: browsing backups (create) in downloads directory: ") + dir);
+    platform::log::info(QStringLiteral("browsing backups (create) in downloads directory: ") + dir);
     QPointer<QWidget> guard(host);
     ask(host, {Kind::CreateBackup, dir, BackupManager::proposed_backup_name()},
         [guard, &services, done](const QString& path) {
-            platform::log::out(QStringLiteral("INFO: create backup - file selected: ") + path);
+            platform::log::info(QStringLiteral("create backup - file selected: ") + path);
             BackupManager manager = manager_for(services);
             run_busy(
                 guard, tr_ctx("Writing the backup…", "reset"),
                 [manager, path]() mutable { return manager.create_backup_zip(path); },
                 [guard, done, path](const BackupManager::Result& result) {
                     if (!result.ok()) {
-                        platform::log::err(QStringLiteral("ERROR: couldn't write the backup ") + path +
-                                           QStringLiteral(": ") + result.detail);
+                        platform::log::error(QStringLiteral("couldn't write the backup ") + path +
+                                             QStringLiteral(": ") + result.detail);
                         // A player who believes a backup exists may go on to reset
                         // everything, so a failed one is said, not swallowed.
                         if (guard)
@@ -174,18 +174,18 @@ void open_create_backup_dialog(QWidget* host, Services& services, std::function<
 
 void open_export_logs_dialog(QWidget* host, Services& services) {
     const QString dir = start_folder();
-    platform::log::out(QStringLiteral("INFO: browsing downloads directory for logs export: ") + dir);
+    platform::log::info(QStringLiteral("browsing downloads directory for logs export: ") + dir);
     QPointer<QWidget> guard(host);
     ask(host, {Kind::ExportLogs, dir, BackupManager::proposed_logs_name()}, [guard, &services](const QString& path) {
-        platform::log::out(QStringLiteral("INFO: export logs - file selected: ") + path);
+        platform::log::info(QStringLiteral("export logs - file selected: ") + path);
         BackupManager manager = manager_for(services);
         run_busy(
             guard, tr_ctx("Exporting the logs…", "reset"),
             [manager, path]() mutable { return manager.create_logs_zip(path); },
             [guard, path](const BackupManager::Result& result) {
                 if (!result.ok()) {
-                    platform::log::err(QStringLiteral("ERROR: couldn't export the logs to ") + path +
-                                       QStringLiteral(": ") + result.detail);
+                    platform::log::error(QStringLiteral("couldn't export the logs to ") + path + QStringLiteral(": ") +
+                                         result.detail);
                     if (guard)
                         MessagePopup::show(guard, [] {
                             return MessagePopup::Texts{
@@ -209,7 +209,7 @@ void load_backup(QWidget* host, Services& services, const QString& path, std::fu
         [guard, manager, finished, &services](const BackupManager::Result& result) mutable {
             if (result.ok()) {
                 manager.reload_globals();
-                platform::log::out(QStringLiteral("INFO: backup loaded, going back to start screen"));
+                platform::log::info(QStringLiteral("backup loaded, going back to start screen"));
                 services.navigator().open(ui::scene_paths::START_ZEL_PHONE);
                 // Said over whatever screen comes next, so the player knows it worked.
                 if (guard)
@@ -265,10 +265,10 @@ void confirm_and_load_backup(QWidget* host, Services& services, const QString& p
 
 void open_load_backup_dialog(QWidget* host, Services& services) {
     const QString dir = start_folder();
-    platform::log::out(QStringLiteral("INFO: browsing backups (load) in downloads directory: ") + dir);
+    platform::log::info(QStringLiteral("browsing backups (load) in downloads directory: ") + dir);
     QPointer<QWidget> guard(host);
     ask(host, {Kind::LoadBackup, dir, BackupManager::newest_backup_name(dir)}, [guard, &services](const QString& path) {
-        platform::log::out(QStringLiteral("INFO: load backup - file selected: ") + path);
+        platform::log::info(QStringLiteral("load backup - file selected: ") + path);
         // A restore replaces the present save, so it is said first. The folder
         // is remembered once the restored settings are in place; a failed
         // restore leaves every file as it was, the settings too.

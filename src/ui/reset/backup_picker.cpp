@@ -309,7 +309,7 @@ void BackupPicker::_elide_folder() {
 }
 
 void BackupPicker::show_folder(const QString& folder) {
-    platform::log::out(QStringLiteral("INFO: backup picker shows the folder: ") + folder);
+    platform::log::info(QStringLiteral("backup picker shows the folder: ") + folder);
     _model.set_folder(folder);
     if (_model.writes())
         _model.set_name(_name->text());

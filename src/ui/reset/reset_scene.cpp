@@ -27,7 +27,6 @@
 #include "ui/toast.h"
 
 using platform::tr_ctx;
-using platform::log::out;
 
 namespace {
 
@@ -149,10 +148,10 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
     if (platform::running_on_android()) {
         _picker = platform::DocumentPicker::instance();
         if (_picker) {
-            out(QStringLiteral("INFO: Android SAF file picker plug-in found"));
+            platform::log::info(QStringLiteral("Android SAF file picker plug-in found"));
             connect(_picker, &platform::DocumentPicker::document_picked, this, &ResetScene::_on_document_picked);
         } else {
-            platform::log::err(QStringLiteral("WARNING: Android SAF file picker plug-in is missing"));
+            platform::log::warning(QStringLiteral("Android SAF file picker plug-in is missing"));
         }
     }
 
@@ -291,30 +290,30 @@ void ResetScene::_on_reset_chat_pressed(const QString& chat_name, bool log) {
     chat.save_to_file();
     core::chat_activity::forget(chat_name);
     if (log)
-        out(QStringLiteral("INFO: reset ") + chat_name + QStringLiteral(" from reset scene"));
+        platform::log::info(QStringLiteral("reset ") + chat_name + QStringLiteral(" from reset scene"));
 }
 
 void ResetScene::_reset_all_chats() {
     const QStringList chats = core::chat_files::saved_chats();
     for (const QString& chat_name : chats)
         _on_reset_chat_pressed(chat_name, false);
-    out(QStringLiteral("INFO: reset %1 chats from reset scene").arg(chats.size()));
+    platform::log::info(QStringLiteral("reset %1 chats from reset scene").arg(chats.size()));
     update_chat_buttons();
 }
 
 void ResetScene::_reset_globals() {
     _services.chat_app_global.reset_globals();
-    out(QStringLiteral("INFO: reset ChatApp global persistent data"));
+    platform::log::info(QStringLiteral("reset ChatApp global persistent data"));
 }
 
 void ResetScene::_reset_contacts() {
     _services.chat_app_global.chats_helper.reset();
-    out(QStringLiteral("INFO: reset contacts list"));
+    platform::log::info(QStringLiteral("reset contacts list"));
 }
 
 void ResetScene::_reset_gallery() {
     _services.gallery_global.reset();
-    out(QStringLiteral("INFO: reset Gallery data"));
+    platform::log::info(QStringLiteral("reset Gallery data"));
 }
 
 void ResetScene::_reset_all() {
@@ -342,7 +341,7 @@ void ResetScene::_on_load_backup_pressed() {
         return;
     }
     if (_picker) {
-        out(QStringLiteral("INFO: launching Android SAF file picker"));
+        platform::log::info(QStringLiteral("launching Android SAF file picker"));
         _picker->open(QStringLiteral("application/octet-stream"));
     } else {
         util_misc::request_android_file_permissions();
@@ -350,8 +349,8 @@ void ResetScene::_on_load_backup_pressed() {
 }
 
 void ResetScene::_on_document_picked(const QString& temporary_path, const QString& mime_type) {
-    out(QStringLiteral("INFO: SAF file picker Temporary path: ") + temporary_path);
-    out(QStringLiteral("INFO: SAF file picker Mime type: ") + mime_type);
+    platform::log::info(QStringLiteral("SAF file picker Temporary path: ") + temporary_path);
+    platform::log::info(QStringLiteral("SAF file picker Mime type: ") + mime_type);
     if (!temporary_path.endsWith(BackupManager::BACKUP_EXTENSION)) {
         QFile::remove(temporary_path);
         return;

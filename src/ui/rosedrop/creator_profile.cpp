@@ -116,12 +116,12 @@ void CreatorProfile::initialize(const QJsonObject& record) {
     character = record;
     const QString name = record.value(QStringLiteral("name")).toString();
     if (name.isEmpty()) {
-        platform::log::err(
-            QStringLiteral("ERROR: RD creator profile could not find character name! character dictionary: ") +
+        platform::log::error(
+            QStringLiteral("RD creator profile could not find character name! character dictionary: ") +
             record_text(record));
         return;
     }
-    platform::log::out(QStringLiteral("INFO: RD creator profile, loading profile data of ") + name);
+    platform::log::info(QStringLiteral("RD creator profile, loading profile data of ") + name);
     profile_data = std::make_unique<CreatorProfileData>(name);
 
     _name->setText(platform::tr_ctx(util_dialogue::rosedrop_chat_to_char_name(name)));
@@ -134,13 +134,13 @@ void CreatorProfile::initialize(const QJsonObject& record) {
         _description->setText(platform::tr_ctx(record.value(QStringLiteral("rd_creator_description")).toString()));
 
     const bool fan = profile_data->get_fan_status();
-    platform::log::out(QStringLiteral("INFO: RD creator profile, fan status: ") +
-                       (fan ? QStringLiteral("true") : QStringLiteral("false")));
+    platform::log::info(QStringLiteral("RD creator profile, fan status: ") +
+                        (fan ? QStringLiteral("true") : QStringLiteral("false")));
     _show_fan_state(fan);
 
     QStringList posted = profile_data->get_image_paths();
     std::reverse(posted.begin(), posted.end());
-    platform::log::out(QStringLiteral("INFO: RD creator profile, posted pictures: ") + QString::number(posted.size()));
+    platform::log::info(QStringLiteral("RD creator profile, posted pictures: ") + QString::number(posted.size()));
     _no_images->setVisible(posted.isEmpty());
     for (const QString& path : posted) {
         auto* tile = new GalleryItemImg(_services);
@@ -152,7 +152,7 @@ void CreatorProfile::initialize(const QJsonObject& record) {
         _tiles.append(tile);
     }
     _retranslate();
-    platform::log::out(QStringLiteral("INFO: RD creator profile ready: ") + name);
+    platform::log::info(QStringLiteral("RD creator profile ready: ") + name);
 }
 
 bool CreatorProfile::_is_fan() const {
@@ -185,8 +185,8 @@ void CreatorProfile::changeEvent(QEvent* event) {
 void CreatorProfile::_on_fan_button_pressed() {
     if (!profile_data)
         return;
-    platform::log::out(QStringLiteral("INFO: RD creator profile, became a fan of ") +
-                       character.value(QStringLiteral("name")).toString());
+    platform::log::info(QStringLiteral("RD creator profile, became a fan of ") +
+                        character.value(QStringLiteral("name")).toString());
     _show_fan_state(true);
     profile_data->set_fan_status(true);
     for (GalleryItemImg* tile : _tiles)

@@ -54,7 +54,7 @@ RosedropHome::RosedropHome(Services& services, QWidget* parent) : platform::Scre
         _cards.append(card);
     }
     _empty->setVisible(_cards.isEmpty());
-    platform::log::out(QStringLiteral("INFO: rosedrop home, creators listed: ") + QString::number(_cards.size()));
+    platform::log::info(QStringLiteral("rosedrop home, creators listed: ") + QString::number(_cards.size()));
     list_column->addStretch(1);
     frame.scroll->setWidget(list);
     _retranslate();
@@ -75,12 +75,12 @@ void RosedropHome::changeEvent(QEvent* event) {
 }
 
 void RosedropHome::_on_creator_pressed(const QJsonObject& character) {
-    platform::log::out(QStringLiteral("INFO: rosedrop home, character clicked: ") +
-                       QString::fromUtf8(platform::json::stringify(character)));
+    platform::log::info(QStringLiteral("rosedrop home, character clicked: ") +
+                        QString::fromUtf8(platform::json::stringify(character)));
     // The route logs the profile's making and initialising under the home's name.
     if (_services.navigator().open(ui::scene_paths::ROSEDROP_CREATOR_PROFILE,
                                    ui::scene_paths::CreatorPage{character, QStringLiteral("INFO: rosedrop home, ")}))
-        platform::log::out(QStringLiteral("INFO: rosedrop home, switched to the creator profile"));
+        platform::log::info(QStringLiteral("rosedrop home, switched to the creator profile"));
 }
 
 void RosedropHome::_on_back_pressed() {

@@ -70,10 +70,12 @@ void add_to(platform::ScreenNavigator& navigator, Services& services) {
             return new RosedropHome(*s);
         auto* profile = new CreatorProfile(*s);
         if (!page.steps_logged_as.isEmpty())
-            platform::log::out(page.steps_logged_as + QStringLiteral("creator profile created"));
+            platform::log::write(platform::log::Stream::Out,
+                                 page.steps_logged_as + QStringLiteral("creator profile created"));
         profile->initialize(page.record);
         if (!page.steps_logged_as.isEmpty())
-            platform::log::out(page.steps_logged_as + QStringLiteral("creator profile initialized"));
+            platform::log::write(platform::log::Stream::Out,
+                                 page.steps_logged_as + QStringLiteral("creator profile initialized"));
         return profile;
     });
     navigator.add_route(paths::ROSEDROP_DM, [s, last_creator](const Args& args) -> Screen* {

@@ -43,8 +43,6 @@
 #include "core/util/util_misc.h"
 #endif
 
-using platform::log::out;
-
 QString start_zel_phone::time_zone_line(const QDateTime& local, const QString& zone_name, int offset_minutes) {
     // Whole hours cut toward zero, always signed: +330 minutes is "+5".
     const int hours = offset_minutes / 60;
@@ -279,33 +277,35 @@ void start_zel_phone::on_screen_entered() {
 void start_zel_phone::start_up() {
     _started = true;
     const QDateTime local = platform::clock::now_local();
-    out(time_zone_line(local, local.timeZoneAbbreviation(), local.offsetFromUtc() / 60));
-    out(QStringLiteral("INFO: running on ") + ui::os_name() + QStringLiteral(" ") + word_size_text(QSysInfo::WordSize) +
-        QStringLiteral("-bit"));
+    platform::log::write(platform::log::Stream::Out,
+                         time_zone_line(local, local.timeZoneAbbreviation(), local.offsetFromUtc() / 60));
+    platform::log::info(QStringLiteral("running on ") + ui::os_name() + QStringLiteral(" ") +
+                        word_size_text(QSysInfo::WordSize) + QStringLiteral("-bit"));
     const QString os_version = QSysInfo::productVersion();
-    out(QStringLiteral("INFO: OS version: ") +
-        (os_version.isEmpty() || os_version == QLatin1String("unknown") ? QStringLiteral("<empty>") : os_version));
+    platform::log::info(QStringLiteral("OS version: ") + (os_version.isEmpty() || os_version == QLatin1String("unknown")
+                                                              ? QStringLiteral("<empty>")
+                                                              : os_version));
     platform::SceneTree* tree = platform::SceneTree::instance();
     const QSize window_size = tree ? tree->size() : window()->size();
     const QSize viewport_size = tree ? tree->viewport()->size() : size();
-    out(QStringLiteral("INFO: window_size: ") + ui::window_sizing::size_text(window_size));
-    out(QStringLiteral("INFO: viewport_size: ") + ui::window_sizing::size_text(viewport_size));
+    platform::log::info(QStringLiteral("window_size: ") + ui::window_sizing::size_text(window_size));
+    platform::log::info(QStringLiteral("viewport_size: ") + ui::window_sizing::size_text(viewport_size));
 
     _version->setText(Version::VERSION);
     // Small, and only for developers: players find it in the credits.
     _version->setVisible(platform::is_dev_build());
-    out(QStringLiteral("INFO: running game version ") + Version::VERSION);
+    platform::log::info(QStringLiteral("running game version ") + Version::VERSION);
 
     switch (_services.check_and_convert_save()) {
         case Services::SaveStatus::OK:
-            out(QStringLiteral("INFO: save version OK"));
+            platform::log::info(QStringLiteral("save version OK"));
             break;
         case Services::SaveStatus::CONVERT:
             break;
         case Services::SaveStatus::DAMAGED:
             // Nothing is guessed or wiped: the player decides, with a backup
             // of what is there made before anything is replaced.
-            platform::log::err(QStringLiteral("ERROR: damaged save!"));
+            platform::log::error(QStringLiteral("damaged save!"));
             _damaged = true;
             _refused = true;
             _slider->hide();
@@ -315,7 +315,7 @@ void start_zel_phone::start_up() {
             break;
         case Services::SaveStatus::ERROR:
             if (!_damaged)
-                platform::log::err(QStringLiteral("ERROR: unknown save format!"));
+                platform::log::error(QStringLiteral("unknown save format!"));
             _refused = true;
             _slider->hide();
             _slider_hint->hide();
@@ -323,7 +323,7 @@ void start_zel_phone::start_up() {
             break;
     }
 
-    out(QStringLiteral("INFO: running with locale ") + platform::TranslationServer::instance().locale());
+    platform::log::info(QStringLiteral("running with locale ") + platform::TranslationServer::instance().locale());
     ui::user_locale::load(_services.chat_app_global);
     ui::locale_font::apply_theme_and_font(platform::TranslationServer::instance().locale());
     _retranslate();
@@ -334,8 +334,8 @@ void start_zel_phone::start_up() {
         platform::log::dev(QStringLiteral("save files are saved under: \"") +
                            QDir(platform::paths::user_data_root()).absolutePath() + QStringLiteral("\""));
     }
-    out(QStringLiteral("INFO: start-up done"));
-    out(QString());
+    platform::log::info(QStringLiteral("start-up done"));
+    platform::log::write(platform::log::Stream::Out, QString());
 }
 
 void start_zel_phone::_retranslate() {
@@ -404,7 +404,7 @@ void start_zel_phone::_on_card_pressed(const core::LockScreenCard& card) {
     // The contact list's record decides, as the contacts screen's does.
     const QJsonObject* entry = _services.chat_app_global.chats_helper.get_character(card.chat_name);
     if (!entry) {
-        platform::log::err(QStringLiteral("ERROR: couldn't open chat: character doesn't exist: ") + card.chat_name);
+        platform::log::error(QStringLiteral("couldn't open chat: character doesn't exist: ") + card.chat_name);
         return;
     }
     _unlocking = true;

@@ -42,16 +42,15 @@ void window_resizer::scale_window() {
     using namespace ui::window_sizing;
     const QSize window_size = _window->size();
     const QRect usable = screen->availableGeometry();
-    platform::log::out(QStringLiteral("INFO: screen size: ") + size_text(screen->size()) +
-                       QStringLiteral(" usable rect: ") + rect_text(usable) + QStringLiteral(" window size: ") +
-                       size_text(window_size));
+    platform::log::info(QStringLiteral("screen size: ") + size_text(screen->size()) + QStringLiteral(" usable rect: ") +
+                        rect_text(usable) + QStringLiteral(" window size: ") + size_text(window_size));
     const Placement p = place(window_size, usable);
-    platform::log::out(QStringLiteral("INFO: scaled window with factor ") + QString::number(p.factor) +
-                       QStringLiteral(" new window size: ") + size_text(p.scaled));
+    platform::log::info(QStringLiteral("scaled window with factor ") + QString::number(p.factor) +
+                        QStringLiteral(" new window size: ") + size_text(p.scaled));
     _window->resize(p.size);
     _window->move(p.position);
-    platform::log::out(QStringLiteral("INFO: window pos/size after adjustments: ") + point_text(p.position) +
-                       QStringLiteral(", ") + size_text(p.size));
+    platform::log::info(QStringLiteral("window pos/size after adjustments: ") + point_text(p.position) +
+                        QStringLiteral(", ") + size_text(p.size));
 }
 
 void window_resizer::lock_aspect_tick() {

@@ -16,6 +16,7 @@
 #include "platform/save_files.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
 using platform::log::Stream;
 
 namespace {
@@ -234,7 +235,7 @@ TEST(ChatData, PoppingAJumpKeepsTheJumpBlock) {
     platform::log::Capture capture;
     c.chat.jump_dialogue(CATHRYN_3);
     EXPECT_EQ(c.chat.dialogue_file, CATHRYN_1);
-    EXPECT_TRUE(capture.contains("WARNING: blocked jumping to "));
+    EXPECT_TRUE(capture.has_fragment(Level::Warning, "blocked jumping to "));
 }
 
 TEST(ChatData, PoppingAnEmptyHistory) {

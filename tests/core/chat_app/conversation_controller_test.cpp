@@ -30,6 +30,8 @@
 #include "support/dialogue_scripts.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
+
 namespace {
 
 // One conversation driven step by step: the script arrives at once, the
@@ -567,7 +569,7 @@ Rachel: See you.
     EXPECT_TRUE(global.is_character_unlocked("alice")) << "a rollback action ran";
     EXPECT_TRUE(view.notice_shown);
     EXPECT_EQ(view.panel(), DISABLED);
-    EXPECT_TRUE(log.contains("ERROR: dialogue file " + script + " could not be read"));
+    EXPECT_TRUE(log.has_fragment(Level::Error, "dialogue file " + script + " could not be read"));
     EXPECT_TRUE(log.contains(GetParam().log_fragment)) << log.texts().join('\n').toStdString();
 
     // Nothing the player does moves it, and leaving writes nothing.

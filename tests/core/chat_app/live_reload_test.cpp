@@ -17,6 +17,8 @@
 #include "recording_view.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
+
 namespace {
 
 // A chat played by hand while its script is rewritten on disk, the way an
@@ -100,7 +102,7 @@ TEST_F(LiveReloadTest, ASavedEditReloadsInPlaceAndABrokenOneChangesNothing) {
     save_script("live", "Rachel: One.\n  Rachel: indented\nRachel: Two.\n");
     ASSERT_TRUE(wait_for_notice(2));
     EXPECT_EQ(notices.last(), script + ":2:3: error indent: unexpected indentation");
-    EXPECT_TRUE(log.contains("ERROR: " + script + ":2:3: error indent: unexpected indentation"));
+    EXPECT_TRUE(log.has_fragment(Level::Error, script + ":2:3: error indent: unexpected indentation"));
     EXPECT_EQ(view.texts(), QStringList({"One.", "Two.", "Three, edited."}));
     EXPECT_EQ(history_size(), 3);
     reply(0);

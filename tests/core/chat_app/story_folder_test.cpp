@@ -14,6 +14,8 @@
 #include "platform/paths.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
+
 namespace {
 
 // A copy of the packaged content folder, as a writer starts a story from it.
@@ -88,10 +90,11 @@ TEST(StoryFolder, ANewCharacterIsListedKeptInAnOldSaveAndItsPicturesStayOverARes
     log.clear();
     GalleryGlobal restarted;
     restarted.start();
-    EXPECT_TRUE(log.contains("ERROR: the unlockable-media catalogue " + story.root() +
-                             "/assets/config/unlockable_media.json is older than the scripts or the roster; run: "
-                             "zel-dialogue catalogue --write --asset-root " +
-                             story.root()))
+    EXPECT_TRUE(log.has_fragment(
+        Level::Error, "the unlockable-media catalogue " + story.root() +
+                          "/assets/config/unlockable_media.json is older than the scripts or the roster; run: "
+                          "zel-dialogue catalogue --write --asset-root " +
+                          story.root()))
         << log.texts().join("\n").toStdString();
     EXPECT_FALSE(log.contains("deleting image"));
     const auto wren_media = [](GalleryGlobal& gallery) {

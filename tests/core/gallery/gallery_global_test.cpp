@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
 using platform::log::Stream;
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(GalleryGlobalTest, DamagedOrWrongShapedFileKeepsWhatIsInMemory) {
     data.write(GALLERY_FILE, R"([1, {"filepath":"asset://assets/images/Cathryn01.jpg","character":"cathryn"}, "x"])");
     platform::log::Capture capture;
     reload();
-    EXPECT_TRUE(capture.contains("WARNING: dropped 2 gallery save entries"));
+    EXPECT_TRUE(capture.has_fragment(Level::Warning, "dropped 2 gallery save entries"));
     EXPECT_EQ(paths_of(gallery.state()), QStringList{img("Cathryn01.jpg")});
     EXPECT_TRUE(gallery.is_image_unlocked(img("Cathryn01.jpg")));
     EXPECT_FALSE(gallery.is_image_unlocked(img("Rachel01.jpg")));

@@ -27,6 +27,7 @@
 using backup_test::ArchiveEntry;
 using backup_test::entry_names;
 using backup_test::snapshot;
+using platform::log::Level;
 using Error = BackupManager::Error;
 
 namespace {
@@ -239,7 +240,7 @@ TEST(BackupManager, RefusedArchivesChangeNothingOnDisk) {
         const BackupManager::Result result = manager.load_backup_zip(path);
         EXPECT_EQ(result.error, c.error) << result.detail.toStdString();
         EXPECT_EQ(game.tree(), before);
-        EXPECT_TRUE(game.log.contains("ERROR: backup ")) << game.log.texts().join('\n').toStdString();
+        EXPECT_TRUE(game.log.has_fragment(Level::Error, "backup ")) << game.log.texts().join('\n').toStdString();
     }
 }
 
@@ -331,7 +332,7 @@ TEST(BackupManager, ARestoreCutOffMidwayIsUndoneNextTime) {
     game.user.write("virtualphone/messenger/chat_new", "{}");
     BackupManager::recover_interrupted_restore();
     EXPECT_EQ(game.tree(), before);
-    EXPECT_TRUE(game.log.contains("WARNING: an earlier restore was cut off"));
+    EXPECT_TRUE(game.log.has_fragment(Level::Warning, "an earlier restore was cut off"));
 }
 
 TEST(BackupManager, BackupOfAnOlderSaveIsConvertedAtTheNextStart) {

@@ -26,6 +26,7 @@
 #include "support/test_support.h"
 
 using backup_test::ScriptedSteps;
+using platform::log::Level;
 using Mode = ScriptedSteps::Mode;
 using Tree = QMap<QString, QByteArray>;
 
@@ -292,7 +293,7 @@ TEST(RestoreKill, ServicesThatReadTheSaveHalfwayThroughARestoreAreReloadedWhenIt
     EXPECT_TRUE(chat_app.read_global("user_locale").isNull());
     EXPECT_EQ(Services(chat_app, gallery).check_and_convert_save(), Services::SaveStatus::CONVERT);
     EXPECT_EQ(chat_app.read_global("user_locale"), QJsonValue("fr"));
-    EXPECT_TRUE(scene.log.contains("WARNING: an earlier restore was cut off"));
+    EXPECT_TRUE(scene.log.has_fragment(Level::Warning, "an earlier restore was cut off"));
 }
 
 namespace {

@@ -29,6 +29,7 @@
 #include "platform/save_files.h"
 #include "support/test_support.h"
 
+using platform::log::Level;
 using platform::paths::asset;
 namespace save_files = platform::save_files;
 
@@ -340,7 +341,7 @@ TEST(SaveFaults, AChatOverTheBoundInRunsIsNeverWrittenOver) {
     EXPECT_FALSE(chat.load_from_file());
     EXPECT_TRUE(chat.too_large());
     EXPECT_TRUE(chat.history.isEmpty());
-    EXPECT_TRUE(log.contains("ERROR: couldn't read chat \"polly\"")) << log.texts().join('\n').toStdString();
+    EXPECT_TRUE(log.has_fragment(Level::Error, "couldn't read chat \"polly\"")) << log.texts().join('\n').toStdString();
     EXPECT_TRUE(log.contains("kept as it is"));
 
     chat.append_message(ChatData::MSG_PLAYER, "fresh");

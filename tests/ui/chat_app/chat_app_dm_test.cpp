@@ -47,6 +47,8 @@
 #include "../ui_test_helpers.h"
 #include "ui/gallery/media_viewer.h"
 
+using platform::log::Level;
+
 namespace {
 
 constexpr int DISABLED = -1;
@@ -512,7 +514,7 @@ TEST_F(ChatAppDMTest, ALineChangedFarBackIsFoundWhenScrollingUpBuildsIt) {
     // The window fills upwards frame by frame until it meets the changed line.
     ASSERT_TRUE(QTest::qWaitFor([&] { return history_size() == 5; }, 3000)) << history_size();
     settle();
-    EXPECT_TRUE(log.contains("ERROR: dialogue line not found in load_bubble_from_history_index! index: 5 "));
+    EXPECT_TRUE(log.has_fragment(Level::Error, "dialogue line not found in load_bubble_from_history_index! index: 5 "));
     EXPECT_EQ(bubbles().last(), "Line 4.");
     EXPECT_EQ(state(), ADVANCE);
 }

@@ -29,6 +29,7 @@
 #include "ui/gallery/media_viewer.h"
 #include "../ui_test_helpers.h"
 
+using platform::log::Level;
 using platform::log::Stream;
 
 namespace {
@@ -303,7 +304,7 @@ TEST_F(GalleryTest, SavingToTheDeviceWritesAFreeJpegNameOrSaysWhyNot) {
         platform::paths::set_downloads_dir(downloads.filePath("gone"));
         tap(t, Qt::RightButton);
         t->save_button()->click();
-        EXPECT_TRUE(log.contains("ERROR: couldn't save the picture"));
+        EXPECT_TRUE(log.has_fragment(Level::Error, "couldn't save the picture"));
         EXPECT_TRUE(t->menu_open());
         EXPECT_TRUE(t->save_note()->isVisible());
         EXPECT_FALSE(QFileInfo::exists(downloads.filePath("gone")));
@@ -402,7 +403,7 @@ TEST_F(GalleryTest, BadRecordsShowAMissingTileEachWithOneErrorAndStayInTheGaller
             lines += line.startsWith("ERROR: ") && line.contains(bad) ? 1 : 0;
         EXPECT_EQ(lines, 1);
     }
-    EXPECT_TRUE(log.contains("ERROR: gallery media refused, not a packaged asset path: " + outside));
+    EXPECT_TRUE(log.has_fragment(Level::Error, "gallery media refused, not a packaged asset path: " + outside));
     EXPECT_EQ(data.read("virtualphone/gallery/unlocked_photos"), stored);
     EXPECT_EQ(screen->tiles().size(), 6);
 }

@@ -14,6 +14,8 @@
 #include "ui/theme.h"
 #include "../ui_test_helpers.h"
 
+using platform::log::Level;
+
 namespace {
 
 // Whether `text` drawn in `font` leaves coloured pixels: a colour emoji
@@ -115,5 +117,5 @@ TEST(LocaleFont, FontsLoadedAheadGiveTheirFamiliesWhenAskedFor) {
     EXPECT_TRUE(QFontDatabase::families().contains(sans)) << sans.toStdString();
     EXPECT_NE(emoji, sans);
     EXPECT_TRUE(ui::locale_font::font_family(missing).isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("WARNING: couldn't load the font ") + missing));
+    EXPECT_TRUE(log.has_fragment(Level::Warning, QStringLiteral("couldn't load the font ") + missing));
 }

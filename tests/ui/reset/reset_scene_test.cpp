@@ -43,6 +43,7 @@
 #include "ui/shell/main_game.h"
 #include "../ui_test_helpers.h"
 
+using platform::log::Level;
 using ui::backup_dialogs::Kind;
 using ui::backup_dialogs::Request;
 
@@ -340,7 +341,7 @@ TEST(ResetScene, AFailedRestoreSaysWhyAndStays) {
         EXPECT_EQ(f.tree.pending_screen(), nullptr);
         EXPECT_EQ(f.tree.current_screen(), scene);
         EXPECT_EQ(backup_test::snapshot(f.user.root()), before);
-        EXPECT_TRUE(f.log.contains("ERROR: backup "));
+        EXPECT_TRUE(f.log.has_fragment(Level::Error, "backup "));
     }
 }
 
