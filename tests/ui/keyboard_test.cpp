@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "ui/locale/locale_select.h"
 #include "ui/rosedrop/rosedrop_home.h"
 #include "ui/rosedrop/rosedrop_home_creator_preview.h"
+#include "ui/scene_paths.h"
 #include "ui/shell/home_app_icon.h"
 #include "ui/shell/main_game.h"
 #include "ui_test_helpers.h"
@@ -196,12 +198,13 @@ TEST(Keyboard, TheMenuKeyOpensAPicturesMenuAndEscapeGoesBackToTheTile) {
 TEST(Keyboard, TheHomeScreenStartsWithTheMessengerFocused) {
     World world;
     int opened = 0;
-    main_game::set_screen_factory(main_game::App::Messenger, [&opened]() -> platform::Screen* {
-        ++opened;
-        return new platform::Screen;
-    });
     {
         platform::SceneTree tree;
+        test::GameNavigator navigator(world.services, tree);
+        navigator.add_route(ui::scene_paths::CHAT_APP_CONTACTS, [&opened](const std::any&) -> platform::Screen* {
+            ++opened;
+            return new platform::Screen;
+        });
         tree.show_with(new main_game(world.services));
         activate(&tree);
         auto* messenger = tree.findChild<HomeAppIcon*>("MessengerButton");
@@ -219,5 +222,4 @@ TEST(Keyboard, TheHomeScreenStartsWithTheMessengerFocused) {
         QTest::keyClick(keyboard_target(&tree), Qt::Key_Return);
         EXPECT_EQ(opened, 1);
     }
-    main_game::set_screen_factory(main_game::App::Messenger, {});
 }
