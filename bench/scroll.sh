@@ -16,8 +16,10 @@
 # Usage: bench/scroll.sh [runs]   ZEL_BENCH_ENTRIES (20000), ZEL_BENCH_SECONDS
 # (10), ZEL_BENCH_NOTCHES_PER_SECOND (20); ZEL_BENCH_BUILD names another
 # Release tree (one without a CMake cache is taken as it is);
-# ZEL_BENCH_FRAME_STATS=1 also has the game write its frame times and
-# summarises them.
+# ZEL_BENCH_BEFORE names a second game build (a tree holding app/zel-phone,
+# taken as it is, such as a copy of an older build) that takes its turns too,
+# for before-and-after figures from one run; ZEL_BENCH_FRAME_STATS=1 also has
+# the game write its frame times and summarises them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -96,27 +98,38 @@ measure() {  # name, run number
   pid=
 }
 
-run_game() {
+run_game() {  # run number, name, program
   rm -rf "$data/run" && cp -r "$data/long" "$data/run"
   local stats=()
-  [ "${ZEL_BENCH_FRAME_STATS:-}" = 1 ] && stats=(--frame-stats "$data/frames.$1.json")
-  "$game" --asset-root "$PWD/content" --user-data-dir "$data/run" --downloads-dir "$data/downloads" \
+  [ "${ZEL_BENCH_FRAME_STATS:-}" = 1 ] && stats=(--frame-stats "$data/frames.$2.$1.json")
+  "$3" --asset-root "$PWD/content" --user-data-dir "$data/run" --downloads-dir "$data/downloads" \
     --open-chat "$chat" "${stats[@]}" >>"$data/game.log" 2>&1 &
   pid=$!
-  measure game "$1"
+  measure "$2" "$1"
 }
 run_plain() {
   "$plain" --size "$size" --picture "$picture" >>"$data/plain.log" 2>&1 &
   pid=$!
   measure plain "$1"
 }
+before=${ZEL_BENCH_BEFORE:-}
 for i in $(seq "$runs"); do
-  if ((i % 2)); then run_game "$i"; run_plain "$i"; else run_plain "$i"; run_game "$i"; fi
+  if [ -z "$before" ]; then
+    if ((i % 2)); then run_game "$i" game "$game"; run_plain "$i"; else run_plain "$i"; run_game "$i" game "$game"; fi
+    continue
+  fi
+  # Each of the three follows each other one equally often.
+  case $((i % 3)) in
+    1) run_game "$i" game "$game"; run_game "$i" game_before "$before/app/zel-phone"; run_plain "$i" ;;
+    2) run_game "$i" game_before "$before/app/zel-phone"; run_plain "$i"; run_game "$i" game "$game" ;;
+    0) run_plain "$i"; run_game "$i" game "$game"; run_game "$i" game_before "$before/app/zel-phone" ;;
+  esac
 done
 
-python3 - "$data" "$runs" "$size" "$entries" "$seconds" "$rate" <<'PY'
+python3 - "$data" "$runs" "$size" "$entries" "$seconds" "$rate" "${before:+game_before}" <<'PY'
 import json, os, statistics, sys
-data, runs, size, entries, seconds, rate = sys.argv[1], int(sys.argv[2]), *sys.argv[3:]
+data, runs, size, entries, seconds, rate, before = sys.argv[1], int(sys.argv[2]), *sys.argv[3:]
+names = ["game", "plain"] + ([before] if before else [])
 
 def times(path):
     out = {}
@@ -137,7 +150,7 @@ def one(name, run):
     return wall, {k: v / 1e9 for k, v in by_name.items()}
 
 report = {}
-for name in ("game", "plain"):
+for name in names:
     samples = [one(name, r) for r in range(1, runs + 1)]
     shares = [100 * sum(t.values()) / wall for wall, t in samples]
     threads = sorted({k for _, t in samples for k in t})
@@ -149,21 +162,23 @@ for name in ("game", "plain"):
             if statistics.median([t.get(k, 0.0) for _, t in samples]) >= 0.005
         },
     }
-report["ratio_to_plain_window"] = round(
-    report["game"]["cpu_percent_of_a_core"] / report["plain"]["cpu_percent_of_a_core"], 2)
+report["ratio_to_plain_window"] = {
+    name: round(report[name]["cpu_percent_of_a_core"] / report["plain"]["cpu_percent_of_a_core"], 2)
+    for name in names if name != "plain"}
 report["window_size"] = size
 report["entries"] = int(entries)
 report["wheel"] = f"{int(seconds) * int(rate)} notches up over {seconds} s"
 report["runs"] = runs
-frames = []
-for r in range(1, runs + 1):
-    try:
-        d = json.load(open(f"{data}/frames.{r}.json"))
-    except OSError:
-        continue
-    s = d["summary_after_first_frame"]
-    frames.append({k: s[k] for k in ("frames", "p50_ms", "p99_ms", "max_ms", "over_16_ms")})
-if frames:
-    report["game_frames"] = frames
+for name in names:
+    frames = []
+    for r in range(1, runs + 1):
+        try:
+            d = json.load(open(f"{data}/frames.{name}.{r}.json"))
+        except OSError:
+            continue
+        s = d["summary_after_first_frame"]
+        frames.append({k: s[k] for k in ("frames", "p50_ms", "p99_ms", "max_ms", "over_16_ms")})
+    if frames:
+        report[name + "_frames"] = frames
 print(json.dumps(report, indent=1))
 PY
