@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 #include "ui/kinetic_scroll.h"
+#include "ui/scroll_indicator.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent),
     setWidget(_list);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new ui::ScrollIndicator);
     _list->installEventFilter(this);
 
     // A finger or the mouse drags the chat and lets it glide; the wheel eases.
