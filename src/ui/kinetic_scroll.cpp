@@ -22,6 +22,11 @@ namespace {
 class WheelEaser : public QObject {
 public:
     explicit WheelEaser(QAbstractScrollArea* area) : QObject(area), _area(area) {
+        // Read once and when the settings change: the setting lives in a
+        // file, and a spun wheel sends a notch every few milliseconds.
+        _reduced_motion = core::user_settings::reduced_motion();
+        connect(&core::user_settings::Notifier::instance(), &core::user_settings::Notifier::changed, this,
+                [this] { _reduced_motion = core::user_settings::reduced_motion(); });
         _animation = new QVariantAnimation(this);
         _animation->setEasingCurve(QEasingCurve::OutCubic);
         _animation->setStartValue(0.0);
@@ -46,7 +51,7 @@ protected:
         const int step = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y()
                                                        : wheel->angleDelta().y() * 3 * bar->singleStep() / 120;
         wheel->accept();
-        if (core::user_settings::reduced_motion() || !wheel->pixelDelta().isNull()) {
+        if (_reduced_motion || !wheel->pixelDelta().isNull()) {
             _animation->stop();
             bar->setValue(bar->value() - step);
             return true;
@@ -65,6 +70,7 @@ private:
     QAbstractScrollArea* _area;
     QVariantAnimation* _animation;
     double _applied = 0;
+    bool _reduced_motion = false;
 };
 
 }  // namespace

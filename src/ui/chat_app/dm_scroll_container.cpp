@@ -2,8 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QScroller>
+#include <QStyleOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,8 +16,35 @@
 #include "platform/clock.h"
 #include "platform/frame_clock.h"
 #include "ui/kinetic_scroll.h"
+#include "ui/scroll_indicator.h"
 
-dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent), _list(new QWidget) {
+namespace {
+
+// The list paints its own background and says so, so that Qt moves what is
+// already on screen when the list scrolls and paints only the strip that
+// comes into view. A widget whose background the style sheet paints counts
+// as see-through, and every step of a scroll repainted the whole view: the
+// window's background, the list's and every bubble in it. Should the theme
+// give the list a background that lets something show through, the style
+// takes the promise back.
+class BubbleList : public QWidget {
+public:
+    BubbleList() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!testAttribute(Qt::WA_OpaquePaintEvent))
+            return;  // the style paints the background underneath then
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+};
+
+}  // namespace
+
+dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent), _list(new BubbleList) {
     setObjectName(QStringLiteral("ScrollContainer"));
     _list->setObjectName(QStringLiteral("BubbleList"));
     // The list places its bubbles itself (see ensure_layout) and only when
@@ -27,6 +56,7 @@ dm_scroll_container::dm_scroll_container(QWidget* parent) : QScrollArea(parent),
     setWidget(_list);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new ui::ScrollIndicator);
     _list->installEventFilter(this);
 
     // A finger or the mouse drags the chat and lets it glide; the wheel eases.

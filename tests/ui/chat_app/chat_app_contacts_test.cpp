@@ -323,15 +323,17 @@ TEST(ChatAppContacts, AChatOpenedAndLeftComesBackOnTop) {
 }
 
 // A wheel notch glides the list to its place instead of jumping there; with
-// reduced motion it jumps.
+// reduced motion it jumps, also when the setting changed while the list was open.
 TEST(ChatAppContacts, TheWheelEasesTheListUnlessMotionIsReduced) {
     test::TempUserData user;
     test::ScreenServices messenger;
     for (const bool reduced : {false, true}) {
-        core::user_settings::set_reduced_motion(reduced);
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        core::user_settings::set_reduced_motion(!reduced);
         chat_app_contacts screen(messenger.services);
         screen.resize(540, 420);
         screen.show();
+        core::user_settings::set_reduced_motion(reduced);
         auto* scroll = screen.findChild<QScrollArea*>("ContactsScroll");
         ASSERT_EVENTUALLY(scroll->verticalScrollBar()->maximum() > 100);
         QScrollBar* bar = scroll->verticalScrollBar();

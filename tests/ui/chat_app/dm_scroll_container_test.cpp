@@ -20,6 +20,15 @@ constexpr int MESSAGE = 2;
 constexpr int DATA_CHANGED = 3;
 constexpr int CHOICE = 7;
 
+// A bubble that counts how often it was painted.
+class PaintedBubble : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 // Stands in for the conversation controller: builds fixed-height bubbles and
 // corrects the offset for a prepended one a frame later, as the real one does
 // after its short wait.
@@ -32,7 +41,7 @@ public:
         requests.push_back(index);
         if (silent.contains(index))
             return;
-        auto* bubble = new QWidget;
+        auto* bubble = new PaintedBubble;
         bubble->setFixedHeight(BUBBLE_HEIGHT);
         if (prepend) {
             view.prepend_bubble(bubble, index);
@@ -304,6 +313,39 @@ TEST_F(DmScrollContainerTest, ScrollToEndWaitsAndHandlesShortContent) {
     EXPECT_EQ(view.scroll_offset(), 0) << "not before the wait";
     const int end = view.content_height() - view_height();
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.scroll_offset() == end; }, 2000));
+}
+
+// A scroll moves what is on screen and paints only the strip that comes into
+// view, also with the list's background from the theme's style sheet (a
+// widget the style sheet paints counts as see-through, and the whole view was
+// painted again at every step of a scroll).
+TEST_F(DmScrollContainerTest, AScrollPaintsOnlyTheStripThatComesIntoView) {
+    view.setStyleSheet(QStringLiteral("QWidget#BubbleList { background-color: #101217; }"));
+    make_history(100);
+    add_bubbles_at_end(30);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.set_scroll_offset(view.content_height() - view_height() - 5 * BUBBLE_HEIGHT);
+    QTest::qWait(50);
+    for (int p = 0; p < view.bubble_count(); ++p)
+        static_cast<PaintedBubble*>(view.bubble_at(p))->paints = 0;
+
+    const int before = view.scroll_offset();
+    constexpr int STEP = 20;
+    view.set_scroll_offset(before - STEP);
+    QTest::qWait(50);
+    int strip_paints = 0;
+    for (int p = 0; p < view.bubble_count(); ++p) {
+        const auto* bubble = static_cast<PaintedBubble*>(view.bubble_at(p));
+        const int top = bubble->y();
+        const int bottom = top + bubble->height();
+        const bool in_view_before_and_after = top >= before && bottom <= before - STEP + view_height();
+        if (in_view_before_and_after) {
+            EXPECT_EQ(bubble->paints, 0) << "bubble at " << top << " was painted again";
+        } else if (top < before && bottom > before - STEP) {
+            strip_paints += bubble->paints;
+        }
+    }
+    EXPECT_GT(strip_paints, 0) << "the strip that came into view was painted";
 }
 
 // The frame clock drives the windowing while there is something to window,
