@@ -466,7 +466,7 @@ TEST_F(MediaViewerTest, KeysPlaySeekMuteStepAndClose) {
         {Qt::Key_M, true, 0.0, true},       {Qt::Key_M, true, 0.0, false},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(step.key)));
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
         QTest::keyClick(&viewer, step.key);
         EXPECT_EQ(video->is_playing(), step.playing);
         EXPECT_EQ(audio->is_playing(), step.playing);
