@@ -2,7 +2,6 @@
 // a chapter says, and the scripts of each voice as spreadsheets.
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,22 +17,13 @@
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
 #include "zel-dialogue/dialogue_tool.h"
+#include "zel-dialogue/lint.h"
 
 namespace dialogue_tool {
 
 namespace {
 
 const QString NO_SPEAKER = QStringLiteral("(no speaker)");
-
-QStringList scripts_under(const QString& asset_root) {
-    QStringList files;
-    QDirIterator it(asset_root + QStringLiteral("/assets/dialogue"), {QStringLiteral("*.dialogue")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
-}
 
 // A speaker as the game shows it, so "rachel" and "Rachel" count as one.
 QString speaker_name(const QString& speaker) {
