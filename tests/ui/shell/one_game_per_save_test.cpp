@@ -21,6 +21,8 @@
 #include "ui/shell/already_running_screen.h"
 #include "ui/shell/phone_background_image.h"
 
+#include "game_process.h"
+
 namespace {
 
 const QString GAME_LOG = QStringLiteral("logs/zel-phone.log");
@@ -29,11 +31,7 @@ const QString GAME_LOG = QStringLiteral("logs/zel-phone.log");
 class Game {
 public:
     Game(const QString& user_data, const QStringList& extra = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
-        _process.setProcessEnvironment(env);
-        _process.setProcessChannelMode(QProcess::MergedChannels);
+        test::prepare_game(_process);
         _process.start(ZEL_PHONE_BINARY,
                        QStringList{"--user-data-dir", user_data, "--asset-root", ZEL_CONTENT_DIR} + extra);
     }

@@ -11,29 +11,15 @@
 
 #include <signal.h>
 
+#include "game_process.h"
+
 namespace {
 
-struct GameRun {
-    int code = -1;
-    QString log;
-};
+using test::GameRun;
 
 // The real game, offscreen, quitting after its first frame.
 GameRun start_game(const QString& user_data, const QStringList& extra = {}) {
-    QProcess game;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // In the sanitizer build the game knows Qt's own leaks as the tests do.
-    env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
-    game.setProcessEnvironment(env);
-    game.setProcessChannelMode(QProcess::MergedChannels);
-    game.start(
-        ZEL_PHONE_BINARY,
-        QStringList{"--user-data-dir", user_data, "--asset-root", ZEL_CONTENT_DIR, "--quit-after-first-frame"} + extra);
-    if (!game.waitForFinished(120000))
-        game.kill();
-    game.waitForFinished();
-    return {game.exitCode(), QString::fromUtf8(game.readAll())};
+    return test::run_game_to_first_frame(user_data, ZEL_CONTENT_DIR, extra);
 }
 
 // Straight into a chat.

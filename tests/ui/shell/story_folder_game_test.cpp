@@ -11,27 +11,14 @@
 
 #include "core/gallery/unlockable_media.h"
 
+#include "game_process.h"
+
 namespace {
 
-struct GameRun {
-    int code = -1;
-    QString log;
-};
+using test::GameRun;
 
 GameRun start_game(const QString& user_data, const QString& asset_root, const QStringList& extra) {
-    QProcess game;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LSAN_OPTIONS", ZEL_GAME_LSAN_OPTIONS);
-    game.setProcessEnvironment(env);
-    game.setProcessChannelMode(QProcess::MergedChannels);
-    game.start(
-        ZEL_PHONE_BINARY,
-        QStringList{"--user-data-dir", user_data, "--asset-root", asset_root, "--quit-after-first-frame"} + extra);
-    if (!game.waitForFinished(120000))
-        game.kill();
-    game.waitForFinished();
-    return {game.exitCode(), QString::fromUtf8(game.readAll())};
+    return test::run_game_to_first_frame(user_data, asset_root, extra);
 }
 
 QByteArray read(const QString& path) {
