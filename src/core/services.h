@@ -9,6 +9,10 @@
 class ChatAppGlobal;
 class GalleryGlobal;
 
+namespace platform {
+class DocumentPicker;
+}
+
 // The services that exist once for the whole run: the messenger (contact list
 // and persistent globals) and the gallery (unlocked media). Every screen is
 // handed them when it is made and hands them on to the screens and widgets it
@@ -33,6 +37,12 @@ public:
     // Borrows `navigator`, which stays until it is taken back.
     void set_navigator(platform::Navigator* navigator) { _navigator = navigator; }
 
+    // The platform's document picker when it offers one, else null: no build
+    // of the game packages the plug-in yet, so main() lends none and a test
+    // lends its own. Borrowed until it is taken back with null.
+    platform::DocumentPicker* document_picker() const { return _document_picker; }
+    void set_document_picker(platform::DocumentPicker* picker) { _document_picker = picker; }
+
     // The start-up save check, and the conversion it may ask for. Every way
     // into the game goes through it, the developer's --open-chat too, so no
     // start leaves an unchecked save without save_info.
@@ -44,6 +54,7 @@ public:
 
 private:
     platform::Navigator* _navigator = nullptr;
+    platform::DocumentPicker* _document_picker = nullptr;
     platform::NoRoutes _no_routes;
 };
 

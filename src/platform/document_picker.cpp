@@ -3,19 +3,8 @@
 namespace platform {
 
 namespace {
-DocumentPicker* installed = nullptr;
 bool android_branches = false;
 }  // namespace
-
-// No build of the game packages the plug-in yet, so there is none unless one
-// is installed.
-DocumentPicker* DocumentPicker::instance() {
-    return installed;
-}
-
-void DocumentPicker::set_instance(DocumentPicker* picker) {
-    installed = picker;
-}
 
 bool running_on_android() {
 #ifdef Q_OS_ANDROID

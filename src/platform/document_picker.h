@@ -6,6 +6,7 @@
 // The Android document picker plug-in as the game sees it: opened with a MIME
 // type, it answers with the path of a temporary copy of the chosen document
 // (keeping the document's file name ending) and the document's MIME type.
+// The run's picker, if any, is lent through Services::set_document_picker.
 namespace platform {
 
 class DocumentPicker : public QObject {
@@ -13,11 +14,6 @@ class DocumentPicker : public QObject {
 public:
     using QObject::QObject;
     virtual void open(const QString& mime_type) = 0;
-
-    // The plug-in when the platform offers it (Android with the plug-in
-    // packaged), else none. Tests may install their own.
-    static DocumentPicker* instance();
-    static void set_instance(DocumentPicker* picker);
 
 signals:
     void document_picked(const QString& temporary_path, const QString& mime_type);

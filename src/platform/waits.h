@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+class QTimer;
+
 // What a Task can wait for. Every wait is an object inside the waiting frame:
 // when the frame is destroyed (its scope's owner went away) the wait unhooks
 // itself from its timer, frame or signal, so nothing ever resumes a dead frame.
@@ -24,10 +26,6 @@
 namespace platform {
 
 namespace detail {
-
-// One Qt timer per pending wait, all on one object; cancelling is a map erase.
-quint64 start_wait_timer(int ms, std::coroutine_handle<> frame);
-void cancel_wait_timer(quint64 id);
 
 template <typename... Args>
 struct SignalValue {
@@ -62,20 +60,22 @@ struct SignalTraits<void (C::*)(Args...)> {
 }  // namespace detail
 
 // Waits `seconds` of game time (through clock::timer_ms, so tests can shrink it).
+// The wait owns its one-shot timer, so destroying a pending wait stops it and
+// no registry of waits outlives the frames that wait.
 class [[nodiscard]] WaitSeconds {
 public:
-    explicit WaitSeconds(double seconds) : _seconds(seconds) {}
+    explicit WaitSeconds(double seconds);
     WaitSeconds(const WaitSeconds&) = delete;
     WaitSeconds& operator=(const WaitSeconds&) = delete;
     ~WaitSeconds();
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> frame);
-    void await_resume() noexcept { _id = 0; }
+    void await_resume() noexcept;
 
 private:
     double _seconds;
-    quint64 _id = 0;
+    std::unique_ptr<QTimer> _timer;
 };
 inline WaitSeconds wait_seconds(double seconds) {
     return WaitSeconds(seconds);

@@ -146,7 +146,7 @@ ResetScene::ResetScene(Services& services, QWidget* parent) : platform::Screen(p
     frame.scroll->setWidget(content);
 
     if (platform::running_on_android()) {
-        _picker = platform::DocumentPicker::instance();
+        _picker = _services.document_picker();
         if (_picker) {
             platform::log::info(QStringLiteral("Android SAF file picker plug-in found"));
             connect(_picker, &platform::DocumentPicker::document_picked, this, &ResetScene::_on_document_picked);

@@ -399,13 +399,12 @@ TEST(ResetScene, LogExportGoesThroughItsDialog) {
 // picker, whose answer is a temporary copy of the chosen file.
 TEST(ResetScene, PickedDocumentsAreRestoredOnlyAsBackupsAndAlwaysRemoved) {
     struct Picker : platform::DocumentPicker {
-        Picker() { set_instance(this); }
-        ~Picker() override { set_instance(nullptr); }
         void open(const QString& mime_type) override { asked.append(mime_type); }
         QStringList asked;
     } picker;
     const platform::AndroidBranchesSwap android;
     Fixture f;
+    f.services->set_document_picker(&picker);
     f.navigator->add_route(ui::scene_paths::START_ZEL_PHONE, [](const std::any&) { return new platform::Screen; });
     ResetScene* scene = f.open();
     const QString backup = f.downloads.filePath("picked.zelbckp");
