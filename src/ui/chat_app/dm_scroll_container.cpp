@@ -353,10 +353,12 @@ void dm_scroll_container::_window_frame() {
     const int unload_margin = UNLOAD_MARGIN_VIEWS * view;
     int offset = scroll_offset();
     if (offset > unload_margin && !is_scrolling && _bubbles.size() > 1) {
-        ensure_layout();
-        const int lowered = offset - (_bubbles.front().widget->height() + SEPARATION);
+        // Lowered by what the list really lost, spacing and all: a guess that
+        // missed by a pixel left a reader at the end one pixel above it, and
+        // the chat stopped following its newest messages.
+        const int height_before = content_height();
         _take(0, true);
-        set_scroll_offset(lowered);
+        set_scroll_offset(offset - (height_before - content_height()));
         offset = scroll_offset();
     }
     if (offset + unload_margin < largest_offset && _bubbles.size() > 1)
