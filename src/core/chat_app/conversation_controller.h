@@ -130,6 +130,9 @@ private:
     bool _guard_unreadable(const dialogue::ScriptPtr& script, const QString& file);
     void _enter_read_only(const dialogue::ScriptPtr& script, const QString& file);
     void _enter_read_only(ConversationView::ReadOnly why);
+    // Writes the script's past into a chat opened for the first time.
+    void _write_backlog();
+    void _load_backlog_bubble(int index, bool prepend);
     void _load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
     void _show_typing_for(const dialogue::LineRecord& line);

@@ -4,6 +4,7 @@
 #include "core/settings/user_settings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include "core/dialogue_resources.h"
 #include "core/gallery/gallery_global.h"
 #include "dialogue/dialogue.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
@@ -207,6 +209,65 @@ TEST_F(ConversationControllerTest, ATimeSkipIsAHistoryEntryThatRollsBackWithTheL
     play();
     EXPECT_EQ(view.texts(), QStringList({"See you tomorrow"}));
     EXPECT_EQ(history_size(), 1);
+}
+
+// The past of a friendship: written once when the chat first opens, timed
+// from that opening, and never undone by a jump back, Backspace or a restart.
+TEST_F(ConversationControllerTest, TheBacklogIsWrittenOnceAtTheFirstOpeningAndNeverRolledBack) {
+    const QString script = write_script("past",
+                                        "backlog\n"
+                                        "    -2d 21:40 Naomi: Home safe?\n"
+                                        "    -2d 21:52 Player: Yes, thanks for the ride!\n"
+                                        "    -3h Naomi: IMG: \"asset://assets/images/past.png\"\n"
+                                        "Naomi: Are you up?\n"
+                                        "- Player: Sort of.\n"
+                                        "    Naomi: Coffee, then.\n"
+                                        "Naomi: See you.\n");
+    const qint64 opened = 1767300000;  // 2026-01-01T20:40:00Z
+    platform::clock::set_fixed(static_cast<double>(opened));
+    open("naomi", script);
+    const ChatHistory& history = c->chat_data()->history;
+    EXPECT_EQ(view.texts(), QStringList({"Home safe?", "Yes, thanks for the ride!",
+                                         "IMG: \"asset://assets/images/past.png\"", "Are you up?"}));
+    ASSERT_EQ(history_size(), 5) << "three lines, the marker, the first live line";
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(opened);
+    EXPECT_EQ(history.time(0), QDateTime(now.date().addDays(-2), QTime(21, 40)).toSecsSinceEpoch());
+    EXPECT_EQ(history.time(1), QDateTime(now.date().addDays(-2), QTime(21, 52)).toSecsSinceEpoch());
+    EXPECT_EQ(history.time(2), opened - 3 * 3600);
+    EXPECT_EQ(history.type(0), ChatData::MSG_CHARACTER);
+    EXPECT_EQ(history.type(1), ChatData::MSG_PLAYER);
+    EXPECT_EQ(history.type(3), ChatData::SET_MARKER);
+    EXPECT_EQ(history.time(4), opened);
+    EXPECT_EQ(c->chat_data()->backlog_end(), 4);
+    EXPECT_EQ(view.bubbles[0].speaker, "Naomi");
+    EXPECT_TRUE(gallery.state().isEmpty()) << "the past unlocks nothing unless marked [unlock]";
+
+    // Reopened later: the same past, not a second copy with new times.
+    platform::clock::set_fixed(static_cast<double>(opened + 86400));
+    open("naomi", script);
+    EXPECT_EQ(view.texts().size(), 4);
+    EXPECT_EQ(history_size(), 5);
+    EXPECT_EQ(history.time(0), QDateTime(now.date().addDays(-2), QTime(21, 40)).toSecsSinceEpoch());
+
+    // Backspace, the jump back and a restart all stop just below the past.
+    reply(1);
+    ASSERT_EQ(view.texts().size(), 7);
+    c->jump_back();
+    play();
+    EXPECT_EQ(history_size(), 5);
+    c->roll_back_to_previous_history_index();
+    play();
+    c->roll_back_to_previous_history_index();
+    play();
+    EXPECT_EQ(history_size(), 5);
+    EXPECT_EQ(view.texts().mid(0, 3),
+              QStringList({"Home safe?", "Yes, thanks for the ride!", "IMG: \"asset://assets/images/past.png\""}));
+    c->restart();
+    play();
+    EXPECT_EQ(view.texts().size(), 4);
+    EXPECT_EQ(history.tr_key(0), "Home safe?");
+    EXPECT_EQ(view.texts().last(), "Are you up?");
+    platform::clock::use_system();
 }
 
 TEST_F(ConversationControllerTest, SkipModeRunsThroughSeenLinesOnly) {
