@@ -219,55 +219,61 @@ TEST_F(ConversationControllerTest, TheBacklogIsWrittenOnceAtTheFirstOpeningAndNe
                                         "    -2d 21:40 Naomi: Home safe?\n"
                                         "    -2d 21:52 Player: Yes, thanks for the ride!\n"
                                         "    -3h Naomi: IMG: \"asset://assets/images/past.png\"\n"
+                                        "    -1h Naomi: img: asset://assets/images/kept.png [unlock]\n"
                                         "Naomi: Are you up?\n"
                                         "- Player: Sort of.\n"
                                         "    Naomi: Coffee, then.\n"
                                         "Naomi: See you.\n");
+    struct FixedClock {
+        ~FixedClock() { platform::clock::use_system(); }
+    } restore;
     const qint64 opened = 1767300000;  // 2026-01-01T20:40:00Z
     platform::clock::set_fixed(static_cast<double>(opened));
     open("naomi", script);
     const ChatHistory& history = c->chat_data()->history;
-    EXPECT_EQ(view.texts(), QStringList({"Home safe?", "Yes, thanks for the ride!",
-                                         "IMG: \"asset://assets/images/past.png\"", "Are you up?"}));
-    ASSERT_EQ(history_size(), 5) << "three lines, the marker, the first live line";
+    const QStringList past{"Home safe?", "Yes, thanks for the ride!", "IMG: \"asset://assets/images/past.png\"",
+                           "img: asset://assets/images/kept.png"};
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
+    ASSERT_EQ(history_size(), 6) << "four lines, the marker, the first live line";
     const QDateTime now = QDateTime::fromSecsSinceEpoch(opened);
-    EXPECT_EQ(history.time(0), QDateTime(now.date().addDays(-2), QTime(21, 40)).toSecsSinceEpoch());
+    const qint64 first = QDateTime(now.date().addDays(-2), QTime(21, 40)).toSecsSinceEpoch();
+    EXPECT_EQ(history.time(0), first);
     EXPECT_EQ(history.time(1), QDateTime(now.date().addDays(-2), QTime(21, 52)).toSecsSinceEpoch());
     EXPECT_EQ(history.time(2), opened - 3 * 3600);
+    EXPECT_EQ(history.time(3), opened - 3600);
     EXPECT_EQ(history.type(0), ChatData::MSG_CHARACTER);
     EXPECT_EQ(history.type(1), ChatData::MSG_PLAYER);
-    EXPECT_EQ(history.type(3), ChatData::SET_MARKER);
-    EXPECT_EQ(history.time(4), opened);
-    EXPECT_EQ(c->chat_data()->backlog_end(), 4);
+    EXPECT_EQ(history.type(4), ChatData::SET_MARKER);
+    EXPECT_EQ(history.time(5), opened);
+    EXPECT_EQ(c->chat_data()->backlog_end(), 5);
     EXPECT_EQ(view.bubbles[0].speaker, "Naomi");
-    EXPECT_TRUE(gallery.state().isEmpty()) << "the past unlocks nothing unless marked [unlock]";
+    ASSERT_EQ(gallery.state().size(), 1) << "the past unlocks only what is marked [unlock]";
+    EXPECT_EQ(gallery.state()[0].value("filepath").toString(), "asset://assets/images/kept.png");
 
-    // Reopened later: the same past, not a second copy with new times.
+    // Reopened a day later: the same past, not a second copy with new times.
     platform::clock::set_fixed(static_cast<double>(opened + 86400));
     open("naomi", script);
-    EXPECT_EQ(view.texts().size(), 4);
-    EXPECT_EQ(history_size(), 5);
-    EXPECT_EQ(history.time(0), QDateTime(now.date().addDays(-2), QTime(21, 40)).toSecsSinceEpoch());
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
+    EXPECT_EQ(history_size(), 6);
+    EXPECT_EQ(history.time(0), first);
 
     // Backspace, the jump back and a restart all stop just below the past.
     reply(1);
-    ASSERT_EQ(view.texts().size(), 7);
+    ASSERT_EQ(view.texts().size(), 8);
     c->jump_back();
     play();
-    EXPECT_EQ(history_size(), 5);
+    EXPECT_EQ(history_size(), 6);
     c->roll_back_to_previous_history_index();
     play();
     c->roll_back_to_previous_history_index();
     play();
-    EXPECT_EQ(history_size(), 5);
-    EXPECT_EQ(view.texts().mid(0, 3),
-              QStringList({"Home safe?", "Yes, thanks for the ride!", "IMG: \"asset://assets/images/past.png\""}));
+    EXPECT_EQ(history_size(), 6);
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
     c->restart();
     play();
-    EXPECT_EQ(view.texts().size(), 4);
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
     EXPECT_EQ(history.tr_key(0), "Home safe?");
-    EXPECT_EQ(view.texts().last(), "Are you up?");
-    platform::clock::use_system();
+    EXPECT_EQ(c->chat_data()->backlog_end(), 5);
 }
 
 TEST_F(ConversationControllerTest, SkipModeRunsThroughSeenLinesOnly) {
