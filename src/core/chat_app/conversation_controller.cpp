@@ -595,6 +595,10 @@ void ConversationController::roll_back_to_history_index(int rollback_index) {
     _spawn_advance();
 }
 
+bool ConversationController::can_roll_back_to(int history_index) const {
+    return !_read_only && history_index >= _chat_data->backlog_end();
+}
+
 void ConversationController::roll_back_to_previous_history_index() {
     roll_back_to_history_index(std::max(static_cast<int>(_chat_data->history.size()) - 1, 0));
 }

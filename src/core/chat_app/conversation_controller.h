@@ -64,7 +64,11 @@ public:
 
     platform::Task<> advance();
     platform::Task<> show_buttons();
+    // Goes back to just before entry `rollback_index`, or to just after the
+    // chat's past when that is further back.
     void roll_back_to_history_index(int rollback_index);
+    // Whether a tapped message may be gone back to: not one of the chat's past.
+    bool can_roll_back_to(int history_index) const;
     void roll_back_to_previous_history_index();
     void roll_back_to_last_choice();
     void load_last_bubbles();

@@ -257,7 +257,10 @@ TEST_F(ConversationControllerTest, TheBacklogIsWrittenOnceAtTheFirstOpeningAndNe
     EXPECT_EQ(history_size(), 6);
     EXPECT_EQ(history.time(0), first);
 
-    // Backspace, the jump back and a restart all stop just below the past.
+    // No tapped message of the past can be gone back to; Backspace, the jump
+    // back and a restart all stop just below it.
+    EXPECT_FALSE(c->can_roll_back_to(4));
+    EXPECT_TRUE(c->can_roll_back_to(5));
     reply(1);
     ASSERT_EQ(view.texts().size(), 8);
     c->jump_back();
