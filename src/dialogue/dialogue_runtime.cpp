@@ -1,6 +1,9 @@
 #include "dialogue/dialogue_runtime.h"
 
+#include <QDateTime>
 #include <QPointer>
+
+#include <algorithm>
 
 #include "dialogue/evaluator.h"
 #include "dialogue/log_sink.h"
@@ -20,6 +23,33 @@ QString DialogueRuntime::translated(const QString& key, const QString& text) con
     // Without a translation the server hands the key back; an explicit key is
     // no text for the player, so the source text stands in.
     return t.isEmpty() || t == key ? text : t;
+}
+
+QList<BacklogRecord> DialogueRuntime::backlog_at(const ScriptPtr& script, qint64 opened) const {
+    QList<BacklogRecord> out;
+    if (!script)
+        return out;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(opened);
+    qint64 floor = 0;
+    for (const BacklogLine& b : script->backlog()) {
+        qint64 time = opened;
+        switch (b.when) {
+            case BacklogLine::When::DaysAgoAt:
+                time = QDateTime(now.date().addDays(-b.amount), QTime(b.minute_of_day / 60, b.minute_of_day % 60))
+                           .toSecsSinceEpoch();
+                break;
+            case BacklogLine::When::HoursAgo:
+                time = opened - qint64(b.amount) * 3600;
+                break;
+            case BacklogLine::When::MinutesAgo:
+                time = opened - qint64(b.amount) * 60;
+                break;
+        }
+        time = std::min(std::max(time, floor), opened);
+        floor = time;
+        out.append(BacklogRecord{time, translated(b.key, b.text), b.speaker, b.key, b.unlock});
+    }
+    return out;
 }
 
 ResponseRecord DialogueRuntime::response_record(const DialogueScript& script, int choice, int response) const {

@@ -52,6 +52,12 @@ public:
     void next_line_in_section(const ScriptPtr& script, int section, const CommandObjects& commands, Mode mode,
                               LineCallback done);
 
+    // The script's past as it reads when the chat first opens at `opened`
+    // (seconds since the epoch): a day's clock time is on the local calendar,
+    // and no line comes before the one above it, whatever a change of the
+    // clocks does to the times.
+    QList<BacklogRecord> backlog_at(const ScriptPtr& script, qint64 opened) const;
+
 signals:
     // After a next_line in RUN_MUTATIONS mode found no further line; always
     // delivered later from the event loop, never inside the call.

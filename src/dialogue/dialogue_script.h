@@ -142,6 +142,24 @@ struct Node : NodeHead, Said {
 // Freed with the script's node list in one go; see OutOfLine.
 static_assert(std::is_trivially_destructible_v<Node>);
 
+// A line of the chat's past, from a `backlog` block at the top of the script:
+// it is already in the history when the chat first opens, sent some time
+// before that opening. It is no node: nothing leads to it, it has no id to
+// resume from, and no rollback goes into it.
+struct BacklogLine {
+    enum class When : quint8 { DaysAgoAt, HoursAgo, MinutesAgo };
+    When when = When::HoursAgo;
+    int amount = 0;         // days, hours or minutes before the first opening
+    int minute_of_day = 0;  // DaysAgoAt: the clock time that day, 0 to 1439
+    QString speaker;        // empty for a line written ": text"
+    QString text;
+    QString key;  // the translation key: the text but for a [key=...]
+    // [unlock]: a medium it shows enters the gallery, as a live line's does;
+    // the past alone unlocks nothing.
+    bool unlock = false;
+    int line = 0;
+};
+
 struct Section {
     // The one copy the script holds of its name, empty for the lines before
     // the first header: a string of its own cost a long script an
@@ -180,6 +198,8 @@ public:
         return std::span<const int>(_expr_children).subspan(static_cast<size_t>(e.first), e.count);
     }
     const std::vector<Section>& sections() const { return _sections; }
+    // The chat's past, oldest first; empty for most scripts.
+    const std::vector<BacklogLine>& backlog() const { return _backlog; }
     int start() const { return _start; }
     // The first line in the file, -1 when the script has none.
     int first_line() const;
@@ -202,6 +222,7 @@ private:
     std::vector<QJsonValue> _literals;
     std::vector<QString> _names;
     std::vector<Section> _sections;
+    std::vector<BacklogLine> _backlog;
     // Line, response and bare choice ids; an id with '>' appended (the place
     // after a line or response) is found through the id it extends. The ids
     // are views of _ids.

@@ -14,8 +14,17 @@ ScriptPtr ScriptBuilder::build() {
     _script->_expr_children.reserve(_lines.size() * 2);
     _line_hashes.reserve(_lines.size() + 1);
     begin_section(QStringView(), 1);
+    if (!_lines.empty() && _lines.front().indent == 0 && is_backlog_header(_lines.front().text))
+        parse_backlog();
     while (_at < _lines.size()) {
         const SrcLine& l = _lines[_at];
+        if (l.indent == 0 && is_backlog_header(l.text)) {
+            error(l, 0, QStringLiteral("backlog"),
+                  QStringLiteral("the backlog comes first in the script, before any line or section"));
+            for (++_at; _at < _lines.size() && _lines[_at].indent > 0;)
+                ++_at;
+            continue;
+        }
         if (starts_keyword(l.text, u"section")) {
             const QStringView name = l.text.mid(7).trimmed();
             if (l.indent > 0)

@@ -46,7 +46,7 @@ ScriptBuilder::Block ScriptBuilder::parse_block(int indent) {
         const SrcLine& l = _lines[_at];
         if (l.indent < indent)
             break;
-        if (l.indent == 0 && starts_keyword(l.text, u"section"))
+        if (l.indent == 0 && (starts_keyword(l.text, u"section") || is_backlog_header(l.text)))
             break;
         if (l.indent > indent) {
             error(l, 0, QStringLiteral("indent"), QStringLiteral("unexpected indentation"));

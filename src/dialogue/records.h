@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtGlobal>
 
 namespace dialogue {
 
@@ -46,6 +47,16 @@ struct LineRecord {
                 return value;
         return {};
     }
+};
+
+// One line of a chat's past, its text already translated and its time
+// worked out from the chat's first opening.
+struct BacklogRecord {
+    qint64 time = 0;  // seconds since the Unix epoch
+    QString text;
+    QString character;
+    QString translation_key;
+    bool unlock = false;
 };
 
 }  // namespace dialogue

@@ -55,6 +55,11 @@ bool starts_keyword(QStringView text, QStringView keyword);
 // one blank after it), or -1.
 int match_speaker(QStringView t, QStringView* name);
 
+// "backlog" or "backlog:", the header of a script's past.
+inline bool is_backlog_header(QStringView text) {
+    return text == u"backlog" || text == u"backlog:";
+}
+
 // A section name: ASCII letters, digits, '_' and '-', not starting with a digit.
 bool is_name(QStringView t);
 
@@ -204,6 +209,9 @@ private:
     // Every open node of the block leads to `follow`.
     void close(Block& block, int follow);
 
+    // The `backlog` block at the top of a script; its header is at _at.
+    void parse_backlog();
+    void parse_backlog_line(const SrcLine& l, const BacklogLine* previous);
     Block parse_block(int indent);
     Block parse_child_block(const SrcLine& owner, bool required);
     void parse_statement(int indent, Block& block);

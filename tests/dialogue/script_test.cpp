@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSet>
 
 #include "dialogue/dialogue.h"
@@ -167,6 +168,97 @@ TEST(DialogueScript, WarningsAboutFlowAndCommands) {
         EXPECT_FALSE(s->has_errors());
         EXPECT_EQ(codes(s), c.expected);
     }
+}
+
+TEST(DialogueScript, ABacklogReadsItsTimesSpeakersAndTags) {
+    const ScriptPtr s = parse_script(QStringLiteral("backlog:\n"
+                                                    "    -2d 21:40 Naomi: Home safe? [key=past.home]\n"
+                                                    "    -1d 07:05 : a line of nobody's \\[sic]\n"
+                                                    "    -3h Player: IMG: asset://assets/images/x.jpg [unlock]\n"
+                                                    "    -45m Naomi: Up yet?\n"
+                                                    "Naomi: Morning!\n"),
+                                     "t");
+    ASSERT_TRUE(s->diagnostics().isEmpty()) << codes(s).join(u' ').toStdString();
+    const auto& past = s->backlog();
+    ASSERT_EQ(past.size(), 4u);
+    EXPECT_EQ(past[0].when, BacklogLine::When::DaysAgoAt);
+    EXPECT_EQ(past[0].amount, 2);
+    EXPECT_EQ(past[0].minute_of_day, 21 * 60 + 40);
+    EXPECT_EQ(past[0].speaker, "Naomi");
+    EXPECT_EQ(past[0].text, "Home safe?");
+    EXPECT_EQ(past[0].key, "past.home");
+    EXPECT_EQ(past[1].speaker, "");
+    EXPECT_EQ(past[1].text, "a line of nobody's [sic]");
+    EXPECT_EQ(past[1].minute_of_day, 7 * 60 + 5);
+    EXPECT_TRUE(past[2].unlock);
+    EXPECT_EQ(past[2].when, BacklogLine::When::HoursAgo);
+    EXPECT_EQ(past[3].when, BacklogLine::When::MinutesAgo);
+    EXPECT_EQ(past[3].amount, 45);
+    // The past is no line to resume from: the script still starts live.
+    EXPECT_EQ(s->nodes()[static_cast<size_t>(s->start())].text.toString(), "Morning!");
+}
+
+TEST(DialogueScript, BadBacklogsAreReportedWhereTheyGoWrong) {
+    const struct {
+        const char* what;
+        const char* source;
+        QStringList expected;
+        bool errors;
+    } cases[] = {
+        {"no time", "backlog\n    Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"unknown unit", "backlog\n    -2w Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"days without a clock time", "backlog\n    -2d Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"clock past midnight", "backlog\n    -2d 24:10 Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"clock with one minute digit", "backlog\n    -2d 21:4 Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"not in the past", "backlog\n    -0h Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"too far back", "backlog\n    -400d 10:00 Naomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"glued to the speaker", "backlog\n    -3hNaomi: hi\nA: x\n", {"2:backlog-time"}, true},
+        {"no speaker", "backlog\n    -3h hello there\nA: x\n", {"2:syntax"}, true},
+        {"no text", "backlog\n    -3h Naomi:\nA: x\n", {"2:empty-text"}, true},
+        {"a time skip", "backlog\n    -3h time-skip: Later\nA: x\n", {"2:backlog"}, true},
+        {"empty", "backlog\nA: x\n", {"1:backlog"}, true},
+        {"not at the top", "A: x\nbacklog\n    -3h Naomi: hi\n", {"2:backlog"}, true},
+        {"uneven indentation", "backlog\n    -3h Naomi: hi\n      -2h Naomi: yo\nA: x\n", {"3:indent"}, true},
+        {"out of order", "backlog\n    -1d 10:00 Naomi: a\n    -2d 10:00 Naomi: b\nA: x\n", {"3:backlog-order"}, false},
+        {"days after hours", "backlog\n    -3h Naomi: a\n    -1d 10:00 Naomi: b\nA: x\n", {"3:backlog-order"}, false},
+        {"same day, earlier hour",
+         "backlog\n    -1d 10:00 Naomi: a\n    -1d 09:59 Naomi: b\nA: x\n",
+         {"3:backlog-order"},
+         false},
+        {"unknown tag", "backlog\n    -3h Naomi: a [id=x]\nA: x\n", {"2:unknown-tag"}, false},
+        {"a character named Backlog", "backlog: hi\nA: x\n", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptPtr s = parse_script(QString::fromUtf8(c.source), "t");
+        EXPECT_EQ(s->has_errors(), c.errors);
+        EXPECT_EQ(codes(s), c.expected);
+        if (c.errors) {
+            EXPECT_TRUE(s->backlog().empty());
+        }
+    }
+}
+
+TEST(DialogueRuntime, BacklogTimesCountFromTheFirstOpeningAndNeverGoBackwards) {
+    const ScriptPtr s = parse_script(QStringLiteral("backlog\n"
+                                                    "    -1d 23:30 Naomi: late\n"
+                                                    "    -2h Naomi: two hours\n"
+                                                    "    -20m Naomi: twenty minutes\n"
+                                                    "A: x\n"),
+                                     "t");
+    DialogueRuntime runtime;
+    runtime.set_translator([](const QString& key, const QString&) { return key == u"late" ? "tard" : key; });
+    // Opened at 00:30 local time: two hours before is 22:30 the day before,
+    // earlier than the 23:30 line above it, so it is held at 23:30.
+    const QDateTime opened(QDate(2026, 3, 10), QTime(0, 30));
+    const QList<BacklogRecord> past = runtime.backlog_at(s, opened.toSecsSinceEpoch());
+    ASSERT_EQ(past.size(), 3);
+    const qint64 late = QDateTime(QDate(2026, 3, 9), QTime(23, 30)).toSecsSinceEpoch();
+    EXPECT_EQ(past[0].time, late);
+    EXPECT_EQ(past[0].text, "tard");
+    EXPECT_EQ(past[0].translation_key, "late");
+    EXPECT_EQ(past[1].time, late);
+    EXPECT_EQ(past[2].time, opened.toSecsSinceEpoch() - 20 * 60);
 }
 
 // Each section jumps back to the one before it and the first one ends the

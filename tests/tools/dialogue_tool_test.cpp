@@ -305,6 +305,50 @@ TEST_F(DialogueTool, TimeSkipsAreLintedTranslatedAndPlayed) {
         << play.out.toStdString();
 }
 
+TEST_F(DialogueTool, ABacklogIsLintedPlayedFirstCoveredAndTranslated) {
+    const QString f = write("past.dialogue",
+                            "backlog\n"
+                            "    -1d 21:40 Naomi: Home safe?\n"
+                            "    -2h Player: Yes! [key=past.yes]\n"
+                            "Naomi: Morning!\n"
+                            "- Fine.\n"
+                            "    Naomi: Good.\n"
+                            "- Tired.\n"
+                            "    Naomi: Coffee?\n");
+    EXPECT_EQ(run_tool({"lint", f}).code, 0);
+    const QString bad = write("bad.dialogue", "backlog\n    -2d 25:00 Naomi: Late\nNaomi: hi\n");
+    const Outcome lint = run_tool({"lint", bad});
+    EXPECT_EQ(lint.code, 1);
+    EXPECT_TRUE(lint.out.contains(bad + ":2:9: error backlog-time: a line days ago needs the clock time"))
+        << lint.out.toStdString();
+
+    const Outcome play = run_tool({"play", f, "--choose", "1"});
+    EXPECT_EQ(play.code, 0) << play.err.toStdString();
+    EXPECT_TRUE(
+        play.out.startsWith("(yesterday, 21:40) Naomi: Home safe?\n(2 hours ago) Player: Yes!\n"
+                            "-- the chat opens --\nNaomi: Morning!\n"))
+        << play.out.toStdString();
+
+    const Outcome pot = run_tool({"pot", f});
+    ASSERT_EQ(pot.code, 0) << pot.err.toStdString();
+    EXPECT_TRUE(pot.out.contains(QStringLiteral("#. Naomi\n#: %1:2\nmsgid \"Home safe?\"\n").arg(f)))
+        << pot.out.toStdString();
+    EXPECT_TRUE(pot.out.contains(QStringLiteral("#. Player: Yes!\n#: %1:3\nmsgid \"past.yes\"\n").arg(f)));
+
+    // Any play from the start reads the whole past; without a play none of it is read.
+    QDir(dir.path()).mkpath("plays");
+    const QString plays = dir.filePath("plays");
+    Outcome coverage = run_tool({"coverage", f, "--plays", plays});
+    EXPECT_TRUE(coverage.out.contains(f + ":2: never reached: backlog line Naomi: Home safe?"))
+        << coverage.out.toStdString();
+    write("plays/past.play", "--choose 1\n");
+    coverage = run_tool({"coverage", f, "--plays", plays});
+    EXPECT_EQ(coverage.code, 0) << coverage.err.toStdString();
+    EXPECT_EQ(coverage.out, f + ": 71.4% of 7 lines and responses reached by 1 play\n" + f +
+                                ":7: never reached: response - Tired.\n" + f +
+                                ":8: never reached: line Naomi: Coffee?\n");
+}
+
 TEST_F(DialogueTool, TagWritesKeysThatSurviveTextEdits) {
     const QString original = QStringLiteral(
         "# intro\r\n"

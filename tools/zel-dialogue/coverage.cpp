@@ -131,6 +131,11 @@ int coverage(const QStringList& args, QTextStream& out, QTextStream& err) {
         };
         QList<Missed> missed;
         int total = 0;
+        for (const dialogue::BacklogLine& b : script->backlog()) {
+            ++total;
+            if (!reached.contains(backlog_reached(b)))
+                missed.append({b.line, QStringLiteral("backlog line ") + shown(b.speaker, b.text)});
+        }
         for (const dialogue::Node& n : script->nodes()) {
             if (n.kind == dialogue::Node::Kind::Line) {
                 ++total;

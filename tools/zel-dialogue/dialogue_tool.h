@@ -81,6 +81,12 @@ int play_script(const dialogue::ScriptPtr& script, const PlayOptions& options, Q
 // One line of a play file as `play`'s arguments: split at blanks, except
 // inside double quotes (--set name="Lampy McLampface").
 QStringList split_play_line(const QString& line);
+
+// What a play marks reached for a line of the script's backlog, which has no
+// id: every play from the start shows the whole past first.
+inline QString backlog_reached(const dialogue::BacklogLine& line) {
+    return QStringLiteral("~backlog:%1").arg(line.line);
+}
 // Where coverage and the golden tests find the plays of `script`:
 // DIR/NAME.play for NAME.dialogue.
 QString plays_path(const QString& script, const QString& plays_dir);

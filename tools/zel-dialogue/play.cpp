@@ -204,6 +204,27 @@ QString shown(const QString& speaker, const QString& text) {
     return speaker.isEmpty() ? text : speaker + QStringLiteral(": ") + text;
 }
 
+// When a line of the past was sent, counted from the chat's first opening.
+QString backlog_when(const dialogue::BacklogLine& b) {
+    const auto plural = [](int n, const char* unit) {
+        return QStringLiteral("%1 %2%3 ago").arg(n).arg(QLatin1String(unit)).arg(n == 1 ? "" : "s");
+    };
+    switch (b.when) {
+        case dialogue::BacklogLine::When::DaysAgoAt: {
+            const QString clock = QStringLiteral("%1:%2")
+                                      .arg(b.minute_of_day / 60, 2, 10, QChar(u'0'))
+                                      .arg(b.minute_of_day % 60, 2, 10, QChar(u'0'));
+            return (b.amount == 1 ? QStringLiteral("yesterday") : plural(b.amount, "day")) + QStringLiteral(", ") +
+                   clock;
+        }
+        case dialogue::BacklogLine::When::HoursAgo:
+            return plural(b.amount, "hour");
+        case dialogue::BacklogLine::When::MinutesAgo:
+            return plural(b.amount, "minute");
+    }
+    return {};
+}
+
 // A media line as its bubble shows it.
 QString as_bubble(const QString& text) {
     const rules::MediaLine media = rules::media_line(text);
@@ -277,6 +298,7 @@ public:
     int play(const Start& start) {
         _start = start;
         _start_variables = _commands.variables;
+        show_backlog();
         restart();
         std::optional<dialogue::LineRecord> again;  // a choice offered anew after going back
         for (int shown_lines = 0; shown_lines < MAX_LINES; ++shown_lines) {
@@ -382,6 +404,22 @@ private:
         else
             _runtime.next_line(_script, _id, objects, dialogue::Mode::RUN_MUTATIONS, done);
         return line;
+    }
+
+    // The past the chat opens with, before its first line: a save already
+    // holds it, and a play from a section starts past it.
+    void show_backlog() {
+        if (!_start.saved_chat.isEmpty() || _start.section >= 0 || _start.script->backlog().empty())
+            return;
+        const QList<dialogue::BacklogRecord> past = _runtime.backlog_at(_start.script, 0);
+        for (size_t i = 0; i < _start.script->backlog().size(); ++i) {
+            const dialogue::BacklogLine& b = _start.script->backlog()[i];
+            const dialogue::BacklogRecord& r = past[static_cast<qsizetype>(i)];
+            _out << '(' << backlog_when(b) << ") " << shown(r.character, _input ? as_bubble(r.text) : r.text) << '\n';
+            if (_reached)
+                _reached->insert(backlog_reached(b));
+        }
+        _out << "-- the chat opens --\n";
     }
 
     void show(const dialogue::LineRecord& line) {

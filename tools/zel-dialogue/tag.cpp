@@ -43,7 +43,8 @@ int tag(const QStringList& args, QTextStream& out, QTextStream& err) {
         QHash<int, QString> ids;   // source line -> id to pin
         const QStringList source_lines = source.split(u'\n');
         for (const ScriptText& t : translatable_texts(*script)) {
-            if (t.explicit_key || !t.context.isEmpty())
+            // A backlog line has no id to pin a key to.
+            if (t.explicit_key || !t.context.isEmpty() || t.id.isEmpty())
                 continue;
             keys.insert(t.line, stem + u'.' + t.id);
             if (!source_lines[t.line - 1].contains(QStringLiteral("[id=")))

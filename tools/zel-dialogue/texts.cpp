@@ -6,6 +6,9 @@ namespace dialogue_tool {
 
 QList<ScriptText> translatable_texts(const dialogue::DialogueScript& script) {
     QList<ScriptText> out;
+    for (const dialogue::BacklogLine& b : script.backlog())
+        if (!dialogue::is_media_text(b.text))
+            out.append({b.line, b.speaker, b.text, b.key, b.key != b.text, {}, {}});
     for (const dialogue::Node& n : script.nodes()) {
         if (n.kind == dialogue::Node::Kind::Line && !dialogue::is_media_text(n.text))
             out.append({n.line, n.speaker, n.text, n.translation_key().toString(), n.explicit_key(), n.id, {}});

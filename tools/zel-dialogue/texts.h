@@ -7,7 +7,8 @@
 
 namespace dialogue_tool {
 
-// A translatable text of a script: a line or a response that is not media,
+// A translatable text of a script: a line (of the backlog too, which has no
+// id) or a response that is not media,
 // or the written-out text of a notification (context NOTIFICATION_CONTEXT,
 // keyed by its words; a notification has no id and takes no tags).
 struct ScriptText {

@@ -164,6 +164,24 @@ int ChatData::append_choice(const QString& translation_key) {
     return static_cast<int>(history.size() - 1);
 }
 
+void ChatData::append_backlog(const QList<PastMessage>& messages) {
+    if (messages.isEmpty() || history_markers_state.contains(BACKLOG_MARKER))
+        return;
+    for (const PastMessage& m : messages) {
+        ChatHistory::Entry entry = _entry(m.type);
+        entry.text = m.translation_key;
+        entry.file = dialogue_file;
+        entry.time = m.time;
+        history.append(entry);
+    }
+    set_history_marker(BACKLOG_MARKER);
+}
+
+int ChatData::backlog_end() const {
+    const auto marker = history_markers_state.constFind(BACKLOG_MARKER);
+    return marker == history_markers_state.constEnd() ? 0 : marker.value() + 1;
+}
+
 void ChatData::jump_dialogue(const QString& new_dialogue_file) {
     if (_block_jumping) {
         platform::log::warning("blocked jumping to " + new_dialogue_file + " because we had already just jumped to " +

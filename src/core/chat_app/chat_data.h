@@ -64,6 +64,18 @@ public:
     // Both stamp the entry with the clock's present second (see ChatHistory).
     int append_message(HistoryType msg_type, const QString& translation_key);
     int append_choice(const QString& translation_key);
+    // The chat's past, written once when it first opens: its messages with
+    // the times they were sent, then a marker no rollback goes back past.
+    struct PastMessage {
+        HistoryType type = MSG_CHARACTER;
+        QString translation_key;
+        qint64 time = 0;
+    };
+    static inline const QString BACKLOG_MARKER = QStringLiteral("~backlog");
+    void append_backlog(const QList<PastMessage>& messages);
+    // The first entry after the past, which rollbacks stop at; 0 for a chat
+    // without one.
+    int backlog_end() const;
     void jump_dialogue(const QString& new_dialogue_file);
     void set_history_marker(const QString& marker_name);
     void add_on_rollback(const QString& func_name, const QJsonArray& args = {});

@@ -150,6 +150,8 @@ platform::Task<> ConversationController::_load_and_resume() {
         co_return;
     }
 
+    if (_chat_data->history.isEmpty())
+        _write_backlog();
     dialogue_line.reset();
     if (util_dialogue::line_id_valid(_chat_data->current_id, dialogue_resource))
         dialogue_line = _runtime.line_at(dialogue_resource, _chat_data->current_id, command_objects);
@@ -213,6 +215,10 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         platform::log::error(QStringLiteral("dialogue history item does not contain dialogue_file key!"));
         return;
     }
+    if (index < _chat_data->backlog_end()) {
+        _load_backlog_bubble(index, prepend_instead_of_append);
+        return;
+    }
     const QString file = history.file(index);
     const QString saved_key = history.tr_key(index);
     const dialogue::ScriptPtr script = _script(file);
@@ -267,6 +273,40 @@ void ConversationController::load_bubble_from_history_index(int index, bool prep
         return;
     }
     _add_bubble(text, speaker, index, prepend_instead_of_append);
+}
+
+void ConversationController::_write_backlog() {
+    const QList<dialogue::BacklogRecord> past = _runtime.backlog_at(dialogue_resource, ChatData::arrival_time());
+    if (past.isEmpty())
+        return;
+    QList<ChatData::PastMessage> messages;
+    for (const dialogue::BacklogRecord& line : past)
+        messages.append({ChatData::message_type(rules::speaker_kind(line.character)), line.translation_key, line.time});
+    _chat_data->append_backlog(messages);
+    for (int i = 0; i < past.size(); ++i) {
+        _add_bubble(past[i].text, past[i].character, i, false);
+        if (!past[i].unlock)
+            continue;
+        if (const auto unlock = rules::media_unlock(past[i].text))
+            _gallery->unlock_media(unlock->path, _chat_data->chat_name,
+                                   static_cast<GalleryMediaType>(unlock->gallery_type));
+    }
+    _view.scroll_to_end();
+}
+
+void ConversationController::_load_backlog_bubble(int index, bool prepend) {
+    // The past is never cut: an entry its script no longer holds shows as
+    // it was recorded.
+    const ChatHistory& history = _chat_data->history;
+    const dialogue::ScriptPtr script = _script(history.file(index));
+    if (!unreadable(script) && index < static_cast<int>(script->backlog().size())) {
+        const QList<dialogue::BacklogRecord> past = _runtime.backlog_at(script, 0);
+        if (past[index].translation_key == history.tr_key(index)) {
+            _add_bubble(past[index].text, past[index].character, index, prepend);
+            return;
+        }
+    }
+    _load_bubble_as_recorded(history.type(index), history.tr_key(index), index, prepend);
 }
 
 void ConversationController::_load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend) {
@@ -539,7 +579,8 @@ platform::Task<> ConversationController::_reply(int id) {
 void ConversationController::roll_back_to_history_index(int rollback_index) {
     if (_read_only)
         return;
-    rollback_index = std::max(0, rollback_index);
+    // The chat's past is read-only: a rollback goes back to just after it.
+    rollback_index = std::max(_chat_data->backlog_end(), rollback_index);
     _view.show_disabled_panel();
     // A line waiting for its timer belongs to the history being undone.
     _view.stop_autoadvance();
@@ -552,6 +593,10 @@ void ConversationController::roll_back_to_history_index(int rollback_index) {
     if (skip_mode_enabled && _step_is_seen())
         skip_flow = true;
     _spawn_advance();
+}
+
+bool ConversationController::can_roll_back_to(int history_index) const {
+    return !_read_only && history_index >= _chat_data->backlog_end();
 }
 
 void ConversationController::roll_back_to_previous_history_index() {

@@ -64,7 +64,11 @@ public:
 
     platform::Task<> advance();
     platform::Task<> show_buttons();
+    // Goes back to just before entry `rollback_index`, or to just after the
+    // chat's past when that is further back.
     void roll_back_to_history_index(int rollback_index);
+    // Whether a tapped message may be gone back to: not one of the chat's past.
+    bool can_roll_back_to(int history_index) const;
     void roll_back_to_previous_history_index();
     void roll_back_to_last_choice();
     void load_last_bubbles();
@@ -130,6 +134,9 @@ private:
     bool _guard_unreadable(const dialogue::ScriptPtr& script, const QString& file);
     void _enter_read_only(const dialogue::ScriptPtr& script, const QString& file);
     void _enter_read_only(ConversationView::ReadOnly why);
+    // Writes the script's past into a chat opened for the first time.
+    void _write_backlog();
+    void _load_backlog_bubble(int index, bool prepend);
     void _load_bubble_as_recorded(int type, const QString& tr_key, int index, bool prepend);
     void _add_bubble(const QString& text, const QString& speaker, int index, bool prepend);
     void _show_typing_for(const dialogue::LineRecord& line);

@@ -29,6 +29,12 @@ void add_unlocking_media(const dialogue::DialogueScript& script, const QString& 
         if (media.unlock_type())
             paths.set(media.path, character);
     }
+    // The past unlocks only what its writer marked [unlock].
+    for (const dialogue::BacklogLine& line : script.backlog()) {
+        const dialogue::MediaText media = dialogue::media_text(line.text);
+        if (line.unlock && media.unlock_type())
+            paths.set(media.path, character);
+    }
 }
 
 // A script with errors shows no lines in the game, but once it is repaired its

@@ -590,8 +590,10 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
         connect(bubble, &msg_bubble_generic::video_triggered, _media_viewer, &MediaViewer::show_video);
     } else {
         bubble->set_text(text);
-        connect(bubble, &msg_bubble_generic::jump_back_triggered, this,
-                [this](int index) { _jump_popup->show_popup(index, this); });
+        connect(bubble, &msg_bubble_generic::jump_back_triggered, this, [this](int index) {
+            if (_controller->can_roll_back_to(index))
+                _jump_popup->show_popup(index, this);
+        });
     }
     if (kind == msg_bubble_generic::CHARACTER && (media.is_image() || media.is_video())) {
         // Connected after the viewer's own show, which clears the caption.

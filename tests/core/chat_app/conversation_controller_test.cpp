@@ -4,6 +4,7 @@
 #include "core/settings/user_settings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include "core/dialogue_resources.h"
 #include "core/gallery/gallery_global.h"
 #include "dialogue/dialogue.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/po_catalogue.h"
@@ -207,6 +209,74 @@ TEST_F(ConversationControllerTest, ATimeSkipIsAHistoryEntryThatRollsBackWithTheL
     play();
     EXPECT_EQ(view.texts(), QStringList({"See you tomorrow"}));
     EXPECT_EQ(history_size(), 1);
+}
+
+// The past of a friendship: written once when the chat first opens, timed
+// from that opening, and never undone by a jump back, Backspace or a restart.
+TEST_F(ConversationControllerTest, TheBacklogIsWrittenOnceAtTheFirstOpeningAndNeverRolledBack) {
+    const QString script = write_script("past",
+                                        "backlog\n"
+                                        "    -2d 21:40 Naomi: Home safe?\n"
+                                        "    -2d 21:52 Player: Yes, thanks for the ride!\n"
+                                        "    -3h Naomi: IMG: \"asset://assets/images/past.png\"\n"
+                                        "    -1h Naomi: img: asset://assets/images/kept.png [unlock]\n"
+                                        "Naomi: Are you up?\n"
+                                        "- Player: Sort of.\n"
+                                        "    Naomi: Coffee, then.\n"
+                                        "Naomi: See you.\n");
+    struct FixedClock {
+        ~FixedClock() { platform::clock::use_system(); }
+    } restore;
+    const qint64 opened = 1767300000;  // 2026-01-01T20:40:00Z
+    platform::clock::set_fixed(static_cast<double>(opened));
+    open("naomi", script);
+    const ChatHistory& history = c->chat_data()->history;
+    const QStringList past{"Home safe?", "Yes, thanks for the ride!", "IMG: \"asset://assets/images/past.png\"",
+                           "img: asset://assets/images/kept.png"};
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
+    ASSERT_EQ(history_size(), 6) << "four lines, the marker, the first live line";
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(opened);
+    const qint64 first = QDateTime(now.date().addDays(-2), QTime(21, 40)).toSecsSinceEpoch();
+    EXPECT_EQ(history.time(0), first);
+    EXPECT_EQ(history.time(1), QDateTime(now.date().addDays(-2), QTime(21, 52)).toSecsSinceEpoch());
+    EXPECT_EQ(history.time(2), opened - 3 * 3600);
+    EXPECT_EQ(history.time(3), opened - 3600);
+    EXPECT_EQ(history.type(0), ChatData::MSG_CHARACTER);
+    EXPECT_EQ(history.type(1), ChatData::MSG_PLAYER);
+    EXPECT_EQ(history.type(4), ChatData::SET_MARKER);
+    EXPECT_EQ(history.time(5), opened);
+    EXPECT_EQ(c->chat_data()->backlog_end(), 5);
+    EXPECT_EQ(view.bubbles[0].speaker, "Naomi");
+    ASSERT_EQ(gallery.state().size(), 1) << "the past unlocks only what is marked [unlock]";
+    EXPECT_EQ(gallery.state()[0].value("filepath").toString(), "asset://assets/images/kept.png");
+
+    // Reopened a day later: the same past, not a second copy with new times.
+    platform::clock::set_fixed(static_cast<double>(opened + 86400));
+    open("naomi", script);
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
+    EXPECT_EQ(history_size(), 6);
+    EXPECT_EQ(history.time(0), first);
+
+    // No tapped message of the past can be gone back to; Backspace, the jump
+    // back and a restart all stop just below it.
+    EXPECT_FALSE(c->can_roll_back_to(4));
+    EXPECT_TRUE(c->can_roll_back_to(5));
+    reply(1);
+    ASSERT_EQ(view.texts().size(), 8);
+    c->jump_back();
+    play();
+    EXPECT_EQ(history_size(), 6);
+    c->roll_back_to_previous_history_index();
+    play();
+    c->roll_back_to_previous_history_index();
+    play();
+    EXPECT_EQ(history_size(), 6);
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
+    c->restart();
+    play();
+    EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
+    EXPECT_EQ(history.tr_key(0), "Home safe?");
+    EXPECT_EQ(c->chat_data()->backlog_end(), 5);
 }
 
 TEST_F(ConversationControllerTest, SkipModeRunsThroughSeenLinesOnly) {
