@@ -37,6 +37,9 @@ constexpr int SCRIPT_LINES = 200;
 // faster than the history.
 const QString LONG_CHAT = QStringLiteral("amber");
 const int LONG_HISTORY_ENTRIES = 5 * HISTORY_ENTRIES;
+// The same chat as a group chat: each of Rachel's bubbles names her and keeps
+// her picture's column, and the picture follows the ends of her runs.
+const QString GROUP_CHAT = QStringLiteral("group_polly's_lamp_chat");
 
 // A saved chat of HISTORY_ENTRIES entries over a script of SCRIPT_LINES lines:
 // every entry names a line the script has, so opening it checks each bubble
@@ -68,6 +71,7 @@ public:
         const std::vector<dialogue::LineRecord> lines = bench::lines_in_order(script_path);
         bench::write_long_chat(lines, "rachel", script_path, HISTORY_ENTRIES);
         bench::write_long_chat(lines, LONG_CHAT, script_path, LONG_HISTORY_ENTRIES);
+        bench::write_long_chat(lines, GROUP_CHAT, script_path, HISTORY_ENTRIES);
 
         global = std::make_unique<ChatAppGlobal>(&gallery);
         services = std::make_unique<Services>(*global, gallery);
@@ -132,6 +136,11 @@ void BM_OpenChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
     open_until_last_bubbles_shown(state, "rachel");
 }
 BENCHMARK(BM_OpenChatOf20000EntriesUntilLastBubblesShown)->Unit(benchmark::kMillisecond);
+
+void BM_OpenGroupChatOf20000EntriesUntilLastBubblesShown(benchmark::State& state) {
+    open_until_last_bubbles_shown(state, GROUP_CHAT);
+}
+BENCHMARK(BM_OpenGroupChatOf20000EntriesUntilLastBubblesShown)->Unit(benchmark::kMillisecond);
 
 void BM_OpenChatOf100000EntriesUntilLastBubblesShown(benchmark::State& state) {
     open_until_last_bubbles_shown(state, LONG_CHAT);
@@ -210,13 +219,13 @@ BENCHMARK(BM_LeaveChatOf20000Entries)->Unit(benchmark::kMillisecond);
 
 // The player scrolls through the whole history to the top and back down at
 // about 3,000 px a second; each frame's windowing and layout is timed.
-void BM_ScrollWholeHistoryUpAndDown(benchmark::State& state) {
+void scroll_whole_history_up_and_down(benchmark::State& state, const QString& chat) {
     Setup& s = setup();
     platform::log::Capture quiet;
     constexpr int STEP = 50;
     for (auto _ : state) {
         auto dm = new_screen();
-        dm->initialize("rachel", s.script_path);
+        dm->initialize(chat, s.script_path);
         dm_scroll_container* view = dm->scroll_container();
         view->set_frame_driven(false);
         QElapsedTimer settle;
@@ -261,7 +270,16 @@ void BM_ScrollWholeHistoryUpAndDown(benchmark::State& state) {
         QApplication::processEvents();
     }
 }
+
+void BM_ScrollWholeHistoryUpAndDown(benchmark::State& state) {
+    scroll_whole_history_up_and_down(state, "rachel");
+}
 BENCHMARK(BM_ScrollWholeHistoryUpAndDown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollWholeGroupHistoryUpAndDown(benchmark::State& state) {
+    scroll_whole_history_up_and_down(state, GROUP_CHAT);
+}
+BENCHMARK(BM_ScrollWholeGroupHistoryUpAndDown)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

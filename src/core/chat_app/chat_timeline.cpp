@@ -43,12 +43,14 @@ bool divider_before(const std::optional<Item>& before, const Item& item, const Q
     return day_of(*before->time, zone) != day_of(*item.time, zone);
 }
 
+bool continues_run(const Item& item, const Item& after, const QTimeZone* zone) {
+    return !item.time_skip && !after.time_skip && after.sender == item.sender && !divider_before(item, after, zone);
+}
+
 bool ends_run(const Item& item, const std::optional<Item>& after, const QTimeZone* zone) {
     if (!item.time || item.time_skip)
         return false;
-    if (!after)
-        return true;
-    return after->time_skip || after->sender != item.sender || divider_before(item, *after, zone);
+    return !after || !continues_run(item, *after, zone);
 }
 
 QString day_label(qint64 time, qint64 now, const QLocale& locale, const QTimeZone* zone) {

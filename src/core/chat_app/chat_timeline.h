@@ -29,6 +29,12 @@ struct Item {
 // like every bubble whose day is not the day of the bubble before.
 bool divider_before(const std::optional<Item>& before, const Item& item, const QTimeZone* zone = nullptr);
 
+// Whether `after`, the bubble shown just after `item`, goes on with its run of
+// messages: the same sender, neither of them a time skip, and no day divider
+// between them. A group chat draws the sender's picture beside a run's last
+// bubble and spaces runs apart by this rule, the one the times follow too.
+bool continues_run(const Item& item, const Item& after, const QTimeZone* zone = nullptr);
+
 // Whether `item` shows its time: it has one, is no time skip, and ends a run,
 // which the bubble after it (none for the newest) does not continue: another
 // sender, a time skip or a new day.

@@ -238,4 +238,20 @@ QStringList names(const QList<Character>& characters, bool include_dev_chars) {
     return out;
 }
 
+QString speaker_picture(const QList<Character>& characters, const QString& speaker) {
+    const QString wanted = util_dialogue::display_capitalize(speaker.trimmed().toLower());
+    if (wanted.isEmpty())
+        return {};
+    for (const Character& character : characters) {
+        const QString chat = character.name.toLower();
+        if (chat.startsWith(QLatin1String("group_")) || chat.startsWith(QLatin1String("dev_group_")))
+            continue;
+        const QString shown = util_dialogue::display_capitalize(
+            util_dialogue::chat_trim_rosedrop_prefix(util_dialogue::chat_trim_affixes(chat)));
+        if (shown.compare(wanted, Qt::CaseInsensitive) == 0)
+            return character.image;
+    }
+    return {};
+}
+
 }  // namespace core::roster

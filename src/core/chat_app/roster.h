@@ -58,4 +58,12 @@ Roster read(const QString& asset_root_dir);
 // `include_dev_chars` is set.
 QStringList names(const QList<Character>& characters, bool include_dev_chars = false);
 
+// The picture a group chat shows beside a speaker's messages: the image of
+// the row whose shown name is the speaker's ("Polly" is the row "polly",
+// "Rachel's Bull" the row "rachel's_bull", "Sienna" the row
+// "rosedrop-sienna"), the first such row in roster order. Group rows are no
+// speakers. Empty when no row matches or the row has no image: the chat then
+// draws the speaker's initial.
+QString speaker_picture(const QList<Character>& characters, const QString& speaker);
+
 }  // namespace core::roster

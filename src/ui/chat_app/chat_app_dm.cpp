@@ -15,6 +15,7 @@
 
 #include <array>
 
+#include "core/chat_app/chat_app_constants.h"
 #include "core/chat_app/chat_app_dm_rules.h"
 #include "core/chat_app/chat_app_global.h"
 #include "core/chat_app/chat_data.h"
@@ -364,6 +365,9 @@ void ChatAppDM::_decorate(int position) {
     bubble->set_day_divider(timeline::divider_before(before, item) ? timeline::day_label(*item.time, now, locale)
                                                                    : QString());
     bubble->set_time_caption(timeline::ends_run(item, after) ? timeline::time_label(*item.time, locale) : QString());
+    if (_controller->is_group_chat)
+        bubble->set_run_place(before && timeline::continues_run(*before, item),
+                              !after || !timeline::continues_run(item, *after));
 }
 
 void ChatAppDM::_decorate_all() {
@@ -574,8 +578,14 @@ msg_bubble_generic* ChatAppDM::_make_bubble(const QString& text, const QString& 
     // A screen reader names who wrote each message; group chats show it.
     bubble->set_speaker(kind == msg_bubble_generic::CHARACTER && !_controller->is_group_chat ? _character_display_name()
                                                                                              : QString());
-    if (_controller->is_group_chat && !shown_speaker.isEmpty() && kind == msg_bubble_generic::CHARACTER)
+    if (_controller->is_group_chat && !shown_speaker.isEmpty() && kind == msg_bubble_generic::CHARACTER) {
         bubble->show_character_name(shown_speaker);
+        const QString who = speaker.toLower();
+        auto picture = _speaker_pictures.constFind(who);
+        if (picture == _speaker_pictures.constEnd())
+            picture = _speaker_pictures.insert(who, core::roster::speaker_picture(ChatAppConstants::roster(), who));
+        bubble->set_sender_picture(*picture, shown_speaker);
+    }
 
     if (media.is_image()) {
         bubble->set_image(media.path, async_loading);

@@ -220,6 +220,8 @@ private:
     int _typing_after_reply = -1;
     qint64 _typing_started_at = 0;
     QPointer<msg_bubble_generic> _seen_bubble;
+    // Each group speaker's picture from the roster, looked up once a chat.
+    QHash<QString, QString> _speaker_pictures;
     QLabel* _profile_picture = nullptr;
     QImage _profile_image;
     QHBoxLayout* _header_row = nullptr;

@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -196,6 +198,86 @@ protected:
     }
 };
 
+// The sender's round picture beside a group chat's bubbles. Every bubble of
+// the sender keeps the column, so a run's bubbles line up, and only the last
+// of the run paints in it.
+class msg_bubble_generic::SenderPicture : public QWidget {
+public:
+    static constexpr int SIZE_PX = 30;
+    static constexpr int GAP_PX = 6;
+
+    SenderPicture(const QString& path, const QString& name, const QString& shown_name, QWidget* parent)
+        : QWidget(parent), _path(path), _color(name_color(name)), _initial(shown_name.left(1).toUpper()) {
+        setObjectName(QStringLiteral("SenderPicture"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        apply_metrics();
+    }
+    void apply_metrics() { setFixedSize(ui::theme::px(SIZE_PX), ui::theme::px(SIZE_PX)); }
+    void set_shown(bool shown) {
+        if (shown == _shown)
+            return;
+        _shown = shown;
+        update();
+    }
+    bool shown() const { return _shown; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!_shown)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPixmap round = round_picture(_path, width());
+        if (!round.isNull()) {
+            painter.drawPixmap(0, 0, round);
+            return;
+        }
+        // No picture in the roster: the speaker's initial in the name's colour.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_color);
+        painter.drawEllipse(rect());
+        QFont initial = font();
+        initial.setPixelSize(width() / 2);
+        initial.setBold(true);
+        painter.setFont(initial);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, _initial);
+    }
+
+private:
+    // A group chat shows the same few faces again and again: each is loaded
+    // and cut round once per size.
+    static QPixmap round_picture(const QString& path, int size) {
+        if (path.isEmpty() || size <= 0)
+            return {};
+        static QHash<std::pair<QString, int>, QPixmap> made;
+        std::pair<QString, int> key{path, size};
+        const auto found = made.constFind(key);
+        if (found != made.constEnd())
+            return *found;
+        const QImage image = ui::media_loading::load_picture(path);
+        QPixmap round;
+        if (!image.isNull()) {
+            const QImage square = image.scaled(size, size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            round = QPixmap(size, size);
+            round.fill(Qt::transparent);
+            QPainter painter(&round);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath circle;
+            circle.addEllipse(0, 0, size, size);
+            painter.setClipPath(circle);
+            painter.drawImage((size - square.width()) / 2, (size - square.height()) / 2, square);
+        }
+        made.insert(std::move(key), round);
+        return round;
+    }
+
+    QString _path;
+    QColor _color;
+    QString _initial;
+    bool _shown = false;
+};
+
 msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
     setObjectName(QStringLiteral("MsgBubble"));
     setProperty("kind", QString::fromLatin1(kind_name(kind)));
@@ -221,6 +303,7 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
     _column = new QVBoxLayout(this);
     _column->setSpacing(0);
     auto* row = new QHBoxLayout();
+    _row = row;
     _column->addLayout(row);
     row->setSpacing(0);
     if (kind != CHARACTER)
@@ -233,7 +316,13 @@ msg_bubble_generic::msg_bubble_generic(Kind kind, QWidget* parent) : QWidget(par
 
 // Sizes of the 540 x 960 layout, at the theme's present scale.
 void msg_bubble_generic::_apply_metrics() {
-    layout()->setContentsMargins(ui::theme::px(12), ui::theme::px(3), ui::theme::px(12), ui::theme::px(3));
+    // Within a run the bubbles stand close; a new run keeps a clear gap.
+    const int top = _continues_run ? 0 : (_picture ? ui::theme::px(9) : ui::theme::px(3));
+    layout()->setContentsMargins(ui::theme::px(12), top, ui::theme::px(12), ui::theme::px(3));
+    if (_picture) {
+        _picture->apply_metrics();
+        _row->setSpacing(ui::theme::px(SenderPicture::GAP_PX));
+    }
     auto* parts = static_cast<QVBoxLayout*>(_frame->layout());
     parts->setSpacing(ui::theme::px(3));
     const int caption = _frame->caption_height;
@@ -468,6 +557,33 @@ void msg_bubble_generic::show_character_name(const QString& new_character_name) 
     _update_width();
 }
 
+void msg_bubble_generic::set_sender_picture(const QString& picture_path, const QString& name) {
+    if (_picture || _kind != CHARACTER)
+        return;
+    // The initial is the shown (translated) name's, the colour the name's own.
+    _picture = new SenderPicture(picture_path, name, _name && !_name->text().isEmpty() ? _name->text() : name, this);
+    _row->insertWidget(0, _picture, 0, Qt::AlignBottom);
+    _apply_metrics();
+    _update_width();
+}
+
+void msg_bubble_generic::set_run_place(bool continues_run_above, bool ends_run) {
+    if (_picture)
+        _picture->set_shown(ends_run);
+    if (continues_run_above == _continues_run)
+        return;
+    _continues_run = continues_run_above;
+    _apply_metrics();
+}
+
+QWidget* msg_bubble_generic::sender_picture() const {
+    return _picture;
+}
+
+bool msg_bubble_generic::sender_picture_shown() const {
+    return _picture && _picture->shown();
+}
+
 void msg_bubble_generic::set_image(const QString& new_img_path, bool async_loading) {
     img_path = new_img_path;
     _ensure_media();
@@ -545,7 +661,9 @@ void msg_bubble_generic::_ensure_voice() {
 }
 
 void msg_bubble_generic::_update_width() {
-    const int row_margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    int row_margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    if (_picture)
+        row_margins += _picture->width() + _row->spacing();
     const int available = width() > row_margins ? width() - row_margins : 0;
     const int max_frame = static_cast<int>(available * width_share(_kind));
     if (max_frame <= 0)

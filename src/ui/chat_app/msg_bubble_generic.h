@@ -10,6 +10,7 @@
 #include "core/chat_app/speaker_kind.h"
 
 class BubblePicture;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class VoiceMessageBar;
@@ -50,6 +51,16 @@ public:
     void set_time_caption(const QString& time);
     void set_day_divider(const QString& day);
     void set_seen_caption(const QString& seen);
+    // A group chat's look: the sender's round picture (`picture_path`, or the
+    // initial of the shown name in the colour of `name` when there is none;
+    // call it after show_character_name) in a column beside
+    // each of the sender's bubbles, drawn only beside the last of a run; and a
+    // bubble that goes on with the run above stands closer to it.
+    void set_sender_picture(const QString& picture_path, const QString& name);
+    void set_run_place(bool continues_run_above, bool ends_run);
+    // The picture column, made by set_sender_picture.
+    QWidget* sender_picture() const;
+    bool sender_picture_shown() const;
     // A time skip of the story: a system line drawn as a divider.
     void set_time_skip(bool time_skip);
     bool is_time_skip() const { return _time_skip; }
@@ -60,7 +71,7 @@ public:
     // A bubble that only ever showed text (no picture, voice message or
     // speaker's name) can be given another line: building and styling a new
     // one costs more than refilling it.
-    bool reusable_for_text() const { return !_media && !_voice && !_name; }
+    bool reusable_for_text() const { return !_media && !_voice && !_name && !_picture; }
     // Forgets the entry it showed; set_text gives it the next one.
     void clear_for_reuse();
     // Counts clear_for_reuse, so somebody holding on to the bubble can tell
@@ -133,7 +144,11 @@ private:
     void _caption(QLabel*& label, const QString& text, const char* name, int position);
 
     class Frame;
+    class SenderPicture;
     Kind _kind;
+    SenderPicture* _picture = nullptr;
+    QHBoxLayout* _row = nullptr;
+    bool _continues_run = false;
     Frame* _frame = nullptr;
     mutable QLabel* _name = nullptr;
     QLabel* _day = nullptr;

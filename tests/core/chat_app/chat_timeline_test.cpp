@@ -66,6 +66,32 @@ TEST(ChatTimeline, DayDividersAndRunEnds) {
     }
 }
 
+// A group chat's pictures and spacing follow runs even where no time shows:
+// an older file's untimed lines still run together.
+TEST(ChatTimeline, RunsGoOnWithTheSameSenderOnTheSameDay) {
+    struct Case {
+        const char* what;
+        Item item;
+        Item after;
+        bool continues;
+    };
+    const Case cases[] = {
+        {"same sender", {"polly", JAN_5}, {"polly", JAN_5 + 5}, true},
+        {"same sender, no times", {"polly", std::nullopt}, {"polly", std::nullopt}, true},
+        {"another member", {"polly", JAN_5}, {"rachel", JAN_5 + 5}, false},
+        {"the player between", {"polly", JAN_5}, {"player", JAN_5 + 5}, false},
+        {"a time skip after", {"polly", JAN_5}, {"system", JAN_5 + 5, true}, false},
+        {"two time skips", {"system", JAN_5, true}, {"system", JAN_5 + 5, true}, false},
+        {"next day", {"polly", JAN_5 - 60}, {"polly", JAN_5 + 60}, false},
+        {"first timed after untimed", {"polly", std::nullopt}, {"polly", JAN_5}, false},
+        {"untimed after timed", {"polly", JAN_5}, {"polly", std::nullopt}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(timeline::continues_run(c.item, c.after, UTC), c.continues);
+    }
+}
+
 TEST(ChatTimeline, LabelsFollowTheLocale) {
     const QLocale en(QLocale::English, QLocale::UnitedKingdom);
     const QLocale ja(QLocale::Japanese, QLocale::Japan);

@@ -166,3 +166,40 @@ TEST(Roster, AChatWhoseRowIsGoneKeepsItsEntryAndItsFile) {
     EXPECT_TRUE(data.read("virtualphone/messenger/contacts_list").contains("\"name\":\"anna\""));
     EXPECT_EQ(data.read("virtualphone/messenger/chat_anna"), anna_chat);
 }
+
+TEST(Roster, AGroupSpeakersPictureIsTheImageOfTheirChat) {
+    auto row = [](const char* name, const char* image) {
+        Character c;
+        c.name = QString::fromLatin1(name);
+        c.image = QString::fromLatin1(image);
+        return c;
+    };
+    const QList<Character> characters{
+        row("group_polly's_lamp_chat", "group.png"),
+        row("polly", "polly.png"),
+        row("rachel's_bull", "bull.png"),
+        row("rosedrop-sienna", "sienna.png"),
+        row("dev_group_polly", "dev_group.png"),
+        row("mabel", ""),
+    };
+    struct Case {
+        const char* speaker;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"polly", "polly.png"},
+        {"Polly", "polly.png"},
+        {"Rachel's Bull", "bull.png"},
+        {"rachel's_bull", "bull.png"},
+        {"Sienna", "sienna.png"},
+        {"mabel", ""},
+        {"mia", ""},
+        {"Polly's Lamp Chat", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speaker);
+        EXPECT_EQ(core::roster::speaker_picture(characters, QString::fromLatin1(c.speaker)),
+                  QString::fromLatin1(c.picture));
+    }
+}

@@ -888,6 +888,64 @@ TEST_F(ChatAppDMTest, GroupChatsNameTheirSpeakers) {
                      ->isVisibleTo(dm->scroll_container()->bubble_at(0)));
 }
 
+// A group chat reads like a messenger's: each speaker's name is a caption
+// smaller than the message, their picture stands beside the last bubble of
+// each of their runs, in one column with the rest of the run, and a run's
+// bubbles stand closer together than two runs do.
+TEST_F(ChatAppDMTest, GroupChatsShowRunsWithTheSendersPicture) {
+    std::optional<test::ThemedApp> theme;
+    {
+        const test::TempAssetRoot packaged{QStringLiteral(ZEL_CONTENT_DIR)};
+        theme.emplace();
+    }
+    const QString script =
+        write_script("group",
+                     "Polly: Hi all!\nPolly: Lamp time.\nmia: Hey.\nmia: Me too.\nmia: Third.\nPolly: Bye.\n"
+                     "Player: Hello!\n");
+    open("dev_group_friends", script);
+    reply(0);
+    dm_scroll_container* view = dm->scroll_container();
+    view->ensure_layout();
+    ASSERT_EQ(view->bubble_count(), 7);
+    QList<msg_bubble_generic*> shown;
+    for (int p = 0; p < view->bubble_count(); ++p)
+        shown.append(static_cast<msg_bubble_generic*>(view->bubble_at(p)));
+
+    for (int p = 0; p < 6; ++p) {
+        SCOPED_TRACE(p);
+        const QFontInfo name(shown[p]->name_label()->font());
+        const QFontInfo text(shown[p]->text_label()->font());
+        EXPECT_LT(name.pixelSize(), text.pixelSize());
+        EXPECT_LE(name.pixelSize(), 12);
+    }
+
+    QList<bool> pictures;
+    for (msg_bubble_generic* bubble : shown)
+        pictures.append(bubble->sender_picture_shown());
+    EXPECT_EQ(pictures, QList<bool>({false, true, false, false, true, true, false}));
+    EXPECT_EQ(shown[6]->sender_picture(), nullptr);  // the player's own bubble
+
+    // The picture's column keeps a run's bubbles in line, shown or not.
+    const auto frame_left = [&](int p) { return shown[p]->frame()->mapTo(view->bubble_list(), QPoint()).x(); };
+    for (int p = 1; p < 6; ++p)
+        EXPECT_EQ(frame_left(p), frame_left(0)) << p;
+    QWidget* picture = shown[1]->sender_picture();
+    EXPECT_LE(picture->mapTo(view->bubble_list(), QPoint(picture->width(), 0)).x(), frame_left(1));
+    EXPECT_EQ(picture->mapTo(shown[1], QPoint(0, picture->height())).y(),
+              shown[1]->frame()->mapTo(shown[1], QPoint(0, shown[1]->frame()->height())).y());
+
+    const auto gap = [&](int p) {
+        const int bottom =
+            shown[p - 1]->frame()->mapTo(view->bubble_list(), QPoint(0, shown[p - 1]->frame()->height())).y();
+        return shown[p]->frame()->mapTo(view->bubble_list(), QPoint()).y() - bottom;
+    };
+    const int inside = gap(1);
+    EXPECT_EQ(gap(3), inside);
+    EXPECT_EQ(gap(4), inside);
+    for (int p : {2, 5})
+        EXPECT_GT(gap(p), inside + 4) << p;
+}
+
 }  // namespace
 
 namespace {
