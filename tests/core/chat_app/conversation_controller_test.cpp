@@ -255,7 +255,8 @@ TEST_F(ConversationControllerTest, TheBacklogIsWrittenOnceAtTheFirstOpeningAndNe
     open("naomi", script);
     EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
     EXPECT_EQ(history_size(), 6);
-    EXPECT_EQ(history.time(0), first);
+    // The chat reopened on a controller of its own: its history is that one's.
+    EXPECT_EQ(c->chat_data()->history.time(0), first);
 
     // No tapped message of the past can be gone back to; Backspace, the jump
     // back and a restart all stop just below it.
@@ -275,7 +276,7 @@ TEST_F(ConversationControllerTest, TheBacklogIsWrittenOnceAtTheFirstOpeningAndNe
     c->restart();
     play();
     EXPECT_EQ(view.texts(), past + QStringList{"Are you up?"});
-    EXPECT_EQ(history.tr_key(0), "Home safe?");
+    EXPECT_EQ(c->chat_data()->history.tr_key(0), "Home safe?");
     EXPECT_EQ(c->chat_data()->backlog_end(), 5);
 }
 

@@ -297,7 +297,8 @@ TEST_F(ChatAppDMTest, TheNewestMessagesStayInViewWhenABubbleGrows) {
         text += QString("Rachel: Line %1 with enough words to wrap into two rows on a narrow phone screen.\n").arg(i);
     open("rachel", write_script("long", text), [](ChatAppDM& c) { c.resize(360, 400); });
     QScrollBar* bar = dm->scroll_container()->verticalScrollBar();
-    ASSERT_EVENTUALLY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    ASSERT_EVENTUALLY(bar->maximum() > 0 && bar->value() == bar->maximum())
+        << "value " << bar->value() << " of " << bar->maximum();
     const auto bubbles = dm->scroll_container()->findChildren<msg_bubble_generic*>();
     ASSERT_GE(bubbles.size(), 2);
     auto grow = [](msg_bubble_generic* bubble) {
