@@ -171,7 +171,8 @@ QPushButton* ResetScene::_add_action(QVBoxLayout* section, const char* object_na
     button->setObjectName(QLatin1String(object_name));
     button->setProperty("reset_row", true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, not taken by a tap, so a tapped row shows no ring.
+    button->setFocusPolicy(Qt::TabFocus);
     section->addWidget(button);
     _actions.append(button);
     return button;
@@ -257,7 +258,7 @@ void ResetScene::update_chat_buttons() {
         button->setProperty("reset_row", true);
         button->setProperty(CHAT_NAME.toUtf8().constData(), chat_name);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setText(
             tr_ctx("reset {character_name}", "reset").replace(QStringLiteral("{character_name}"), character));
         connect(button, &QPushButton::clicked, this, [this, button, chat_name, character] {

@@ -609,6 +609,31 @@ struct PickerFixture : Fixture {
 
 }  // namespace
 
+// Every row of the reset screen is reached with Tab, and Return presses the
+// focused one as a tap would: the reset asks first, the keys starting on No.
+TEST(ResetScene, TheKeyboardReachesTheRowsAndReturnPressesThem) {
+    PickerFixture f;
+    ResetScene* scene = f.open();
+    QApplication::processEvents();
+    QPushButton* globals = scene->findChild<QPushButton*>("ResetGlobalsButton");
+    ASSERT_NE(globals, nullptr);
+    globals->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(globals->hasFocus());
+    f.key(Qt::Key_Tab);
+    auto* next = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, globals);
+    EXPECT_TRUE(next->property("reset_row").toBool()) << next->objectName().toStdString();
+    f.key(Qt::Key_Backtab);
+    ASSERT_TRUE(globals->hasFocus());
+    f.key(Qt::Key_Return);
+    QWidget* asked = f.popup("ResetConfirmPopup");
+    ASSERT_NE(asked, nullptr);
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(f.popup("ResetConfirmPopup"), nullptr);
+    EXPECT_FALSE(f.chat_app->persistent_data().isEmpty()) << "Return on No keeps the data";
+}
+
 TEST(BackupPicker, WritesABackupUnderTheTypedNameWithTheKeyboardAlone) {
     PickerFixture f;
     f.backup("ZEL-Phone-backup-20240101-1200.zelbckp");
